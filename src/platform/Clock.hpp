@@ -1,0 +1,73 @@
+#pragma once
+// The PC clock: local date and time of day to hundredths, and millisecond delays.
+// RealClock follows the machine (optionally started at a given date-time);
+// VirtualClock moves only by delays plus a fixed tick per reading, so that
+// headless runs are deterministic.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct DateTime {
+    int year = 1994;  // four digits
+    int month = 1;
+    int day = 1;
+    int dayOfWeek = 0;  // 0 = Sunday
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+
+// Parses "YYYY-MM-DD hh:mm:ss"; empty on a bad text or an impossible date.
+std::optional<DateTime> parseDateTime(const std::string& text);
+// Milliseconds since 1970-01-01 00:00 of a calendar date-time (no time zone).
+std::int64_t toEpochMs(const DateTime& t);
+DateTime fromEpochMs(std::int64_t ms);
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual DateTime now() = 0;
+    // Milliseconds of program time since start; tone logs and delays use it.
+    virtual std::int64_t elapsedMs() const = 0;
+    // Advances (virtual) or sleeps (real) for ms milliseconds.
+    virtual void sleep(int ms) = 0;
+    virtual bool isVirtual() const = 0;
+};
+
+class VirtualClock final : public Clock {
+public:
+    // Each reading of the date or time moves the clock by tickMicros.
+    explicit VirtualClock(const DateTime& start, int tickMicros = 1000);
+    DateTime now() override;
+    std::int64_t elapsedMs() const override { return elapsedMicros / 1000; }
+    void sleep(int ms) override;
+    void advanceMicros(std::int64_t us) { elapsedMicros += us; }
+    bool isVirtual() const override { return true; }
+
+private:
+    std::int64_t startMs;
+    std::int64_t elapsedMicros = 0;
+    int tick;
+};
+
+class RealClock final : public Clock {
+public:
+    // Without a start the clock is the machine's local time.
+    explicit RealClock(std::optional<DateTime> start = std::nullopt);
+    DateTime now() override;
+    std::int64_t elapsedMs() const override;
+    void sleep(int ms) override;
+    bool isVirtual() const override { return false; }
+
+private:
+    std::chrono::steady_clock::time_point started;
+    std::optional<std::int64_t> startMs;
+    std::chrono::steady_clock::time_point lastRead{};
+};
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#pragma once
+// The virtual display: an 80x25 colour text console and the VGA (640x480x16) or
+// CGA (640x200x2) graphics surface. Console writes land in the text cells, or in
+// graphics mode draw the glyph into the character cell; a shadow grid of the last
+// character and attribute written to each cell is kept in every mode.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class Adapter { Vga, Cga, Ega, Hercules, None };
+enum class VideoMode { Text, Vga, Cga };
+enum class PutOp { Copy, Xor, Or, And, Not };
+
+// A saved rectangle of the graphics surface.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;  // blink bit 7, background bits 4-6, foreground bits 0-3
+};
+
+class Display {
+public:
+    static constexpr int columns = 80;
+    static constexpr int rows = 25;
+
+    explicit Display(Adapter adapter = Adapter::Vga);
+
+    // --- text console (columns and rows from 1) ---
+    void setTextMode();  // 80x25 colour; closes graphics
+    void clrScr();
+    void gotoXY(int col, int row);
+    int whereX() const { return cursorCol; }
+    int whereY() const { return cursorRow; }
+    void clrEol();
+    void textColor(int colour);       // 0..15, +16 blinks
+    void textBackground(int colour);  // 0..7
+    int textAttr() const { return attr; }
+    void write(std::string_view cp437);
+    void writeLn(std::string_view cp437 = {});
+    void writeChar(std::uint8_t c);
+    // Bell characters written to the console ring through this hook.
+    void setBellHandler(void (*handler)(void*), void* context);
+
+    // --- graphics surface ---
+    Adapter adapter() const { return adapterKind; }
+    void setAdapter(Adapter a) { adapterKind = a; }
+    bool openGraphics();  // for the adapter; false for adapters without a supported mode
+    void closeGraphics();  // back to text mode
+    bool graphicsOpen() const { return mode != VideoMode::Text; }
+    VideoMode videoMode() const { return mode; }
+    int width() const;
+    int height() const;
+    int maxColour() const { return mode == VideoMode::Cga ? 1 : 15; }
+    int cellHeight() const { return mode == VideoMode::Cga ? 8 : 16; }
+
+    void clearDevice();
+    void setColor(int colour) { drawColour = clampColour(colour); }
+    int getColor() const { return drawColour; }
+    void setBkColor(int colour);  // palette entry 0 takes the colour's RGB
+    void setFillColor(int colour) { fillColour = clampColour(colour); }
+    void putPixel(int x, int y, int colour);
+    int getPixel(int x, int y) const;
+    void line(int x1, int y1, int x2, int y2);
+    void fillEllipse(int x, int y, int rx, int ry);  // solid fill in the fill colour
+    void moveTo(int x, int y) { penX = x; penY = y; }
+    int getX() const { return penX; }
+    int getY() const { return penY; }
+    void outTextXY(int x, int y, std::string_view cp437);  // 8x8 font, glyph pixels only
+    void outText(std::string_view cp437);                  // at the pen, which moves on
+    static std::size_t imageSize(int x1, int y1, int x2, int y2);
+    void getImage(int x1, int y1, int x2, int y2, Image& out) const;
+    void putImage(int x, int y, const Image& image, PutOp op = PutOp::Copy);
+
+    // --- inspection (front-ends, tests, dumps) ---
+    const Cell& cell(int col, int row) const { return cells[index(col, row)]; }
+    // Row as CP437 bytes, 80 characters.
+    std::string_view rowText(int row) const;
+    bool screenContains(std::string_view cp437) const;
+    const std::vector<std::uint8_t>& framebuffer() const { return pixels; }
+    // 0xRRGGBB of palette entry i.
+    std::uint32_t paletteRgb(int i) const { return palette[static_cast<std::size_t>(i & 15)]; }
+    // The whole picture as 0xRRGGBB: 640x400 in text mode, else width x height.
+    void render(std::vector<std::uint32_t>& out, int& outWidth, int& outHeight) const;
+    // Bumped by every change, so a front-end can skip unchanged frames.
+    std::uint64_t changes() const { return changeCount; }
+
+    static std::uint32_t defaultRgb(int colour);
+
+private:
+    int clampColour(int c) const;
+    static std::size_t index(int col, int row) {
+        return static_cast<std::size_t>((row - 1) * columns + (col - 1));
+    }
+    void putCell(int col, int row, std::uint8_t ch);
+    void drawCellGlyph(int col, int row, std::uint8_t ch, int fg);
+    void clearCellPixels(int col, int row, int colour);
+    void scrollUp();
+    void lineFeed();
+    void plot(int x, int y, int colour) {
+        if (x >= 0 && y >= 0 && x < width() && y < height())
+            pixels[static_cast<std::size_t>(y * width() + x)] = static_cast<std::uint8_t>(colour);
+    }
+
+    Adapter adapterKind;
+    VideoMode mode = VideoMode::Text;
+    std::array<Cell, columns * rows> cells{};
+    mutable std::array<char, columns> rowBuffer{};
+    int cursorCol = 1;
+    int cursorRow = 1;
+    std::uint8_t attr = 0x07;
+    std::vector<std::uint8_t> pixels;
+    std::array<std::uint32_t, 16> palette{};
+    int drawColour = 15;
+    int fillColour = 15;
+    int penX = 0;
+    int penY = 0;
+    std::uint64_t changeCount = 0;
+    void (*bellHandler)(void*) = nullptr;
+    void* bellContext = nullptr;
+};
+
+}  // namespace platform

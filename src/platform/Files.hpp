@@ -1,0 +1,97 @@
+#pragma once
+// Files of the station directory, as the run-time offered them: record files by
+// record number, text files by line, wildcard directory search, delete, and
+// modification times. Failures come back as the run-time's I/O result codes.
+// Names are plain CP437 file names in the station directory, matched case-blind.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.hpp"
+
+namespace platform {
+
+namespace io {
+constexpr int ok = 0;
+constexpr int fileNotFound = 2;
+constexpr int pathNotFound = 3;
+constexpr int accessDenied = 5;
+constexpr int readPastEnd = 100;
+constexpr int diskWriteError = 101;
+constexpr int fileNotOpen = 103;
+constexpr int badNumber = 106;
+}  // namespace io
+
+const char* ioErrorText(int code);
+
+struct DirEntry {
+    std::string name;  // CP437
+    bool directory = false;
+    std::uintmax_t size = 0;
+    DateTime modified;
+};
+
+class FileSystem {
+public:
+    explicit FileSystem(std::filesystem::path directory = ".") : dir(std::move(directory)) {}
+    const std::filesystem::path& directory() const { return dir; }
+    // The path of an existing file whose name matches case-blind, or the plain
+    // path for a new one; empty for a name that is not a plain file name.
+    std::optional<std::filesystem::path> resolve(std::string_view cp437Name) const;
+    // DOS wildcards (* and ?), case-blind; sorted by name.
+    std::vector<DirEntry> find(std::string_view cp437Pattern) const;
+    int remove(std::string_view cp437Name) const;
+    // Creates the file empty, or empties it.
+    int rewriteEmpty(std::string_view cp437Name) const;
+    std::optional<DateTime> modificationTime(std::string_view cp437Name) const;
+    bool exists(std::string_view cp437Name) const;
+
+private:
+    std::filesystem::path dir;
+};
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile() { close(); }
+    int open(const FileSystem& fs, std::string_view cp437Name, std::size_t recordLength);
+    // Reads record number n (from 0) into out, which must be recordLength long.
+    int read(std::size_t n, std::span<std::uint8_t> out);
+    std::size_t recordCount() const;
+    void close();
+    bool isOpen() const { return file != nullptr; }
+
+private:
+    std::FILE* file = nullptr;
+    std::size_t length = 0;
+};
+
+class TextFile {
+public:
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile() { close(); }
+    int open(const FileSystem& fs, std::string_view cp437Name);
+    // A line without its CR LF; false at the end of the file.
+    bool readLine(std::string& line);
+    bool eof();
+    void close();
+
+private:
+    std::FILE* file = nullptr;
+};
+
+// The stop for an unchecked file failure: one line on stderr naming the file and
+// the code, then the program ends with that code.
+[[noreturn]] void ioStop(std::string_view cp437Name, int code);
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// What shows the virtual PC: the SDL window or the headless script runner. The
+// program calls pump() whenever it looks at the outside world; the front-end then
+// moves events in (keys, window close) and shows the picture.
+
+namespace platform {
+
+class Machine;
+
+enum class Pump {
+    Poll,      // keyPressed(): a look, never a wait
+    KeyWait,   // readKey() with an empty queue: the program waits for a key
+    Delay,     // a delay has just passed
+    ClockRead  // the clock was read
+};
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    virtual void pump(Machine& machine, Pump why) = 0;
+    // Sleeps for a real-time delay while keeping the front-end alive.
+    virtual void delay(Machine& machine, int ms);
+};
+
+// A front-end that shows nothing and feeds nothing (unit tests push keys directly).
+class NullFrontEnd final : public FrontEnd {
+public:
+    void pump(Machine&, Pump) override {}
+};
+
+}  // namespace platform

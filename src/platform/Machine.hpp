@@ -1,0 +1,51 @@
+#pragma once
+// The virtual PC as the tracker sees it: display, keyboard, clock, speaker, files
+// and the port bus, with the waiting operations (read a key, delay, line input)
+// that hand control to the front-end while they wait.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/Clock.hpp"
+#include "platform/Display.hpp"
+#include "platform/Files.hpp"
+#include "platform/FrontEnd.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/PortBus.hpp"
+#include "platform/ProgramExit.hpp"
+#include "platform/Speaker.hpp"
+
+namespace platform {
+
+class Machine {
+public:
+    Machine(Clock& clock, FrontEnd& frontEnd, FileSystem files = FileSystem{},
+            Adapter adapter = Adapter::Vga);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Display display;
+    Keyboard keyboard;
+    Speaker speaker;
+    FileSystem files;
+    PortBus ports;
+    Clock& clock;
+    FrontEnd& frontEnd;
+
+    // Never waits.
+    bool keyPressed();
+    // Waits for a key; extended keys come as 0 and then the scan code.
+    std::uint8_t readKey();
+    void delay(int ms);
+    DateTime now();
+    // Line input at the cursor: echoes, handles Backspace, ends on Enter (echoing
+    // the line end). At most maxLength characters.
+    std::string readLine(std::size_t maxLength = 127);
+    // A real typed on a line; empty when the text is not a number.
+    std::optional<double> readReal();
+    void bell() { speaker.bell(); }
+    [[noreturn]] void exit(int code) { throw ProgramExit{code}; }
+};
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+// orbikon-data passes: a pass table predicted with the tracker's own orbit code.
+
+#include <string>
+#include <vector>
+
+namespace tool {
+
+// args are the words after "passes"; returns the process exit code.
+int runPassesCommand(const std::vector<std::string>& args);
+
+}  // namespace tool
