@@ -1,0 +1,14 @@
+#pragma once
+// Loading TRCFG.DTA once at start-up; the start-up sequence calls it before any
+// other data file is read.
+
+#include "datafiles/TrackerConfig.hpp"
+#include "platform/Machine.hpp"
+
+namespace datafiles {
+
+// The configuration, or the missing-file screen and the end of the program.
+// A file shorter than one record stops at once with the I/O error code.
+LoadedConfig loadTrackerConfig(platform::Machine& machine);
+
+}  // namespace datafiles

@@ -1,0 +1,64 @@
+#pragma once
+// A virtual PC in a temporary station directory for start-up tests: keys are
+// queued beforehand, and a wait for a key with none left ends the run (code 124).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datafiles/TrackerConfig.hpp"
+#include "platform/Cp437.hpp"
+#include "platform/Machine.hpp"
+
+namespace testing_shell {
+
+class QueuedKeys final : public platform::FrontEnd {
+public:
+    void pump(platform::Machine&, platform::Pump why) override {
+        if (why == platform::Pump::KeyWait) throw platform::ProgramExit{124};
+    }
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("orbikon-shell-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    platform::Machine& machine(platform::Adapter adapter = platform::Adapter::Vga) {
+        if (!pc) pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir), adapter);
+        return *pc;
+    }
+    void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(dir / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void writeConfig(const datafiles::TrackerConfig& c) {
+        auto b = c.encode();
+        writeFile("TRCFG.DTA", std::vector<std::uint8_t>(b.begin(), b.end()));
+    }
+    void keys(std::string_view utf8) {
+        for (char c : platform::utf8ToCp437(utf8)) machine().keyboard.push(static_cast<std::uint8_t>(c));
+    }
+    // Screen row as UTF-8, trailing blanks removed.
+    std::string row(int r) {
+        std::string s = platform::cp437ToUtf8(machine().display.rowText(r));
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    int attrAt(int col, int r) { return machine().display.cell(col, r).attr; }
+
+    std::filesystem::path dir;
+    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    QueuedKeys frontEnd;
+    std::unique_ptr<platform::Machine> pc;
+};
+
+}  // namespace testing_shell

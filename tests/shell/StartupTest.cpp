@@ -1,0 +1,288 @@
+#include "shell/Startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "shell/ShellFixture.hpp"
+
+namespace {
+
+using testing_shell::ShellTest;
+
+datafiles::TrackerConfig demoConfig() {
+    datafiles::TrackerConfig c;
+    c.mapColour = 2;
+    c.lptNumber = 1;
+    c.pulseLengthMs = 40;
+    c.pulsePauseMs = 60;
+    c.clockOffsetHours = 2;
+    c.antennaThreshold = 3;
+    c.tuningStepKHz = 0.5;
+    c.pulseBeep = true;
+    c.azTurnSeconds = 90;
+    c.elTurnSeconds = 45;
+    return c;
+}
+
+class StartupTest : public ShellTest {
+protected:
+    // Runs the start-up with the given parameters; returns the exit code.
+    int run(std::vector<std::string> words, platform::Adapter adapter = platform::Adapter::Vga) {
+        auto& m = machine(adapter);
+        shell::Tracker tracker(m, shell::takeParameters(words));
+        trackerParam1.clear();
+        try {
+            tracker.runStartup();
+        } catch (const platform::ProgramExit& e) {
+            trackerParam1 = tracker.params.param1;
+            testStep = tracker.testStep;
+            return e.code;
+        }
+        return -1;
+    }
+    std::string trackerParam1;
+    int testStep = -1;
+};
+
+TEST_F(StartupTest, MissingConfigurationShowsItsScreenAndEndsWithZero) {
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(row(8), "Tiedosto TRCFG.DTA puuttuu.");
+    EXPECT_EQ(attrAt(1, 8), 0x0C);
+    EXPECT_EQ(row(9), "");
+    EXPECT_EQ(row(10), "Käytä ohjelmaa ASETO.EXE,jolla tallennataan joukko ohjelman tarvitsemia");
+    EXPECT_EQ(row(13), "mapoikkeama, joka aiheuttaa antennien ohjauksen) jne.");
+    EXPECT_EQ(attrAt(1, 10), 0x0E);
+    EXPECT_EQ(machine().display.whereX(), 79);
+    EXPECT_EQ(machine().display.whereY(), 24);
+    ASSERT_EQ(machine().speaker.log().size(), 1u);
+    EXPECT_EQ(machine().speaker.log()[0].frequencyHz, 0);  // the bell
+}
+
+TEST_F(StartupTest, ShortConfigurationStopsWithTheIoCodeShowingNothing) {
+    writeFile("TRCFG.DTA", std::vector<std::uint8_t>(38, 0));
+    EXPECT_EQ(run({}), 100);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), "") << r;
+}
+
+TEST_F(StartupTest, InformationScreenBannerAndTestQuestion) {
+    writeConfig(demoConfig());
+    keys("e");  // no test
+    EXPECT_EQ(run({}), 124);  // waits at the tuning reference lines
+    EXPECT_EQ(row(1),
+              "* * * * * * * * * * * * * * * *  * ORBIKON *   * * * * * * * * * * * * * * * * *");
+    EXPECT_EQ(attrAt(1, 1), 0x79);   // light blue on grey
+    EXPECT_EQ(attrAt(34, 1), 0x1F);  // white on blue
+    EXPECT_EQ(attrAt(80, 1), 0x79);
+    EXPECT_EQ(row(2), "                               08.03.94  QQ0QQ");
+    EXPECT_EQ(attrAt(32, 2), 0x0F);
+    EXPECT_EQ(row(4), "       Antennien ohjaus QQ0AAA/QQ0BBB   Rigin taajuuden PC-ohjaus QQ0CC");
+    EXPECT_EQ(row(6), "                      Antennien ohjauskynnys  3 astetta");
+    EXPECT_EQ(row(7),
+              "             Aikaero  2 H * Lpt1 * ohjauspulssi  40 ms * väri= 2");
+    EXPECT_EQ(row(8), "               " " Up/Down-ohjauksessa Rx-alkuviritys 435.150 MHz");
+    EXPECT_EQ(attrAt(16, 8), 0x0F);
+    EXPECT_EQ(row(10), "            Antaa Rx-taajuuden ohjauspulsseja vastaavat äänimerkit");
+    EXPECT_EQ(row(11),
+              "     Tämä ohjelma kirjoittaa uuden .NXT-tiedoston satelliitin vaihtuessa");
+    EXPECT_EQ(attrAt(6, 12), 0x0B);
+    EXPECT_EQ(row(13), "                 AZ- ja EL-ohjausvalvonta. Ei ohjauslukitusta");
+    EXPECT_EQ(attrAt(18, 13), 0x0C);
+    EXPECT_EQ(attrAt(4, 17), 0x0A);
+    EXPECT_EQ(row(18),
+              "  Samanaikaisesti kuultavista  satelliiteista on prioriteetti ensin valitulla");
+    EXPECT_EQ(row(19), "");
+    EXPECT_EQ(row(22),
+              "       Up/Down ohjaus: ohjauspulssien summa = 0 taajuudella  435.1500 MHz");
+    EXPECT_EQ(row(23),
+              "    PC-ohjaus: ohjauspulssien summa = 0 satelliitin alkuviritystaajuudella");
+    EXPECT_EQ(attrAt(8, 22), 0x0E);
+    EXPECT_EQ(trackerParam1, "");
+    EXPECT_EQ(testStep, 0);
+}
+
+struct StepCase {
+    const char* typed;
+    int testStep;
+    bool limitMessage;
+};
+
+class TestStepTest : public StartupTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(TestStepTest, AnswerGivesStep) {
+    writeConfig(demoConfig());
+    keys(std::string("k") + GetParam().typed + "\r");
+    EXPECT_EQ(run({}), 124);
+    EXPECT_EQ(testStep, GetParam().testStep);
+    EXPECT_EQ(trackerParam1, "s");
+    // The limit message is overwritten by the reference lines, which follow in
+    // its colour; its 3 s show in the clock.
+    EXPECT_EQ(attrAt(8, 22), GetParam().limitMessage ? 0x0B : 0x0E);
+    EXPECT_GE(clock.elapsedMs(), GetParam().limitMessage ? 5000 : 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TestStepTest,
+                         ::testing::Values(StepCase{"0.4", 0, false}, StepCase{"-20", 20, false},
+                                           StepCase{"75", 59, true}, StepCase{"59.4", 59, false},
+                                           StepCase{"abc\r7", 7, false},
+                                           StepCase{"\r\b12", 12, false}));
+
+TEST_F(StartupTest, TestQuestionRepeatsUntilKOrE) {
+    writeConfig(demoConfig());
+    keys("xq");
+    EXPECT_EQ(run({}), 124);
+    EXPECT_EQ(row(19), "                            Ohjelman testaus k/e ?");
+}
+
+struct QuickCase {
+    std::vector<std::string> words;
+    bool quick;
+};
+
+class QuickStartTest : public StartupTest, public ::testing::WithParamInterface<QuickCase> {};
+
+TEST_P(QuickStartTest, OnlyLowerCaseKSEAreQuick) {
+    writeConfig(demoConfig());
+    keys("e ");
+    int code = run(GetParam().words);
+    bool bannerShown = row(1).find("ORBIKON") != std::string::npos;
+    if (GetParam().quick) {
+        // Straight through to the cleared screen that waits for F10.
+        EXPECT_EQ(code, 124);
+        EXPECT_FALSE(bannerShown);
+        EXPECT_EQ(row(4), "");
+    } else {
+        EXPECT_EQ(code, 124);
+        EXPECT_EQ(row(1), "");  // cleared after the start-up
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Params, QuickStartTest,
+                         ::testing::Values(QuickCase{{"s"}, true}, QuickCase{{"k"}, true},
+                                           QuickCase{{"e"}, true}, QuickCase{{"K"}, false},
+                                           QuickCase{{"kk"}, false}, QuickCase{{}, false}));
+
+TEST_F(StartupTest, QuickStartWritesOnlyTheTuningLine) {
+    writeConfig(demoConfig());
+    // F10 at the final wait: the program ends with 0 on a cleared screen.
+    machine().keyboard.pushExtended(platform::scan::F10);
+    EXPECT_EQ(run({"s"}), 0);
+    EXPECT_EQ(trackerParam1, "s");
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), "") << r;
+}
+
+TEST_F(StartupTest, FullStartUpEndsOnF10) {
+    writeConfig(demoConfig());
+    keys("e ");
+    machine().keyboard.pushExtended(platform::scan::F10);
+    EXPECT_EQ(run({}), 0);
+}
+
+class RefusalTest : public StartupTest, public ::testing::WithParamInterface<platform::Adapter> {};
+
+TEST_P(RefusalTest, OtherAdaptersAreRefused) {
+    writeConfig(demoConfig());
+    EXPECT_EQ(run({"s"}, GetParam()), 0);
+    EXPECT_EQ(row(5), "     Ohjelma ei ole pystynyt tunnistamaan mikrosi grafiikkaa.");
+    EXPECT_EQ(row(7), "    Tämä ohjelma ei valitettavasti toimi  nyt käyttämälläsi mikrolla.");
+    EXPECT_EQ(row(10), "    jelmaa ZOVEVA.EXE, jos mikron grafiikka on HERCULES");
+    EXPECT_EQ(machine().display.whereX(), 79);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, RefusalTest,
+                         ::testing::Values(platform::Adapter::Ega, platform::Adapter::Hercules,
+                                           platform::Adapter::None));
+
+TEST_F(StartupTest, HelpPagesRepeatUntilE) {
+    writeConfig(demoConfig());
+    keys(" x");  // page 1 -> page 2, "x" shows the help again
+    EXPECT_EQ(run({"?"}), 124);
+    // Waiting on page 1 again; its 25 lines and a line end scrolled the screen by one.
+    EXPECT_EQ(row(23), "    voidaan valita mikä hyvänsä satelliittipari tiedostosta SATSEL.DTA.");
+    EXPECT_EQ(row(24), std::string(69, ' ') + "jatkuu ...");
+    EXPECT_EQ(attrAt(1, 2), 0x0B);
+}
+
+TEST_F(StartupTest, HelpSecondPageAndThenTheStartUp) {
+    writeConfig(demoConfig());
+    keys(" ");
+    EXPECT_EQ(run({"?"}), 124);
+    EXPECT_EQ(row(3), "D.  Voit antaa edellämainitujen  parametrien lisäksi merkin  [3]  kohdalle");
+    EXPECT_EQ(row(21), "Ohjelman käyttöohjeet luettavissa, jollei paramterejä käytetä.");
+    EXPECT_EQ(row(23), "Toisto k/e ?");
+    EXPECT_EQ(attrAt(1, 21), 0x0B);
+
+    pc.reset();
+    keys(" Ee");
+    EXPECT_EQ(run({"?"}), 124);  // "E" ends the help; the start-up waits at its reference lines
+    EXPECT_NE(row(1).find("ORBIKON"), std::string::npos);
+}
+
+struct SupervisionCase {
+    double az, el;
+    bool azLock, elLock;
+    int column;
+    const char* text;
+};
+
+class SupervisionTest : public ::testing::TestWithParam<SupervisionCase> {};
+
+TEST_P(SupervisionTest, RowThirteen) {
+    const auto& c = GetParam();
+    datafiles::TrackerConfig t;
+    t.azTurnSeconds = c.az;
+    t.elTurnSeconds = c.el;
+    t.azLock = c.azLock;
+    t.elLock = c.elLock;
+    auto line = shell::supervisionSummary(datafiles::LoadedConfig::from(t));
+    if (c.column == 0) {
+        EXPECT_FALSE(line);
+        return;
+    }
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->column, c.column);
+    EXPECT_EQ(platform::cp437ToUtf8(line->text), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, SupervisionTest,
+    ::testing::Values(
+        SupervisionCase{90, 45, true, true, 9, "AZ- ja EL-ohjausvalvonta. AZ- ja EL-ohjauslukitus, poisto <F8>"},
+        SupervisionCase{90, 45, true, false, 12, "AZ- ja EL-ohjausvalvonta.  AZ-ohjauslukitus, poisto <F8>"},
+        SupervisionCase{90, 45, false, true, 12, "AZ- ja EL-ohjausvalvonta.  EL-ohjauslukitus, poisto <F8>"},
+        SupervisionCase{90, 45, false, false, 18, "AZ- ja EL-ohjausvalvonta. Ei ohjauslukitusta"},
+        SupervisionCase{90, 0, true, false, 16, "AZ-ohjausvalvonta. AZ-ohjauslukitus, poisto <F8>"},
+        SupervisionCase{90, 0, false, true, 24, "AZ-ohjausvalvonta, ei lukitusta"},
+        SupervisionCase{0, 45, false, true, 16, "EL-ohjausvalvonta. EL-ohjauslukitus, poisto <F8>"},
+        SupervisionCase{0, 45, true, false, 24, "EL-ohjausvalvonta, ei lukitusta"},
+        SupervisionCase{0, 0, true, true, 26, "Ei antennien ohjausvalvontaa"},
+        SupervisionCase{-5, 45, false, false, 0, ""},
+        SupervisionCase{90, -1, false, false, 0, ""}));
+
+struct ParamCase {
+    std::vector<std::string> words;
+    const char* p1;
+    const char* p2;
+    const char* p3;
+    int pair;
+};
+
+class ParametersTest : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(ParametersTest, Normalised) {
+    const auto& c = GetParam();
+    auto p = shell::takeParameters(c.words);
+    EXPECT_EQ(p.param1, c.p1);
+    EXPECT_EQ(p.param2, c.p2);
+    EXPECT_EQ(p.param2Saved, c.p2);
+    EXPECT_EQ(p.param3, c.p3);
+    EXPECT_EQ(p.pairNumber, c.pair);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ParametersTest,
+    ::testing::Values(ParamCase{{}, "", "", "", 0}, ParamCase{{"s", "R", "3"}, "s", "r", "3", 3},
+                      ParamCase{{"k", "X"}, "k", "x", "", 0},
+                      ParamCase{{"kkk", "rx", "123"}, "kk", "rx", "12", 12},
+                      ParamCase{{"e", "q", "a1"}, "e", "q", "a1", 0},
+                      ParamCase{{"s", "x", "-2"}, "s", "x", "-2", -2}));
+
+}  // namespace
