@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Files.hpp"
+#include "platform/ProgramExit.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("orbikon-files-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "SUB.LOC");
+        write("radat.sat", std::string(156, 'x'));
+        write("ISS.LOC", "a\r\nb\r\n\x1Atrailing");
+        write("AO-7.loc", "");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    fs::path dir;
+};
+
+TEST_F(FileSystemTest, NamesMatchCaseBlindAndStayInsideTheDirectory) {
+    platform::FileSystem files(dir);
+    EXPECT_TRUE(files.exists("RADAT.SAT"));
+    EXPECT_EQ(files.resolve("RADAT.SAT")->filename(), "radat.sat");
+    for (const char* bad : {"../etc/passwd", "a/b", "..", "", "C:X"})
+        EXPECT_FALSE(files.resolve(bad)) << bad;
+}
+
+TEST_F(FileSystemTest, RecordFilesReportRunTimeCodes) {
+    platform::FileSystem files(dir);
+    platform::RecordFile f;
+    EXPECT_EQ(f.open(files, "MISSING.DTA", 78), platform::io::fileNotFound);
+    ASSERT_EQ(f.open(files, "RADAT.SAT", 78), platform::io::ok);
+    EXPECT_EQ(f.recordCount(), 2u);
+    std::array<std::uint8_t, 78> rec{};
+    EXPECT_EQ(f.read(1, rec), platform::io::ok);
+    EXPECT_EQ(f.read(2, rec), platform::io::readPastEnd);
+    EXPECT_EQ(f.open(files, "SUB.LOC", 1), platform::io::accessDenied);
+}
+
+TEST_F(FileSystemTest, WildcardSearchFlagsDirectories) {
+    platform::FileSystem files(dir);
+    auto found = files.find("*.LOC");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].name, "AO-7.loc");
+    EXPECT_EQ(found[1].name, "ISS.LOC");
+    EXPECT_TRUE(found[2].directory);
+    EXPECT_EQ(files.find("?SS.*").size(), 1u);
+}
+
+TEST_F(FileSystemTest, TextLinesEndAtTheDosEndOfFileMark) {
+    platform::FileSystem files(dir);
+    platform::TextFile t;
+    ASSERT_EQ(t.open(files, "iss.loc"), platform::io::ok);
+    std::string line;
+    ASSERT_TRUE(t.readLine(line));
+    EXPECT_EQ(line, "a");
+    ASSERT_TRUE(t.readLine(line));
+    EXPECT_EQ(line, "b");
+    EXPECT_TRUE(t.eof());
+}
+
+TEST_F(FileSystemTest, EmptyMarkerFileAndDelete) {
+    platform::FileSystem files(dir);
+    EXPECT_EQ(files.rewriteEmpty("AO-7.NXT"), platform::io::ok);
+    EXPECT_EQ(fs::file_size(dir / "AO-7.NXT"), 0u);
+    EXPECT_EQ(files.remove("ao-7.nxt"), platform::io::ok);
+    EXPECT_EQ(files.remove("ao-7.nxt"), platform::io::fileNotFound);
+    EXPECT_EQ(files.rewriteEmpty("../x.NXT"), platform::io::pathNotFound);
+}
+
+TEST(IoStop, EndsWithTheCode) {
+    try {
+        platform::ioStop("TRCFG.DTA", 100);
+        FAIL();
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_EQ(e.code, 100);
+    }
+}
+
+}  // namespace
