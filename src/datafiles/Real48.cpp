@@ -1,6 +1,7 @@
 #include "datafiles/Real48.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace datafiles {
 
@@ -20,22 +21,20 @@ Real48Bytes encodeReal48(double value) {
     if (value == 0.0 || std::isnan(value)) return out;
     bool negative = value < 0;
     double mag = std::fabs(value);
+    if (!std::isfinite(mag)) mag = std::numeric_limits<double>::max();  // clamped below
     int exp2 = 0;
     double m = std::frexp(mag, &exp2);  // mag = m * 2^exp2, m in [0.5, 1)
     // Normalise to 1.f * 2^(exp2-1).
     int e = exp2 - 1;
-    std::uint64_t fraction = 0;
-    if (std::isfinite(mag)) {
-        double scaled = std::ldexp(m * 2.0 - 1.0, 39);
-        fraction = static_cast<std::uint64_t>(std::llround(scaled));
-        if (fraction >> 39) {  // rounded up to the next power of two
-            fraction = 0;
-            ++e;
-        }
+    double scaled = std::ldexp(m * 2.0 - 1.0, 39);
+    auto fraction = static_cast<std::uint64_t>(std::llround(scaled));
+    if (fraction >> 39) {  // rounded up to the next power of two
+        fraction = 0;
+        ++e;
     }
     int biased = e + 129;
     if (biased < 1) return out;  // underflow: 0
-    if (biased > 255 || !std::isfinite(mag)) {
+    if (biased > 255) {
         biased = 255;
         fraction = (std::uint64_t{1} << 39) - 1;
     }

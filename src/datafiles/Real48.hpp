@@ -12,8 +12,9 @@ namespace datafiles {
 using Real48Bytes = std::array<std::uint8_t, 6>;
 
 double decodeReal48(std::span<const std::uint8_t, 6> bytes);
-// Rounds to the nearest representable value; 0 for values too small, the largest
-// magnitude for values too large or not finite.
+// Rounds to the nearest representable value (halves away from zero); 0 for values
+// too small and for NaN, the largest magnitude of that sign for values too large or
+// infinite.
 Real48Bytes encodeReal48(double value);
 
 inline std::int16_t readInt16(std::span<const std::uint8_t> bytes, std::size_t offset) {
