@@ -5,6 +5,7 @@
 #include <string>
 
 #include "datafiles/ConfigFile.hpp"
+#include "datafiles/PairFile.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Numbers.hpp"
 
@@ -255,6 +256,11 @@ void Tracker::runStartup() {
     config = datafiles::loadTrackerConfig(machine);
     machine.delay(2000);
     d.clrScr();
+    if (params.pairNumber >= 1 && params.pairNumber <= 24) {
+        auto pair = datafiles::readStartPair(machine, params.pairNumber);
+        pairSat1 = pair.pairSat1;
+        pairSat2 = pair.pairSat2;
+    }
     panelHeaderText.assign("El       Az                              Vaihe    /256  Kierros");
     modeLabel.assign("Mode ");
     antennaAngleLabel.assign("Antennikulma     astetta");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datafiles/PairRecord.hpp"
 #include "shell/ShellFixture.hpp"
 
 namespace {
@@ -284,5 +285,81 @@ INSTANTIATE_TEST_SUITE_P(
                       ParamCase{{"kkk", "rx", "123"}, "kk", "rx", "12", 12},
                       ParamCase{{"e", "q", "a1"}, "e", "q", "a1", 0},
                       ParamCase{{"s", "x", "-2"}, "s", "x", "-2", -2}));
+
+}  // namespace
+
+namespace {
+
+class StartPairTest : public StartupTest {
+protected:
+    void writePairs(int records) {
+        std::vector<std::uint8_t> bytes;
+        for (int n = 0; n < records; ++n) {
+            datafiles::PairRecord r;
+            r.pairNo = static_cast<std::int16_t>(n);
+            r.pairName1.assign("SAT" + std::to_string(n) + "A");
+            if (n != 5) r.pairName2.assign("SAT" + std::to_string(n) + "B");
+            auto b = r.encode();
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        writeFile("SATSEL.DTA", bytes);
+    }
+    datafiles::PString<13> sat1, sat2, start1, start2;
+    int runPair(std::vector<std::string> words) {
+        shell::Tracker tracker(machine(), shell::takeParameters(words));
+        machine().keyboard.pushExtended(platform::scan::F10);
+        try {
+            tracker.runStartup();
+        } catch (const platform::ProgramExit& e) {
+            sat1 = tracker.pairSat1;
+            sat2 = tracker.pairSat2;
+            start1 = tracker.startPairSat1;
+            start2 = tracker.startPairSat2;
+            return e.code;
+        }
+        return -1;
+    }
+};
+
+TEST_F(StartPairTest, ParameterThreeNamesTheStartPair) {
+    writeConfig(demoConfig());
+    writePairs(26);
+    EXPECT_EQ(runPair({"s", "", "3"}), 0);
+    EXPECT_EQ(sat1.str(), "SAT3A");
+    EXPECT_EQ(sat2.str(), "SAT3B");
+}
+
+TEST_F(StartPairTest, IncompletePairKeepsSatelliteOne) {
+    writeConfig(demoConfig());
+    writePairs(26);
+    EXPECT_EQ(runPair({"s", "", "5"}), 0);
+    EXPECT_EQ(sat1.str(), "SAT5A");
+    EXPECT_TRUE(sat2.empty());
+}
+
+TEST_F(StartPairTest, XEmptiesThePairButKeepsItForF7) {
+    writeConfig(demoConfig());
+    writePairs(26);
+    EXPECT_EQ(runPair({"s", "x", "3"}), 0);
+    EXPECT_TRUE(sat1.empty());
+    EXPECT_EQ(start1.str(), "SAT3A");
+    EXPECT_EQ(start2.str(), "SAT3B");
+}
+
+TEST_F(StartPairTest, PairsOutsideOneToTwentyFourAreNotRead) {
+    writeConfig(demoConfig());
+    writePairs(3);  // reading record 25 or 0 would stop the program
+    EXPECT_EQ(runPair({"s", "", "25"}), 0);
+    EXPECT_TRUE(sat1.empty());
+    EXPECT_EQ(runPair({"s", "", "0"}), 0);
+}
+
+TEST_F(StartPairTest, ShortFileStopsAndMissingFileIsSilent) {
+    writeConfig(demoConfig());
+    EXPECT_EQ(runPair({"s", "", "4"}), 0);  // no SATSEL.DTA
+    EXPECT_TRUE(sat1.empty());
+    writePairs(3);
+    EXPECT_EQ(runPair({"s", "", "4"}), 100);
+}
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "datafiles/PairFile.hpp"
+
+#include "datafiles/PairRecord.hpp"
+
+namespace datafiles {
+
+StartPair readStartPair(platform::Machine& machine, int n) {
+    constexpr std::string_view name = "SATSEL.DTA";
+    StartPair pair;
+    platform::RecordFile file;
+    if (file.open(machine.files, name, PairRecord::size) != platform::io::ok) return pair;
+    std::array<std::uint8_t, PairRecord::size> bytes{};
+    if (int code = file.read(static_cast<std::size_t>(n), bytes); code != platform::io::ok)
+        platform::ioStop(name, code);
+    PairRecord r = PairRecord::decode(bytes);
+    pair.pairSat1 = r.pairName1;
+    pair.pairSat2 = r.pairName2;
+    return pair;
+}
+
+}  // namespace datafiles
