@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/Fonts.hpp"
+
+namespace {
+
+template <typename Glyph>
+bool blank(const Glyph& g) {
+    return std::all_of(g.begin(), g.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+template <typename Font>
+void expectEveryCodeDrawn(const Font& font) {
+    for (int code = 0; code < 256; ++code) {
+        const bool shouldBeBlank = code == 0 || code == 32 || code == 255;
+        EXPECT_EQ(blank(font[static_cast<std::size_t>(code)]), shouldBeBlank) << "code " << code;
+    }
+}
+
+TEST(Fonts, EveryCodeHasAGlyphExceptTheBlanks) {
+    expectEveryCodeDrawn(platform::font8x16());
+    expectEveryCodeDrawn(platform::font8x8());
+}
+
+// The console fonts stand in single lines for double ones and arrows for
+// triangles; each CP437 code must keep its own shape.
+TEST(Fonts, LookAlikesAreDistinct) {
+    const std::pair<int, int> pairs[] = {
+        {196, 205}, {179, 186}, {218, 201}, {191, 187}, {192, 200}, {217, 188},
+        {197, 206}, {24, 30},   {25, 31},   {'a', 132}, {'o', 148}, {'A', 142},
+    };
+    for (auto [a, b] : pairs) {
+        EXPECT_NE(platform::font8x16()[static_cast<std::size_t>(a)],
+                  platform::font8x16()[static_cast<std::size_t>(b)])
+            << a << " vs " << b;
+        EXPECT_NE(platform::font8x8()[static_cast<std::size_t>(a)],
+                  platform::font8x8()[static_cast<std::size_t>(b)])
+            << a << " vs " << b;
+    }
+}
+
+// Box pieces must meet their neighbours: a horizontal line reaches both cell edges
+// on the same row, and a vertical one runs through the top and bottom rows.
+TEST(Fonts, BoxLinesReachTheCellEdges) {
+    const auto& f = platform::font8x16();
+    for (int code : {196, 205, 203, 202, 216}) {
+        bool rowSpans = false;
+        for (auto row : f[static_cast<std::size_t>(code)]) rowSpans = rowSpans || row == 0xFF;
+        EXPECT_TRUE(rowSpans) << code;
+    }
+    for (int code : {179, 186, 185, 204, 206}) {
+        const auto& g = f[static_cast<std::size_t>(code)];
+        EXPECT_NE(g.front(), 0) << code;
+        EXPECT_EQ(g.front(), g.back()) << code;
+    }
+}
+
+}  // namespace
