@@ -1,0 +1,15 @@
+#pragma once
+// Saves the virtual display as a PNG picture; the headless runner's `png` line and
+// tests call it.
+
+#include <string>
+
+#include "platform/Display.hpp"
+
+namespace platform {
+
+// The picture as Display::render gives it (text 640x400, VGA 640x480, CGA 640x200),
+// 8-bit RGB. False when the file cannot be written; a partly written file is removed.
+bool writePng(const Display& display, const std::string& path);
+
+}  // namespace platform
