@@ -1,0 +1,61 @@
+#include "datafiles/ElementFile.hpp"
+
+#include <algorithm>
+
+#include "datafiles/Messages.hpp"
+#include "platform/Cp437.hpp"
+
+namespace datafiles {
+
+using namespace platform::literals;
+
+namespace {
+constexpr std::string_view fileName = "RADAT.SAT";
+
+ElementRecord readRecord(platform::RecordFile& file, std::size_t n) {
+    std::array<std::uint8_t, ElementRecord::size> bytes{};
+    if (int code = file.read(n, bytes); code != platform::io::ok) platform::ioStop(fileName, code);
+    return ElementRecord::decode(bytes);
+}
+}  // namespace
+
+bool elementNameMatches(const PString<15>& stored, const PString<13>& name) {
+    // Names of 14 or 15 characters are listed cut to 13, so they are found by those.
+    return PString<13>(stored.view()) == name;
+}
+
+void ElementFile::checkElementFile(platform::Machine& machine) {
+    platform::RecordFile file;
+    if (file.open(machine.files, fileName, ElementRecord::size) != platform::io::ok)
+        fatalFileError(machine, fileName, "RATAPAI.COM");
+    satCount = 0;
+    for (std::size_t n = 0; n < recordCount; ++n) {
+        ElementRecord r = readRecord(file, n);
+        if (r.name.size() > 1) {
+            ++satCount;
+            satNameTable[static_cast<std::size_t>(satCount)] = PString<13>(r.name.view());
+            satListPosition[static_cast<std::size_t>(satCount)] = static_cast<std::int16_t>(satCount);
+        }
+    }
+    auto stamp = machine.files.modificationTime(fileName);
+    if (!stamp) platform::ioStop(fileName, platform::io::fileNotFound);
+    radatDate = FileDate{stamp->day, stamp->month, stamp->year};
+    file.close();
+    listFirst = 1;
+    listLast = std::min(satCount, 8);
+}
+
+ElementRecord ElementFile::loadElementRecord(platform::Machine& machine,
+                                             const PString<13>& chosenName) {
+    platform::RecordFile file;
+    if (int code = file.open(machine.files, fileName, ElementRecord::size); code != platform::io::ok)
+        platform::ioStop(fileName, code);
+    for (std::size_t n = 0; n < recordCount; ++n)
+        if (elementNameMatches(readRecord(file, n).name, chosenName))
+            elementRecordIndex = static_cast<int>(n);
+    ElementRecord r = readRecord(file, static_cast<std::size_t>(elementRecordIndex));
+    file.close();
+    return r;
+}
+
+}  // namespace datafiles

@@ -1,0 +1,186 @@
+#include "datafiles/StationFile.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "datafiles/Messages.hpp"
+#include "datafiles/ModeScheduleRecord.hpp"
+#include "datafiles/StationRecord.hpp"
+#include "platform/Cp437.hpp"
+#include "platform/Numbers.hpp"
+
+namespace datafiles {
+
+using namespace platform::literals;
+using platform::formatInt;
+using platform::formatReal;
+
+namespace {
+constexpr std::string_view stationFileName = "ZOZ.DTA";
+constexpr std::string_view modeFileName = "MODESAT.DTA";
+constexpr double degreesPerRadian = 57.295779;
+
+StationRecord readStationRecord(platform::RecordFile& file, std::size_t n) {
+    std::array<std::uint8_t, StationRecord::size> bytes{};
+    if (int code = file.read(n, bytes); code != platform::io::ok)
+        platform::ioStop(stationFileName, code);
+    return StationRecord::decode(bytes);
+}
+
+void showModeFileHelp(platform::Machine& machine) {
+    auto& d = machine.display;
+    d.clrScr();
+    d.gotoXY(1, 8);
+    d.textColor(12);
+    d.writeChar(7);
+    d.writeLn("Tiedosto MODESAT.DTA puuttuu."_cp);
+    d.writeLn();
+    d.textColor(14);
+    d.writeLn("Käytä ohjelmaa TOIMIJA.EXE, jolla voi tallentaa satelliittien trans-"_cp);
+    d.writeLn("ponderin  toimintatietoja. Tallennetut tiedot  tulostavat monitoriin"_cp);
+    d.writeLn("tosiaikaisen tiedon transponderin toiminnasta."_cp);
+    d.writeLn();
+    d.writeLn("Tiedostoon  MODESAT.DTA  voidaan tallentaa komento, jolla ohjelma lu-"_cp);
+    d.writeLn("automaattisesti tiedoston ZOZ.DTA asemapaikkatiedot positiosta no 1"_cp);
+    d.writeLn();
+    d.writeLn("Jatka painamlla välitankoa"_cp);
+    d.gotoXY(79, 24);
+    machine.readKey();
+    d.clrScr();
+}
+
+// "Valinta ? " takes a whole number; a text that is not one is an input error.
+long readChoice(platform::Machine& machine) {
+    std::string text = machine.readLine();
+    std::size_t a = text.find_first_not_of(' ');
+    std::size_t b = text.find_last_not_of(' ');
+    long value = 0;
+    if (a == std::string::npos || !platform::parseInt(text.substr(a, b - a + 1), value) ||
+        value < -32768 || value > 32767)
+        platform::ioStop("CON", platform::io::badNumber);
+    return value;
+}
+}  // namespace
+
+void Station::setLocation(std::string_view name, double latitudeDeg, double longitudeDeg,
+                          double heightM) {
+    stationName.assign(name);
+    stationHeightM = heightM;
+    stationLatitude = latitudeDeg / degreesPerRadian;
+    stationLongitudeDeg = longitudeDeg;
+    stationLongitude = longitudeDeg / degreesPerRadian;
+    stationHeightKm = heightM / 1000;
+    sinStationLon = std::sin(stationLongitude);
+    cosStationLon = std::cos(stationLongitude);
+    sinStationLat = std::sin(stationLatitude);
+    cosStationLat = std::cos(stationLatitude);
+}
+
+std::uint8_t Station::readAutoStationFlag(platform::Machine& machine) {
+    platform::RecordFile file;
+    if (file.open(machine.files, modeFileName, ModeScheduleRecord::size) != platform::io::ok) {
+        showModeFileHelp(machine);
+        return 0;
+    }
+    std::array<std::uint8_t, ModeScheduleRecord::size> bytes{};
+    if (int code = file.read(0, bytes); code != platform::io::ok) platform::ioStop(modeFileName, code);
+    file.close();
+    return bytes[2];
+}
+
+void Station::readStation(platform::Machine& machine, std::string_view param1,
+                          const FileDate& radatDate) {
+    auto& d = machine.display;
+    autoStationFlag = readAutoStationFlag(machine);
+
+    platform::RecordFile file;
+    if (file.open(machine.files, stationFileName, StationRecord::size) != platform::io::ok)
+        fatalFileError(machine, stationFileName, "ZOZ.COM");
+
+    long choice = 1;
+    if (autoStationFlag == 0) {
+        d.gotoXY(1, 8);
+        d.write("Asemapaikkatiedosto  \"ZOZ.DTA\"  sisältää seuraavien vaihtoehtoisten"_cp);
+        d.writeLn();
+        d.writeLn("asemapaikkojen tiedot:"_cp);
+        d.gotoXY(1, 11);
+        long listed = 0;
+        for (std::size_t n = 0; n < listedRecords; ++n) {
+            StationRecord r = readStationRecord(file, n);
+            if (r.name.size() < 2) continue;
+            d.write(formatInt(static_cast<long>(n) + 1) + " ");
+            d.textColor(11);
+            d.write(r.name.view());
+            d.write("   ");
+            d.textColor(14);
+            ++listed;
+        }
+        // No answer could be accepted: the file is as good as missing.
+        if (listed == 0) fatalFileError(machine, stationFileName, "ZOZ.COM");
+        d.gotoXY(1, 13);
+        d.write("Valitse asemapaikan numero "_cp);
+        do {
+            d.gotoXY(1, 15);
+            d.write("Valinta ? "_cp);
+            choice = readChoice(machine);
+        } while (choice < 1 || choice > listed);
+    }
+
+    StationRecord r = readStationRecord(file, static_cast<std::size_t>(choice - 1));
+    stationName.assign(r.name.view());
+
+    d.clrScr();
+    if (param1.empty()) {
+        d.gotoXY(20, 6);
+        d.textColor(14);
+        d.write("Asemapaikka: "_cp);
+        d.textColor(11);
+        d.write(stationName.view());
+        d.writeLn();
+        d.writeLn();
+        d.textColor(14);
+        const std::string indent(19, ' ');
+        d.writeLn(indent + "Leveysaste      " + formatReal(r.latitude, 8, 4));
+        d.writeLn(indent + "Pituusaste      " + formatReal(r.longitude, 8, 4));
+        d.writeLn(indent + std::string("Korkeus merestä "_cp) + formatReal(r.height, 3, 0) + " m");
+        d.gotoXY(1, 24);
+    }
+    file.close();
+    setLocation(r.name.view(), r.latitude, r.longitude, r.height);
+
+    d.gotoXY(20, 12);
+    d.write(std::string("RADAT.SAT päivitetty "_cp) + formatInt(radatDate.day) + "." +
+            formatInt(radatDate.month) + "." + formatInt(radatDate.year));
+
+    d.gotoXY(20, 14);
+    d.textColor(14);
+    d.writeLn("Satelliittien transpondereiden modet"_cp);
+    const std::string indent(19, ' ');
+    d.write(indent + "tallennetaan ohjelmalla  ");
+    d.textColor(11);
+    d.writeLn("TOIMIJA.COM");
+    d.textColor(14);
+    d.writeLn(indent + "Satelliittien  ennakkovalintaohjelma");
+    d.textColor(11);
+    d.write(indent + "PARVAL.EXE, ");
+    d.textColor(14);
+    d.writeLn(std::string("jossa 1..25 satelliitti-"_cp));
+    d.writeLn(indent + "paria");
+
+    if (param1 == "k" || param1 == "s" || param1 == "e") return;
+    d.gotoXY(20, 20);
+    d.textColor(15);
+    d.writeLn("Voit käynnistää myös kirjoittamalla"_cp);
+    d.writeLn(indent + std::string("ohjelman nimen jälkeen välin ja ?"_cp));
+    d.textColor(14);
+    std::uint8_t answer = 0;
+    do {
+        d.gotoXY(20, 23);
+        d.clrEol();
+        d.write("Jatkan k/e ?");
+        answer = platform::upCaseKey(machine.readKey());
+    } while (answer != 'K' && answer != 'E');
+    if (answer == 'E') machine.exit(0);
+}
+
+}  // namespace datafiles

@@ -1,0 +1,82 @@
+#include "orbit/PassSearch.hpp"
+
+#include <string>
+
+#include "platform/Numbers.hpp"
+
+namespace orbit {
+
+namespace {
+// AOS when the exact elevation first exceeds this, degrees.
+constexpr double aosThreshold = -0.3;
+// End of the pass at this elevation or lower, degrees.
+constexpr double losThreshold = -0.1;
+}  // namespace
+
+void PassSearch::startPassSearch(const TimeKeeper& time) {
+    marksEnabled = false;
+    aosFound = false;
+    losFound = false;
+    riseMarker = -10;
+    savedTime = time.currentTime;
+    savedStartDay = time.displayStartDay;
+    savedDay = time.displayDay;
+    savedMonth = time.displayMonth;
+    savedYear2 = time.displayYear2;
+}
+
+void PassSearch::restoreTime(TimeKeeper& time) const {
+    time.currentTime = savedTime;
+    time.displayStartDay = savedStartDay;
+    time.displayDay = savedDay;
+    time.displayMonth = static_cast<int>(savedMonth);
+    time.displayYear2 = savedYear2;
+}
+
+SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& time,
+                                      const datafiles::PString<13>& currentSat,
+                                      const datafiles::PString<13>& sat1Name,
+                                      const datafiles::PString<13>& sat2Name) {
+    const double e = satellite.look.elevationExact;
+    const double n = satellite.elements.meanMotion;
+    PassSlot& slot = slots[currentSat == sat1Name ? 0 : 1];
+
+    if (!aosFound) {
+        // A rise that falls back without reaching the horizon belongs to no pass:
+        // forget its AOS so that the next rise records its own.
+        if (riseMarker > -9 && e <= aosThreshold) riseMarker = -10;
+        if (e > aosThreshold && riseMarker < -9) {
+            riseMarker = e;
+            slot.aosTime = time.currentTime;
+            slot.aosHhmm = time.hhmm;
+            aosText.assign("AOS: UTC " + time.hhmmString.str() + " " + time.dateString.str());
+        }
+        if (e >= maxElevation || e < 0) {
+            maxElevation = e;
+            time.currentTime += (e > -3 ? 0.002 : 0.01) / n;
+            return SearchStep::Continue;
+        }
+        maxTime = time.currentTime;
+        maxText.assign("El--> " + platform::formatReal(maxElevation, 2, 0) + " UTC " +
+                       time.hhmmString.str() + " " + time.dateString.str());
+        if (currentSat == sat1Name)
+            slots[0].maxElevation = maxElevation;
+        else if (currentSat == sat2Name)
+            slots[1].maxElevation = maxElevation;
+        aosFound = true;
+        return SearchStep::Continue;
+    }
+
+    if (e > losThreshold) {
+        time.currentTime += 0.002 / n;
+        return SearchStep::Continue;
+    }
+    losText.assign("LOS: UTC " + time.hhmmString.str() + " " + time.dateString.str());
+    slot.passMinutes.assign(platform::formatReal((time.currentTime - slot.aosTime) * 1440, 3, 0));
+    slot.losTime = time.currentTime;
+    restoreTime(time);
+    losFound = true;
+    return SearchStep::Finished;
+}
+
+}  // namespace orbit

@@ -1,0 +1,61 @@
+#pragma once
+// The pass search as a state the tracking cycle steps: rise (AOS), culmination and
+// set (LOS) of the current satellite, found by moving the computation time ahead
+// one step per cycle; the results go to the satellite's slot. The tracking cycle
+// calls startPassSearch and, in every search cycle after propagate, lookAngles,
+// updateShownTime and the map track update, passSearchStep.
+
+#include <array>
+#include <cstdint>
+
+#include "datafiles/PString.hpp"
+#include "orbit/Satellite.hpp"
+#include "orbit/TimeKeeper.hpp"
+
+namespace orbit {
+
+// Pass values of one chosen satellite.
+struct PassSlot {
+    double aosTime = 1.0;       // day number; 1.0 = not computed
+    double aosHhmm = 0;         // hours * 100 + minutes of the shown time; -1 = cut off
+    double maxElevation = 0;    // degrees
+    double losTime = 0;         // day number
+    datafiles::PString<4> passMinutes;  // (LOS - AOS) * 1440, width 3, no decimals
+};
+
+enum class SearchStep {
+    Continue,  // restart the cycle at once with the next step
+    Finished,  // LOS found and the time put back: the cycle restarts in real time
+};
+
+struct PassSearch {
+    bool marksEnabled = true;  // false while a search runs
+    bool aosFound = false;     // the maximum has been found
+    bool losFound = false;     // the search is over
+    double riseMarker = -10;   // exact elevation of the step the AOS was recorded at
+    double maxElevation = -100;  // degrees; -100 after every satellite change
+    double savedTime = 0;
+    double savedStartDay = 0;
+    double savedDay = 0;
+    double savedMonth = 0;
+    double savedYear2 = 0;
+    std::array<PassSlot, 2> slots{};  // satellite 1 and satellite 2
+    datafiles::PString<45> aosText;
+    datafiles::PString<45> maxText;
+    datafiles::PString<45> losText;
+    double maxTime = 0;  // currentTime at which the maximum was recognised
+
+    void startPassSearch(const TimeKeeper& time);
+    // One step at the simulated time (the satellite has been propagated and its
+    // look angles and the shown time updated). The satellite's slot is slot 1 when
+    // currentSat is sat1Name, else slot 2 (the maximum elevation goes to slot 2
+    // only when currentSat is sat2Name).
+    SearchStep passSearchStep(const Satellite& satellite, TimeKeeper& time,
+                              const datafiles::PString<13>& currentSat,
+                              const datafiles::PString<13>& sat1Name,
+                              const datafiles::PString<13>& sat2Name);
+    // Puts back the time values saved at the start.
+    void restoreTime(TimeKeeper& time) const;
+};
+
+}  // namespace orbit

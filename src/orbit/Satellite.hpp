@@ -1,0 +1,191 @@
+#pragma once
+// The satellite being computed: its working element set, the per-satellite
+// constants, the propagation state, the look angles and the attitude state. The
+// tracking cycle and the pass search call prepareElements, prepareSatellite,
+// propagate, lookAngles and subSatellitePoint in that order.
+
+#include <cstdint>
+
+#include "datafiles/ElementRecord.hpp"
+#include "datafiles/Messages.hpp"
+#include "datafiles/PString.hpp"
+#include "datafiles/StationFile.hpp"
+#include "platform/Machine.hpp"
+
+namespace orbit {
+
+struct TimeKeeper;
+
+inline constexpr double degreesPerRadian = 57.295779;
+inline constexpr double twoPi = 6.2831853;
+inline constexpr double pi = 3.141592654;
+inline constexpr double earthRadius = 6378.16;          // km, equatorial
+inline constexpr double gravityConstant = 7.5369793e13;  // a^3 n^2, km and revolutions per day
+
+// Full-circle angle of the point (x, y) from +x towards +y, 0 to below 2 pi.
+double quadrantAngle(double x, double y);
+
+// The working element set, filled from an ElementRecord.
+struct ElementSet {
+    double epochYear = 0;        // two-digit year
+    int daysInEpochYear = 365;   // 366 when epochYear / 4 has no fraction
+    double epochDay = 0;         // day number, 1.0 = 0 h UTC on 1 January
+    double inclination = 0;      // radians
+    double raan = 0;             // radians
+    double eccentricity = 0;
+    double argPerigee = 0;       // radians
+    double meanAnomaly = 0;      // degrees
+    double meanMotion = 0;       // revolutions per day
+    double decayRate = 0;        // revolutions per day per day
+    double epochOrbit = 0;       // revolutions
+    double semiMajorAxis = 0;    // km
+};
+
+enum class Preparation {
+    Ready,
+    NoOrbit,  // eccentricity 1 or more, or neither an axis of 1000 km nor a mean motion
+};
+
+// Constants fixed while one satellite is tracked.
+struct SatelliteConstants {
+    double epochRevs = 0;        // revolutions at epoch
+    double meanMotionNow = 0;    // revolutions per day at preparation
+    double stationRadius = 0;    // km
+    double stationGeoLat = 0;    // radians, geocentric
+    double stationEcefX = 0;     // km
+    double stationEcefY = 0;     // km
+    double stationEcefZ = 0;     // km
+    double oneMinusE2 = 1;
+    double sqrtOneMinusE2 = 1;
+    double precessionRate = 0;   // radians per day
+    double sinIncl = 0;
+    double cosIncl = 1;
+    // The station's geodetic latitude and longitude, copied from the station choice.
+    double sinStationLat = 0;
+    double cosStationLat = 1;
+    double sinStationLon = 0;
+    double cosStationLon = 1;
+};
+
+struct Vector3 {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+// Marks orbitNumber as not computed: no whole revolution count can equal it.
+inline constexpr double orbitNotComputed = -0.5;
+
+struct OrbitState {
+    double elapsedDays = 0;       // days since epoch
+    double revolutionCount = 0;   // revolutions with fraction
+    double orbitNumber = orbitNotComputed;
+    double raanNow = 0;           // radians, held for the revolution
+    double argPerigeeNow = 0;     // radians, held for the revolution
+    Vector3 axisP;                // unit vector towards perigee, inertial
+    Vector3 axisQ;                // unit vector 90 degrees ahead, inertial
+    double meanAnomalyNow = 0;    // radians
+    double eccentricAnomaly = 0;  // radians
+    double radiusFactor = 1;      // distance / semiMajorAxis
+    double orbitPhase = 0;        // 1/256 revolution from perigee, 0..256
+    double planeX = 0;            // km, towards perigee
+    double planeY = 0;            // km
+    double satInertialX = 0;      // km
+    double satInertialY = 0;      // km
+    double satInertialZ = 0;      // km
+    double height = 0;            // km above the equatorial radius
+    double siderealAngle = 0;     // radians
+    double satEcefX = 0;          // km
+    double satEcefY = 0;          // km
+    double rangeX = 0;            // km, station to satellite, Earth-fixed
+    double rangeY = 0;            // km
+    double rangeZ = 0;            // km
+    double cosRho = 1;
+    double sinRho = 0;
+    double sinSubLat = 0;
+    double cosSubLat = 1;
+    double subLat = 0;            // radians, geocentric
+    double subLon = 0;            // radians east, -pi..pi
+};
+
+struct LookAngles {
+    double slantRange = 0;        // km
+    double northComp = 0;         // km
+    double eastComp = 0;          // km
+    double upComp = 0;            // km
+    double sinElevation = 0;
+    double elevationExact = 0;    // degrees
+    double azimuthRad = 0;        // radians
+    double azimuth = 0;           // whole degrees, 0..360
+    double elevation = 0;         // whole degrees, Int(elevationExact + 0.5)
+};
+
+// Antenna-axis model of a strongly elliptic orbit: the axis is fixed in space for
+// a revolution; the squint angle is its angle to the station-to-satellite line.
+struct Attitude {
+    bool attitudeKnown = false;   // eccentricity above 0.2
+    datafiles::PString<13> attitudeName1;
+    datafiles::PString<13> attitudeName2;
+    double alon1 = 0;             // radians, Alon - 180 degrees
+    double alat1 = 0;             // radians
+    double alon2 = 0;
+    double alat2 = 0;
+    int attitudeSlot = 1;         // slot whose answers the current satellite uses
+    double sinTiltIncl = 0;
+    double cosTiltIncl = 1;
+    double apogeeLength = 0;      // km
+    double alonOffset = 0;        // km
+    bool axisAlongQ = false;      // Alon of 90 or 270 degrees: the tangent is infinite
+    Vector3 axisPT;
+    Vector3 axisQT;
+    double antennaX = 0;          // km, inertial
+    double antennaY = 0;
+    double antennaZ = 0;
+    double antennaUnitX = 0;      // Earth-fixed unit vector
+    double antennaUnitY = 0;
+    double antennaUnitZ = 0;
+    double squintCos = 1;
+    double squintAngle = 0;       // degrees, 0..180
+
+    // At every satellite change, after prepareElements and before prepareSatellite:
+    // on for an eccentricity above 0.2, and then the operator is asked once per
+    // satellite and slot (slot 1 is sat1Name, slot 2 sat2Name).
+    void setUpAttitude(platform::Machine& machine, const datafiles::MessageLines& messages,
+                       double eccentricity, const datafiles::PString<13>& currentSat,
+                       const datafiles::PString<13>& sat1Name,
+                       const datafiles::PString<13>& sat2Name);
+
+    struct Answer {
+        double alon = 0;  // radians, Alon - 180 degrees
+        double alat = 0;  // radians
+    };
+    // The dialogue on the message rows; a text that is not a number is asked again.
+    static Answer askAttitude(platform::Machine& machine, const datafiles::MessageLines& messages,
+                              const datafiles::PString<13>& name);
+    // Squint angle at column 66, row 2, while attitudeKnown.
+    void showSquintAngle(platform::Display& display) const;
+};
+
+struct Satellite {
+    ElementSet elements;
+    SatelliteConstants constants;
+    OrbitState orbit;
+    LookAngles look;
+    Attitude attitude;
+
+    // Fills the working set from the record; refuses a set with no orbit and then
+    // leaves the previous working set untouched.
+    Preparation prepareElements(const datafiles::ElementRecord& record);
+    // Per-satellite constants at currentTime, for the chosen station.
+    void prepareSatellite(double currentTime, const datafiles::Station& station);
+    // The next propagate computes the orbit orientation anew.
+    void resetOrbit() { orbit.orbitNumber = orbitNotComputed; }
+
+    // State at time.currentTime (raised to displayStartDay when earlier).
+    void propagate(TimeKeeper& time);
+    void newOrbit();
+    void subSatellitePoint();
+    void lookAngles();
+};
+
+}  // namespace orbit

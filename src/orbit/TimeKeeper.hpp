@@ -1,0 +1,83 @@
+#pragma once
+// The one computation time of all orbit work and the clock state behind it:
+// reading the PC clock into UTC with the configured and simulated offsets, the
+// day count, the sidereal reference, the shown date and time. The start-up, the
+// satellite set-up and the end of every tracking cycle call it.
+
+#include <cstdint>
+#include <string>
+
+#include "datafiles/PString.hpp"
+#include "orbit/Satellite.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Machine.hpp"
+
+namespace orbit {
+
+struct TimeKeeper {
+    int clockOffsetHours = 0;  // PC clock ahead of UTC (configuration)
+    int testStep = 0;          // simulated seconds per real second, 0..59; 0 = real time
+
+    std::uint16_t clockYear = 0;  // four digits, PC date
+    int clockYearFull = 0;        // four digits, after the UTC correction
+    double clockYear2 = 0;        // two digits, after the UTC correction
+    int clockMonth = 1;
+    double clockDay = 1;
+    double clockDayOfYear = 1;
+    int clockLeap = 0;
+    double utHours = 0;  // UTC hours of the day, simulated offset included
+    datafiles::PString<10> clockString;
+    int simSeconds = 0;
+    int simMinutes = 0;
+    int simHours = 0;
+    int simDays = 0;  // whole simulated days carried out of simHours
+    int lastSecond = -1;
+    double dayCount = 0;
+    double lastUtHours = 0;
+    double currentTime = 1;     // day number from the epoch year, 1.0 = 0 h UTC 1 January
+    double yearOffsetDays = 0;  // days from 1 January of the epoch year to that of the clock year
+    double siderealRef = 0;     // revolutions, Greenwich at 0 h UTC on 0 January of siderealYear
+    int siderealYear = 0;
+    int epochYearFull = 0;      // four digits, the epoch year yearOffsetDays counts from
+    double displayStartDay = 0;
+    double displayDay = 1;
+    double displayYear2 = 0;
+    int displayMonth = 1;
+    int displayLeap = 0;
+    double hhmm = 0;  // shown time as hours * 100 + minutes; negative = not shown
+    datafiles::PString<4> hhmmString;
+    datafiles::PString<6> dateString;
+    datafiles::PString<2> yearString;
+    platform::DateTime pcDate;  // the date of the last readClockDate
+
+    // The PC date into clockYear, clockMonth, clockDay, clockYear2, clockDayOfYear.
+    void readClockDate(platform::Machine& machine);
+    void setClockDate(const platform::DateTime& date);
+    // The PC time into utHours and clockString, the date corrected to UTC; with
+    // fixDayCount also dayCount, currentTime and lastUtHours. elevation is the
+    // current satellite's rounded elevation (it speeds up simulated time).
+    void readClockTime(platform::Machine& machine, const ElementSet& elements, double elevation,
+                       bool fixDayCount);
+    void setClockTime(int hour, int minute, int second, const ElementSet& elements,
+                      double elevation, bool fixDayCount);
+    // siderealRef of clockYear.
+    void computeSiderealRef();
+    void computeSiderealRef(int year);
+    // Fixes the day count from the clock; a time before the element epoch ends the
+    // program after its message screen.
+    void startTrackingTime(platform::Machine& machine, const ElementSet& elements,
+                           double elevation);
+    // The shown date starts at the day of currentTime (step 3 of the start).
+    void startShownDate();
+    // End of a tracking cycle: the clock, midnight, the clock text at (36,23).
+    void advanceTime(platform::Machine& machine, const ElementSet& elements, double elevation);
+    // hhmmString, dateString and yearString of currentTime; false when hhmm < 0.
+    bool updateShownTime();
+    // Hours and minutes until eventTime as "hh.mm" text, or the 20-character dashes.
+    std::string formatTimeUntil(double eventTime) const;
+
+    // Greenwich sidereal angle at currentTime, radians.
+    double siderealAngleNow() const;
+};
+
+}  // namespace orbit
