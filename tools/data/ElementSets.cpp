@@ -1,0 +1,404 @@
+#include "ElementSets.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "ToolError.hpp"
+#include "platform/Cp437.hpp"
+
+namespace tool {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        auto nl = text.find('\n');
+        lines.push_back(text.substr(0, nl));
+        if (nl == std::string_view::npos) break;
+        text.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
+struct Where {
+    const std::string& file;
+    long line;
+    [[noreturn]] void fail(const std::string& what) const { throw InputError(file, line, what); }
+};
+
+// A decimal number: optional sign, digits with at most one point, nothing else.
+double parseDecimal(std::string_view field, const Where& at, const char* what) {
+    std::string_view s = trimmed(field);
+    std::string text;
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    int digits = 0;
+    int points = 0;
+    for (char c : s) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            at.fail(std::string(what) + ": '" + std::string(trimmed(field)) + "' is not a number");
+    }
+    if (digits == 0 || points > 1)
+        at.fail(std::string(what) + ": '" + std::string(trimmed(field)) + "' is not a number");
+    if (s.front() == '.') text = "0";
+    text += s;
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size())
+        at.fail(std::string(what) + ": '" + std::string(trimmed(field)) + "' is out of range");
+    return negative ? -v : v;
+}
+
+long parseWhole(std::string_view field, const Where& at, const char* what) {
+    std::string_view s = trimmed(field);
+    long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < 0)
+        at.fail(std::string(what) + ": '" + std::string(s) + "' is not a whole number");
+    return v;
+}
+
+// Day of year with fraction from a whole day and a separately parsed fraction, so
+// that the TLE text and an OMM time of day give the same value.
+double dayWithFraction(long dayOfYear, double fraction) {
+    return static_cast<double>(dayOfYear) + fraction;
+}
+
+// The modulo-10 checksum of TLE lines: digits count their value, '-' counts 1.
+int tleChecksum(std::string_view line) {
+    int sum = 0;
+    for (char c : line.substr(0, 68)) {
+        if (c >= '0' && c <= '9') sum += c - '0';
+        if (c == '-') ++sum;
+    }
+    return sum % 10;
+}
+
+// Field of a TLE line by the 1-based columns the format is documented in.
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+    return line.substr(first - 1, last - first + 1);
+}
+
+// The exponent fields (" 00000-0", "-11606-4"): digits and signs only.
+void checkExponentField(std::string_view field, const Where& at, const char* what) {
+    for (char c : field)
+        if (!(c == ' ' || c == '-' || c == '+' || (c >= '0' && c <= '9')))
+            at.fail(std::string(what) + ": '" + std::string(field) + "' is not a number");
+}
+
+void checkTleLine(std::string_view line, char number, const Where& at) {
+    if (line.size() < 69)
+        at.fail(std::string("line ") + number + " of the element set is too short (" +
+                std::to_string(line.size()) + " characters, 69 needed)");
+    if (line.size() > 69)
+        at.fail(std::string("line ") + number + " of the element set is too long (" +
+                std::to_string(line.size()) + " characters, 69 expected)");
+    if (line[0] != number || line[1] != ' ')
+        at.fail(std::string("expected line ") + number + " of an element set");
+    char check = line[68];
+    if (check < '0' || check > '9') at.fail("checksum is not a digit");
+    if (tleChecksum(line) != check - '0')
+        at.fail(std::string("checksum mismatch: line says ") + check + ", contents give " +
+                std::to_string(tleChecksum(line)));
+}
+
+long epochDayOfYear(std::string_view dayField, const Where& at, double& fraction) {
+    std::string_view s = trimmed(dayField);
+    auto point = s.find('.');
+    long day = parseWhole(s.substr(0, point), at, "epoch day");
+    fraction = point == std::string_view::npos ? 0.0 : parseDecimal(s.substr(point), at, "epoch day");
+    if (day < 1 || day > 366) at.fail("epoch day " + std::to_string(day) + " outside 1..366");
+    return day;
+}
+
+void checkRanges(const ElementSet& s, const Where& at) {
+    if (s.inclination < 0 || s.inclination > 180) at.fail("inclination outside 0..180 degrees");
+    if (s.raan < 0 || s.raan >= 360) at.fail("right ascension of node outside 0..360 degrees");
+    if (s.argPerigee < 0 || s.argPerigee >= 360) at.fail("argument of perigee outside 0..360 degrees");
+    if (s.meanAnomaly < 0 || s.meanAnomaly >= 360) at.fail("mean anomaly outside 0..360 degrees");
+    if (s.eccentricity < 0 || s.eccentricity >= 1) at.fail("eccentricity outside 0..1");
+    if (s.meanMotion <= 0 || s.meanMotion > 20) at.fail("mean motion outside 0..20 revolutions per day");
+}
+
+bool isAlpha5Letter(char c) { return c >= 'A' && c <= 'Z' && c != 'I' && c != 'O'; }
+
+// The upper-cased ASCII of a name, for case-blind selection.
+std::string folded(std::string_view s) {
+    std::string out(trimmed(s));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::vector<std::string_view> splitCsvRow(std::string_view row, const Where& at) {
+    std::vector<std::string_view> fields;
+    std::size_t i = 0;
+    while (true) {
+        if (i < row.size() && row[i] == '"') {
+            // Quoted field; a doubled quote inside is not expected in element data.
+            auto close = row.find('"', i + 1);
+            if (close == std::string_view::npos) at.fail("unterminated quoted field");
+            fields.push_back(row.substr(i + 1, close - i - 1));
+            i = close + 1;
+            if (i < row.size() && row[i] != ',') at.fail("text after a quoted field");
+        } else {
+            auto comma = row.find(',', i);
+            fields.push_back(row.substr(i, comma == std::string_view::npos ? row.size() - i : comma - i));
+            i = comma == std::string_view::npos ? row.size() : comma;
+        }
+        if (i >= row.size()) break;
+        ++i;  // the comma
+    }
+    return fields;
+}
+
+bool isLeapYear(long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// "2018-01-20T22:17:30.703776" into the two-digit year and the day of year with
+// fraction; the time of day is turned into a fraction of the day from its exact
+// decimal digits.
+void parseOmmEpoch(std::string_view text, const Where& at, ElementSet& s) {
+    std::string_view e = trimmed(text);
+    auto bad = [&] { at.fail("EPOCH: '" + std::string(e) + "' is not YYYY-MM-DDTHH:MM:SS[.ffffff]"); };
+    if (e.size() < 19 || e[4] != '-' || e[7] != '-' || (e[10] != 'T' && e[10] != ' ') || e[13] != ':' ||
+        e[16] != ':')
+        bad();
+    auto num = [&](std::size_t pos, std::size_t len) {
+        long v = 0;
+        for (std::size_t k = pos; k < pos + len; ++k) {
+            if (e[k] < '0' || e[k] > '9') bad();
+            v = v * 10 + (e[k] - '0');
+        }
+        return v;
+    };
+    long year = num(0, 4), month = num(5, 2), day = num(8, 2);
+    long hour = num(11, 2), minute = num(14, 2), second = num(17, 2);
+    std::string_view rest = e.substr(19);
+    if (!rest.empty() && rest.back() == 'Z') rest.remove_suffix(1);
+    std::int64_t fractionDigits = 0;
+    std::int64_t scale = 1;
+    if (!rest.empty()) {
+        if (rest[0] != '.' || rest.size() < 2) bad();
+        for (char c : rest.substr(1)) {
+            if (c < '0' || c > '9') bad();
+            if (scale < 10'000'000'000) {  // ten decimals of a second are plenty
+                fractionDigits = fractionDigits * 10 + (c - '0');
+                scale *= 10;
+            }
+        }
+    }
+    static constexpr std::array<int, 12> monthDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1957 || year > 2056 || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 60)
+        bad();
+    int daysInMonth = monthDays[static_cast<std::size_t>(month - 1)] + (month == 2 && isLeapYear(year) ? 1 : 0);
+    if (day < 1 || day > daysInMonth) bad();
+    long dayOfYear = day;
+    for (long m = 1; m < month; ++m)
+        dayOfYear += monthDays[static_cast<std::size_t>(m - 1)] + (m == 2 && isLeapYear(year) ? 1 : 0);
+    std::int64_t numerator = ((hour * 60 + minute) * 60 + second) * scale + fractionDigits;
+    std::int64_t denominator = 86400 * scale;
+    s.epochYear = static_cast<int>(year % 100);
+    s.epochDay = dayWithFraction(dayOfYear, static_cast<double>(numerator) / static_cast<double>(denominator));
+}
+
+}  // namespace
+
+long parseCatalogueNumber(std::string_view field) {
+    std::string_view f = trimmed(field);
+    if (f.empty() || f.size() > 5) return -1;
+    long v = 0;
+    std::size_t start = 0;
+    if (f.size() == 5 && isAlpha5Letter(f[0])) {
+        char c = f[0];
+        int letter = c - 'A' + 10;
+        if (c > 'I') --letter;
+        if (c > 'O') --letter;
+        v = letter;
+        start = 1;
+    }
+    for (std::size_t i = start; i < f.size(); ++i) {
+        if (f[i] < '0' || f[i] > '9') return -1;
+        v = v * 10 + (f[i] - '0');
+    }
+    return v;
+}
+
+std::vector<ElementSet> parseTle(std::string_view text, const std::string& fileName) {
+    auto lines = splitLines(text);
+    std::vector<ElementSet> sets;
+    std::size_t i = 0;
+    auto lineText = [&](std::size_t k) { return trimmed(lines[k]); };
+    while (i < lines.size()) {
+        if (lineText(i).empty()) {
+            ++i;
+            continue;
+        }
+        Where nameAt{fileName, static_cast<long>(i + 1)};
+        std::string_view name = lineText(i);
+        if (name.size() >= 2 && (name[0] == '1' || name[0] == '2') && name[1] == ' ')
+            nameAt.fail("expected the satellite name line before the element lines");
+        if (name.size() >= 2 && name[0] == '0' && name[1] == ' ') name.remove_prefix(2);  // 3LE style
+        name = trimmed(name);
+        if (i + 2 >= lines.size())
+            nameAt.fail("element set '" + std::string(name) + "' is missing its line 1 or 2");
+        // Element lines keep their leading columns; only trailing blanks and CR go.
+        auto elementLine = [&](std::size_t k) {
+            std::string_view l = lines[k];
+            while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\t')) l.remove_suffix(1);
+            return l;
+        };
+        std::string_view l1 = elementLine(i + 1);
+        std::string_view l2 = elementLine(i + 2);
+        Where at1{fileName, static_cast<long>(i + 2)};
+        Where at2{fileName, static_cast<long>(i + 3)};
+        checkTleLine(l1, '1', at1);
+        checkTleLine(l2, '2', at2);
+
+        ElementSet s;
+        s.name = std::string(name);
+        s.line = nameAt.line;
+        s.catalogueNumber = parseCatalogueNumber(columns(l1, 3, 7));
+        if (s.catalogueNumber < 0) at1.fail("catalogue number '" + std::string(columns(l1, 3, 7)) + "' is not a number");
+        if (parseCatalogueNumber(columns(l2, 3, 7)) != s.catalogueNumber)
+            at2.fail("catalogue number differs from line 1");
+        s.epochYear = static_cast<int>(parseWhole(columns(l1, 19, 20), at1, "epoch year"));
+        double fraction = 0;
+        long day = epochDayOfYear(columns(l1, 21, 32), at1, fraction);
+        s.epochDay = dayWithFraction(day, fraction);
+        s.meanMotionDot2 = parseDecimal(columns(l1, 34, 43), at1, "first derivative of mean motion");
+        checkExponentField(columns(l1, 45, 52), at1, "second derivative of mean motion");
+        checkExponentField(columns(l1, 54, 61), at1, "drag term");
+        s.inclination = parseDecimal(columns(l2, 9, 16), at2, "inclination");
+        s.raan = parseDecimal(columns(l2, 18, 25), at2, "right ascension of node");
+        std::string_view ecc = columns(l2, 27, 33);
+        if (ecc.find_first_not_of("0123456789") != std::string_view::npos)
+            at2.fail("eccentricity: '" + std::string(ecc) + "' is not a number");
+        s.eccentricity = parseDecimal(std::string("0.") + std::string(ecc), at2, "eccentricity");
+        s.argPerigee = parseDecimal(columns(l2, 35, 42), at2, "argument of perigee");
+        s.meanAnomaly = parseDecimal(columns(l2, 44, 51), at2, "mean anomaly");
+        s.meanMotion = parseDecimal(columns(l2, 53, 63), at2, "mean motion");
+        std::string_view rev = trimmed(columns(l2, 64, 68));
+        s.revolution = rev.empty() ? 0 : parseWhole(rev, at2, "revolution number");
+        checkRanges(s, at2);
+        sets.push_back(std::move(s));
+        i += 3;
+    }
+    if (sets.empty()) throw InputError(fileName, 0, "no element sets found");
+    return sets;
+}
+
+std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fileName) {
+    auto lines = splitLines(text);
+    std::size_t headerIndex = 0;
+    while (headerIndex < lines.size() && trimmed(lines[headerIndex]).empty()) ++headerIndex;
+    if (headerIndex == lines.size()) throw InputError(fileName, 0, "no element sets found");
+    Where headerAt{fileName, static_cast<long>(headerIndex + 1)};
+    auto header = splitCsvRow(trimmed(lines[headerIndex]), headerAt);
+    enum Column { Name, Catalogue, Epoch, MeanMotion, Ecc, Incl, Raan, ArgP, MeanAnomaly, Rev, NDot, count };
+    static constexpr std::array<std::string_view, count> wanted{
+        "OBJECT_NAME",  "NORAD_CAT_ID",      "EPOCH",        "MEAN_MOTION",
+        "ECCENTRICITY", "INCLINATION",       "RA_OF_ASC_NODE", "ARG_OF_PERICENTER",
+        "MEAN_ANOMALY", "REV_AT_EPOCH",      "MEAN_MOTION_DOT"};
+    std::array<std::size_t, count> at{};
+    for (std::size_t c = 0; c < count; ++c) {
+        auto it = std::find_if(header.begin(), header.end(),
+                               [&](std::string_view h) { return folded(h) == wanted[c]; });
+        if (it == header.end()) headerAt.fail("column " + std::string(wanted[c]) + " missing from the header");
+        at[c] = static_cast<std::size_t>(it - header.begin());
+    }
+    std::vector<ElementSet> sets;
+    for (std::size_t i = headerIndex + 1; i < lines.size(); ++i) {
+        std::string_view row = trimmed(lines[i]);
+        if (row.empty()) continue;
+        Where where{fileName, static_cast<long>(i + 1)};
+        auto f = splitCsvRow(row, where);
+        if (f.size() != header.size())
+            where.fail(std::to_string(f.size()) + " fields, the header has " + std::to_string(header.size()));
+        ElementSet s;
+        s.line = where.line;
+        s.name = std::string(trimmed(f[at[Name]]));
+        s.catalogueNumber = parseWhole(f[at[Catalogue]], where, "NORAD_CAT_ID");
+        parseOmmEpoch(f[at[Epoch]], where, s);
+        s.meanMotion = parseDecimal(f[at[MeanMotion]], where, "MEAN_MOTION");
+        s.eccentricity = parseDecimal(f[at[Ecc]], where, "ECCENTRICITY");
+        s.inclination = parseDecimal(f[at[Incl]], where, "INCLINATION");
+        s.raan = parseDecimal(f[at[Raan]], where, "RA_OF_ASC_NODE");
+        s.argPerigee = parseDecimal(f[at[ArgP]], where, "ARG_OF_PERICENTER");
+        s.meanAnomaly = parseDecimal(f[at[MeanAnomaly]], where, "MEAN_ANOMALY");
+        s.revolution = parseWhole(f[at[Rev]], where, "REV_AT_EPOCH");
+        s.meanMotionDot2 = parseDecimal(f[at[NDot]], where, "MEAN_MOTION_DOT");
+        checkRanges(s, where);
+        sets.push_back(std::move(s));
+    }
+    if (sets.empty()) throw InputError(fileName, 0, "no element sets found");
+    return sets;
+}
+
+std::vector<ElementSet> parseElementSets(std::string_view text, const std::string& fileName) {
+    for (std::string_view line : splitLines(text)) {
+        std::string_view t = trimmed(line);
+        if (t.empty()) continue;
+        if (folded(t.substr(0, 11)) == "OBJECT_NAME" || folded(t.substr(0, 12)) == "\"OBJECT_NAME")
+            return parseOmmCsv(text, fileName);
+        break;
+    }
+    return parseTle(text, fileName);
+}
+
+std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
+                                   const std::vector<std::string>& selection,
+                                   const std::string& fileName) {
+    if (selection.empty()) return sets;
+    std::vector<bool> taken(sets.size(), false);
+    for (const std::string& wanted : selection) {
+        long number = parseCatalogueNumber(wanted);
+        bool any = false;
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            bool match = folded(sets[i].name) == folded(wanted) ||
+                         (number >= 0 && sets[i].catalogueNumber == number);
+            if (match) taken[i] = any = true;
+        }
+        if (!any) throw InputError(fileName, 0, "--select " + wanted + ": no element set of that name or number");
+    }
+    std::vector<ElementSet> out;
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        if (taken[i]) out.push_back(sets[i]);
+    return out;
+}
+
+datafiles::ElementRecord toElementRecord(const ElementSet& s) {
+    datafiles::ElementRecord r;
+    r.name.assign(platform::utf8ToCp437(s.name));
+    r.epochYear = static_cast<std::int16_t>(s.epochYear);
+    r.epochDay = s.epochDay;
+    r.inclination = s.inclination;
+    r.raan = s.raan;
+    r.eccentricity = s.eccentricity;
+    r.argPerigee = s.argPerigee;
+    r.meanAnomaly = s.meanAnomaly;
+    r.meanMotion = s.meanMotion;
+    r.decayRate = s.meanMotionDot2;
+    r.epochOrbit = static_cast<double>(s.revolution);
+    r.semiMajorAxis = 0;
+    return r;
+}
+
+}  // namespace tool

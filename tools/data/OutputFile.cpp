@@ -1,0 +1,56 @@
+#include "OutputFile.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ToolError.hpp"
+
+namespace tool {
+
+void writeFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
+    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw InputError(target.string(), 0, std::string("cannot write: ") + std::strerror(errno));
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        throw InputError(target.string(), 0, std::string("cannot write: ") + std::strerror(err));
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // mkstemp makes the file private; a data file is an ordinary file of the directory.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(pattern.c_str());
+        throw InputError(target.string(), 0, std::string("cannot write: ") + std::strerror(err));
+    }
+    if (std::rename(pattern.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(pattern.c_str());
+        throw InputError(target.string(), 0, std::string("cannot write: ") + std::strerror(err));
+    }
+}
+
+void writeFileReplacing(const std::filesystem::path& target, std::string_view text) {
+    writeFileReplacing(target, std::span<const std::uint8_t>(
+                                   reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace tool
