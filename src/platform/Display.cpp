@@ -215,7 +215,8 @@ void Display::clearDevice() {
 }
 
 void Display::setBkColor(int colour) {
-    palette[0] = standardPalette[static_cast<std::size_t>(colour & 15)];
+    // In 640x200 the CGA colour register selects the foreground; the background stays black.
+    palette[mode == VideoMode::Cga ? 1 : 0] = standardPalette[static_cast<std::size_t>(colour & 15)];
     ++changeCount;
 }
 

@@ -65,7 +65,7 @@ public:
     void clearDevice();
     void setColor(int colour) { drawColour = clampColour(colour); }
     int getColor() const { return drawColour; }
-    void setBkColor(int colour);  // palette entry 0 takes the colour's RGB
+    void setBkColor(int colour);  // palette entry 0 takes the colour's RGB (CGA: entry 1)
     void setFillColor(int colour) { fillColour = clampColour(colour); }
     void putPixel(int x, int y, int colour);
     int getPixel(int x, int y) const;

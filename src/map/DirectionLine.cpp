@@ -1,0 +1,102 @@
+// The direction line from the station along an azimuth, the function-key bar
+// under the map, and the items drawn again on every tracking pass.
+
+#include <cmath>
+
+#include "map/WorldMap.hpp"
+#include "platform/Cp437.hpp"
+
+namespace map {
+
+using namespace platform::literals;
+
+void WorldMap::updateDirectionLine() {
+    if (dirLineAzimuth == dirLineLastAz && dirLineStyle != DirectionLineStyle::Pulsing) return;
+    dirLineLastAz = dirLineAzimuth;
+    if (dirLineLast > 0) erasePoints(dirLineFirst, dirLineLast);
+    drawDirectionLine();
+}
+
+void WorldMap::drawDirectionLine() {
+    if (dirLineStyle == DirectionLineStyle::Off) return;
+    const double a = dirLineAzimuth / degPerRad;
+    const double cA = std::cos(a);
+    const double sinLat = station.sinLatitude;
+    const double cosLat = station.cosLatitude;
+    pointCount = 50;
+    double d = 0.07;
+    for (;;) {
+        d += 0.035;
+        const double sd = std::sin(d);
+        const double cd = std::cos(d);
+        const double s = cosLat * sd * cA + sinLat * cd;
+        if (1 - s * s < 0.0001) continue;  // next to a pole
+        const double phi = std::atan(s / std::sqrt(1 - s * s));
+        if (std::fabs(phi) > 1.308996951) continue;
+        const double c = (cd - s * sinLat) / (std::cos(phi) * cosLat);
+        double lambda = station.longitude;
+        if (1 - c * c < 0.0001) {
+            // On the station's meridian; beyond a pole it is the opposite one.
+            if (c < 0) lambda = station.longitude + pi;
+        } else {
+            const double delta = std::atan(c / std::sqrt(1 - c * c));
+            if (dirLineAzimuth > 180)
+                lambda = (station.longitude - halfPi) + delta;
+            else
+                lambda = (halfPi - delta) + station.longitude;
+        }
+        if (lambda > pi) lambda -= twoPi;
+        if (lambda < -pi) lambda += twoPi;
+        const int x = geometry.placeX(lambda);
+        const int y = geometry.placeY(phi);
+        if ((y - satY) * (y - satY) + (x - satX) * (x - satX) > 100) plotPoint(x, y);
+        if (d >= 2.62) break;
+    }
+    dirLineLast = pointCount;
+}
+
+void WorldMap::drawKeyBar(bool testMode, bool antennaControl, bool supervisionEnabled,
+                          bool pairNumberGiven) {
+    if (testMode) return;
+    auto& d = machine.display;
+    if (vga()) {
+        d.setColor(12);
+        d.moveTo(70, 372);
+    } else {
+        d.moveTo(70, 184);
+    }
+    if (antennaControl && supervisionEnabled) {
+        d.outText("    F1=SUUNTA  F5=SAT  F6=SATPARIT  F7=ALKUPARI  "_cp);
+        d.outText("F8=ROTAATT  F10=EXIT"_cp);
+    } else if (antennaControl) {
+        d.outText("    F1=SUUNTA     F5=SAT     F6=SATPARIT     F7=ALKUPARI    F10=EXIT"_cp);
+    } else if (!pairNumberGiven) {
+        d.outText("      F5=SAT                  F6=SATPARIT                  F10=EXIT"_cp);
+    } else {
+        d.outText("      F5=SAT        F6=SATPARIT        F7=ALKUPARI        F10=EXIT"_cp);
+    }
+}
+
+void WorldMap::drawFixedMapItems(bool antennaControl) {
+    auto& d = machine.display;
+    if (!vga()) {
+        if (!antennaControl) writeF9Hint(16);
+        return;
+    }
+    // A station beyond the map's latitudes has no marker to redraw.
+    if (stationMarkerDone) {
+        d.setFillColor(12);
+        d.fillEllipse(stationX, stationY, 5, 5);
+    }
+    d.setColor(12);
+    d.outTextXY(30, 440, "F9=SEURANTATAULUKOT .LOC"_cp);
+    d.setColor(14);
+}
+
+void WorldMap::writeF9Hint(int column) {
+    auto& d = machine.display;
+    d.gotoXY(column, 25);
+    d.write("F9=SEURANTATAULUKOT .LOC       "_cp);
+}
+
+}  // namespace map

@@ -1,0 +1,161 @@
+#pragma once
+// The world map screen and everything drawn on it: the map file's segment table,
+// the map screen with its saved strips, the station marker, the satellite mark,
+// footprint, ground track, elevation markers, direction line and key bar. The
+// tracker's start-up, tracking cycle, pass search, status panel and antenna
+// control call these operations; all state lives here for the whole run.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "map/MapGeometry.hpp"
+#include "platform/Machine.hpp"
+
+namespace map {
+
+// One horizontal run of land, after the shift to the station's meridian.
+struct MapSegment {
+    int row = 0;     // map row on the 200-row grid, 100 = equator
+    int xStart = 0;  // first land column, 32..608
+    int xEnd = 0;    // last land column
+    friend bool operator==(const MapSegment&, const MapSegment&) = default;
+};
+
+// The station quantities the map needs, from the station choice.
+struct StationPosition {
+    double latitude = 0;      // radians
+    double longitude = 0;     // radians east
+    double longitudeDeg = 0;  // degrees east
+    double sinLatitude = 0;
+    double cosLatitude = 1;
+};
+
+// The sub-satellite point and footprint radius of the current position.
+struct SubSatellitePoint {
+    double subLat = 0;     // geocentric latitude, radians
+    double subLon = 0;     // longitude, radians east, -pi..pi
+    double sinSubLat = 0;
+    double cosSubLat = 1;
+    double cosRho = 1;     // Earth-central angle from the sub-satellite point
+    double sinRho = 0;     // to the footprint's edge
+};
+
+// The first command-line parameter's choice for the direction line.
+enum class DirectionLineStyle {
+    OnChange,  // "k" or none: redrawn when the azimuth changes
+    Pulsing,   // "s": redrawn on every pass
+    Off        // "e": never drawn
+};
+
+class WorldMap {
+public:
+    static constexpr int maxSegmentsNominal = 1600;
+    static constexpr int pointListSize = 2005;  // indices 0..2004
+    static constexpr int dirLineFirst = 51;
+    static constexpr int trackFirst = 151;
+    static constexpr int trackLimit = 2000;
+    static constexpr int maxFootprint = 500;
+    static constexpr int cgaMarkDots = 22;
+    static constexpr double noAzimuth = 400;
+    // Elevation-scale markers: start column, first list index - 1, last index.
+    static constexpr int antennaMarkerX = 19, antennaMarkerStart = 0, antennaMarkerLast = 6;
+    static constexpr int satelliteMarkerX = 24, satelliteMarkerStart = 6, satelliteMarkerLast = 12;
+
+    explicit WorldMap(platform::Machine& machine);
+    WorldMap(const WorldMap&) = delete;
+    WorldMap& operator=(const WorldMap&) = delete;
+
+    // --- set-up (start-up order: setStation, readMapFile, setGraphics) ---
+    void setStation(const StationPosition& station);
+    // graphicsKind 1 VGA, 2 CGA; mapColour from the configuration.
+    void setGraphics(int graphicsKind, int mapColour);
+    void setDirectionLineStyle(DirectionLineStyle style) { dirLineStyle = style; }
+
+    // --- the map screen ---
+    void readMapFile();
+    void drawMapScreen(bool testMode);
+    void drawStationMarker();
+    // Puts map strip n (1..3) back, wiping text written over it.
+    void restoreMapStrip(int n);
+
+    // --- point list, marks, footprint, track, elevation markers ---
+    void plotPoint(int x, int y);
+    void erasePoints(int first, int last);
+    void setFootprintStep(double semiMajorAxisKm);
+    // satellite1: the current satellite is satellite 1 (the label "1", else "2").
+    void drawSatelliteMark(const SubSatellitePoint& p, bool satellite1);
+    void drawFootprint(const SubSatellitePoint& p);
+    void eraseFootprintAndMark();
+    void drawElevationMarker(int x0, int firstIndex, int lastIndex, double elevationDeg);
+    void eraseElevationMarkers();
+    // One pass-search step: the position only, then a ground-track point there.
+    void mapTrackUpdate(const SubSatellitePoint& p, bool satellite1);
+    // VGA: puts the background under the mark back when one is saved.
+    void restoreMarkBackground();
+    // After the map screen is drawn again: the stored track is shown again.
+    void redrawTrack();
+
+    // --- direction line, key bar, per-pass fixed items ---
+    void updateDirectionLine();
+    void drawDirectionLine();
+    void drawKeyBar(bool testMode, bool antennaControl, bool supervisionEnabled, bool pairNumberGiven);
+    // Per pass after the marks: VGA station disc and F9 hint; CGA hint at (16,25)
+    // when the antenna control does not write it.
+    void drawFixedMapItems(bool antennaControl);
+    void writeF9Hint(int column);
+
+    platform::Machine& machine;
+    MapGeometry geometry;
+    int graphicsKind = 1;  // 1 VGA, 2 CGA
+    int mapColour = 2;     // configured VGA map colour
+    int backgroundColour = 0;
+    int landColour = 2;
+
+    std::vector<MapSegment> segments;  // sized from the map file once
+    int segmentCount = 0;
+    std::array<platform::Image, 3> mapStrips{};
+    bool mapScreenOn = false;
+
+    StationPosition station;
+    bool stationMarkerDone = false;
+    int stationX = 0;
+    int stationY = 0;
+
+    std::array<int, pointListSize> pointX{};
+    std::array<int, pointListSize> pointY{};
+    int pointCount = 150;
+    int trackLast = 0;
+    int dirLineLast = 0;
+
+    bool satOnMap = false;
+    bool marksEnabled = true;
+    int satX = 0;
+    int satY = 0;
+    platform::Image satMarkImage;
+    bool satMarkSaved = false;
+    std::array<int, cgaMarkDots + 1> cgaMarkX{};  // 1..22, 6 and 17 unused
+    std::array<int, cgaMarkDots + 1> cgaMarkY{};
+    int footprintCount = 0;
+    std::array<int, maxFootprint + 1> footprintX{};  // 1..500
+    std::array<int, maxFootprint + 1> footprintY{};
+    double footprintStep = 0;   // radians
+    double footprintStart = 0;  // radians
+    bool elevMarker1Drawn = false;
+    bool elevMarker2Drawn = false;
+
+    double dirLineAzimuth = 0;           // degrees
+    double dirLineLastAz = noAzimuth;    // degrees; 400 forces a redraw
+    DirectionLineStyle dirLineStyle = DirectionLineStyle::OnChange;
+
+private:
+    bool vga() const { return graphicsKind == 1; }
+    void addSegment(int row, int xStart, int xEnd);
+    // Dots that must come off again are toggled between the map's two colours.
+    void plotRule(int x, int y);
+    void eraseRule(int x, int y);
+    void mapToggle(int x, int y);  // equator and meridians: land <-> any other
+    bool wideIndex(int i) const { return vga() && (i < 50 || i > 150); }
+};
+
+}  // namespace map

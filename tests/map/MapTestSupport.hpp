@@ -1,0 +1,109 @@
+#pragma once
+// Shared pieces of the map tests: a station directory with a map file written by
+// the record encoder, a virtual PC on it, and a picture dump to look at.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datafiles/MapRecord.hpp"
+#include "map/WorldMap.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Machine.hpp"
+
+namespace maptest {
+
+// One directory per rig and process: the cases of one test run side by side.
+inline std::filesystem::path freshDir(const std::string& name) {
+    static int serial = 0;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("orbikon-map-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + "-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline void writeMapFile(const std::filesystem::path& dir, const std::vector<datafiles::MapRun>& runs) {
+    std::ofstream out(dir / "KARPISTE.DTA", std::ios::binary);
+    for (const auto& r : runs) {
+        auto b = r.encode();
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+}
+
+inline datafiles::MapRun run(int row, int xStart, int xEnd) {
+    datafiles::MapRun r;
+    r.row = static_cast<std::int16_t>(row);
+    r.xStart = static_cast<std::int16_t>(xStart);
+    r.xEnd = static_cast<std::int16_t>(xEnd);
+    return r;
+}
+
+// A station directory, a virtual PC on it and the map state.
+struct MapRig {
+    explicit MapRig(const std::string& name, platform::Adapter adapter = platform::Adapter::Vga)
+        : dir(freshDir(name)), m(clock, fe, platform::FileSystem(dir), adapter), world(m) {}
+    ~MapRig() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    MapRig(const MapRig&) = delete;
+    MapRig& operator=(const MapRig&) = delete;
+
+    // Station, map file, graphics: the start-up's order.
+    void setUp(const std::vector<datafiles::MapRun>& runs, double latDeg = 0, double lonDeg = 0,
+               int mapColour = 2) {
+        map::StationPosition s;
+        s.latitude = latDeg / map::degPerRad;
+        s.longitude = lonDeg / map::degPerRad;
+        s.longitudeDeg = lonDeg;
+        s.sinLatitude = std::sin(s.latitude);
+        s.cosLatitude = std::cos(s.latitude);
+        world.setStation(s);
+        writeMapFile(dir, runs);
+        world.readMapFile();
+        world.setGraphics(m.display.adapter() == platform::Adapter::Vga ? 1 : 2, mapColour);
+    }
+
+    int px(int x, int y) const { return m.display.getPixel(x, y); }
+
+    std::filesystem::path dir;
+    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    platform::NullFrontEnd fe;
+    platform::Machine m;
+    map::WorldMap world;
+};
+
+// The sub-satellite point at a latitude and longitude (degrees) with the footprint
+// of a satellite at height h km.
+inline map::SubSatellitePoint subPoint(double latDeg, double lonDeg, double heightKm = 800) {
+    map::SubSatellitePoint p;
+    p.subLat = latDeg / map::degPerRad;
+    p.subLon = lonDeg / map::degPerRad;
+    p.sinSubLat = std::sin(p.subLat);
+    p.cosSubLat = std::cos(p.subLat);
+    p.cosRho = 6378.16 / (6378.16 + heightKm);
+    p.sinRho = std::sqrt(1 - p.cosRho * p.cosRho);
+    return p;
+}
+
+// The picture as a binary PPM, for looking at the screen.
+inline void writePpm(const platform::Display& d, const std::filesystem::path& path) {
+    std::vector<std::uint32_t> rgb;
+    int w = 0, h = 0;
+    d.render(rgb, w, h);
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << ' ' << h << "\n255\n";
+    for (auto p : rgb) {
+        const char c[3] = {static_cast<char>((p >> 16) & 0xFF), static_cast<char>((p >> 8) & 0xFF),
+                           static_cast<char>(p & 0xFF)};
+        out.write(c, 3);
+    }
+}
+
+}  // namespace maptest
