@@ -1,0 +1,72 @@
+// One redraw of the satellite on the VGA map: the old footprint and mark come
+// off, the mark and footprint are drawn at the next position.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "datafiles/MapRecord.hpp"
+#include "map/WorldMap.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Machine.hpp"
+
+namespace {
+
+map::SubSatellitePoint pointAt(double latDeg, double lonDeg, double heightKm) {
+    map::SubSatellitePoint p;
+    p.subLat = latDeg / map::degPerRad;
+    p.subLon = lonDeg / map::degPerRad;
+    p.sinSubLat = std::sin(p.subLat);
+    p.cosSubLat = std::cos(p.subLat);
+    p.cosRho = 6378.16 / (6378.16 + heightKm);
+    p.sinRho = std::sqrt(1 - p.cosRho * p.cosRho);
+    return p;
+}
+
+void markAndFootprintVga(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "orbikon-bench-map";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "KARPISTE.DTA", std::ios::binary);
+        for (int row = 30; row < 170; ++row) {
+            datafiles::MapRun r;
+            r.row = static_cast<std::int16_t>(row);
+            r.xStart = static_cast<std::int16_t>(100 + row);
+            r.xEnd = static_cast<std::int16_t>(300 + row);
+            auto b = r.encode();
+            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        }
+    }
+    platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"));
+    platform::NullFrontEnd fe;
+    platform::Machine m(clock, fe, platform::FileSystem(dir));
+    map::WorldMap world(m);
+    map::StationPosition station;
+    station.longitudeDeg = 25;
+    station.longitude = 25 / map::degPerRad;
+    world.setStation(station);
+    world.readMapFile();
+    world.setGraphics(1, 2);
+    world.drawMapScreen(false);
+    world.setFootprintStep(7200);
+
+    double lon = -180;
+    bool first = true;
+    for (auto _ : state) {
+        lon = lon >= 180 ? -180 : lon + 0.7;
+        const auto p = pointAt(50 * std::sin(lon / 40), lon, 820);
+        if (!first) world.eraseFootprintAndMark();
+        first = false;
+        world.drawSatelliteMark(p, true);
+        world.drawFootprint(p);
+        benchmark::DoNotOptimize(world.footprintCount);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(markAndFootprintVga)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
