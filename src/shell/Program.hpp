@@ -1,8 +1,18 @@
 #pragma once
 // The process entry: options, the front-end, the virtual PC, and the tracker run.
 
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/FrontEnd.hpp"
+
 namespace shell {
 
-int runProgram(int argc, char** argv);
+// Opens the window front-end; empty with the reason in error when it cannot.
+using WindowOpener = std::function<std::unique_ptr<platform::FrontEnd>(std::string& error)>;
+
+// Returns the process exit code. Without a window opener only --headless runs.
+int runProgram(int argc, char** argv, const WindowOpener& openWindow);
 
 }  // namespace shell
