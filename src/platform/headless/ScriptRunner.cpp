@@ -1,0 +1,393 @@
+#include "platform/headless/ScriptRunner.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+#include "platform/Cp437.hpp"
+#include "platform/Machine.hpp"
+#include "platform/PngWriter.hpp"
+
+namespace platform::headless {
+
+namespace {
+
+struct KeyName {
+    std::string_view name;
+    bool extended;
+    std::uint8_t code;
+};
+
+constexpr std::array<KeyName, 23> keyNames = {{
+    {"F1", true, scan::F1},     {"F2", true, scan::F2},     {"F3", true, scan::F3},
+    {"F4", true, scan::F4},     {"F5", true, scan::F5},     {"F6", true, scan::F6},
+    {"F7", true, scan::F7},     {"F8", true, scan::F8},     {"F9", true, scan::F9},
+    {"F10", true, scan::F10},   {"Up", true, scan::Up},     {"Down", true, scan::Down},
+    {"Left", true, scan::Left}, {"Right", true, scan::Right}, {"PgUp", true, scan::PgUp},
+    {"PgDn", true, scan::PgDn}, {"Home", true, scan::Home}, {"End", true, scan::End},
+    {"Esc", false, key::Esc},   {"Enter", false, key::Enter}, {"Backspace", false, key::Backspace},
+    {"Space", false, ' '},      {"Tab", false, 9},
+}};
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// CP437 code of a code point, the symbols of codes 1..31 included; -1 when none.
+int cp437Code(char32_t c) {
+    if (c >= 32 && c < 127) return static_cast<int>(c);
+    for (int i = 1; i < 256; ++i)
+        if (i != 127 && cp437ToUnicode[static_cast<std::size_t>(i)] == c) return i;
+    return c == 0x2302 ? 127 : -1;
+}
+
+// Script text (UTF-8) to CP437; false naming the first character without a code.
+bool toCp437(std::string_view utf8, std::string& out, std::string& error) {
+    out.clear();
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = decodeUtf8(utf8, i);
+        int code = c < 32 ? -1 : cp437Code(c);
+        if (code < 0) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "character U+%04X has no CP437 code",
+                          static_cast<unsigned>(c));
+            error = buf;
+            return false;
+        }
+        out += static_cast<char>(code);
+    }
+    return true;
+}
+
+bool parseMs(std::string_view s, std::int64_t& out) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc{} && end == s.data() + s.size() && out >= 0;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// One script line; false with the reason in error.
+bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
+    std::size_t space = line.find(' ');
+    std::string_view word = line.substr(0, space);
+    // Texts keep their spaces: everything after the one space that ends the word.
+    std::string_view raw = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+    std::string_view arg = trim(raw);
+
+    struct Word {
+        std::string_view name;
+        Command command;
+    };
+    static constexpr std::array<Word, 10> words = {{{"key", Command::Key},
+                                                     {"type", Command::Type},
+                                                     {"line", Command::Line},
+                                                     {"wait", Command::Wait},
+                                                     {"until", Command::Until},
+                                                     {"text", Command::Text},
+                                                     {"attrs", Command::Attrs},
+                                                     {"sounds", Command::Sounds},
+                                                     {"png", Command::Png},
+                                                     {"quit", Command::Quit}}};
+    auto w = std::find_if(words.begin(), words.end(), [&](const Word& x) { return x.name == word; });
+    if (w == words.end()) {
+        error = "unknown command '" + std::string(word) + "'";
+        return false;
+    }
+    out.command = w->command;
+    switch (out.command) {
+        case Command::Key: {
+            auto k = std::find_if(keyNames.begin(), keyNames.end(),
+                                  [&](const KeyName& x) { return sameName(x.name, arg); });
+            if (k == keyNames.end()) {
+                error = "unknown key '" + std::string(arg) + "'";
+                return false;
+            }
+            if (k->extended) out.keys += '\0';
+            out.keys += static_cast<char>(k->code);
+            return true;
+        }
+        case Command::Type:
+            if (raw.empty()) {
+                error = "type needs a text";
+                return false;
+            }
+            return toCp437(raw, out.keys, error);
+        case Command::Line:
+            if (!toCp437(raw, out.keys, error)) return false;
+            out.keys += static_cast<char>(key::Enter);
+            return true;
+        case Command::Wait:
+            if (!parseMs(arg, out.ms)) {
+                error = "wait needs milliseconds, a whole number";
+                return false;
+            }
+            return true;
+        case Command::Until: {
+            std::size_t close = arg.rfind('"');
+            if (arg.size() < 2 || arg.front() != '"' || close == 0) {
+                error = "until needs \"TEXT\" MS";
+                return false;
+            }
+            if (!parseMs(trim(arg.substr(close + 1)), out.ms)) {
+                error = "until needs milliseconds after the text";
+                return false;
+            }
+            if (close == 1) {
+                error = "until needs a text to look for";
+                return false;
+            }
+            return toCp437(arg.substr(1, close - 1), out.text, error);
+        }
+        case Command::Text:
+        case Command::Attrs:
+        case Command::Sounds:
+        case Command::Png:
+            if (arg.empty()) {
+                error = std::string(word) + " needs a file name";
+                return false;
+            }
+            out.path = std::string(arg);
+            return true;
+        case Command::Quit:
+            if (!arg.empty()) {
+                error = "quit takes nothing";
+                return false;
+            }
+            return true;
+    }
+    return false;
+}
+
+bool writeFile(const std::string& path, const std::string& content) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << content;
+    f.close();
+    return static_cast<bool>(f);
+}
+
+std::string screenText(const Display& d) {
+    std::string out;
+    for (int r = 1; r <= Display::rows; ++r) {
+        for (int c = 1; c <= Display::columns; ++c) {
+            std::uint8_t ch = d.cell(c, r).ch;
+            appendUtf8(out, ch == 0 ? U' ' : cp437ToUnicode[ch]);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string screenAttrs(const Display& d) {
+    std::string out;
+    char buf[4];
+    for (int r = 1; r <= Display::rows; ++r) {
+        for (int c = 1; c <= Display::columns; ++c) {
+            std::snprintf(buf, sizeof buf, "%02X", d.cell(c, r).attr);
+            out += buf;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string soundLog(const Speaker& speaker, std::int64_t nowMs) {
+    std::ostringstream out;
+    const auto& log = speaker.log();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const SoundEvent& e = log[i];
+        std::int64_t duration = e.durationMs;
+        // The tone still sounding is the last event; it has lasted until now.
+        if (i + 1 == log.size() && e.frequencyHz != 0 && speaker.currentHz() == e.frequencyHz)
+            duration = nowMs - e.startMs;
+        out << e.startMs << ' ';
+        if (e.frequencyHz == 0)
+            out << "bell";
+        else
+            out << e.frequencyHz;
+        out << ' ' << duration << '\n';
+    }
+    return out.str();
+}
+
+}  // namespace
+
+bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::string& error) {
+    out.clear();
+    int number = 0;
+    while (!script.empty()) {
+        std::size_t end = script.find('\n');
+        std::string_view line = script.substr(0, end);
+        script = end == std::string_view::npos ? std::string_view{} : script.substr(end + 1);
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.empty() || line.front() == '#') continue;
+        ScriptLine parsed;
+        parsed.number = number;
+        std::string why;
+        if (!parseLine(line, parsed, why)) {
+            error = std::to_string(number) + ": " + why;
+            return false;
+        }
+        out.push_back(std::move(parsed));
+    }
+    return true;
+}
+
+std::unique_ptr<ScriptRunner> ScriptRunner::open(const std::string& path, VirtualClock& clock,
+                                                 std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = "cannot read the script " + path;
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << f.rdbuf();
+    std::vector<ScriptLine> lines;
+    std::string why;
+    if (!parseScript(text.str(), lines, why)) {
+        error = path + ":" + why;
+        return nullptr;
+    }
+    return std::make_unique<ScriptRunner>(path, std::move(lines), clock, std::cerr);
+}
+
+ScriptRunner::ScriptRunner(std::string scriptName, std::vector<ScriptLine> scriptLines,
+                           VirtualClock& virtualClock, std::ostream& messageStream)
+    : name(std::move(scriptName)),
+      lines(std::move(scriptLines)),
+      clock(virtualClock),
+      messages(messageStream) {}
+
+void ScriptRunner::fail(const ScriptLine* line, const std::string& message) {
+    messages << name;
+    if (line) messages << ':' << line->number;
+    messages << ": " << message << std::endl;
+    throw ProgramExit{scriptFailure};
+}
+
+bool ScriptRunner::save(Machine& machine, const ScriptLine& line) {
+    switch (line.command) {
+        case Command::Text: return writeFile(line.path, screenText(machine.display));
+        case Command::Attrs: return writeFile(line.path, screenAttrs(machine.display));
+        case Command::Sounds:
+            return writeFile(line.path, soundLog(machine.speaker, clock.elapsedMs()));
+        case Command::Png: return writePng(machine.display, line.path);
+        default: return true;
+    }
+}
+
+void ScriptRunner::start(Machine& machine, const ScriptLine& line) {
+    current = &line;
+    switch (line.command) {
+        case Command::Key:
+        case Command::Type:
+        case Command::Line:
+            for (char c : line.keys) machine.keyboard.push(static_cast<std::uint8_t>(c));
+            state = State::Draining;
+            return;
+        case Command::Wait:
+            targetMs = clock.elapsedMs() + line.ms;
+            state = State::Waiting;
+            return;
+        case Command::Until:
+            targetMs = clock.elapsedMs() + line.ms;
+            checked = false;
+            state = State::Until;
+            return;
+        case Command::Quit: throw ProgramExit{0};
+        default:
+            if (!save(machine, line)) fail(&line, "cannot write " + line.path);
+            return;
+    }
+}
+
+void ScriptRunner::pump(Machine& machine, Pump why) {
+    const std::int64_t now = clock.elapsedMs();
+    if (now != lastElapsedMs || machine.keyboard.size() != lastQueueSize) {
+        lastElapsedMs = now;
+        lastQueueSize = machine.keyboard.size();
+        stalled = 0;
+    } else if (state != State::Ready && state != State::Ended && ++stalled > stallPumps) {
+        fail(current, "the program runs on without reading the clock or a key");
+    }
+
+    for (;;) {
+        switch (state) {
+            case State::Ready:
+                if (next == lines.size()) {
+                    state = State::Ended;
+                    current = nullptr;
+                    endedAtMs = clock.elapsedMs();
+                    pumpsSinceEnd = 0;
+                    continue;
+                }
+                start(machine, lines[next++]);
+                if (state == State::Draining) return;  // the program reads the keys first
+                continue;
+            case State::Draining:
+                if (!machine.keyboard.empty()) return;
+                state = State::Ready;
+                continue;
+            case State::Waiting: {
+                const std::int64_t t = clock.elapsedMs();
+                if (t < targetMs) {
+                    if (why != Pump::KeyWait) return;
+                    // Nothing happens while the program waits for a key: skip ahead.
+                    clock.advanceMicros((targetMs - t) * 1000);
+                }
+                state = State::Ready;
+                continue;
+            }
+            case State::Until:
+                if (!checked || machine.display.changes() != checkedChanges) {
+                    checked = true;
+                    checkedChanges = machine.display.changes();
+                    if (machine.display.screenContains(current->text)) {
+                        state = State::Ready;
+                        continue;
+                    }
+                }
+                if (clock.elapsedMs() > targetMs)
+                    fail(current, "\"" + cp437ToUtf8(current->text) + "\" not on the screen within " +
+                                      std::to_string(current->ms) + " ms");
+                if (why == Pump::KeyWait)
+                    fail(current, "\"" + cp437ToUtf8(current->text) +
+                                      "\" not on the screen and the program waits for a key");
+                return;
+            case State::Ended:
+                if (why == Pump::KeyWait) fail(nullptr, "script ended while the program waits for a key");
+                if (clock.elapsedMs() - endedAtMs > graceMs || ++pumpsSinceEnd > gracePumps)
+                    fail(nullptr, "script ended while the program is still running");
+                return;
+        }
+    }
+}
+
+bool ScriptRunner::finish(Machine& machine) {
+    bool ok = true;
+    for (; next < lines.size(); ++next) {
+        const ScriptLine& line = lines[next];
+        if (!save(machine, line)) {
+            messages << name << ':' << line.number << ": cannot write " << line.path << std::endl;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,84 @@
+#pragma once
+// The headless front-end: a script types keys, waits in virtual time, waits for
+// texts on the screen and saves the screen, colours, sounds and picture. main()
+// builds it for --headless runs; scenario tests drive the program through it.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.hpp"
+#include "platform/FrontEnd.hpp"
+
+namespace platform::headless {
+
+enum class Command { Key, Type, Line, Wait, Until, Text, Attrs, Sounds, Png, Quit };
+
+struct ScriptLine {
+    int number = 0;  // line in the script, from 1
+    Command command = Command::Quit;
+    std::string keys;     // Key, Type, Line: the CP437 bytes to queue (extended keys as 0, scan)
+    std::string text;     // Until: CP437 text to look for
+    std::string path;     // Text, Attrs, Sounds, Png: output file (UTF-8, relative to the cwd)
+    std::int64_t ms = 0;  // Wait, Until: virtual milliseconds
+};
+
+// Reads a script; on the first bad line false, with "LINE: what is wrong" in error.
+bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::string& error);
+
+// Exit code of a run the script could not finish (failed until, bad line, script
+// ended while the program still wanted input).
+constexpr int scriptFailure = 124;
+
+class ScriptRunner final : public FrontEnd {
+public:
+    // The script file; empty with a message naming the file (and line) in error.
+    static std::unique_ptr<ScriptRunner> open(const std::string& path, VirtualClock& clock,
+                                              std::string& error);
+    // name prefixes every message; messages go to the stream (stderr in the program).
+    ScriptRunner(std::string name, std::vector<ScriptLine> lines, VirtualClock& clock,
+                 std::ostream& messages);
+
+    void pump(Machine& machine, Pump why) override;
+
+    // Called once the program has ended, by return or ProgramExit: saves what the
+    // script's remaining text, attrs, sounds and png lines ask for, skipping the
+    // rest. False (with a message) when a file could not be written.
+    bool finish(Machine& machine);
+
+    // A program that runs on after the last line gets this much virtual time, or
+    // this many front-end calls, to end by itself.
+    static constexpr std::int64_t graceMs = 10000;
+    static constexpr std::int64_t gracePumps = 2000000;
+    // Calls in a row without virtual time passing or a key being read, while the
+    // script waits on the program, before the run is given up as stuck.
+    static constexpr std::int64_t stallPumps = 20000000;
+
+private:
+    enum class State { Ready, Draining, Waiting, Until, Ended };
+
+    [[noreturn]] void fail(const ScriptLine* line, const std::string& message);
+    bool save(Machine& machine, const ScriptLine& line);
+    void start(Machine& machine, const ScriptLine& line);
+
+    std::string name;
+    std::vector<ScriptLine> lines;
+    VirtualClock& clock;
+    std::ostream& messages;
+    std::size_t next = 0;
+    State state = State::Ready;
+    const ScriptLine* current = nullptr;
+    std::int64_t targetMs = 0;
+    std::uint64_t checkedChanges = 0;
+    bool checked = false;
+    std::int64_t endedAtMs = 0;
+    std::int64_t pumpsSinceEnd = 0;
+    std::int64_t lastElapsedMs = -1;
+    std::size_t lastQueueSize = 0;
+    std::int64_t stalled = 0;
+};
+
+}  // namespace platform::headless

@@ -1,0 +1,264 @@
+#include "platform/headless/ScriptRunner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/Cp437.hpp"
+#include "platform/Machine.hpp"
+
+namespace {
+
+using namespace platform::literals;
+using platform::Machine;
+using platform::headless::Command;
+using platform::headless::parseScript;
+using platform::headless::ScriptLine;
+using platform::headless::ScriptRunner;
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Runs a small program under a script the way main() does.
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("orbikon-script-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    std::ostringstream messages;
+    int exitCode = -1;
+    bool finished = false;
+
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string file(const char* name) const { return (dir / name).string(); }
+
+    void run(const std::string& script, const std::function<void(Machine&)>& program) {
+        std::vector<ScriptLine> lines;
+        std::string error;
+        ASSERT_TRUE(parseScript(script, lines, error)) << error;
+        ScriptRunner runner("test.script", std::move(lines), clock, messages);
+        Machine m(clock, runner, platform::FileSystem(dir));
+        exitCode = 0;
+        try {
+            program(m);
+        } catch (const platform::ProgramExit& e) {
+            exitCode = e.code;
+        }
+        finished = runner.finish(m);
+    }
+};
+
+// Echoes every key until Esc, then ends with exit code 3.
+void echoUntilEsc(Machine& m) {
+    for (;;) {
+        std::uint8_t c = m.readKey();
+        if (c == platform::key::Esc) m.exit(3);
+        if (c == 0) {
+            m.display.write("<" + std::to_string(m.readKey()) + ">");
+            continue;
+        }
+        m.display.writeChar(c);
+    }
+}
+
+struct BadLine {
+    const char* script;
+    const char* message;
+};
+
+class ScriptParseErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptParseErrors, NameTheLine) {
+    std::vector<ScriptLine> lines;
+    std::string error;
+    EXPECT_FALSE(parseScript(GetParam().script, lines, error));
+    EXPECT_EQ(error, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptParseErrors,
+    ::testing::Values(BadLine{"# start\n\nfrobnicate 3\n", "3: unknown command 'frobnicate'"},
+                      BadLine{"key F11\n", "1: unknown key 'F11'"},
+                      BadLine{"key F1\nwait soon\n", "2: wait needs milliseconds, a whole number"},
+                      BadLine{"wait -5\n", "1: wait needs milliseconds, a whole number"},
+                      BadLine{"until Tiedosto 100\n", "1: until needs \"TEXT\" MS"},
+                      BadLine{"until \"Tiedosto\"\n", "1: until needs milliseconds after the text"},
+                      BadLine{"until \"\" 10\n", "1: until needs a text to look for"},
+                      BadLine{"type\n", "1: type needs a text"},
+                      BadLine{"type 5 €\n", "1: character U+20AC has no CP437 code"},
+                      BadLine{"png\n", "1: png needs a file name"},
+                      BadLine{"quit now\n", "1: quit takes nothing"}));
+
+TEST(ScriptParse, KeysAndTextsBecomeCp437) {
+    std::vector<ScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(parseScript("  key f10\r\nkey Space\ntype  äÖ\nline\nuntil \"Käytä \"x\"\" 250\n",
+                            lines, error))
+        << error;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].keys, std::string("\0\x44", 2));
+    EXPECT_EQ(lines[1].keys, " ");
+    EXPECT_EQ(lines[2].keys, " \x84\x99");  // the text starts after one space
+    EXPECT_EQ(lines[3].keys, "\r");
+    EXPECT_EQ(lines[4].command, Command::Until);
+    EXPECT_EQ(lines[4].text, "K\x84yt\x84 \"x\"");
+    EXPECT_EQ(lines[4].ms, 250);
+    EXPECT_EQ(lines[4].number, 5);
+}
+
+TEST_F(ScriptRunnerTest, InputWaitsUntilTheProgramHasReadIt) {
+    run("type ab\ntext " + file("1.txt") + "\nkey F1\nline ä\nkey Esc\n", echoUntilEsc);
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_TRUE(finished);
+    std::string screen = readAll(file("1.txt"));
+    ASSERT_EQ(screen.size(), 25u * 81u);
+    EXPECT_EQ(screen.substr(0, 3), "ab ");
+    EXPECT_EQ(messages.str(), "");
+}
+
+TEST_F(ScriptRunnerTest, ScreenAndColourDumps) {
+    run("text " + file("t.txt") + "\nattrs " + file("a.txt") + "\nquit\n", [](Machine& m) {
+        m.display.gotoXY(3, 2);
+        m.display.textColor(14 + 16);
+        m.display.textBackground(1);
+        m.display.write("Tiedosto ä "_cp);
+        m.display.writeChar(24);  // arrow up
+        m.readKey();
+    });
+    EXPECT_EQ(exitCode, 0);
+    std::istringstream text(readAll(file("t.txt")));
+    std::string row;
+    std::getline(text, row);
+    std::getline(text, row);
+    EXPECT_EQ(row, "  Tiedosto ä ↑" + std::string(80 - 14, ' '));
+    std::istringstream attrs(readAll(file("a.txt")));
+    std::getline(attrs, row);
+    EXPECT_EQ(row.substr(0, 4), "0707");
+    std::getline(attrs, row);
+    ASSERT_EQ(row.size(), 160u);
+    EXPECT_EQ(row.substr(0, 6), "07079E");  // blinking yellow on blue from column 3
+}
+
+TEST_F(ScriptRunnerTest, WaitSkipsAheadWhenTheProgramWaitsForAKey) {
+    std::int64_t seen = -1;
+    run("wait 5000\nkey Enter\n", [&](Machine& m) {
+        m.readKey();
+        seen = clock.elapsedMs();
+        m.exit(0);
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_GE(seen, 5000);
+    EXPECT_LT(seen, 5010);
+}
+
+TEST_F(ScriptRunnerTest, WaitLetsABusyProgramRunInVirtualTime) {
+    run("wait 1000\ntext " + file("t.txt") + "\nquit\n", [](Machine& m) {
+        for (int i = 0;; ++i) {
+            m.display.gotoXY(1, 1);
+            m.display.write(std::to_string(i));
+            m.delay(100);
+        }
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(readAll(file("t.txt")).substr(0, 3), "10 ");
+}
+
+TEST_F(ScriptRunnerTest, UntilSeesTextAppear) {
+    run("until \"valmis\" 5000\ntext " + file("t.txt") + "\nquit\n", [](Machine& m) {
+        m.delay(3000);
+        m.display.write("valmis");
+        for (;;) m.keyPressed();
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(readAll(file("t.txt")).substr(0, 6), "valmis");
+}
+
+TEST_F(ScriptRunnerTest, UntilFailsWhenTimeRunsOut) {
+    run("# waits\nuntil \"valmis\" 500\nquit\ntext " + file("t.txt") + "\n", [](Machine& m) {
+        for (;;) m.delay(100);
+    });
+    EXPECT_EQ(exitCode, 124);
+    EXPECT_EQ(messages.str(), "test.script:2: \"valmis\" not on the screen within 500 ms\n");
+    EXPECT_TRUE(std::filesystem::exists(file("t.txt")));  // the final screen is still saved
+}
+
+TEST_F(ScriptRunnerTest, UntilFailsAtOnceWhenTheProgramWaitsForAKey) {
+    run("until \"valmis\" 100000\n", echoUntilEsc);
+    EXPECT_EQ(exitCode, 124);
+    EXPECT_EQ(messages.str(),
+              "test.script:1: \"valmis\" not on the screen and the program waits for a key\n");
+    EXPECT_LT(clock.elapsedMs(), 10);
+}
+
+TEST_F(ScriptRunnerTest, ScriptEndingWhileTheProgramWaitsForAKey) {
+    run("type x\n", echoUntilEsc);
+    EXPECT_EQ(exitCode, 124);
+    EXPECT_EQ(messages.str(), "test.script: script ended while the program waits for a key\n");
+}
+
+TEST_F(ScriptRunnerTest, ScriptEndingWhileTheProgramPollsOnNeverHangs) {
+    run("type x\n", [](Machine& m) {
+        for (;;)
+            if (m.keyPressed()) m.readKey();
+    });
+    EXPECT_EQ(exitCode, 124);
+    EXPECT_EQ(messages.str(), "test.script: script ended while the program is still running\n");
+}
+
+TEST_F(ScriptRunnerTest, AProgramThatNeverReadsItsKeysIsStopped) {
+    run("type x\n", [](Machine& m) {
+        for (;;) m.keyPressed();
+    });
+    EXPECT_EQ(exitCode, 124);
+    EXPECT_EQ(messages.str(), "test.script:1: the program runs on without reading the clock or a key\n");
+}
+
+TEST_F(ScriptRunnerTest, ProgramMayEndByItselfAfterTheLastLine) {
+    run("key F10\n", [](Machine& m) {
+        while (!m.keyPressed()) m.now();
+        m.readKey();
+        m.readKey();
+        m.delay(2000);  // a farewell pause
+        m.now();
+        m.exit(0);
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(messages.str(), "");
+}
+
+TEST_F(ScriptRunnerTest, FinishSavesOnlyTheOutputLinesLeft) {
+    run("key Esc\nline x\nwait 100\nsounds " + file("s.txt") + "\nquit\npng " + file("p.png") + "\n",
+        [](Machine& m) {
+            m.speaker.tone(440);
+            m.delay(100);
+            m.speaker.noTone();
+            m.bell();
+            m.speaker.tone(1000);
+            m.delay(30);
+            echoUntilEsc(m);
+        });
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(readAll(file("s.txt")), "0 440 100\n100 bell 250\n100 1000 30\n");
+    EXPECT_TRUE(std::filesystem::exists(file("p.png")));
+}
+
+TEST_F(ScriptRunnerTest, UnwritableOutputEndsTheRun) {
+    run("text " + file("none/t.txt") + "\nquit\n", echoUntilEsc);
+    EXPECT_EQ(exitCode, 124);
+    EXPECT_NE(messages.str().find("test.script:1: cannot write"), std::string::npos);
+}
+
+}  // namespace
