@@ -1,6 +1,7 @@
 #pragma once
 // orbikon-data passes: a pass table predicted with the tracker's own orbit code.
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -8,5 +9,6 @@ namespace tool {
 
 // args are the words after "passes"; returns the process exit code.
 int runPassesCommand(const std::vector<std::string>& args);
+int runPassesCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tool

@@ -1,0 +1,104 @@
+#include "orbit/PassTable.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Numbers.hpp"
+
+namespace orbit {
+
+PassTableStatus PassTable::setUp(const datafiles::ElementRecord& record,
+                                 const datafiles::Station& station,
+                                 const platform::DateTime& startUtc) {
+    if (satellite.prepareElements(record) != Preparation::Ready) return PassTableStatus::NoOrbit;
+    name.assign(record.name.view());
+    time = TimeKeeper{};
+    time.setClockDate(startUtc);
+    time.computeSiderealRef();
+    time.setClockTime(startUtc.hour, startUtc.minute, startUtc.second, satellite.elements, 0, true);
+    if (time.currentTime < satellite.elements.epochDay) return PassTableStatus::BeforeEpoch;
+    time.startShownDate();
+    satellite.attitude = Attitude{};
+    satellite.prepareSatellite(time.currentTime, station);
+    satellite.resetOrbit();
+    search = PassSearch{};
+    search.maxElevation = -100;
+    startTime = time.currentTime;
+    return PassTableStatus::Ready;
+}
+
+PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out) {
+    const double end = startTime + days;
+    // A pass still going a day after the span is left unfinished.
+    const double limit = end + 1;
+    const double fineStep = 0.002 / satellite.elements.meanMotion;
+    for (;;) {
+        search.startPassSearch(time);
+        for (;;) {
+            satellite.propagate(time);
+            satellite.lookAngles();
+            satellite.subSatellitePoint();
+            time.updateShownTime();
+            const bool aosRecorded = search.riseMarker > -9 || search.aosFound;
+            if (!aosRecorded && time.currentTime >= end) {
+                search.restoreTime(time);
+                return PassTableStatus::Ready;
+            }
+            if (time.currentTime > limit) {
+                search.restoreTime(time);
+                return PassTableStatus::StillInView;
+            }
+            if (search.passSearchStep(satellite, time, name, name, name) == SearchStep::Finished)
+                break;
+        }
+        const PassSlot& slot = search.slots[0];
+        out.push_back(PassPrediction{slot.aosTime, search.maxTime, slot.maxElevation, slot.losTime,
+                                     slot.passMinutes});
+        // As the cycle does after a pass: the next search starts once the rounded
+        // elevation is below 0.
+        time.currentTime = slot.losTime;
+        do {
+            time.currentTime += fineStep;
+            satellite.propagate(time);
+            satellite.lookAngles();
+        } while (satellite.look.elevation >= 0 && time.currentTime <= limit);
+    }
+}
+
+platform::DateTime PassTable::toUtc(double dayNumber) const {
+    platform::DateTime newYear;
+    newYear.year = time.epochYearFull;
+    const double seconds = std::round((dayNumber - 1) * 86400.0);
+    return platform::fromEpochMs(platform::toEpochMs(newYear) +
+                                 static_cast<std::int64_t>(seconds) * 1000);
+}
+
+std::string formatUtc(const platform::DateTime& t, bool isoForm) {
+    char text[32];
+    std::snprintf(text, sizeof text, isoForm ? "%04d-%02d-%02dT%02d:%02d:%02dZ" : "%04d-%02d-%02d %02d:%02d:%02d",
+                  t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return text;
+}
+
+namespace {
+std::string withoutBlanks(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
+}
+}  // namespace
+
+std::string PassTable::csvLine(const PassPrediction& p) const {
+    return formatUtc(toUtc(p.aosTime), true) + "," + formatUtc(toUtc(p.maxTime), true) + "," +
+           withoutBlanks(platform::formatReal(p.maxElevation, 0, 1)) + "," +
+           formatUtc(toUtc(p.losTime), true) + "," + withoutBlanks(p.passMinutes.view());
+}
+
+std::string PassTable::textLine(const PassPrediction& p) const {
+    return formatUtc(toUtc(p.aosTime), false) + "  " + formatUtc(toUtc(p.maxTime), false) + " " +
+           platform::formatReal(p.maxElevation, 6, 1) + "  " + formatUtc(toUtc(p.losTime), false) +
+           " " + std::string(p.passMinutes.view());
+}
+
+}  // namespace orbit
