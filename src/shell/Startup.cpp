@@ -43,7 +43,7 @@ TestStepAnswer testStepFromAnswer(double typed) {
 }
 
 Tracker::Tracker(platform::Machine& m, Parameters parameters)
-    : machine(m), params(std::move(parameters)) {}
+    : machine(m), params(std::move(parameters)), worldMap(m) {}
 
 void Tracker::clearRow(int row) {
     machine.display.gotoXY(1, row);
@@ -256,16 +256,26 @@ void Tracker::runStartup() {
     config = datafiles::loadTrackerConfig(machine);
     machine.delay(2000);
     d.clrScr();
+    elementFile.checkElementFile(machine);
     if (params.pairNumber >= 1 && params.pairNumber <= 24) {
         auto pair = datafiles::readStartPair(machine, params.pairNumber);
         pairSat1 = pair.pairSat1;
         pairSat2 = pair.pairSat2;
     }
+    station.readStation(machine, params.param1, elementFile.radatDate);
+    timeKeeper.clockOffsetHours = config.file.clockOffsetHours;
+    timeKeeper.simSeconds = timeKeeper.simMinutes = timeKeeper.simHours = 0;
+    timeKeeper.hhmmString.clear();
+    timeKeeper.yearString.clear();
+    timeKeeper.dateString.clear();
+    worldMap.mapScreenOn = false;
+    worldMap.stationMarkerDone = false;
     panelHeaderText.assign("El       Az                              Vaihe    /256  Kierros");
     modeLabel.assign("Mode ");
     antennaAngleLabel.assign("Antennikulma     astetta");
     modeRangeLabel.assign("Modealue  ");
     modeTimesLabel.assign("Transp. aikarajat");
+    worldMap.setStation(map::StationPosition::from(station));
     messages.setRows(5, 7, 18);
     d.clrScr();
     startupPhase = true;
@@ -277,7 +287,10 @@ void Tracker::runStartup() {
     }
 
     // Main start-up.
+    worldMap.readMapFile();
     rxTunedFrequency = 435.150;
+    timeKeeper.readClockDate(machine);
+    timeKeeper.computeSiderealRef();
     testStep = 0;
     startPairSat1 = pairSat1;
     startPairSat2 = pairSat2;
@@ -315,10 +328,13 @@ void Tracker::runStartup() {
         askTestQuestion();
         writeTuningReferenceLines();
     }
+    worldMap.setGraphics(graphicsKind, config.file.mapColour);
+    timeKeeper.testStep = testStep;
     antennaControl = false;
     startupPhase = false;
     d.textColor(14);
     messages.setRows(5, 7, 18);
+    worldMap.geometry.setGraphicsScale(graphicsScale);
     d.clrScr();
     waitForEnd();
 }

@@ -7,9 +7,13 @@
 #include <optional>
 #include <string_view>
 
+#include "datafiles/ElementFile.hpp"
 #include "datafiles/Messages.hpp"
 #include "datafiles/PString.hpp"
+#include "datafiles/StationFile.hpp"
 #include "datafiles/TrackerConfig.hpp"
+#include "map/WorldMap.hpp"
+#include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
 #include "shell/Parameters.hpp"
 
@@ -44,6 +48,10 @@ public:
     Parameters params;
     datafiles::LoadedConfig config;
     datafiles::MessageLines messages;
+    datafiles::ElementFile elementFile;
+    datafiles::Station station;
+    orbit::TimeKeeper timeKeeper;
+    map::WorldMap worldMap;
 
     double rxTunedFrequency = 435.150;  // MHz
     int testStep = 0;                   // s; 0 = real time

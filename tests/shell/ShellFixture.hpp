@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/ElementRecord.hpp"
+#include "datafiles/MapRecord.hpp"
+#include "datafiles/ModeScheduleRecord.hpp"
+#include "datafiles/StationRecord.hpp"
 #include "datafiles/TrackerConfig.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Machine.hpp"
@@ -44,6 +48,41 @@ protected:
     void writeConfig(const datafiles::TrackerConfig& c) {
         auto b = c.encode();
         writeFile("TRCFG.DTA", std::vector<std::uint8_t>(b.begin(), b.end()));
+    }
+    template <typename Record>
+    void writeRecords(const std::string& name, const std::vector<Record>& records) {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& r : records) {
+            auto b = r.encode();
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        writeFile(name, bytes);
+    }
+    // The data files the start-up reads besides TRCFG.DTA: one satellite, two
+    // stations, station 1 taken without asking, a one-run map.
+    void writeStationFiles() {
+        std::vector<datafiles::ElementRecord> elements(49);
+        elements[0].name.assign("ISS");
+        elements[0].epochYear = 18;
+        elements[0].epochDay = 20.5;
+        elements[0].inclination = 51.6;
+        elements[0].meanMotion = 15.54;
+        writeRecords("RADAT.SAT", elements);
+        std::vector<datafiles::StationRecord> stations(6);
+        stations[0].name.assign("Helsinki");
+        stations[0].latitude = 60.17;
+        stations[0].longitude = 24.94;
+        stations[0].height = 20;
+        stations[1].name.assign("Turku");
+        writeRecords("ZOZ.DTA", stations);
+        std::vector<datafiles::ModeScheduleRecord> modes(7);
+        modes[0].autoStation = 1;
+        writeRecords("MODESAT.DTA", modes);
+        datafiles::MapRun run;
+        run.row = 40;
+        run.xStart = 300;
+        run.xEnd = 340;
+        writeRecords("KARPISTE.DTA", std::vector<datafiles::MapRun>{run});
     }
     void keys(std::string_view utf8) {
         for (char c : platform::utf8ToCp437(utf8)) machine().keyboard.push(static_cast<std::uint8_t>(c));

@@ -66,7 +66,8 @@ TEST_F(StartupTest, ShortConfigurationStopsWithTheIoCodeShowingNothing) {
 
 TEST_F(StartupTest, InformationScreenBannerAndTestQuestion) {
     writeConfig(demoConfig());
-    keys("e");  // no test
+    writeStationFiles();
+    keys("ke");  // go on from the station step, no test
     EXPECT_EQ(run({}), 124);  // waits at the tuning reference lines
     EXPECT_EQ(row(1),
               "* * * * * * * * * * * * * * * *  * ORBIKON *   * * * * * * * * * * * * * * * * *");
@@ -110,7 +111,8 @@ class TestStepTest : public StartupTest, public ::testing::WithParamInterface<St
 
 TEST_P(TestStepTest, AnswerGivesStep) {
     writeConfig(demoConfig());
-    keys(std::string("k") + GetParam().typed + "\r");
+    writeStationFiles();
+    keys(std::string("kk") + GetParam().typed + "\r");
     EXPECT_EQ(run({}), 124);
     EXPECT_EQ(testStep, GetParam().testStep);
     EXPECT_EQ(trackerParam1, "s");
@@ -128,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, TestStepTest,
 
 TEST_F(StartupTest, TestQuestionRepeatsUntilKOrE) {
     writeConfig(demoConfig());
-    keys("xq");
+    writeStationFiles();
+    keys("kxq");
     EXPECT_EQ(run({}), 124);
     EXPECT_EQ(row(19), "                            Ohjelman testaus k/e ?");
 }
@@ -142,7 +145,8 @@ class QuickStartTest : public StartupTest, public ::testing::WithParamInterface<
 
 TEST_P(QuickStartTest, OnlyLowerCaseKSEAreQuick) {
     writeConfig(demoConfig());
-    keys("e ");
+    writeStationFiles();
+    keys("ke ");
     int code = run(GetParam().words);
     bool bannerShown = row(1).find("ORBIKON") != std::string::npos;
     if (GetParam().quick) {
@@ -163,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Params, QuickStartTest,
 
 TEST_F(StartupTest, QuickStartWritesOnlyTheTuningLine) {
     writeConfig(demoConfig());
+    writeStationFiles();
     // F10 at the final wait: the program ends with 0 on a cleared screen.
     machine().keyboard.pushExtended(platform::scan::F10);
     EXPECT_EQ(run({"s"}), 0);
@@ -172,7 +177,8 @@ TEST_F(StartupTest, QuickStartWritesOnlyTheTuningLine) {
 
 TEST_F(StartupTest, FullStartUpEndsOnF10) {
     writeConfig(demoConfig());
-    keys("e ");
+    writeStationFiles();
+    keys("ke ");
     machine().keyboard.pushExtended(platform::scan::F10);
     EXPECT_EQ(run({}), 0);
 }
@@ -181,6 +187,7 @@ class RefusalTest : public StartupTest, public ::testing::WithParamInterface<pla
 
 TEST_P(RefusalTest, OtherAdaptersAreRefused) {
     writeConfig(demoConfig());
+    writeStationFiles();
     EXPECT_EQ(run({"s"}, GetParam()), 0);
     EXPECT_EQ(row(5), "     Ohjelma ei ole pystynyt tunnistamaan mikrosi grafiikkaa.");
     EXPECT_EQ(row(7), "    Tämä ohjelma ei valitettavasti toimi  nyt käyttämälläsi mikrolla.");
@@ -194,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, RefusalTest,
 
 TEST_F(StartupTest, HelpPagesRepeatUntilE) {
     writeConfig(demoConfig());
+    writeStationFiles();
     keys(" x");  // page 1 -> page 2, "x" shows the help again
     EXPECT_EQ(run({"?"}), 124);
     // Waiting on page 1 again; its 25 lines and a line end scrolled the screen by one.
@@ -204,6 +212,7 @@ TEST_F(StartupTest, HelpPagesRepeatUntilE) {
 
 TEST_F(StartupTest, HelpSecondPageAndThenTheStartUp) {
     writeConfig(demoConfig());
+    writeStationFiles();
     keys(" ");
     EXPECT_EQ(run({"?"}), 124);
     EXPECT_EQ(row(3), "D.  Voit antaa edellämainitujen  parametrien lisäksi merkin  [3]  kohdalle");
@@ -212,7 +221,7 @@ TEST_F(StartupTest, HelpSecondPageAndThenTheStartUp) {
     EXPECT_EQ(attrAt(1, 21), 0x0B);
 
     pc.reset();
-    keys(" Ee");
+    keys(" Eke");
     EXPECT_EQ(run({"?"}), 124);  // "E" ends the help; the start-up waits at its reference lines
     EXPECT_NE(row(1).find("ORBIKON"), std::string::npos);
 }
@@ -323,6 +332,7 @@ protected:
 
 TEST_F(StartPairTest, ParameterThreeNamesTheStartPair) {
     writeConfig(demoConfig());
+    writeStationFiles();
     writePairs(26);
     EXPECT_EQ(runPair({"s", "", "3"}), 0);
     EXPECT_EQ(sat1.str(), "SAT3A");
@@ -331,6 +341,7 @@ TEST_F(StartPairTest, ParameterThreeNamesTheStartPair) {
 
 TEST_F(StartPairTest, IncompletePairKeepsSatelliteOne) {
     writeConfig(demoConfig());
+    writeStationFiles();
     writePairs(26);
     EXPECT_EQ(runPair({"s", "", "5"}), 0);
     EXPECT_EQ(sat1.str(), "SAT5A");
@@ -339,6 +350,7 @@ TEST_F(StartPairTest, IncompletePairKeepsSatelliteOne) {
 
 TEST_F(StartPairTest, XEmptiesThePairButKeepsItForF7) {
     writeConfig(demoConfig());
+    writeStationFiles();
     writePairs(26);
     EXPECT_EQ(runPair({"s", "x", "3"}), 0);
     EXPECT_TRUE(sat1.empty());
@@ -348,6 +360,7 @@ TEST_F(StartPairTest, XEmptiesThePairButKeepsItForF7) {
 
 TEST_F(StartPairTest, PairsOutsideOneToTwentyFourAreNotRead) {
     writeConfig(demoConfig());
+    writeStationFiles();
     writePairs(3);  // reading record 25 or 0 would stop the program
     EXPECT_EQ(runPair({"s", "", "25"}), 0);
     EXPECT_TRUE(sat1.empty());
@@ -356,6 +369,7 @@ TEST_F(StartPairTest, PairsOutsideOneToTwentyFourAreNotRead) {
 
 TEST_F(StartPairTest, ShortFileStopsAndMissingFileIsSilent) {
     writeConfig(demoConfig());
+    writeStationFiles();
     EXPECT_EQ(runPair({"s", "", "4"}), 0);  // no SATSEL.DTA
     EXPECT_TRUE(sat1.empty());
     writePairs(3);
