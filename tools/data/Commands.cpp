@@ -108,7 +108,8 @@ const std::string& onlyInput(const Options& o) {
 }
 
 void wrote(std::ostream& out, const fs::path& p, std::size_t records, const std::string& what) {
-    out << "wrote " << p.string() << ": " << records << " records" << (what.empty() ? "" : ", " + what) << "\n";
+    out << "wrote " << p.string() << ": " << records << (records == 1 ? " record" : " records")
+        << (what.empty() ? "" : ", " + what) << "\n";
 }
 
 int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
@@ -130,7 +131,7 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
             err << where << "name '" << s.name << "' cut to 15 characters: '" << platform::cp437ToUtf8(r.name.view()) << "'\n";
         if (r.name.size() > 13)
             err << where << "name '" << platform::cp437ToUtf8(r.name.view())
-                << "' is longer than the 13 characters the satellite list shows\n";
+                << "' is longer than the 13 characters the satellite list shows; the tracker may not find it by the listed name\n";
         std::string shown(r.name.view().substr(0, 13));
         if (auto it = seen.find(shown); it != seen.end())
             err << where << "'" << platform::cp437ToUtf8(shown) << "' also starts the name at line " << it->second

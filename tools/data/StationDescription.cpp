@@ -391,13 +391,23 @@ StationDescription readStationDescription(const std::string& text, const std::st
 
 std::string formatReal48(double value) {
     datafiles::Real48Bytes want = datafiles::encodeReal48(value);
-    char buf[40];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, datafiles::decodeReal48(want));
-        if (datafiles::encodeReal48(std::strtod(buf, nullptr)) == want) break;
+    double v = datafiles::decodeReal48(want);
+    char buf[64];
+    auto same = [&] { return datafiles::encodeReal48(std::strtod(buf, nullptr)) == want; };
+    bool found = false;
+    // Plain decimals where they read well, the exponent form for the very small and large.
+    if (v == 0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e15)) {
+        for (int decimals = 1; decimals <= 20 && !found; ++decimals) {
+            std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+            found = same();
+        }
+    }
+    for (int precision = 1; precision <= 17 && !found; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        found = same();
     }
     std::string s(buf);
-    // TOML wants a point or an exponent in a float; "1e-05" is fine, "60" becomes "60.0".
+    // TOML wants a point or an exponent in a float.
     if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
     return s;
 }

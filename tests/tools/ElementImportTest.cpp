@@ -1,0 +1,231 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ElementSets.hpp"
+#include "ToolError.hpp"
+#include "ToolTestSupport.hpp"
+#include "datafiles/ElementRecord.hpp"
+#include "datafiles/RecordBytes.hpp"
+
+namespace {
+
+using namespace tooltest;
+using ::testing::HasSubstr;
+
+const std::string tleFile = sourcePath("tests/tools/data/amateur-2018-01.tle").string();
+
+// The sets of a TLE text written as OMM CSV the way element services do: the epoch
+// as a date and time of day to the microsecond, the other fields in the TLE's digits.
+std::string asOmmCsv(const std::string& tle) {
+    std::istringstream in(tle);
+    std::string name, l1, l2;
+    std::string csv =
+        "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,ARG_OF_PERICENTER,"
+        "MEAN_ANOMALY,EPHEMERIS_TYPE,CLASSIFICATION_TYPE,NORAD_CAT_ID,ELEMENT_SET_NO,REV_AT_EPOCH,BSTAR,"
+        "MEAN_MOTION_DOT,MEAN_MOTION_DDOT\n";
+    auto field = [](const std::string& l, int first, int last) {
+        std::string f = l.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+        f.erase(0, f.find_first_not_of(' '));
+        return f;
+    };
+    while (std::getline(in, name) && std::getline(in, l1) && std::getline(in, l2)) {
+        int year = 2000 + std::stoi(field(l1, 19, 20));
+        int doy = std::stoi(field(l1, 21, 23));
+        long long fraction8 = std::stoll(l1.substr(24, 8));  // eight decimals of a day
+        long long micros = fraction8 * 864;                  // exact: 1e-8 day = 864 microseconds
+        // Day of year to month and day (2018 is not a leap year).
+        static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        int month = 0, day = doy;
+        while (day > lengths[month]) day -= lengths[month++];
+        char epoch[64];
+        std::snprintf(epoch, sizeof epoch, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%06lld", year, month + 1, day,
+                      micros / 3600000000LL, micros / 60000000LL % 60, micros / 1000000LL % 60, micros % 1000000LL);
+        std::string ndot = field(l1, 34, 43);
+        ndot.insert(ndot[0] == '-' ? 1 : 0, "0");
+        std::string quotedName = "\"" + name.substr(0, name.find_last_not_of(" \r") + 1) + "\"";
+        csv += quotedName + ",X," + epoch + "," + field(l2, 53, 63) + ",0." + field(l2, 27, 33) + "," +
+               field(l2, 9, 16) + "," + field(l2, 18, 25) + "," + field(l2, 35, 42) + "," + field(l2, 44, 51) +
+               ",0,U," + std::to_string(tool::parseCatalogueNumber(field(l1, 3, 7))) + ",999," +
+               field(l2, 64, 68) + ",0.0001," + ndot + ",0\n";
+    }
+    return csv;
+}
+
+TEST(ElementImport, TleAndOmmCsvGiveIdenticalRecords) {
+    std::string tle = readText(tleFile);
+    auto fromTle = tool::parseTle(tle, "sets.tle");
+    auto fromCsv = tool::parseElementSets(asOmmCsv(tle), "sets.csv");
+    ASSERT_EQ(fromTle.size(), 116u);
+    ASSERT_EQ(fromCsv.size(), 116u);
+    for (std::size_t i = 0; i < fromTle.size(); ++i) {
+        EXPECT_EQ(tool::toElementRecord(fromTle[i]).encode(), tool::toElementRecord(fromCsv[i]).encode())
+            << fromTle[i].name;
+        EXPECT_EQ(fromTle[i].catalogueNumber, fromCsv[i].catalogueNumber);
+    }
+}
+
+TEST(ElementImport, ConvertsAsTheElementRecordDefines) {
+    auto sets = tool::parseTle(readText(tleFile), "sets.tle");
+    const auto& ao7 = sets[0];
+    auto r = tool::toElementRecord(ao7);
+    EXPECT_EQ(r.name.view(), "AO-7");
+    EXPECT_EQ(r.epochYear, 18);
+    EXPECT_NEAR(r.epochDay, 20.92882759, 1e-9);
+    EXPECT_NEAR(r.inclination, 101.6660, 1e-9);
+    EXPECT_NEAR(r.raan, 350.5859, 1e-9);
+    EXPECT_NEAR(r.eccentricity, 0.0011799, 1e-12);
+    EXPECT_NEAR(r.argPerigee, 260.7489, 1e-9);
+    EXPECT_NEAR(r.meanAnomaly, 115.8236, 1e-9);
+    EXPECT_NEAR(r.meanMotion, 12.53630761, 1e-9);
+    EXPECT_NEAR(r.decayRate, -0.00000031, 1e-15);  // the TLE's ṅ/2 as it stands
+    EXPECT_EQ(r.epochOrbit, 97591);
+    EXPECT_EQ(r.semiMajorAxis, 0);
+    EXPECT_EQ(ao7.catalogueNumber, 7530);
+}
+
+TEST(ElementImport, CatalogueNumbers) {
+    EXPECT_EQ(tool::parseCatalogueNumber("07530"), 7530);
+    EXPECT_EQ(tool::parseCatalogueNumber("A0000"), 100000);
+    EXPECT_EQ(tool::parseCatalogueNumber("H9999"), 179999);
+    EXPECT_EQ(tool::parseCatalogueNumber("J0000"), 180000);  // I is skipped
+    EXPECT_EQ(tool::parseCatalogueNumber("P0001"), 230001);  // O is skipped
+    EXPECT_EQ(tool::parseCatalogueNumber("Z9999"), 339999);
+    EXPECT_EQ(tool::parseCatalogueNumber("I0000"), -1);
+    EXPECT_EQ(tool::parseCatalogueNumber("O0000"), -1);
+    EXPECT_EQ(tool::parseCatalogueNumber("1A000"), -1);
+}
+
+const std::string ao7Name = "AO-7";
+const std::string ao7Line1 = "1 07530U 74089B   18020.92882759 -.00000031  00000-0  83259-4 0  9990";
+const std::string ao7Line2 = "2 07530 101.6660 350.5859 0011799 260.7489 115.8236 12.53630761975916";
+
+// Replaces column `col` (1-based) of a line and fixes its checksum.
+std::string withColumn(std::string line, std::size_t col, char c) {
+    line[col - 1] = c;
+    int sum = 0;
+    for (std::size_t i = 0; i < 68; ++i) sum += (line[i] >= '0' && line[i] <= '9') ? line[i] - '0' : line[i] == '-';
+    line[68] = static_cast<char>('0' + sum % 10);
+    return line;
+}
+
+struct Damage {
+    const char* what;
+    std::string text;
+    const char* where;    // the file and line the message must name
+    const char* message;  // a part of the message
+};
+
+class DamagedTle : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedTle, RefusedWithTheLineNumber) {
+    const auto& d = GetParam();
+    try {
+        tool::parseTle(d.text, "sats.tle");
+        FAIL() << "accepted: " << d.what;
+    } catch (const tool::InputError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(d.where)) << d.what;
+        EXPECT_THAT(e.what(), HasSubstr(d.message)) << d.what;
+    }
+}
+
+const std::string good = ao7Name + "\n" + ao7Line1 + "\n" + ao7Line2 + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DamagedTle,
+    ::testing::Values(
+        Damage{"bad checksum", good + "SO-50\n" + ao7Line1 + "\n" + ao7Line2.substr(0, 68) + "7\n", "sats.tle:6:",
+               "checksum"},
+        Damage{"short line", good + "SO-50\n" + ao7Line1.substr(0, 60) + "\n" + ao7Line2 + "\n", "sats.tle:5:",
+               "too short"},
+        Damage{"letter in inclination", ao7Name + "\n" + ao7Line1 + "\n" + withColumn(ao7Line2, 12, 'x') + "\n",
+               "sats.tle:3:", "inclination"},
+        Damage{"letter in epoch", ao7Name + "\n" + withColumn(ao7Line1, 25, 'O') + "\n" + ao7Line2 + "\n",
+               "sats.tle:2:", "epoch"},
+        Damage{"letter in eccentricity", ao7Name + "\n" + ao7Line1 + "\n" + withColumn(ao7Line2, 30, 'l') + "\n",
+               "sats.tle:3:", "eccentricity"},
+        Damage{"letter in drag term", ao7Name + "\n" + withColumn(ao7Line1, 56, 'e') + "\n" + ao7Line2 + "\n",
+               "sats.tle:2:", "drag"},
+        Damage{"line 2 missing", good + "SO-50\n" + ao7Line1 + "\n", "sats.tle:4:", "missing"},
+        Damage{"name line missing", ao7Line1 + "\n" + ao7Line2 + "\n", "sats.tle:1:", "name"},
+        Damage{"lines swapped", ao7Name + "\n" + ao7Line2 + "\n" + ao7Line1 + "\n", "sats.tle:2:", "line 1"},
+        Damage{"catalogue numbers differ", ao7Name + "\n" + ao7Line1 + "\n" + withColumn(ao7Line2, 7, '1') + "\n",
+               "sats.tle:3:", "catalogue"}),
+    [](const ::testing::TestParamInfo<Damage>& i) {
+        std::string n = i.param.what;
+        for (char& c : n)
+            if (c == ' ') c = '_';
+        return n;
+    });
+
+TEST(ElementImport, DamagedCsvRowNamesItsLine) {
+    std::string csv = asOmmCsv(good);
+    csv += "\"SO-50\",X,2018-02-30T00:00:00.000000,14.7,0.001,64.5,1,2,3,0,U,27607,999,100,0.0001,0.0000001,0\n";
+    try {
+        tool::parseOmmCsv(csv, "sats.csv");
+        FAIL();
+    } catch (const tool::InputError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("sats.csv:3:"));
+        EXPECT_THAT(e.what(), HasSubstr("EPOCH"));
+    }
+}
+
+TEST(ElementImport, SelectionByNameOrNumberKeepsFileOrder) {
+    auto sets = tool::parseTle(readText(tleFile), "sets.tle");
+    auto chosen = tool::selectSets(sets, {"molniya 1-53", "25544", "AO-7"}, "sets.tle");
+    ASSERT_EQ(chosen.size(), 3u);
+    EXPECT_EQ(chosen[0].name, "AO-7");
+    EXPECT_EQ(chosen[1].name, "ISS");
+    EXPECT_EQ(chosen[2].name, "MOLNIYA 1-53");
+    EXPECT_THROW(tool::selectSets(sets, {"NO-SUCH-SAT"}, "sets.tle"), tool::InputError);
+}
+
+class ElementsCommand : public ScratchDir {};
+
+TEST_F(ElementsCommand, WritesExactly49Records) {
+    ASSERT_EQ(run({"elements", "--select", "ISS", "--select", "AO-7", "--dir", dir.string(), tleFile}), 0) << err.str();
+    std::string bytes = readText(dir / "RADAT.SAT");
+    ASSERT_EQ(bytes.size(), 49 * datafiles::ElementRecord::size);
+    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "AO-7");
+    EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 1)->name.view(), "ISS");
+    for (std::size_t i = 2; i < 49; ++i) EXPECT_TRUE(datafiles::recordAt<datafiles::ElementRecord>(b, i)->name.empty());
+}
+
+TEST_F(ElementsCommand, MoreThan49SetsWithoutSelectionLeavesTheOldFile) {
+    writeText(dir / "RADAT.SAT", "old");
+    EXPECT_EQ(run({"elements", "--dir", dir.string(), tleFile}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("116 element sets"));
+    EXPECT_EQ(readText(dir / "RADAT.SAT"), "old");
+    // A damaged input neither.
+    writeText(dir / "bad.tle", good.substr(0, good.size() - 3) + "\n");
+    EXPECT_EQ(run({"elements", "--dir", dir.string(), (dir / "bad.tle").string()}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("bad.tle:3:"));
+    EXPECT_EQ(readText(dir / "RADAT.SAT"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary left
+}
+
+TEST_F(ElementsCommand, LongNamesAreCutTo15WithAWarningAbove13) {
+    writeText(dir / "long.tle", "CUBEBUG-1 (CAPITAN BETO)\n" + ao7Line1 + "\n" + ao7Line2 + "\nAO-7 ABCDEFGHI\n" +
+                                    ao7Line1 + "\n" + ao7Line2 + "\n");
+    ASSERT_EQ(run({"elements", "-o", (dir / "R.SAT").string(), (dir / "long.tle").string()}), 0) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("long.tle:1: warning: name 'CUBEBUG-1 (CAPITAN BETO)' cut to 15"));
+    EXPECT_THAT(err.str(), HasSubstr("long.tle:4: warning: name 'AO-7 ABCDEFGHI' is longer than the 13"));
+    std::string bytes = readText(dir / "R.SAT");
+    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "CUBEBUG-1 (CAPI");
+}
+
+TEST_F(ElementsCommand, DumpListsEveryRecordWithAllValues) {
+    ASSERT_EQ(run({"elements", "--select", "MOLNIYA 1-53", "--dir", dir.string(), tleFile}), 0);
+    ASSERT_EQ(run({"dump", (dir / "RADAT.SAT").string()}), 0) << err.str();
+    std::string text = out.str();
+    EXPECT_THAT(text, HasSubstr("record 48 (empty slot)"));
+    for (const char* v : {"\"MOLNIYA 1-53\"", "epochDay      19.33649993", "eccentricity  0.7349782",
+                          "meanMotion    2.00563378", "decayRate     4.05e-06", "epochOrbit    26295.0",
+                          "semiMajorAxis 0.0"})
+        EXPECT_THAT(text, HasSubstr(v));
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "StationDescription.hpp"
+#include "ToolError.hpp"
+#include "ToolTestSupport.hpp"
+
+namespace {
+
+using namespace tooltest;
+using ::testing::HasSubstr;
+
+const std::string demoStation = sourcePath("demo/station.toml").string();
+
+struct FileCommand {
+    const char* command;
+    std::vector<const char*> files;
+};
+
+class DescriptionRoundTrip : public ScratchDir, public ::testing::WithParamInterface<FileCommand> {};
+
+// description -> binary -> dump -> description -> the same bytes.
+TEST_P(DescriptionRoundTrip, DumpReadsBackIntoTheSameBytes) {
+    const auto& p = GetParam();
+    fs::path first = dir / "first", second = dir / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    ASSERT_EQ(run({p.command, "--dir", first.string(), demoStation}), 0) << err.str();
+    std::string dumped;
+    for (const char* f : p.files) {
+        ASSERT_EQ(run({"dump", (first / f).string()}), 0) << err.str();
+        EXPECT_EQ(err.str(), "");
+        dumped += out.str() + "\n";
+    }
+    writeText(dir / "dumped.toml", dumped);
+    ASSERT_EQ(run({p.command, "--dir", second.string(), (dir / "dumped.toml").string()}), 0) << err.str() << dumped;
+    for (const char* f : p.files) {
+        std::string a = readText(first / f);
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(a, readText(second / f)) << f << "\n" << dumped;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DescriptionRoundTrip,
+                         ::testing::Values(FileCommand{"config", {"TRCFG.DTA"}},
+                                           FileCommand{"stations", {"ZOZ.DTA"}},
+                                           FileCommand{"pairs", {"SATSEL.DTA"}},
+                                           FileCommand{"frequencies", {"FREQSAT.DTA"}},
+                                           FileCommand{"modes", {"MODESAT.DTA"}},
+                                           FileCommand{"calibration", {"ANTACTRL.DTA", "ANTECTRL.DTA"}}),
+                         [](const ::testing::TestParamInfo<FileCommand>& i) { return std::string(i.param.command); });
+
+TEST(StationDescription, DemoDescriptionGivesTheRecords) {
+    auto d = tool::readStationDescription(readText(demoStation), "station.toml", 0);
+    ASSERT_TRUE(d.config);
+    EXPECT_EQ(d.config->clockOffsetHours, 2);
+    ASSERT_EQ(d.stations.size(), 2u);
+    EXPECT_EQ(d.stations[0].name.view(), "Helsinki");
+    EXPECT_NEAR(d.stations[0].latitude, 60.17, 1e-12);
+    // Record n holds pair n; a pair without a number takes its place in the list.
+    EXPECT_EQ(d.pairs[1].pairName1.view(), "ISS");
+    EXPECT_EQ(d.pairs[2].pairName2.view(), "FO-29");
+    EXPECT_EQ(d.pairs[5].pairNo, 5);
+    EXPECT_TRUE(d.pairs[3].pairName1.empty());
+    ASSERT_EQ(d.modes.size(), 2u);
+    EXPECT_EQ(d.modes[0].kind.view(), "time");
+    EXPECT_EQ(d.modes[0].timeCount, 3);
+    EXPECT_DOUBLE_EQ(d.modes[0].timeStart[1], 21.5);  // 2018-01-21 12:00 UTC
+    EXPECT_EQ(d.modes[1].phaseCount, 2);
+    EXPECT_EQ(d.modes[1].phaseEnd[1], 40);
+}
+
+TEST(StationDescription, ClockOffsetDefaultsToTheMachinesOffset) {
+    auto d = tool::readStationDescription("[config]\n", "s.toml", 3);
+    EXPECT_EQ(d.config->clockOffsetHours, 3);
+    EXPECT_EQ(d.config->lptNumber, 1);
+}
+
+TEST(StationDescription, MaidenheadLocators) {
+    auto kp20 = tool::maidenheadToDegrees("KP20le");
+    ASSERT_TRUE(kp20);
+    EXPECT_NEAR(kp20->first, 60.1875, 1e-9);
+    EXPECT_NEAR(kp20->second, 24.958333, 1e-6);
+    auto jj00 = tool::maidenheadToDegrees("JJ00");
+    ASSERT_TRUE(jj00);
+    EXPECT_NEAR(jj00->first, 0.5, 1e-12);
+    EXPECT_NEAR(jj00->second, 1.0, 1e-12);
+    EXPECT_TRUE(tool::maidenheadToDegrees("kp20LE44"));
+    for (const char* bad : {"", "KP2", "SP20", "KP20zz", "KPx0", "KP20le4"})
+        EXPECT_FALSE(tool::maidenheadToDegrees(bad)) << bad;
+}
+
+struct BadDescription {
+    const char* what;
+    const char* text;
+    const char* where;
+    const char* message;
+};
+
+class RefusedDescription : public ::testing::TestWithParam<BadDescription> {};
+
+TEST_P(RefusedDescription, NamesFileAndLine) {
+    const auto& b = GetParam();
+    try {
+        tool::readStationDescription(b.text, "s.toml", 0);
+        FAIL() << "accepted: " << b.what;
+    } catch (const tool::InputError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(b.where)) << b.what;
+        EXPECT_THAT(e.what(), HasSubstr(b.message)) << b.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedDescription,
+    ::testing::Values(
+        BadDescription{"syntax", "[config]\nmapColour = = 2\n", "s.toml:2:", ""},
+        BadDescription{"misspelt key", "[config]\nmapColor = 2\n", "s.toml:2:", "unknown key 'mapColor'"},
+        BadDescription{"unknown table", "\n[stations]\nname = \"x\"\n", "s.toml:2:", "unknown table"},
+        BadDescription{"colour out of range", "[config]\n\nmapColour = 16\n", "s.toml:3:", "outside 0..15"},
+        BadDescription{"text for a number", "[config]\nantennaThreshold = \"3\"\n", "s.toml:2:", "must be a number"},
+        BadDescription{"latitude out of range", "[[station]]\nname = \"North\"\nlatitude = 91\nlongitude = 0\n",
+                       "s.toml:3:", "latitude"},
+        BadDescription{"station without position", "[[station]]\nname = \"Nowhere\"\n", "s.toml:1:",
+                       "'latitude' missing"},
+        BadDescription{"bad locator", "[[station]]\nname = \"X1\"\nlocator = \"ZZ99\"\n", "s.toml:3:", "Maidenhead"},
+        BadDescription{"seven stations",
+                       "[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n"
+                       "[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n",
+                       "s.toml:13:", "more than 6"},
+        BadDescription{"pair given twice",
+                       "[[pair]]\npairNo = 3\npairName1 = \"A1\"\n[[pair]]\npairNo = 3\npairName1 = \"B1\"\n",
+                       "s.toml:5:", "given twice"},
+        BadDescription{"pair name too long", "[[pair]]\npairName1 = \"ABCDEFGHIJKLMN\"\n", "s.toml:2:",
+                       "longer than 13"},
+        BadDescription{"character outside CP437", "[[frequency]]\nsatName = \"AO-7 \u20ac\"\n", "s.toml:2:",
+                       "character set"},
+        BadDescription{"unknown mode kind", "[modes]\n[[modes.schedule]]\nsatellite = \"AO-7\"\nkind = \"day\"\n",
+                       "s.toml:4:", "\"phase\" or \"time\""},
+        BadDescription{"phase out of range",
+                       "[modes]\n[[modes.schedule]]\nsatellite = \"AO-7\"\nkind = \"phase\"\n"
+                       "phases = [\n { mode = \"B\", start = 0, end = 256 },\n]\n",
+                       "s.toml:6:", "outside 0..255"},
+        BadDescription{"zero counts per degree",
+                       "[azCalibration]\nazCountLow = 10\nazCountHigh = 250\nazCountsPerDeg = 0\nazRefDeg = 0\n",
+                       "s.toml:4:", "must not be 0"},
+        BadDescription{"elevation counts per degree zero",
+                       "[elCalibration]\nelCountZero = 20\nelCountsPerDeg = 0.0\n", "s.toml:3:", "must not be 0"}),
+    [](const ::testing::TestParamInfo<BadDescription>& i) {
+        std::string n = i.param.what;
+        for (char& c : n)
+            if (c == ' ') c = '_';
+        return n;
+    });
+
+class DescriptionCommand : public ScratchDir {};
+
+TEST_F(DescriptionCommand, FailureLeavesTheGoodFile) {
+    ASSERT_EQ(run({"stations", "--dir", dir.string(), demoStation}), 0) << err.str();
+    std::string good = readText(dir / "ZOZ.DTA");
+    EXPECT_EQ(good.size(), 6 * datafiles::StationRecord::size);
+    writeText(dir / "bad.toml", "[[station]]\nname = \"Helsinki\"\nlatitude = 60.17\nlongitude = 240\n");
+    EXPECT_EQ(run({"stations", "--dir", dir.string(), (dir / "bad.toml").string()}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("bad.toml:4:"));
+    EXPECT_EQ(readText(dir / "ZOZ.DTA"), good);
+    // A description without the command's table is refused too.
+    writeText(dir / "empty.toml", "[config]\n");
+    EXPECT_EQ(run({"pairs", "--dir", dir.string(), (dir / "empty.toml").string()}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("no [[pair]] table"));
+    EXPECT_FALSE(fs::exists(dir / "SATSEL.DTA"));
+}
+
+TEST_F(DescriptionCommand, FileSizesTheTrackerReads) {
+    for (const char* c : {"config", "pairs", "frequencies", "modes", "calibration"})
+        ASSERT_EQ(run({c, "--dir", dir.string(), demoStation}), 0) << err.str();
+    EXPECT_EQ(fs::file_size(dir / "TRCFG.DTA"), 39u);
+    EXPECT_EQ(fs::file_size(dir / "SATSEL.DTA"), 26u * 30);
+    EXPECT_EQ(fs::file_size(dir / "FREQSAT.DTA"), 21u * 41);
+    EXPECT_EQ(fs::file_size(dir / "MODESAT.DTA"), 7u * 789);
+    EXPECT_EQ(fs::file_size(dir / "ANTACTRL.DTA"), 38u);
+    EXPECT_EQ(fs::file_size(dir / "ANTECTRL.DTA"), 26u);
+}
+
+}  // namespace
