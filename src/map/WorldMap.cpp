@@ -162,12 +162,16 @@ void WorldMap::drawMapScreen(bool testMode) {
                                              Label{18, "30"}};
     for (const auto& l : labels) d.outTextXY(1, platform::nearest(eq + l.offset * s - 3), l.text);
 
+    // The ticks borrow list indices 0 and 1; a ground track being built by a
+    // search (the map is drawn again after the table viewer) goes on where it was.
+    const int listPosition = pointCount;
     for (int k = -54; k <= 54; k += 6) {
         const int y = platform::nearest(eq + k * s);
-        pointCount = -1;  // the ticks use indices 0 and 1
+        pointCount = -1;
         plotPoint(16, y);
         plotPoint(18, y);
     }
+    pointCount = listPosition;
 
     if (vga()) d.setColor(mapColour);
     if (!mapScreenOn) {

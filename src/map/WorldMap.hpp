@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "datafiles/StationFile.hpp"
 #include "map/MapGeometry.hpp"
+#include "orbit/Satellite.hpp"
 #include "platform/Machine.hpp"
 
 namespace map {
@@ -29,6 +31,11 @@ struct StationPosition {
     double longitudeDeg = 0;  // degrees east
     double sinLatitude = 0;
     double cosLatitude = 1;
+
+    static StationPosition from(const datafiles::Station& s) {
+        return {s.stationLatitude, s.stationLongitude, s.stationLongitudeDeg, s.sinStationLat,
+                s.cosStationLat};
+    }
 };
 
 // The sub-satellite point and footprint radius of the current position.
@@ -39,6 +46,10 @@ struct SubSatellitePoint {
     double cosSubLat = 1;
     double cosRho = 1;     // Earth-central angle from the sub-satellite point
     double sinRho = 0;     // to the footprint's edge
+
+    static SubSatellitePoint from(const orbit::OrbitState& o) {
+        return {o.subLat, o.subLon, o.sinSubLat, o.cosSubLat, o.cosRho, o.sinRho};
+    }
 };
 
 // The first command-line parameter's choice for the direction line.

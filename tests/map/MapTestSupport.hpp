@@ -92,6 +92,24 @@ inline map::SubSatellitePoint subPoint(double latDeg, double lonDeg, double heig
     return p;
 }
 
+// The ground track of a circular orbit, one point a minute: inclination in
+// degrees, revolutions a day, longitude of the first point in radians.
+inline std::vector<map::SubSatellitePoint> groundTrackPoints(double inclinationDeg, double revsPerDay,
+                                                             double startLon, int count) {
+    const double a = std::cbrt(7.5369793e13 / (revsPerDay * revsPerDay));
+    const double inc = inclinationDeg / map::degPerRad;
+    std::vector<map::SubSatellitePoint> v;
+    for (int k = 0; k < count; ++k) {
+        const double t = k / 1440.0;
+        const double u = map::twoPi * revsPerDay * t;
+        double lon = startLon + std::atan2(std::cos(inc) * std::sin(u), std::cos(u)) - map::twoPi * t;
+        lon = std::remainder(lon, map::twoPi);
+        v.push_back(subPoint(std::asin(std::sin(inc) * std::sin(u)) * map::degPerRad, lon * map::degPerRad,
+                             a - 6378.16));
+    }
+    return v;
+}
+
 // The picture as a binary PPM, for looking at the screen.
 inline void writePpm(const platform::Display& d, const std::filesystem::path& path) {
     std::vector<std::uint32_t> rgb;

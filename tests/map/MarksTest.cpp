@@ -236,6 +236,18 @@ TEST(GroundTrack, ErasedTwiceIsDrawnAgain) {
     }
 }
 
+TEST(GroundTrack, MapDrawnAgainDuringASearchKeepsTheTrackGoing) {
+    MarksRig r("track-redraw", Adapter::Vga);
+    r.world.pointCount = 150;
+    const auto track = maptest::groundTrackPoints(65, 14, 0, 80);
+    for (int i = 0; i < 40; ++i) r.world.mapTrackUpdate(track[static_cast<std::size_t>(i)], true);
+    r.world.drawMapScreen(false);  // back from the table viewer
+    r.world.redrawTrack();
+    EXPECT_EQ(r.world.pointCount, 190);
+    for (int i = 40; i < 80; ++i) r.world.mapTrackUpdate(track[static_cast<std::size_t>(i)], true);
+    EXPECT_EQ(r.world.trackLast, 230);
+}
+
 TEST(GroundTrack, RestartsAfterTwoThousandPoints) {
     MarksRig r("track-restart", Adapter::Vga);
     const auto before = r.fb();
