@@ -1,0 +1,221 @@
+#include "platform/sdl/SdlFrontEnd.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/Machine.hpp"
+#include "platform/sdl/KeyMap.hpp"
+
+namespace platform::sdl {
+
+namespace {
+constexpr int baseWidth = 640;
+constexpr int baseHeight = 480;
+constexpr Sint16 amplitude = 3000;
+// Poll and clock-read pumps look at the window at most this often, so that a
+// tracking loop spends its time tracking.
+constexpr auto eventInterval = std::chrono::milliseconds(4);
+constexpr auto delaySlice = std::chrono::milliseconds(4);
+}  // namespace
+
+std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlFrontEnd> fe(new SdlFrontEnd());
+
+    // The largest whole scale of the 4:3 screen that fits the desktop.
+    int scale = 1;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = std::max(1, std::min((usable.w * 9 / 10) / baseWidth, (usable.h * 9 / 10) / baseHeight));
+    fe->window = SDL_CreateWindow("orbikon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  baseWidth * scale, baseHeight * scale,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!fe->window) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    fe->renderer = SDL_CreateRenderer(fe->window, -1, SDL_RENDERER_ACCELERATED);
+    if (!fe->renderer) fe->renderer = SDL_CreateRenderer(fe->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!fe->renderer) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(fe->window), &mode) == 0 &&
+        mode.refresh_rate > 0)
+        fe->frameInterval = std::chrono::milliseconds((1000 + mode.refresh_rate - 1) / mode.refresh_rate);
+    SDL_StartTextInput();
+
+    // Sound is welcome but not required.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        SDL_AudioSpec have{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = &SdlFrontEnd::audioCallback;
+        want.userdata = fe.get();
+        fe->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (fe->audio != 0) {
+            fe->sampleRate = have.freq;
+            SDL_PauseAudioDevice(fe->audio, 0);
+        }
+    }
+    return fe;
+}
+
+SdlFrontEnd::~SdlFrontEnd() {
+    if (audio != 0) SDL_CloseAudioDevice(audio);
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+void SdlFrontEnd::audioCallback(void* self, Uint8* stream, int length) {
+    auto& fe = *static_cast<SdlFrontEnd*>(self);
+    auto* out = reinterpret_cast<Sint16*>(stream);
+    const int count = length / static_cast<int>(sizeof(Sint16));
+    const std::uint64_t bellsNow = fe.bells.load(std::memory_order_relaxed);
+    if (bellsNow != fe.bellsPlayed) {
+        fe.bellsPlayed = bellsNow;
+        fe.bellSamplesLeft = static_cast<long>(fe.sampleRate) * Speaker::bellMs / 1000;
+    }
+    for (int i = 0; i < count; ++i) {
+        int hz = fe.bellSamplesLeft > 0 ? Speaker::bellHz : fe.toneHz.load(std::memory_order_relaxed);
+        if (fe.bellSamplesLeft > 0) --fe.bellSamplesLeft;
+        if (hz <= 0 || fe.sampleRate <= 0) {
+            out[i] = 0;
+            continue;
+        }
+        out[i] = fe.phase < 0.5 ? amplitude : static_cast<Sint16>(-amplitude);
+        fe.phase += static_cast<double>(hz) / fe.sampleRate;
+        if (fe.phase >= 1.0) fe.phase -= static_cast<int>(fe.phase);
+    }
+}
+
+void SdlFrontEnd::followSpeaker(const Speaker& speaker) {
+    toneHz.store(speaker.currentHz(), std::memory_order_relaxed);
+    bells.store(speaker.bellCount(), std::memory_order_relaxed);
+}
+
+void SdlFrontEnd::requestClose(Machine& machine) {
+    // The first close asks the program to end as F10 does; a second one, or the
+    // program waiting for another key after it, ends the run.
+    if (++closeRequests > 1) throw ProgramExit{0};
+    machine.keyboard.pushExtended(scan::F10);
+}
+
+void SdlFrontEnd::handleEvent(Machine& machine, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: requestClose(machine); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                requestClose(machine);
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                windowDirty = true;
+            break;
+        case SDL_KEYDOWN:
+            for (char c : dosKeysForKeyDown(event.key.keysym.sym, event.key.keysym.mod))
+                machine.keyboard.push(static_cast<std::uint8_t>(c));
+            break;
+        case SDL_TEXTINPUT:
+            for (char c : dosKeysForText(event.text.text))
+                machine.keyboard.push(static_cast<std::uint8_t>(c));
+            break;
+        default: break;
+    }
+}
+
+void SdlFrontEnd::processEvents(Machine& machine) {
+    lastEvents = Clock::now();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(machine, event);
+}
+
+void SdlFrontEnd::present(Machine& machine) {
+    const Display& display = machine.display;
+    if (shownAny && display.changes() == shownChanges && !windowDirty) return;
+    const auto now = Clock::now();
+    if (now - lastPresent < frameInterval) return;  // shown on a later pump
+
+    int width = 0;
+    int height = 0;
+    display.render(frame, width, height);
+    if (!texture || width != textureWidth || height != textureHeight) {
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    width, height);
+        textureWidth = width;
+        textureHeight = height;
+    }
+    if (!texture) return;
+    SDL_UpdateTexture(texture, nullptr, frame.data(), width * static_cast<int>(sizeof(std::uint32_t)));
+
+    // Whole-number scaling; CGA's 200 lines are doubled, as its pixels are tall.
+    int outWidth = 0;
+    int outHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
+    const int tall = height <= 240 ? 2 : 1;
+    const int scale = std::max(1, std::min(outWidth / width, outHeight / (height * tall)));
+    SDL_Rect dest{(outWidth - width * scale) / 2, (outHeight - height * tall * scale) / 2,
+                  width * scale, height * tall * scale};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &dest);
+    SDL_RenderPresent(renderer);
+
+    shownChanges = display.changes();
+    shownAny = true;
+    windowDirty = false;
+    lastPresent = now;
+}
+
+void SdlFrontEnd::pump(Machine& machine, Pump why) {
+    followSpeaker(machine.speaker);
+    switch (why) {
+        case Pump::KeyWait: {
+            if (closeRequests > 0) throw ProgramExit{0};
+            present(machine);
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(frameInterval.count()))) {
+                handleEvent(machine, event);
+                processEvents(machine);
+            }
+            present(machine);
+            return;
+        }
+        case Pump::Delay:
+        case Pump::Poll:
+        case Pump::ClockRead:
+            if (Clock::now() - lastEvents < eventInterval) return;
+            processEvents(machine);
+            present(machine);
+            return;
+    }
+}
+
+void SdlFrontEnd::delay(Machine& machine, int ms) {
+    if (machine.clock.isVirtual()) {
+        FrontEnd::delay(machine, ms);
+        return;
+    }
+    followSpeaker(machine.speaker);
+    const auto end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, delaySlice));
+        if (Clock::now() - lastEvents >= eventInterval) {
+            processEvents(machine);
+            present(machine);
+        }
+    }
+    pump(machine, Pump::Delay);
+}
+
+}  // namespace platform::sdl

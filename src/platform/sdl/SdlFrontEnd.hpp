@@ -1,0 +1,74 @@
+#pragma once
+// The window front-end: shows the virtual display in an SDL2 window, turns key
+// presses into DOS key bytes and plays the speaker as a square wave. main()
+// opens it for runs with a display; nothing outside this folder includes SDL.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FrontEnd.hpp"
+
+namespace platform {
+class Speaker;
+}
+
+namespace platform::sdl {
+
+class SdlFrontEnd final : public FrontEnd {
+public:
+    // The window, with sound when an audio device opens; empty with SDL's reason
+    // in error when there is no display.
+    static std::unique_ptr<SdlFrontEnd> open(std::string& error);
+    ~SdlFrontEnd() override;
+    SdlFrontEnd(const SdlFrontEnd&) = delete;
+    SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
+
+    void pump(Machine& machine, Pump why) override;
+    // Sleeps in short slices, keeping the window answering and the picture current.
+    void delay(Machine& machine, int ms) override;
+
+    // One window event as the pump handles it (tests inject events through it).
+    void handleEvent(Machine& machine, const SDL_Event& event);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    SdlFrontEnd() = default;
+
+    void processEvents(Machine& machine);
+    void present(Machine& machine);
+    void followSpeaker(const Speaker& speaker);
+    void requestClose(Machine& machine);
+    static void audioCallback(void* self, Uint8* stream, int length);
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    std::vector<std::uint32_t> frame;
+    std::uint64_t shownChanges = 0;
+    bool shownAny = false;
+    bool windowDirty = true;
+    Clock::time_point lastPresent{};
+    Clock::time_point lastEvents{};
+    std::chrono::milliseconds frameInterval{16};
+    int closeRequests = 0;
+
+    // Sound: written by the program's thread, read by SDL's audio thread.
+    SDL_AudioDeviceID audio = 0;
+    int sampleRate = 0;
+    std::atomic<int> toneHz{0};
+    std::atomic<std::uint64_t> bells{0};
+    // Audio thread only.
+    double phase = 0;
+    std::uint64_t bellsPlayed = 0;
+    long bellSamplesLeft = 0;
+};
+
+}  // namespace platform::sdl
