@@ -36,7 +36,8 @@ void markAndFootprintVga(benchmark::State& state) {
             r.xStart = static_cast<std::int16_t>(100 + row);
             r.xEnd = static_cast<std::int16_t>(300 + row);
             auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+            out.write(reinterpret_cast<const char*>(b.data()),
+                      static_cast<std::streamsize>(b.size()));
         }
     }
     platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"));

@@ -9,10 +9,10 @@
 
 namespace map {
 
-constexpr int mapLeft = 32;        // column of longitude -180 degrees, unshifted
-constexpr int mapRight = 608;      // column of longitude +180 degrees, unshifted
-constexpr int mapWidth = 576;      // 360 degrees of longitude, 1.6 pixels a degree
-constexpr int mapCentre = 320;     // the station's meridian
+constexpr int mapLeft = 32;     // column of longitude -180 degrees, unshifted
+constexpr int mapRight = 608;   // column of longitude +180 degrees, unshifted
+constexpr int mapWidth = 576;   // 360 degrees of longitude, 1.6 pixels a degree
+constexpr int mapCentre = 320;  // the station's meridian
 constexpr double degPerRad = 57.295779;
 constexpr double halfPi = 1.5707963;
 constexpr double pi = 3.141592654;
@@ -27,11 +27,11 @@ constexpr int wrapX(int x) {
 
 struct MapGeometry {
     static constexpr double pxPerRadX = 91.6732464;  // 576 / 2 pi
-    int graphicsScale = 2;                            // 2 on VGA, 1 on CGA
-    double equatorY = 200;                            // pixels, 100 x graphicsScale
-    double pxPerRadY = 2 * degPerRad;                 // graphicsScale x 57.295779
-    int mapShift = 0;                                 // pixels, 16-bit in the original
-    double greenwichX = mapCentre;                    // pixels, held as a Real48 there
+    int graphicsScale = 2;                           // 2 on VGA, 1 on CGA
+    double equatorY = 200;                           // pixels, 100 x graphicsScale
+    double pxPerRadY = 2 * degPerRad;                // graphicsScale x 57.295779
+    int mapShift = 0;                                // pixels, 16-bit in the original
+    double greenwichX = mapCentre;                   // pixels, held as a Real48 there
     double sin75 = std::sin(1.308996951);
 
     // The start-up's geometry from the station's longitude (degrees east).
@@ -46,7 +46,9 @@ struct MapGeometry {
     }
 
     // Column of a longitude (radians east), before the wrap.
-    int rawX(double longitude) const { return platform::nearest(pxPerRadX * longitude + greenwichX); }
+    int rawX(double longitude) const {
+        return platform::nearest(pxPerRadX * longitude + greenwichX);
+    }
     int placeX(double longitude) const { return wrapX(rawX(longitude)); }
     int placeY(double latitude) const { return platform::nearest(equatorY - pxPerRadY * latitude); }
 };

@@ -66,7 +66,8 @@ void WorldMap::setFootprintStep(double semiMajorAxisKm) {
 }
 
 void WorldMap::restoreMarkBackground() {
-    if (vga() && satOnMap && satMarkSaved) machine.display.putImage(satX - 6, satY - 6, satMarkImage);
+    if (vga() && satOnMap && satMarkSaved)
+        machine.display.putImage(satX - 6, satY - 6, satMarkImage);
     satMarkSaved = false;
 }
 
@@ -137,9 +138,9 @@ void WorldMap::drawFootprint(const SubSatellitePoint& p) {
     };
     for (double theta = footprintStart; theta < pi; theta += footprintStep) {
         const double sLat = p.sinSubLat * p.cosRho + p.cosSubLat * p.sinRho * std::cos(theta);
-        const double c = 1 - sLat * sLat > 0
-                             ? (p.cosRho - sLat * p.sinSubLat) / (std::sqrt(1 - sLat * sLat) * p.cosSubLat)
-                             : 1000000.0;
+        const double c = 1 - sLat * sLat > 0 ? (p.cosRho - sLat * p.sinSubLat) /
+                                                   (std::sqrt(1 - sLat * sLat) * p.cosSubLat)
+                                             : 1000000.0;
         if (1 - c * c <= 0 || std::fabs(sLat) >= geometry.sin75 || theta <= 0) continue;
         const double phi = std::atan(sLat / std::sqrt(1 - sLat * sLat));
         const double dLon = halfPi - std::atan(c / std::sqrt(1 - c * c));
@@ -160,7 +161,8 @@ void WorldMap::eraseFootprintAndMark() {
     if (!vga() && satOnMap && footprintCount > 0) {
         for (int i = 1; i <= cgaMarkDots; ++i)
             if (i != 6 && i != 17)
-                eraseRule(cgaMarkX[static_cast<std::size_t>(i)], cgaMarkY[static_cast<std::size_t>(i)]);
+                eraseRule(cgaMarkX[static_cast<std::size_t>(i)],
+                          cgaMarkY[static_cast<std::size_t>(i)]);
     }
     for (int n = 1; n <= footprintCount; ++n) {
         const auto i = static_cast<std::size_t>(n);
@@ -175,7 +177,8 @@ void WorldMap::drawElevationMarker(int x0, int firstIndex, int lastIndex, double
     if (x0 == satelliteMarkerX) elevMarker2Drawn = true;
     pointCount = firstIndex;
     int x = x0;
-    const int y = platform::nearest(geometry.equatorY - 0.6 * geometry.graphicsScale * elevationDeg + 1);
+    const int y =
+        platform::nearest(geometry.equatorY - 0.6 * geometry.graphicsScale * elevationDeg + 1);
     while (pointCount < lastIndex) {
         const int before = pointCount;
         x += 2;

@@ -67,7 +67,8 @@ void WorldMap::readMapFile() {
     const int shift = geometry.mapShift;
     std::array<std::uint8_t, datafiles::MapRun::size> bytes{};
     for (std::size_t n = 0; n < records; ++n) {
-        if (int code = file.read(n, bytes); code != platform::io::ok) platform::ioStop(mapFileName, code);
+        if (int code = file.read(n, bytes); code != platform::io::ok)
+            platform::ioStop(mapFileName, code);
         const auto run = datafiles::MapRun::decode(bytes);
         const int row = run.row;
         const int x1 = run.xStart + shift;
@@ -195,7 +196,8 @@ void WorldMap::drawMapScreen(bool testMode) {
 void WorldMap::restoreMapStrip(int n) {
     if (n < 1 || n > 3) return;
     const auto& r = stripRects[static_cast<std::size_t>(n - 1)];
-    machine.display.putImage(r.x1, r.y1 * geometry.graphicsScale, mapStrips[static_cast<std::size_t>(n - 1)]);
+    machine.display.putImage(r.x1, r.y1 * geometry.graphicsScale,
+                             mapStrips[static_cast<std::size_t>(n - 1)]);
 }
 
 void WorldMap::drawStationMarker() {

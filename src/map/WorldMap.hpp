@@ -40,12 +40,12 @@ struct StationPosition {
 
 // The sub-satellite point and footprint radius of the current position.
 struct SubSatellitePoint {
-    double subLat = 0;     // geocentric latitude, radians
-    double subLon = 0;     // longitude, radians east, -pi..pi
+    double subLat = 0;  // geocentric latitude, radians
+    double subLon = 0;  // longitude, radians east, -pi..pi
     double sinSubLat = 0;
     double cosSubLat = 1;
-    double cosRho = 1;     // Earth-central angle from the sub-satellite point
-    double sinRho = 0;     // to the footprint's edge
+    double cosRho = 1;  // Earth-central angle from the sub-satellite point
+    double sinRho = 0;  // to the footprint's edge
 
     static SubSatellitePoint from(const orbit::OrbitState& o) {
         return {o.subLat, o.subLon, o.sinSubLat, o.cosSubLat, o.cosRho, o.sinRho};
@@ -60,7 +60,7 @@ enum class DirectionLineStyle {
 };
 
 class WorldMap {
-public:
+  public:
     static constexpr int maxSegmentsNominal = 1600;
     static constexpr int pointListSize = 2005;  // indices 0..2004
     static constexpr int dirLineFirst = 51;
@@ -110,7 +110,8 @@ public:
     // --- direction line, key bar, per-pass fixed items ---
     void updateDirectionLine();
     void drawDirectionLine();
-    void drawKeyBar(bool testMode, bool antennaControl, bool supervisionEnabled, bool pairNumberGiven);
+    void drawKeyBar(bool testMode, bool antennaControl, bool supervisionEnabled,
+                    bool pairNumberGiven);
     // Per pass after the marks: VGA station disc and F9 hint; CGA hint at (16,25)
     // when the antenna control does not write it.
     void drawFixedMapItems(bool antennaControl);
@@ -155,11 +156,11 @@ public:
     bool elevMarker1Drawn = false;
     bool elevMarker2Drawn = false;
 
-    double dirLineAzimuth = 0;           // degrees
-    double dirLineLastAz = noAzimuth;    // degrees; 400 forces a redraw
+    double dirLineAzimuth = 0;         // degrees
+    double dirLineLastAz = noAzimuth;  // degrees; 400 forces a redraw
     DirectionLineStyle dirLineStyle = DirectionLineStyle::OnChange;
 
-private:
+  private:
     bool vga() const { return graphicsKind == 1; }
     void addSegment(int row, int xStart, int xEnd);
     // Dots that must come off again are toggled between the map's two colours.

@@ -14,7 +14,9 @@ namespace {
 
 using platform::Adapter;
 
-std::filesystem::path demoMapFile() { return std::filesystem::current_path() / ".." / "demo" / "KARPISTE.DTA"; }
+std::filesystem::path demoMapFile() {
+    return std::filesystem::current_path() / ".." / "demo" / "KARPISTE.DTA";
+}
 
 class DemoMap : public testing::TestWithParam<Adapter> {};
 
@@ -42,10 +44,10 @@ TEST_P(DemoMap, LandWhereLandIsAndTheStationInTheMiddle) {
         double lat, lon;
         bool isLand;
     };
-    const Place places[] = {{"Sahara", 23, 10, true},        {"Siberia", 62, 100, true},
-                            {"Brazil", -10, -50, true},      {"Australia", -25, 135, true},
+    const Place places[] = {{"Sahara", 23, 10, true},          {"Siberia", 62, 100, true},
+                            {"Brazil", -10, -50, true},        {"Australia", -25, 135, true},
                             {"North America", 45, -100, true}, {"Pacific", 5, -140, false},
-                            {"Atlantic", 30, -40, false},    {"Indian Ocean", -30, 80, false}};
+                            {"Atlantic", 30, -40, false},      {"Indian Ocean", -30, 80, false}};
     for (const auto& p : places) {
         const int x = w.geometry.placeX(p.lon / map::degPerRad);
         const int y = w.geometry.placeY(p.lat / map::degPerRad);
@@ -79,6 +81,8 @@ TEST_P(DemoMap, LandWhereLandIsAndTheStationInTheMiddle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Map, DemoMap, testing::Values(Adapter::Vga, Adapter::Cga),
-                         [](const auto& tpi) { return std::string(tpi.param == Adapter::Vga ? "vga" : "cga"); });
+                         [](const auto& tpi) {
+                             return std::string(tpi.param == Adapter::Vga ? "vga" : "cga");
+                         });
 
 }  // namespace

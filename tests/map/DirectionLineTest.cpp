@@ -21,7 +21,8 @@ struct LineRig : MapRig {
     std::vector<std::pair<int, int>> dots() const {
         std::vector<std::pair<int, int>> v;
         for (int i = 51; i <= world.dirLineLast; ++i)
-            v.emplace_back(world.pointX[static_cast<std::size_t>(i)], world.pointY[static_cast<std::size_t>(i)]);
+            v.emplace_back(world.pointX[static_cast<std::size_t>(i)],
+                           world.pointY[static_cast<std::size_t>(i)]);
         return v;
     }
     void drawAt(double azimuthDeg) {
@@ -41,7 +42,8 @@ TEST(DirectionLine, EastFromTheEquatorFollowsItForHundredFiftyDegrees) {
         const double dist = 0.105 + 0.035 * static_cast<double>(i);
         EXPECT_NEAR(d[i].first, 320 + 91.6732464 * dist, 1.01) << i;
         EXPECT_NE(r.px(d[i].first, 200), before[static_cast<std::size_t>(200 * 640 + d[i].first)]);
-        EXPECT_EQ(r.px(d[i].first + 1, 200), before[static_cast<std::size_t>(200 * 640 + d[i].first + 1)]);
+        EXPECT_EQ(r.px(d[i].first + 1, 200),
+                  before[static_cast<std::size_t>(200 * 640 + d[i].first + 1)]);
     }
     EXPECT_EQ(r.world.dirLineLastAz, 90);
 }
@@ -90,7 +92,8 @@ TEST(DirectionLine, KeepsClearOfTheSatelliteMark) {
     std::size_t outside = 0;
     for (const auto& [x, y] : open) outside += (x - 400) * (x - 400) + (y - 200) * (y - 200) > 100;
     EXPECT_LT(outside, open.size());
-    for (const auto& [x, y] : r.dots()) EXPECT_GT((x - 400) * (x - 400) + (y - 200) * (y - 200), 100);
+    for (const auto& [x, y] : r.dots())
+        EXPECT_GT((x - 400) * (x - 400) + (y - 200) * (y - 200), 100);
     EXPECT_EQ(r.dots().size(), outside);
 }
 
@@ -151,8 +154,10 @@ TEST_P(KeyBar, TextChosenByControlSupervisionAndPair) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectionLine, KeyBar,
-                         testing::Values(KeyBarCase{true, true, false, 69}, KeyBarCase{true, false, true, 68},
-                                         KeyBarCase{false, true, false, 67}, KeyBarCase{false, false, true, 66}));
+                         testing::Values(KeyBarCase{true, true, false, 69},
+                                         KeyBarCase{true, false, true, 68},
+                                         KeyBarCase{false, true, false, 67},
+                                         KeyBarCase{false, false, true, 66}));
 
 TEST(KeyBarInTestMode, IsNotWritten) {
     LineRig r("keybar-test", 0, 0);

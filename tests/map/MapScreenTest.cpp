@@ -33,7 +33,8 @@ TEST_P(RunSplitting, ShiftsAndSplitsAtTheMapEdges) {
 INSTANTIATE_TEST_SUITE_P(
     MapFile, RunSplitting,
     testing::Values(
-        SplitCase{"noShift", 0, {run(100, 40, 60), run(20, 32, 608)}, {{100, 40, 60}, {20, 32, 608}}},
+        SplitCase{
+            "noShift", 0, {run(100, 40, 60), run(20, 32, 608)}, {{100, 40, 60}, {20, 32, 608}}},
         SplitCase{"westRunMovesRight", 100, {run(50, 100, 150)}, {{50, 516, 566}}},
         SplitCase{"crossesLeftEdge", 100, {run(50, 150, 250)}, {{50, 32, 90}, {50, 566, 608}}},
         SplitCase{"startsOnLeftEdge", 100, {run(50, 192, 260)}, {{50, 32, 100}, {50, 32, 100}}},
@@ -60,7 +61,8 @@ TEST(MapFile, MissingFileStopsWithItsMessage) {
 
 TEST(MapFile, MoreRunsThanTheNominalTableAreAllDrawn) {
     std::vector<MapRun> runs;
-    for (int i = 0; i < 2000; ++i) runs.push_back(run(30 + i % 140, 40 + i / 140 * 4, 41 + i / 140 * 4));
+    for (int i = 0; i < 2000; ++i)
+        runs.push_back(run(30 + i % 140, 40 + i / 140 * 4, 41 + i / 140 * 4));
     MapRig rig("large");
     rig.setUp(runs);
     ASSERT_EQ(rig.world.segmentCount, 2000);
@@ -72,8 +74,7 @@ TEST(MapFile, MoreRunsThanTheNominalTableAreAllDrawn) {
 // --- the map screen ---
 
 struct ScreenRig : MapRig {
-    ScreenRig(const std::string& name, Adapter a, double lonDeg)
-        : MapRig(name, a) {
+    ScreenRig(const std::string& name, Adapter a, double lonDeg) : MapRig(name, a) {
         // Land on the equator from x 60 to 120 of the unshifted frame.
         setUp({run(100, 60, 120), run(40, 300, 340)}, 0, lonDeg);
         world.drawMapScreen(false);
@@ -86,11 +87,11 @@ TEST(MapScreen, VgaFrameLinesAndLand) {
     EXPECT_EQ(r.px(20, 48), 11);
     EXPECT_EQ(r.px(620, 364), 11);
     EXPECT_EQ(r.px(610, 100), 11);
-    EXPECT_EQ(r.px(400, 352), 11);   // inner bottom line
-    EXPECT_EQ(r.px(25, 92), 11);     // elevation scale line
+    EXPECT_EQ(r.px(400, 352), 11);  // inner bottom line
+    EXPECT_EQ(r.px(25, 92), 11);    // elevation scale line
     EXPECT_EQ(r.px(25, 308), 11);
     EXPECT_EQ(r.px(25, 310), 0);
-    EXPECT_EQ(r.px(310, 80), 2);     // land row 40 doubled: 80 and 81
+    EXPECT_EQ(r.px(310, 80), 2);  // land row 40 doubled: 80 and 81
     EXPECT_EQ(r.px(330, 81), 2);
     EXPECT_EQ(r.px(330, 82), 0);
     EXPECT_TRUE(r.world.mapScreenOn);
@@ -134,17 +135,18 @@ TEST(MapScreen, ScaleTicksAreTwoPixelsWideOnVga) {
 
 TEST(MapScreen, CgaUsesSingleRowsAndOneColour) {
     ScreenRig r("cga", Adapter::Cga, 0);
-    EXPECT_EQ(r.m.display.paletteRgb(1), platform::Display::defaultRgb(2));  // land in the map colour
+    EXPECT_EQ(r.m.display.paletteRgb(1),
+              platform::Display::defaultRgb(2));  // land in the map colour
     EXPECT_EQ(r.m.display.paletteRgb(0), platform::Display::defaultRgb(0));
     EXPECT_EQ(r.px(20, 24), 1);
     EXPECT_EQ(r.px(620, 182), 1);
     EXPECT_EQ(r.px(25, 46), 1);
-    EXPECT_EQ(r.px(330, 40), 1);   // land row 40, not doubled
+    EXPECT_EQ(r.px(330, 40), 1);  // land row 40, not doubled
     EXPECT_EQ(r.px(330, 41), 0);
     EXPECT_EQ(r.px(200, 100), 1);  // equator
     EXPECT_EQ(r.px(90, 100), 0);
-    EXPECT_EQ(r.px(320, 30), 1);   // Greenwich
-    EXPECT_EQ(r.px(16, 46), 1);    // ticks one pixel wide
+    EXPECT_EQ(r.px(320, 30), 1);  // Greenwich
+    EXPECT_EQ(r.px(16, 46), 1);   // ticks one pixel wide
     EXPECT_EQ(r.px(17, 46), 0);
     EXPECT_EQ(r.px(18, 46), 1);
 }

@@ -3,9 +3,9 @@
 // the record encoder, a virtual PC on it, and a picture dump to look at.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,14 +21,16 @@ namespace maptest {
 // One directory per rig and process: the cases of one test run side by side.
 inline std::filesystem::path freshDir(const std::string& name) {
     static int serial = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("orbikon-map-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + "-" + name);
+    auto dir =
+        std::filesystem::temp_directory_path() /
+        ("orbikon-map-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + "-" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
 }
 
-inline void writeMapFile(const std::filesystem::path& dir, const std::vector<datafiles::MapRun>& runs) {
+inline void writeMapFile(const std::filesystem::path& dir,
+                         const std::vector<datafiles::MapRun>& runs) {
     std::ofstream out(dir / "KARPISTE.DTA", std::ios::binary);
     for (const auto& r : runs) {
         auto b = r.encode();
@@ -94,18 +96,20 @@ inline map::SubSatellitePoint subPoint(double latDeg, double lonDeg, double heig
 
 // The ground track of a circular orbit, one point a minute: inclination in
 // degrees, revolutions a day, longitude of the first point in radians.
-inline std::vector<map::SubSatellitePoint> groundTrackPoints(double inclinationDeg, double revsPerDay,
-                                                             double startLon, int count) {
+inline std::vector<map::SubSatellitePoint> groundTrackPoints(double inclinationDeg,
+                                                             double revsPerDay, double startLon,
+                                                             int count) {
     const double a = std::cbrt(7.5369793e13 / (revsPerDay * revsPerDay));
     const double inc = inclinationDeg / map::degPerRad;
     std::vector<map::SubSatellitePoint> v;
     for (int k = 0; k < count; ++k) {
         const double t = k / 1440.0;
         const double u = map::twoPi * revsPerDay * t;
-        double lon = startLon + std::atan2(std::cos(inc) * std::sin(u), std::cos(u)) - map::twoPi * t;
+        double lon =
+            startLon + std::atan2(std::cos(inc) * std::sin(u), std::cos(u)) - map::twoPi * t;
         lon = std::remainder(lon, map::twoPi);
-        v.push_back(subPoint(std::asin(std::sin(inc) * std::sin(u)) * map::degPerRad, lon * map::degPerRad,
-                             a - 6378.16));
+        v.push_back(subPoint(std::asin(std::sin(inc) * std::sin(u)) * map::degPerRad,
+                             lon * map::degPerRad, a - 6378.16));
     }
     return v;
 }

@@ -53,19 +53,18 @@ TEST_P(ToggleRules, OnLandSeaAndAThirdColour) {
     EXPECT_EQ(r.px(301, 150), 0);  // direction-line points are one pixel wide
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Marks, ToggleRules,
-    testing::Values(ToggleCase{"vgaPlotSea", Adapter::Vga, false, 0, 2},
-                    ToggleCase{"vgaPlotLand", Adapter::Vga, false, 2, 0},
-                    ToggleCase{"vgaPlotThird", Adapter::Vga, false, 11, 2},
-                    ToggleCase{"vgaEraseSea", Adapter::Vga, true, 0, 2},
-                    ToggleCase{"vgaEraseLand", Adapter::Vga, true, 2, 0},
-                    ToggleCase{"vgaEraseThird", Adapter::Vga, true, 11, 0},
-                    ToggleCase{"cgaPlotSea", Adapter::Cga, false, 0, 1},
-                    ToggleCase{"cgaPlotLand", Adapter::Cga, false, 1, 0},
-                    ToggleCase{"cgaEraseSea", Adapter::Cga, true, 0, 1},
-                    ToggleCase{"cgaEraseLand", Adapter::Cga, true, 1, 0}),
-    [](const auto& tpi) { return std::string(tpi.param.name); });
+INSTANTIATE_TEST_SUITE_P(Marks, ToggleRules,
+                         testing::Values(ToggleCase{"vgaPlotSea", Adapter::Vga, false, 0, 2},
+                                         ToggleCase{"vgaPlotLand", Adapter::Vga, false, 2, 0},
+                                         ToggleCase{"vgaPlotThird", Adapter::Vga, false, 11, 2},
+                                         ToggleCase{"vgaEraseSea", Adapter::Vga, true, 0, 2},
+                                         ToggleCase{"vgaEraseLand", Adapter::Vga, true, 2, 0},
+                                         ToggleCase{"vgaEraseThird", Adapter::Vga, true, 11, 0},
+                                         ToggleCase{"cgaPlotSea", Adapter::Cga, false, 0, 1},
+                                         ToggleCase{"cgaPlotLand", Adapter::Cga, false, 1, 0},
+                                         ToggleCase{"cgaEraseSea", Adapter::Cga, true, 0, 1},
+                                         ToggleCase{"cgaEraseLand", Adapter::Cga, true, 1, 0}),
+                         [](const auto& tpi) { return std::string(tpi.param.name); });
 
 // --- mark and footprint ---
 
@@ -177,7 +176,7 @@ TEST(Footprint, NearAPoleIsAnOpenArc) {
     const auto [fullCount, fullTop] = countAt(0);
     const auto [arcCount, arcTop] = countAt(70);
     EXPECT_LT(arcCount, fullCount - 10);  // the dots beyond 75 degrees are left out
-    EXPECT_GE(arcTop, 200 - 150);  // nothing north of 75 degrees
+    EXPECT_GE(arcTop, 200 - 150);         // nothing north of 75 degrees
     EXPECT_LE(arcTop, 200 - 144);
     EXPECT_NEAR(fullTop, 200 - 2 * 27, 1);  // 800 km: 27 degrees of footprint radius
 }
@@ -264,7 +263,8 @@ TEST(GroundTrack, RestartsAfterTwoThousandPoints) {
 TEST(ElevationMarkers, TwoColumnsOfThreeDotsOnTheScale) {
     MarksRig r("elev", Adapter::Vga);
     const auto before = r.fb();
-    r.world.drawElevationMarker(map::WorldMap::satelliteMarkerX, map::WorldMap::satelliteMarkerStart,
+    r.world.drawElevationMarker(map::WorldMap::satelliteMarkerX,
+                                map::WorldMap::satelliteMarkerStart,
                                 map::WorldMap::satelliteMarkerLast, 30);
     EXPECT_TRUE(r.world.elevMarker2Drawn);
     EXPECT_EQ(r.world.pointCount, 12);
