@@ -47,7 +47,7 @@ void Satellite::lookAngles() {
         cos2 > 0 ? std::atan(l.sinElevation / std::sqrt(cos2)) * degreesPerRadian : 90;
     l.azimuthRad = quadrantAngle(l.northComp, l.eastComp);
     l.azimuth = Int(degreesPerRadian * l.azimuthRad + 0.5);
-    l.elevation = Int(l.elevationExact + 0.5);
+    l.elevation = roundedElevation(l.elevationExact);
 }
 
 }  // namespace orbit

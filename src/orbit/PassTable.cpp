@@ -48,6 +48,7 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
                 search.restoreTime(time);
                 return PassTableStatus::StillInView;
             }
+            ++steps;
             if (search.passSearchStep(satellite, time, name, name, name) == SearchStep::Finished)
                 break;
         }

@@ -37,6 +37,7 @@ struct PassTable {
     PassSearch search;
     datafiles::PString<13> name;
     double startTime = 0;
+    long steps = 0;  // search steps run by predict
 
     // The computation time fixed at startUtc (offset 0, real time) as tracking
     // starts, and the satellite prepared there for the station.

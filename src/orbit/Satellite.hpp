@@ -4,6 +4,7 @@
 // tracking cycle and the pass search call prepareElements, prepareSatellite,
 // propagate, lookAngles and subSatellitePoint in that order.
 
+#include <cmath>
 #include <cstdint>
 
 #include "datafiles/ElementRecord.hpp"
@@ -24,6 +25,10 @@ inline constexpr double gravityConstant = 7.5369793e13;  // a^3 n^2, km and revo
 
 // Full-circle angle of the point (x, y) from +x towards +y, 0 to below 2 pi.
 double quadrantAngle(double x, double y);
+
+// The whole-degree elevation everything but the pass search uses: Int(e + 0.5),
+// so it is 0 from just above -1.5 to below 0.5 degrees.
+inline double roundedElevation(double elevationExact) { return std::trunc(elevationExact + 0.5); }
 
 // The working element set, filled from an ElementRecord.
 struct ElementSet {
