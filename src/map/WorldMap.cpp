@@ -46,7 +46,9 @@ void WorldMap::setGraphics(int kind, int configuredMapColour) {
     graphicsKind = kind;
     mapColour = configuredMapColour;
     backgroundColour = 0;
-    landColour = vga() ? configuredMapColour : 1;
+    // The toggles compare pixels with the land colour, so it is the value the
+    // surface really draws for the configured number.
+    landColour = vga() ? (configuredMapColour & 15) : 1;
     geometry.setGraphicsScale(vga() ? 2 : 1);
 }
 

@@ -66,6 +66,20 @@ INSTANTIATE_TEST_SUITE_P(Marks, ToggleRules,
                                          ToggleCase{"cgaEraseLand", Adapter::Cga, true, 1, 0}),
                          [](const auto& tpi) { return std::string(tpi.param.name); });
 
+TEST(ToggleRules, AMapColourBeyondTheSixteenStillTogglesBack) {
+    MapRig r("toggle-colour18");
+    r.setUp({run(150, 40, 600)}, 0, 0, 18);
+    r.world.drawMapScreen(false);
+    const auto before = r.m.display.framebuffer();
+    EXPECT_EQ(r.px(300, 300), 2);
+    r.world.satOnMap = true;
+    r.world.pointCount = 50;
+    r.world.plotPoint(300, 300);
+    EXPECT_EQ(r.px(300, 300), 0);
+    r.world.erasePoints(51, 51);
+    EXPECT_EQ(r.m.display.framebuffer(), before);
+}
+
 // --- mark and footprint ---
 
 struct MarkCase {
