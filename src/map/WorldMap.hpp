@@ -61,7 +61,6 @@ enum class DirectionLineStyle {
 
 class WorldMap {
   public:
-    static constexpr int maxSegmentsNominal = 1600;
     static constexpr int pointListSize = 2005;  // indices 0..2004
     static constexpr int dirLineFirst = 51;
     static constexpr int trackFirst = 151;
