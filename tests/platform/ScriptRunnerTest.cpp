@@ -262,3 +262,23 @@ TEST_F(ScriptRunnerTest, UnwritableOutputEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptRunnerOpen, ReportsTheFileAndLine) {
+    auto dir = std::filesystem::temp_directory_path() / "orbikon-script-open";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "bad.script").string();
+    {
+        std::ofstream(path) << "key Enter\nwiat 100\n";
+    }
+    platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"));
+    std::string error;
+    EXPECT_EQ(ScriptRunner::open(path, clock, error), nullptr);
+    EXPECT_EQ(error, path + ":2: unknown command 'wiat'");
+    EXPECT_EQ(ScriptRunner::open((dir / "none.script").string(), clock, error), nullptr);
+    EXPECT_EQ(error, "cannot read the script " + (dir / "none.script").string());
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
