@@ -329,6 +329,10 @@ void Tracker::runStartup() {
         writeTuningReferenceLines();
     }
     worldMap.setGraphics(graphicsKind, config.file.mapColour);
+    // The test answer may have made param1 "s".
+    worldMap.setDirectionLineStyle(params.param1 == "s"   ? map::DirectionLineStyle::Pulsing
+                                   : params.param1 == "e" ? map::DirectionLineStyle::Off
+                                                          : map::DirectionLineStyle::OnChange);
     timeKeeper.testStep = testStep;
     antennaControl = false;
     startupPhase = false;
