@@ -1,5 +1,3 @@
-#include "platform/PngWriter.hpp"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/Cp437.hpp"
+#include "platform/PngWriter.hpp"
 
 namespace {
 
@@ -36,10 +35,10 @@ Picture readPng(const std::string& path) {
 }
 
 class PngWriterTest : public ::testing::Test {
-protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("orbikon-png-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                                     ->random_seed()));
+  protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("orbikon-png-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string file(const char* name) const { return (dir / name).string(); }

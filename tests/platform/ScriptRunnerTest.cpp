@@ -1,5 +1,3 @@
-#include "platform/headless/ScriptRunner.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 
 #include "platform/Cp437.hpp"
 #include "platform/Machine.hpp"
+#include "platform/headless/ScriptRunner.hpp"
 
 namespace {
 
@@ -28,10 +27,11 @@ std::string readAll(const std::filesystem::path& p) {
 
 // Runs a small program under a script the way main() does.
 class ScriptRunnerTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
-        ("orbikon-script-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("orbikon-script-" +
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     std::ostringstream messages;
     int exitCode = -1;
@@ -222,7 +222,8 @@ TEST_F(ScriptRunnerTest, AProgramThatNeverReadsItsKeysIsStopped) {
         for (;;) m.keyPressed();
     });
     EXPECT_EQ(exitCode, 124);
-    EXPECT_EQ(messages.str(), "test.script:1: the program runs on without reading the clock or a key\n");
+    EXPECT_EQ(messages.str(),
+              "test.script:1: the program runs on without reading the clock or a key\n");
 }
 
 TEST_F(ScriptRunnerTest, ProgramMayEndByItselfAfterTheLastLine) {
@@ -239,7 +240,8 @@ TEST_F(ScriptRunnerTest, ProgramMayEndByItselfAfterTheLastLine) {
 }
 
 TEST_F(ScriptRunnerTest, FinishSavesOnlyTheOutputLinesLeft) {
-    run("key Esc\nline x\nwait 100\nsounds " + file("s.txt") + "\nquit\npng " + file("p.png") + "\n",
+    run("key Esc\nline x\nwait 100\nsounds " + file("s.txt") + "\nquit\npng " + file("p.png") +
+            "\n",
         [](Machine& m) {
             m.speaker.tone(440);
             m.delay(100);
@@ -269,9 +271,7 @@ TEST(ScriptRunnerOpen, ReportsTheFileAndLine) {
     auto dir = std::filesystem::temp_directory_path() / "orbikon-script-open";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "bad.script").string();
-    {
-        std::ofstream(path) << "key Enter\nwiat 100\n";
-    }
+    { std::ofstream(path) << "key Enter\nwiat 100\n"; }
     platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"));
     std::string error;
     EXPECT_EQ(ScriptRunner::open(path, clock, error), nullptr);

@@ -21,7 +21,9 @@ TEST_P(SdlKeyDown, GivesTheDosBytes) {
     EXPECT_EQ(dosKeysForKeyDown(GetParam().sym, GetParam().mod), GetParam().dos);
 }
 
-std::string ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string ext(int scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SdlKeyDown,
@@ -49,6 +51,8 @@ TEST(SdlText, TypedCharactersBecomeCp437) {
 
 #else
 
-TEST(SdlFrontEnd, NotBuilt) { GTEST_SKIP() << "built without the SDL window"; }
+TEST(SdlFrontEnd, NotBuilt) {
+    GTEST_SKIP() << "built without the SDL window";
+}
 
 #endif

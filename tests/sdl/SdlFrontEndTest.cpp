@@ -12,7 +12,7 @@ namespace {
 // A real window on SDL's offscreen driver: events injected into SDL's queue reach
 // the program's keyboard, and closing the window ends the run as F10 does.
 class SdlWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

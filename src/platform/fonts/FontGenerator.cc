@@ -23,8 +23,8 @@ namespace {
 
 struct PsfFont {
     int height = 0;
-    std::vector<std::uint8_t> glyphs;       // height bytes a glyph
-    std::map<char32_t, std::size_t> index;  // code point -> glyph number
+    std::vector<std::uint8_t> glyphs;         // height bytes a glyph
+    std::map<char32_t, std::size_t> index;    // code point -> glyph number
     std::map<std::size_t, char32_t> primary;  // glyph number -> first code point listed
 };
 
@@ -63,7 +63,8 @@ bool loadPsf1(const std::string& path, int expectedHeight, PsfFont& font, std::s
         error = path + ": no Unicode table or truncated glyphs";
         return false;
     }
-    font.glyphs.assign(data.begin() + 4, data.begin() + 4 + static_cast<std::ptrdiff_t>(glyphBytes));
+    font.glyphs.assign(data.begin() + 4,
+                       data.begin() + 4 + static_cast<std::ptrdiff_t>(glyphBytes));
     // Unicode table: per glyph, 16-bit little-endian code points ended by 0xFFFF;
     // 0xFFFE starts combining sequences, which are of no use here.
     std::size_t pos = 4 + glyphBytes;
@@ -155,8 +156,10 @@ void drawBox(const Arms& a, int ys, std::size_t height, std::vector<std::uint8_t
         const int other = dir == 0 ? a.down : a.up;
         if (k == 0) continue;
         auto span = [&](int x, int end) {
-            if (dir == 0) vStroke(x, 0, end);
-            else vStroke(x, end, h - 1);
+            if (dir == 0)
+                vStroke(x, 0, end);
+            else
+                vStroke(x, end, h - 1);
         };
         // Where a stroke on one side stops: at the horizontal line of that side, through
         // the middle when the vertical goes on, else round the corner to the other side.
@@ -184,8 +187,10 @@ void drawBox(const Arms& a, int ys, std::size_t height, std::vector<std::uint8_t
         const int other = dir == 0 ? a.right : a.left;
         if (k == 0) continue;
         auto span = [&](int y, int end) {
-            if (dir == 0) hStroke(y, 0, end);
-            else hStroke(y, end, 7);
+            if (dir == 0)
+                hStroke(y, 0, end);
+            else
+                hStroke(y, end, 7);
         };
         auto stop = [&](int sameSide, int otherSide) {
             if (sameSide > 0) return dir == 0 ? leftCol(sameSide) : rightCol(sameSide);
@@ -262,8 +267,9 @@ bool writeTable(std::ofstream& out, const PsfFont& font, const PsfFont& other, c
     for (int code = 0; code < 256; ++code) {
         if (!glyphFor(font, other, static_cast<std::uint8_t>(code), rows)) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "no glyph for CP437 code %d (U+%04X)", code,
-                          static_cast<unsigned>(platform::cp437ToUnicode[static_cast<std::size_t>(code)]));
+            std::snprintf(
+                buf, sizeof buf, "no glyph for CP437 code %d (U+%04X)", code,
+                static_cast<unsigned>(platform::cp437ToUnicode[static_cast<std::size_t>(code)]));
             error = buf;
             return false;
         }
@@ -295,7 +301,8 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[3], std::ios::binary);
     out << "// Generated at build time from the console fonts; do not edit.\n"
         << "#include \"platform/Fonts.hpp\"\n\nnamespace platform {\n\n";
-    if (!writeTable(out, f16, f8, "font8x16", error) || !writeTable(out, f8, f16, "font8x8", error)) {
+    if (!writeTable(out, f16, f8, "font8x16", error) ||
+        !writeTable(out, f8, f16, "font8x8", error)) {
         std::fprintf(stderr, "FontGenerator: %s\n", error.c_str());
         return 1;
     }

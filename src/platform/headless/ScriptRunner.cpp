@@ -25,14 +25,29 @@ struct KeyName {
 };
 
 constexpr std::array<KeyName, 23> keyNames = {{
-    {"F1", true, scan::F1},     {"F2", true, scan::F2},     {"F3", true, scan::F3},
-    {"F4", true, scan::F4},     {"F5", true, scan::F5},     {"F6", true, scan::F6},
-    {"F7", true, scan::F7},     {"F8", true, scan::F8},     {"F9", true, scan::F9},
-    {"F10", true, scan::F10},   {"Up", true, scan::Up},     {"Down", true, scan::Down},
-    {"Left", true, scan::Left}, {"Right", true, scan::Right}, {"PgUp", true, scan::PgUp},
-    {"PgDn", true, scan::PgDn}, {"Home", true, scan::Home}, {"End", true, scan::End},
-    {"Esc", false, key::Esc},   {"Enter", false, key::Enter}, {"Backspace", false, key::Backspace},
-    {"Space", false, ' '},      {"Tab", false, 9},
+    {"F1", true, scan::F1},
+    {"F2", true, scan::F2},
+    {"F3", true, scan::F3},
+    {"F4", true, scan::F4},
+    {"F5", true, scan::F5},
+    {"F6", true, scan::F6},
+    {"F7", true, scan::F7},
+    {"F8", true, scan::F8},
+    {"F9", true, scan::F9},
+    {"F10", true, scan::F10},
+    {"Up", true, scan::Up},
+    {"Down", true, scan::Down},
+    {"Left", true, scan::Left},
+    {"Right", true, scan::Right},
+    {"PgUp", true, scan::PgUp},
+    {"PgDn", true, scan::PgDn},
+    {"Home", true, scan::Home},
+    {"End", true, scan::End},
+    {"Esc", false, key::Esc},
+    {"Enter", false, key::Enter},
+    {"Backspace", false, key::Backspace},
+    {"Space", false, ' '},
+    {"Tab", false, 9},
 }};
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -85,7 +100,8 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
     std::size_t space = line.find(' ');
     std::string_view word = line.substr(0, space);
     // Texts keep their spaces: everything after the one space that ends the word.
-    std::string_view raw = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+    std::string_view raw =
+        space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
     std::string_view arg = trim(raw);
 
     struct Word {
@@ -93,16 +109,17 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
         Command command;
     };
     static constexpr std::array<Word, 10> words = {{{"key", Command::Key},
-                                                     {"type", Command::Type},
-                                                     {"line", Command::Line},
-                                                     {"wait", Command::Wait},
-                                                     {"until", Command::Until},
-                                                     {"text", Command::Text},
-                                                     {"attrs", Command::Attrs},
-                                                     {"sounds", Command::Sounds},
-                                                     {"png", Command::Png},
-                                                     {"quit", Command::Quit}}};
-    auto w = std::find_if(words.begin(), words.end(), [&](const Word& x) { return x.name == word; });
+                                                    {"type", Command::Type},
+                                                    {"line", Command::Line},
+                                                    {"wait", Command::Wait},
+                                                    {"until", Command::Until},
+                                                    {"text", Command::Text},
+                                                    {"attrs", Command::Attrs},
+                                                    {"sounds", Command::Sounds},
+                                                    {"png", Command::Png},
+                                                    {"quit", Command::Quit}}};
+    auto w =
+        std::find_if(words.begin(), words.end(), [&](const Word& x) { return x.name == word; });
     if (w == words.end()) {
         error = "unknown command '" + std::string(word) + "'";
         return false;
@@ -234,7 +251,8 @@ bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::str
         script = end == std::string_view::npos ? std::string_view{} : script.substr(end + 1);
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
         ScriptLine parsed;
         parsed.number = number;
@@ -282,12 +300,16 @@ void ScriptRunner::fail(const ScriptLine* line, const std::string& message) {
 
 bool ScriptRunner::save(Machine& machine, const ScriptLine& line) {
     switch (line.command) {
-        case Command::Text: return writeFile(line.path, screenText(machine.display));
-        case Command::Attrs: return writeFile(line.path, screenAttrs(machine.display));
+        case Command::Text:
+            return writeFile(line.path, screenText(machine.display));
+        case Command::Attrs:
+            return writeFile(line.path, screenAttrs(machine.display));
         case Command::Sounds:
             return writeFile(line.path, soundLog(machine.speaker, clock.elapsedMs()));
-        case Command::Png: return writePng(machine.display, line.path);
-        default: return true;
+        case Command::Png:
+            return writePng(machine.display, line.path);
+        default:
+            return true;
     }
 }
 
@@ -309,7 +331,8 @@ void ScriptRunner::start(Machine& machine, const ScriptLine& line) {
             checked = false;
             state = State::Until;
             return;
-        case Command::Quit: throw ProgramExit{0};
+        case Command::Quit:
+            throw ProgramExit{0};
         default:
             if (!save(machine, line)) fail(&line, "cannot write " + line.path);
             return;
@@ -363,14 +386,16 @@ void ScriptRunner::pump(Machine& machine, Pump why) {
                     }
                 }
                 if (clock.elapsedMs() > targetMs)
-                    fail(current, "\"" + cp437ToUtf8(current->text) + "\" not on the screen within " +
-                                      std::to_string(current->ms) + " ms");
+                    fail(current, "\"" + cp437ToUtf8(current->text) +
+                                      "\" not on the screen within " + std::to_string(current->ms) +
+                                      " ms");
                 if (why == Pump::KeyWait)
                     fail(current, "\"" + cp437ToUtf8(current->text) +
                                       "\" not on the screen and the program waits for a key");
                 return;
             case State::Ended:
-                if (why == Pump::KeyWait) fail(nullptr, "script ended while the program waits for a key");
+                if (why == Pump::KeyWait)
+                    fail(nullptr, "script ended while the program waits for a key");
                 if (clock.elapsedMs() - endedAtMs > graceMs || ++pumpsSinceEnd > gracePumps)
                     fail(nullptr, "script ended while the program is still running");
                 return;

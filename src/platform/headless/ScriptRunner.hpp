@@ -34,7 +34,7 @@ bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::str
 constexpr int scriptFailure = 124;
 
 class ScriptRunner final : public FrontEnd {
-public:
+  public:
     // The script file; empty with a message naming the file (and line) in error.
     static std::unique_ptr<ScriptRunner> open(const std::string& path, VirtualClock& clock,
                                               std::string& error);
@@ -57,7 +57,7 @@ public:
     // script waits on the program, before the run is given up as stuck.
     static constexpr std::int64_t stallPumps = 20000000;
 
-private:
+  private:
     enum class State { Ready, Draining, Waiting, Until, Ended };
 
     [[noreturn]] void fail(const ScriptLine* line, const std::string& message);

@@ -30,7 +30,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
     int scale = 1;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        scale = std::max(1, std::min((usable.w * 9 / 10) / baseWidth, (usable.h * 9 / 10) / baseHeight));
+        scale = std::max(
+            1, std::min((usable.w * 9 / 10) / baseWidth, (usable.h * 9 / 10) / baseHeight));
     fe->window = SDL_CreateWindow("orbikon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   baseWidth * scale, baseHeight * scale,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -47,7 +48,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(fe->window), &mode) == 0 &&
         mode.refresh_rate > 0)
-        fe->frameInterval = std::chrono::milliseconds((1000 + mode.refresh_rate - 1) / mode.refresh_rate);
+        fe->frameInterval =
+            std::chrono::milliseconds((1000 + mode.refresh_rate - 1) / mode.refresh_rate);
     SDL_StartTextInput();
 
     // Sound is welcome but not required.
@@ -87,7 +89,8 @@ void SdlFrontEnd::audioCallback(void* self, Uint8* stream, int length) {
         fe.bellSamplesLeft = static_cast<long>(fe.sampleRate) * Speaker::bellMs / 1000;
     }
     for (int i = 0; i < count; ++i) {
-        int hz = fe.bellSamplesLeft > 0 ? Speaker::bellHz : fe.toneHz.load(std::memory_order_relaxed);
+        int hz =
+            fe.bellSamplesLeft > 0 ? Speaker::bellHz : fe.toneHz.load(std::memory_order_relaxed);
         if (fe.bellSamplesLeft > 0) --fe.bellSamplesLeft;
         if (hz <= 0 || fe.sampleRate <= 0) {
             out[i] = 0;
@@ -113,7 +116,9 @@ void SdlFrontEnd::requestClose(Machine& machine) {
 
 void SdlFrontEnd::handleEvent(Machine& machine, const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: requestClose(machine); break;
+        case SDL_QUIT:
+            requestClose(machine);
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 requestClose(machine);
@@ -129,7 +134,8 @@ void SdlFrontEnd::handleEvent(Machine& machine, const SDL_Event& event) {
             for (char c : dosKeysForText(event.text.text))
                 machine.keyboard.push(static_cast<std::uint8_t>(c));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -156,7 +162,8 @@ void SdlFrontEnd::present(Machine& machine) {
         textureHeight = height;
     }
     if (!texture) return;
-    SDL_UpdateTexture(texture, nullptr, frame.data(), width * static_cast<int>(sizeof(std::uint32_t)));
+    SDL_UpdateTexture(texture, nullptr, frame.data(),
+                      width * static_cast<int>(sizeof(std::uint32_t)));
 
     // Whole-number scaling; CGA's 200 lines are doubled, as its pixels are tall.
     int outWidth = 0;

@@ -21,7 +21,7 @@ class Speaker;
 namespace platform::sdl {
 
 class SdlFrontEnd final : public FrontEnd {
-public:
+  public:
     // The window, with sound when an audio device opens; empty with SDL's reason
     // in error when there is no display.
     static std::unique_ptr<SdlFrontEnd> open(std::string& error);
@@ -36,7 +36,7 @@ public:
     // One window event as the pump handles it (tests inject events through it).
     void handleEvent(Machine& machine, const SDL_Event& event);
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     SdlFrontEnd() = default;
 
