@@ -1,0 +1,277 @@
+// The pass search: its steps, thresholds and slots on scripted elevations, and
+// its invariants over many passes of real element sets.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "OrbitFixture.hpp"
+#include "orbit/PassSearch.hpp"
+#include "orbit/PassTable.hpp"
+#include "reference/ReferenceElements.hpp"
+
+namespace {
+
+using namespace orbit_test;
+using datafiles::PString;
+
+// Steps the search over a scripted series of exact elevations, as the cycle
+// would with propagate and lookAngles in between.
+struct Scripted {
+    orbit::Satellite sat;
+    orbit::TimeKeeper time;
+    orbit::PassSearch search;
+    PString<13> current{"SAT-A"}, sat1{"SAT-A"}, sat2{"SAT-B"};
+    std::vector<double> stepTimes;
+
+    explicit Scripted(double meanMotion = 14.4) {
+        sat.elements.meanMotion = meanMotion;
+        time.currentTime = 123.5;
+        time.displayStartDay = 123;
+        time.displayDay = 3;
+        time.displayMonth = 5;
+        time.displayYear2 = 18;
+        search.maxElevation = -100;
+        search.startPassSearch(time);
+    }
+    orbit::SearchStep step(double elevation) {
+        sat.look.elevationExact = elevation;
+        time.updateShownTime();
+        stepTimes.push_back(time.currentTime);
+        return search.passSearchStep(sat, time, current, sat1, sat2);
+    }
+    // Runs the elevations; true when the last one finished the search.
+    bool run(const std::vector<double>& elevations) {
+        orbit::SearchStep s = orbit::SearchStep::Continue;
+        for (double e : elevations) s = step(e);
+        return s == orbit::SearchStep::Finished;
+    }
+};
+
+TEST(PassSearchSteps, FineAndCoarseStepsOfAHundredMinuteOrbit) {
+    Scripted s(14.4);
+    s.run({-10, -3, -2.9});
+    EXPECT_NEAR((s.stepTimes[1] - s.stepTimes[0]) * 86400, 60, 1e-6);  // coarse below -3
+    EXPECT_NEAR((s.stepTimes[2] - s.stepTimes[1]) * 86400, 60, 1e-6);  // -3 itself is coarse
+    EXPECT_NEAR((s.time.currentTime - s.stepTimes[2]) * 86400, 12, 1e-6);
+}
+
+TEST(PassSearchSteps, RecordsAosMaximumAndLos) {
+    Scripted s;
+    ASSERT_TRUE(s.run({-10, -5, -2, -0.31, -0.29, 2, 8, 12, 11.5, 11.5, 6, 0, -0.05, -0.1}));
+    const orbit::PassSlot& slot = s.search.slots[0];
+    EXPECT_EQ(slot.aosTime, s.stepTimes[4]);  // first step above -0.3
+    EXPECT_EQ(s.search.riseMarker, -0.29);
+    EXPECT_EQ(slot.maxElevation, 12);         // the last step before the fall
+    EXPECT_EQ(s.search.maxTime, s.stepTimes[8]);  // the first falling step
+    EXPECT_EQ(s.stepTimes[8], s.stepTimes[9]);    // recognising the maximum takes no time
+    EXPECT_EQ(slot.losTime, s.stepTimes[13]);     // -0.1 ends the pass
+    EXPECT_TRUE(s.search.losFound);
+    EXPECT_TRUE(s.search.aosFound);
+    // The time is put back.
+    EXPECT_EQ(s.time.currentTime, 123.5);
+    EXPECT_EQ(s.time.displayStartDay, 123);
+    EXPECT_EQ(s.time.displayDay, 3);
+    EXPECT_EQ(s.time.displayMonth, 5);
+    EXPECT_EQ(s.time.displayYear2, 18);
+    EXPECT_TRUE(s.search.aosText.view().starts_with("AOS: UTC "));
+    EXPECT_TRUE(s.search.maxText.view().starts_with("El--> 12 UTC "));
+    EXPECT_TRUE(s.search.losText.view().ends_with(" 03.05."));
+}
+
+TEST(PassSearchSteps, TextsCarryTheSimulatedTime) {
+    Scripted s;
+    s.time.currentTime = 123 + 12.5 / 24;
+    s.search.startPassSearch(s.time);
+    s.run({-0.2});
+    EXPECT_EQ(s.search.aosText.str(), "AOS: UTC 1230 03.05.");
+    EXPECT_EQ(s.search.slots[0].aosHhmm, 1230);
+}
+
+TEST(PassSearchSteps, PassLengthInWholeMinutes) {
+    Scripted s;
+    s.time.currentTime = 123.5;
+    s.run({-0.2, 5, 4});
+    s.time.currentTime = 123.5104;
+    ASSERT_TRUE(s.run({-0.2}));
+    EXPECT_EQ(s.search.slots[0].passMinutes.str(), " 15");  // 14.976 minutes
+}
+
+TEST(PassSearchSteps, GrazingRiseIsForgottenAndTheNextPassKeepsItsOwnAos) {
+    Scripted s;
+    // A rise to -0.2 that falls back to -0.3, then the real pass.
+    ASSERT_TRUE(s.run({-5, -0.2, -0.15, -0.3, -4, -8, -2, -0.25, 3, 9, 7, -0.1}));
+    EXPECT_EQ(s.search.slots[0].aosTime, s.stepTimes[7]);
+    EXPECT_EQ(s.search.slots[0].maxElevation, 9);
+}
+
+TEST(PassSearchSteps, RiseThatStaysAboveTheThresholdKeepsItsAos) {
+    Scripted s;
+    // Below 0 for a while but never back to -0.3: the first AOS stands.
+    ASSERT_TRUE(s.run({-5, -0.2, -0.29, -0.1, 3, 2, -0.2}));
+    EXPECT_EQ(s.search.slots[0].aosTime, s.stepTimes[1]);
+}
+
+TEST(PassSearchSteps, MaximumBelowZeroDoesNotEndTheAosPhase) {
+    Scripted s;
+    s.run({-0.2, -0.1, -0.15, -0.2});
+    EXPECT_FALSE(s.search.aosFound);
+}
+
+TEST(PassSearchSteps, StartedInViewTheFirstStepIsTheAos) {
+    Scripted s;  // maxElevation is -100 after a satellite change
+    ASSERT_TRUE(s.run({20, 18, 5, -0.2}));
+    EXPECT_EQ(s.search.slots[0].aosTime, 123.5);
+    EXPECT_EQ(s.search.slots[0].maxElevation, 20);
+}
+
+TEST(PassSearchSteps, SlotsFollowTheNames) {
+    Scripted s;
+    s.current = s.sat2;
+    ASSERT_TRUE(s.run({-0.2, 4, 3, -0.2}));
+    EXPECT_EQ(s.search.slots[1].maxElevation, 4);
+    EXPECT_EQ(s.search.slots[0].aosTime, 1.0);  // untouched
+    // A name that is neither: times go to slot 2, the maximum nowhere.
+    Scripted t;
+    t.current = PString<13>("OTHER");
+    ASSERT_TRUE(t.run({-0.2, 6, 5, -0.2}));
+    EXPECT_EQ(t.search.slots[1].maxElevation, 0);
+    EXPECT_EQ(t.search.slots[1].losTime, t.stepTimes[3]);
+}
+
+// --- real element sets, many passes ---
+
+struct PassSet {
+    const char* name;
+    double latDeg, lonDeg;
+    double days;
+    double longestMinutes;  // a pass swallowed with a false AOS would be longer
+};
+
+class PassInvariants : public ::testing::TestWithParam<PassSet> {};
+
+TEST_P(PassInvariants, HoldForEveryPass) {
+    const PassSet& p = GetParam();
+    orbit::PassTable table;
+    auto st = station(p.latDeg, p.lonDeg, 0);
+    ASSERT_EQ(table.setUp(referenceRecord(p.name), st, *platform::parseDateTime("2018-01-21 00:00:00")),
+              orbit::PassTableStatus::Ready);
+    std::vector<orbit::PassPrediction> passes;
+    ASSERT_EQ(table.predict(p.days, passes), orbit::PassTableStatus::Ready);
+    ASSERT_GT(passes.size(), 3u);
+
+    // Elevation at a time, computed afresh.
+    orbit::Satellite probe = table.satellite;
+    auto elevationAt = [&](double t) {
+        orbit::TimeKeeper k = table.time;
+        k.currentTime = t;
+        k.displayStartDay = 0;
+        probe.resetOrbit();
+        probe.propagate(k);
+        probe.lookAngles();
+        return probe.look.elevationExact;
+    };
+    const double fine = 0.002 / table.satellite.elements.meanMotion;
+    double previousLos = 0;
+    for (const auto& pass : passes) {
+        EXPECT_GT(pass.losTime, pass.aosTime);
+        EXPECT_GE(pass.maxTime, pass.aosTime);
+        EXPECT_LT(pass.maxTime, pass.losTime);
+        EXPECT_GE(pass.maxElevation, 0);
+        EXPECT_GT(pass.aosTime, previousLos);
+        EXPECT_LT((pass.losTime - pass.aosTime) * 1440, p.longestMinutes);
+        EXPECT_LT(pass.aosTime, table.startTime + p.days);
+        EXPECT_NEAR(std::stod(pass.passMinutes.str()), (pass.losTime - pass.aosTime) * 1440, 0.5);
+        if (pass.aosTime > table.startTime) {
+            EXPECT_GT(elevationAt(pass.aosTime), -0.3);
+            // The step before was at most a coarse step earlier and not above -0.3.
+            const double before = elevationAt(pass.aosTime - fine);
+            const double coarseBefore = elevationAt(pass.aosTime - 5 * fine);
+            EXPECT_TRUE(before <= -0.3 || coarseBefore <= -0.3);
+        }
+        EXPECT_LE(elevationAt(pass.losTime), -0.1);
+        EXPECT_GT(elevationAt(pass.losTime - fine), -0.1);
+        EXPECT_GE(elevationAt(pass.maxTime - fine) + 1e-9, pass.maxElevation - 1e-9);
+        previousLos = pass.losTime;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealSets, PassInvariants,
+    // Each set holds grazing approaches (above -0.3 degrees, never reaching 0)
+    // before a real pass: AO-7 over Helsinki on 25 January, the ISS near Tokyo on
+    // 23 January and over London on 28 January.
+    ::testing::Values(PassSet{"ISS", 60.17, 24.94, 10, 12}, PassSet{"AO-7", 60.17, 24.94, 6, 30},
+                      PassSet{"AO-91", 60.17, 24.94, 5, 20}, PassSet{"ISS", -40, -175, 5, 12},
+                      PassSet{"ISS", 35, 139, 4, 12}, PassSet{"ISS", 51.5, 0, 10, 12},
+                      PassSet{"MOLNIYA 1-53", 60.17, 24.94, 10, 1000}),
+    [](const ::testing::TestParamInfo<PassSet>& p) {
+        std::string n = std::string(p.param.name) + "_" + std::to_string(p.index);
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+TEST(PassTable, ChainsLikeTheCycleAndStartsInsideAPass) {
+    orbit::PassTable table;
+    auto st = helsinki();
+    // 20:45 UTC on 21 January 2018: the ISS is up over Helsinki.
+    ASSERT_EQ(table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-21 20:45:00")),
+              orbit::PassTableStatus::Ready);
+    std::vector<orbit::PassPrediction> passes;
+    table.predict(1, passes);
+    ASSERT_GE(passes.size(), 2u);
+    EXPECT_EQ(passes[0].aosTime, table.startTime);
+    EXPECT_GT(passes[1].aosTime, passes[0].losTime + 0.03);  // about one revolution later
+}
+
+TEST(PassTable, CsvLines) {
+    orbit::PassTable table;
+    auto st = helsinki();
+    ASSERT_EQ(table.setUp(referenceRecord("AO-7"), st, *platform::parseDateTime("2018-01-21 00:00:00")),
+              orbit::PassTableStatus::Ready);
+    std::vector<orbit::PassPrediction> passes;
+    table.predict(1, passes);
+    ASSERT_FALSE(passes.empty());
+    EXPECT_STREQ(orbit::PassTable::csvHeader, "aos_utc,max_utc,max_el,los_utc,minutes");
+    const std::regex line(R"(2018-01-2\dT\d\d:\d\d:\d\dZ,2018-01-2\dT\d\d:\d\d:\d\dZ,\d+\.\d,)"
+                          R"(2018-01-2\dT\d\d:\d\d:\d\dZ,\d+)");
+    for (const auto& p : passes) EXPECT_TRUE(std::regex_match(table.csvLine(p), line)) << table.csvLine(p);
+}
+
+TEST(PassTable, UtcToTheNearestSecond) {
+    orbit::PassTable table;
+    auto st = helsinki();
+    ASSERT_EQ(table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-21 00:00:00")),
+              orbit::PassTableStatus::Ready);
+    EXPECT_EQ(orbit::formatUtc(table.toUtc(21.5 + 0.4 / 86400), true), "2018-01-21T12:00:00Z");
+    EXPECT_EQ(orbit::formatUtc(table.toUtc(21.5 + 0.6 / 86400), true), "2018-01-21T12:00:01Z");
+    EXPECT_EQ(orbit::formatUtc(table.toUtc(32.0), false), "2018-02-01 00:00:00");
+}
+
+TEST(PassTable, RefusesAStartBeforeTheEpochAndSetsWithoutOrbit) {
+    orbit::PassTable table;
+    auto st = helsinki();
+    EXPECT_EQ(table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-20 00:00:00")),
+              orbit::PassTableStatus::BeforeEpoch);
+    EXPECT_EQ(table.setUp(record("BAD", Elements{.epochDay = 1, .eccentricity = 1.2, .meanMotion = 2}),
+                          st, *platform::parseDateTime("2018-01-21 00:00:00")),
+              orbit::PassTableStatus::NoOrbit);
+}
+
+TEST(PassTable, ASatelliteThatNeverRisesEndsTheSpan) {
+    // A geostationary-like orbit over the far side of the Earth.
+    orbit::PassTable table;
+    auto st = station(60, 180, 0);
+    ASSERT_EQ(table.setUp(record("GEO", Elements{.epochDay = 1, .meanMotion = 1.0027}), st,
+                          *platform::parseDateTime("2018-01-21 00:00:00")),
+              orbit::PassTableStatus::Ready);
+    std::vector<orbit::PassPrediction> passes;
+    EXPECT_EQ(table.predict(3, passes), orbit::PassTableStatus::Ready);
+    EXPECT_TRUE(passes.empty());
+}
+
+}  // namespace
