@@ -27,11 +27,21 @@ constexpr std::array<char32_t, 128> cp437High = {
     0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
     0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-// CP437 byte for a code point; '?' where CP437 has none.
+// The PC font's symbols for the control codes 1..31 (0 is blank).
+constexpr std::array<char32_t, 32> cp437Low = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+// CP437 byte for a code point; '?' where CP437 has none. The symbols of the
+// control codes (arrows, triangles) map to those codes, so "↑"_cp is code 24.
 constexpr std::uint8_t unicodeToCp437(char32_t c) {
     if (c < 0x80) return static_cast<std::uint8_t>(c);
     for (std::size_t i = 0; i < cp437High.size(); ++i)
         if (cp437High[i] == c) return static_cast<std::uint8_t>(0x80 + i);
+    for (std::size_t i = 1; i < cp437Low.size(); ++i)
+        if (cp437Low[i] == c) return static_cast<std::uint8_t>(i);
+    if (c == 0x2302) return 127;
     return '?';
 }
 

@@ -15,6 +15,7 @@ TEST(Cp437, LiteralsAndRoundTrip) {
     EXPECT_EQ(s, std::string_view("K\x84yt\x84 \x8F\x99"));
     EXPECT_EQ(platform::cp437ToUtf8(s), "Käytä ÅÖ");
     EXPECT_EQ(platform::utf8ToCp437("€"), "?");
+    EXPECT_EQ("↑↓▲"_cp, std::string_view("\x18\x19\x1E"));
 }
 
 TEST(Console, WritesWrapAndScrollLikeTheRunTime) {
