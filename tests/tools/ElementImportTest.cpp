@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 #include "ElementSets.hpp"
 #include "ToolError.hpp"
@@ -226,6 +227,37 @@ TEST_F(ElementsCommand, DumpListsEveryRecordWithAllValues) {
                           "meanMotion    2.00563378", "decayRate     4.05e-06", "epochOrbit    26295.0",
                           "semiMajorAxis 0.0"})
         EXPECT_THAT(text, HasSubstr(v));
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged text of every kind is refused with an input error, never a crash (run
+// this under the sanitizers too).
+TEST(ElementImport, MutatedTextIsRefusedCleanly) {
+    std::mt19937 rng(4242);
+    const std::string base = good + "SO-50\n" + ao7Line1 + "\n" + ao7Line2 + "\n";
+    const std::string csvBase = asOmmCsv(base);
+    const std::string alphabet = "0123456789 .-+Ax\n\r,\"";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = round % 2 ? base : csvBase;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            std::size_t at = rng() % text.size();
+            switch (rng() % 3) {
+                case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
+                case 1: text.erase(at, 1 + rng() % 5); break;
+                default: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+            }
+            if (text.empty()) text = "x";
+        }
+        try {
+            auto sets = tool::parseElementSets(text, "m.txt");
+            for (const auto& s : sets) (void)tool::toElementRecord(s).encode();
+        } catch (const tool::InputError&) {
+        }
+    }
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     for (std::size_t i = chosen.size(); i < elementRecords; ++i) append(bytes, empty);
     fs::path p = target(o, "RADAT.SAT");
     writeFileReplacing(p, bytes);
-    wrote(out, p, elementRecords, std::to_string(chosen.size()) + " element sets");
+    wrote(out, p, elementRecords, std::to_string(chosen.size()) + (chosen.size() == 1 ? " element set" : " element sets"));
     return 0;
 }
 
@@ -179,7 +179,7 @@ int stationsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     for (std::size_t i = d.stations.size(); i < stationRecords; ++i) append(bytes, datafiles::StationRecord{});
     fs::path p = target(o, "ZOZ.DTA");
     writeFileReplacing(p, bytes);
-    wrote(out, p, stationRecords, std::to_string(d.stations.size()) + " stations");
+    wrote(out, p, stationRecords, std::to_string(d.stations.size()) + (d.stations.size() == 1 ? " station" : " stations"));
     return 0;
 }
 
@@ -203,7 +203,7 @@ int frequenciesCommand(const Options& o, std::ostream& out, std::ostream& err) {
         append(bytes, datafiles::FrequencyRecord{});
     fs::path p = target(o, "FREQSAT.DTA");
     writeFileReplacing(p, bytes);
-    wrote(out, p, datafiles::FrequencyRecord::fileRecords, std::to_string(d.frequencies.size()) + " entries");
+    wrote(out, p, datafiles::FrequencyRecord::fileRecords, std::to_string(d.frequencies.size()) + (d.frequencies.size() == 1 ? " entry" : " entries"));
     return 0;
 }
 
@@ -220,7 +220,7 @@ int modesCommand(const Options& o, std::ostream& out, std::ostream& err) {
     fs::path p = target(o, "MODESAT.DTA");
     writeFileReplacing(p, bytes);
     wrote(out, p, datafiles::ModeScheduleRecord::fileRecords,
-          std::to_string(d.modes.size()) + " schedules, automatic station " + (d.autoStation ? "on" : "off"));
+          std::to_string(d.modes.size()) + (d.modes.size() == 1 ? " schedule" : " schedules") + ", automatic station " + (d.autoStation ? "on" : "off"));
     return 0;
 }
 
