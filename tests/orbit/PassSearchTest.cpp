@@ -153,50 +153,87 @@ struct PassSet {
 
 class PassInvariants : public ::testing::TestWithParam<PassSet> {};
 
+struct Step {
+    double time;
+    double elevation;
+    bool losPhase;
+    double orbitNumber;
+};
+
 TEST_P(PassInvariants, HoldForEveryPass) {
     const PassSet& p = GetParam();
-    orbit::PassTable table;
+    orbit::PassTable table;  // for the set-up at the start time only
     auto st = station(p.latDeg, p.lonDeg, 0);
     ASSERT_EQ(table.setUp(referenceRecord(p.name), st, *platform::parseDateTime("2018-01-21 00:00:00")),
               orbit::PassTableStatus::Ready);
-    std::vector<orbit::PassPrediction> passes;
-    ASSERT_EQ(table.predict(p.days, passes), orbit::PassTableStatus::Ready);
-    ASSERT_GT(passes.size(), 3u);
+    orbit::Satellite& sat = table.satellite;
+    orbit::TimeKeeper& time = table.time;
+    orbit::PassSearch& search = table.search;
+    const PString<13> name("SAT");
+    const double fine = 0.002 / sat.elements.meanMotion;
+    const double end = table.startTime + p.days;
 
-    // Elevation at a time, computed afresh.
-    orbit::Satellite probe = table.satellite;
-    auto elevationAt = [&](double t) {
-        orbit::TimeKeeper k = table.time;
-        k.currentTime = t;
-        k.displayStartDay = 0;
-        probe.resetOrbit();
-        probe.propagate(k);
-        probe.lookAngles();
-        return probe.look.elevationExact;
-    };
-    const double fine = 0.002 / table.satellite.elements.meanMotion;
+    int passes = 0;
     double previousLos = 0;
-    for (const auto& pass : passes) {
-        EXPECT_GT(pass.losTime, pass.aosTime);
-        EXPECT_GE(pass.maxTime, pass.aosTime);
-        EXPECT_LT(pass.maxTime, pass.losTime);
-        EXPECT_GE(pass.maxElevation, 0);
-        EXPECT_GT(pass.aosTime, previousLos);
-        EXPECT_LT((pass.losTime - pass.aosTime) * 1440, p.longestMinutes);
-        EXPECT_LT(pass.aosTime, table.startTime + p.days);
-        EXPECT_NEAR(std::stod(pass.passMinutes.str()), (pass.losTime - pass.aosTime) * 1440, 0.5);
-        if (pass.aosTime > table.startTime) {
-            EXPECT_GT(elevationAt(pass.aosTime), -0.3);
-            // The step before was at most a coarse step earlier and not above -0.3.
-            const double before = elevationAt(pass.aosTime - fine);
-            const double coarseBefore = elevationAt(pass.aosTime - 5 * fine);
-            EXPECT_TRUE(before <= -0.3 || coarseBefore <= -0.3);
+    std::vector<Step> steps;
+    while (time.currentTime < end) {
+        // One search, every step recorded.
+        steps.clear();
+        search.startPassSearch(time);
+        orbit::SearchStep result = orbit::SearchStep::Continue;
+        while (result == orbit::SearchStep::Continue) {
+            sat.propagate(time);
+            sat.lookAngles();
+            time.updateShownTime();
+            steps.push_back({time.currentTime, sat.look.elevationExact, search.aosFound,
+                             sat.orbit.orbitNumber});
+            result = search.passSearchStep(sat, time, name, name, name);
+            ASSERT_LT(steps.size(), 20000u);
         }
-        EXPECT_LE(elevationAt(pass.losTime), -0.1);
-        EXPECT_GT(elevationAt(pass.losTime - fine), -0.1);
-        EXPECT_GE(elevationAt(pass.maxTime - fine) + 1e-9, pass.maxElevation - 1e-9);
-        previousLos = pass.losTime;
+        const orbit::PassSlot& slot = search.slots[0];
+        ++passes;
+        // The step at which the maximum was recognised, and the one before it.
+        std::size_t m = 0;
+        while (steps[m].losPhase == false && !(steps[m].time == search.maxTime && m > 0 &&
+                                                steps[m].elevation < steps[m - 1].elevation &&
+                                                steps[m].elevation >= 0))
+            ++m;
+        ASSERT_LT(m, steps.size());
+        std::size_t a = m - 1;
+        while (a > 0 && steps[a - 1].elevation > -0.3) --a;
+        if (a > 0 || steps[0].elevation <= -0.3) {
+            EXPECT_EQ(slot.aosTime, steps[a].time) << "AOS is the first step above -0.3";
+        }
+        EXPECT_EQ(slot.maxElevation, steps[m - 1].elevation);
+        EXPECT_GE(slot.maxElevation, 0);
+        // The maximum of the pass, within the revolution: the node and perigee move on
+        // when the next one begins, which may shift the track by a step.
+        for (std::size_t k = m; k < steps.size(); ++k) {
+            if (steps[k].orbitNumber == steps[m - 1].orbitNumber) {
+                EXPECT_LE(steps[k].elevation, slot.maxElevation);
+            }
+        }
+        const Step& los = steps.back();
+        EXPECT_EQ(slot.losTime, los.time);
+        EXPECT_LE(los.elevation, -0.1);
+        for (std::size_t k = m; k + 1 < steps.size(); ++k) EXPECT_GT(steps[k].elevation, -0.1);
+        EXPECT_GT(slot.losTime, slot.aosTime);
+        EXPECT_GT(search.maxTime, slot.aosTime);
+        EXPECT_LT(search.maxTime, slot.losTime);
+        EXPECT_GT(slot.aosTime, previousLos);
+        // A grazing approach taken for the AOS would stretch the pass by revolutions.
+        EXPECT_LT((slot.losTime - slot.aosTime) * 1440, p.longestMinutes);
+        EXPECT_NEAR(std::stod(slot.passMinutes.str()), (slot.losTime - slot.aosTime) * 1440, 0.5);
+        previousLos = slot.losTime;
+        // The next search starts once the rounded elevation is below 0.
+        time.currentTime = slot.losTime;
+        do {
+            time.currentTime += fine;
+            sat.propagate(time);
+            sat.lookAngles();
+        } while (sat.look.elevation >= 0);
     }
+    EXPECT_GT(passes, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
