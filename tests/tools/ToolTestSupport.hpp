@@ -1,5 +1,5 @@
 #pragma once
-// A scratch directory per test and small file helpers for the data tool's tests.
+// A scratch directory per test and small file functions for the data tool's tests.
 
 #include <gtest/gtest.h>
 
