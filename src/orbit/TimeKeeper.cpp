@@ -287,11 +287,4 @@ std::string TimeKeeper::formatTimeUntil(double eventTime) const {
     return " -- --              ";
 }
 
-double TimeKeeper::siderealAngleNow() const {
-    // siderealRef is the angle at 0 h on 0 January of the clock year, and
-    // currentTime - yearOffsetDays (1.0 at 0 h on 1 January of that year) is the
-    // number of days since that moment.
-    return Frac((currentTime - yearOffsetDays) * 1.002737909 + siderealRef) * 6.2831853;
-}
-
 }  // namespace orbit

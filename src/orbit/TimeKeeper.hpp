@@ -4,6 +4,7 @@
 // day count, the sidereal reference, the shown date and time. The start-up, the
 // satellite set-up and the end of every tracking cycle call it.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -76,8 +77,13 @@ struct TimeKeeper {
     // Hours and minutes until eventTime as "hh.mm" text, or the 20-character dashes.
     std::string formatTimeUntil(double eventTime) const;
 
-    // Greenwich sidereal angle at currentTime, radians.
-    double siderealAngleNow() const;
+    // Greenwich sidereal angle at currentTime, radians. siderealRef is the angle at
+    // 0 h on 0 January of the clock year, and currentTime - yearOffsetDays (1.0 at
+    // 0 h on 1 January of that year) is the number of days since that moment.
+    double siderealAngleNow() const {
+        const double revolutions = (currentTime - yearOffsetDays) * 1.002737909 + siderealRef;
+        return (revolutions - std::trunc(revolutions)) * 6.2831853;
+    }
 };
 
 }  // namespace orbit
