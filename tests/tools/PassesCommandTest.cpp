@@ -1,0 +1,92 @@
+// orbikon-data passes: options, errors and the table forms.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PassesCommand.hpp"
+#include "ToolTestSupport.hpp"
+#include "datafiles/ElementRecord.hpp"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class PassesCommandTest : public tooltest::ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        datafiles::ElementRecord iss;
+        iss.name.assign("ISS");
+        iss.epochYear = 18;
+        iss.epochDay = 20.89808844;
+        iss.inclination = 51.6424;
+        iss.raan = 32.9776;
+        iss.eccentricity = 0.0003646;
+        iss.argPerigee = 28.7227;
+        iss.meanAnomaly = 39.5332;
+        iss.meanMotion = 15.54190080;
+        iss.epochOrbit = 9561;
+        std::string bytes;
+        for (int n = 0; n < 49; ++n) {
+            auto b = (n == 3 ? iss : datafiles::ElementRecord{}).encode();
+            bytes.append(b.begin(), b.end());
+        }
+        tooltest::writeText(dir / "RADAT.SAT", bytes);
+    }
+    int passes(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--elements", (dir / "RADAT.SAT").string(), "--satellite", "ISS",
+                                         "--start", "2018-01-21 00:00:00", "--days", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        out.str("");
+        err.str("");
+        return tool::runPassesCommand(args, out, err);
+    }
+    std::vector<std::string> lines() {
+        std::vector<std::string> v;
+        std::istringstream in(out.str());
+        for (std::string l; std::getline(in, l);) v.push_back(l);
+        return v;
+    }
+};
+
+TEST_F(PassesCommandTest, CsvWithNegativeStationValues) {
+    ASSERT_EQ(passes({"--station", "-40,-175,0", "--csv"}), 0) << err.str();
+    auto v = lines();
+    ASSERT_GT(v.size(), 4u);
+    EXPECT_EQ(v[0], "aos_utc,max_utc,max_el,los_utc,minutes");
+    const std::regex row(R"(2018-01-2[12]T\d\d:\d\d:\d\dZ,2018-01-2[12]T\d\d:\d\d:\d\dZ,\d+\.\d,)"
+                         R"(2018-01-2[12]T\d\d:\d\d:\d\dZ,\d+)");
+    for (std::size_t k = 1; k < v.size(); ++k) EXPECT_TRUE(std::regex_match(v[k], row)) << v[k];
+    // The ISS is over the station at the start: the first pass starts then.
+    EXPECT_THAT(v[1], ::testing::StartsWith("2018-01-21T00:00:00Z,"));
+}
+
+TEST_F(PassesCommandTest, TextTableAndEqualsForm) {
+    ASSERT_EQ(passes({"--station=60.17,24.94,0"}), 0) << err.str();
+    auto v = lines();
+    ASSERT_GT(v.size(), 2u);
+    EXPECT_THAT(v[0], HasSubstr("AOS (UTC)"));
+    EXPECT_TRUE(std::regex_match(v[1], std::regex(R"(2018-01-21 \d\d:\d\d:\d\d  .*)"))) << v[1];
+}
+
+TEST_F(PassesCommandTest, ClearErrors) {
+    EXPECT_EQ(passes({"--station", "95,0,0"}), 2);
+    EXPECT_THAT(err.str(), HasSubstr("--station"));
+    EXPECT_EQ(passes({"--station", "60,25"}), 2);
+    EXPECT_EQ(passes({"--station", "60,25,0", "--bogus"}), 2);
+    EXPECT_THAT(err.str(), HasSubstr("unknown option --bogus"));
+    EXPECT_EQ(passes({"--station", "60,25,0", "--days", "-1"}), 2);
+    EXPECT_THAT(err.str(), HasSubstr("--days"));
+    EXPECT_EQ(passes({"--station", "60,25,0", "--satellite", "AO-7"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("no satellite AO-7"));
+    EXPECT_EQ(passes({"--station", "60,25,0", "--start", "2018-01-19 00:00:00"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("before the epoch"));
+    EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
