@@ -215,6 +215,10 @@ void TimeKeeper::startShownDate() {
 void TimeKeeper::advanceTime(platform::Machine& machine, const ElementSet& elements,
                              double elevation) {
     readClockTime(machine, elements, elevation, false);
+    finishAdvance(machine.display);
+}
+
+void TimeKeeper::finishAdvance(platform::Display& display) {
     if (utHours < lastUtHours) {
         dayCount += 1;
         lastUtHours = 0;
@@ -222,8 +226,8 @@ void TimeKeeper::advanceTime(platform::Machine& machine, const ElementSet& eleme
         lastUtHours = utHours;
     }
     currentTime = dayCount + utHours / 24;
-    machine.display.gotoXY(36, 23);
-    machine.display.write(clockString.view());
+    display.gotoXY(36, 23);
+    display.write(clockString.view());
 }
 
 bool TimeKeeper::updateShownTime() {

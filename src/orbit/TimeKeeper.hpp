@@ -72,6 +72,9 @@ struct TimeKeeper {
     void startShownDate();
     // End of a tracking cycle: the clock, midnight, the clock text at (36,23).
     void advanceTime(platform::Machine& machine, const ElementSet& elements, double elevation);
+    // The part of advanceTime after the clock reading (the cycle checks the rotator
+    // supervision in between): the day roll-over, currentTime and the clock text.
+    void finishAdvance(platform::Display& display);
     // hhmmString, dateString and yearString of currentTime; false when hhmm < 0.
     bool updateShownTime();
     // Hours and minutes until eventTime as "hh.mm" text, or the 20-character dashes.
