@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlFrontEnd.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <thread>
 
 #include "platform/Machine.hpp"
@@ -22,6 +23,16 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; an operator
+    // would be left with an invisible program. Only an explicit request gets them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
+        !(requested && *requested)) {
+        SDL_Quit();
+        error = "no display found";
         return nullptr;
     }
     std::unique_ptr<SdlFrontEnd> fe(new SdlFrontEnd());
