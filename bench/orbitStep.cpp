@@ -32,8 +32,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -206,8 +210,9 @@ void printFigures() {
     auto t3 = std::chrono::steady_clock::now();
     double stepNs = std::chrono::duration<double, std::nano>(t1 - t0).count() / steps;
     double plainNs = std::chrono::duration<double, std::nano>(t3 - t2).count() / steps;
-    std::printf("search step (ISS, propagate + lookAngles + subSatellitePoint): %.1f ns (target 250 ns)\n",
-                stepNs);
+    std::printf(
+        "search step (ISS, propagate + lookAngles + subSatellitePoint): %.1f ns (target 250 ns)\n",
+        stepNs);
     std::printf("plain loop of the same formulas: %.1f ns; ratio %.2f (target 1.2)\n", plainNs,
                 stepNs / plainNs);
     std::printf("allocations in %d steps: %ld\n", steps, allocated);

@@ -77,22 +77,25 @@ std::filesystem::path toolPath() {
 }
 
 std::filesystem::path writeElementFile() {
-    auto dir = std::filesystem::temp_directory_path() / ("orbikon-bench-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("orbikon-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream out(dir / "RADAT.SAT", std::ios::binary);
     for (int n = 0; n < 49; ++n) {
         datafiles::ElementRecord r = n == 0 ? iss() : datafiles::ElementRecord{};
         auto bytes = r.encode();
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
     return dir;
 }
 
 // Runs the tool once with its output to /dev/null; false when it failed.
 bool runTool(const std::filesystem::path& tool, const std::filesystem::path& elements) {
-    std::vector<std::string> args = {tool.string(), "passes", "--elements", elements.string(),
-                                     "--satellite", "ISS", "--station", "60.17,24.94,0",
-                                     "--start", "2018-01-21 00:00:00", "--days", "30", "--csv"};
+    std::vector<std::string> args = {
+        tool.string(), "passes",    "--elements",    elements.string(), "--satellite",
+        "ISS",         "--station", "60.17,24.94,0", "--start",         "2018-01-21 00:00:00",
+        "--days",      "30",        "--csv"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -133,9 +136,10 @@ void printFigures() {
     for (int i = 0; i < runs; ++i) c = searchThirtyDays(passes);
     auto t1 = std::chrono::steady_clock::now();
     double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / runs;
-    std::printf("30 days of ISS passes over Helsinki: %.2f ms for %zu passes in %ld steps "
-                "(target 20 ms)\n",
-                ms, c.passes, c.steps);
+    std::printf(
+        "30 days of ISS passes over Helsinki: %.2f ms for %zu passes in %ld steps "
+        "(target 20 ms)\n",
+        ms, c.passes, c.steps);
     auto tool = toolPath();
     if (!std::filesystem::exists(tool)) {
         std::printf("orbikon-data passes --days 30: tool not built\n");

@@ -34,7 +34,8 @@ void ElementFile::checkElementFile(platform::Machine& machine) {
         if (r.name.size() > 1) {
             ++satCount;
             satNameTable[static_cast<std::size_t>(satCount)] = PString<13>(r.name.view());
-            satListPosition[static_cast<std::size_t>(satCount)] = static_cast<std::int16_t>(satCount);
+            satListPosition[static_cast<std::size_t>(satCount)] =
+                static_cast<std::int16_t>(satCount);
         }
     }
     auto stamp = machine.files.modificationTime(fileName);
@@ -48,7 +49,8 @@ void ElementFile::checkElementFile(platform::Machine& machine) {
 ElementRecord ElementFile::loadElementRecord(platform::Machine& machine,
                                              const PString<13>& chosenName) {
     platform::RecordFile file;
-    if (int code = file.open(machine.files, fileName, ElementRecord::size); code != platform::io::ok)
+    if (int code = file.open(machine.files, fileName, ElementRecord::size);
+        code != platform::io::ok)
         platform::ioStop(fileName, code);
     for (std::size_t n = 0; n < recordCount; ++n)
         if (elementNameMatches(readRecord(file, n).name, chosenName))

@@ -83,7 +83,8 @@ std::uint8_t Station::readAutoStationFlag(platform::Machine& machine) {
         return 0;
     }
     std::array<std::uint8_t, ModeScheduleRecord::size> bytes{};
-    if (int code = file.read(0, bytes); code != platform::io::ok) platform::ioStop(modeFileName, code);
+    if (int code = file.read(0, bytes); code != platform::io::ok)
+        platform::ioStop(modeFileName, code);
     file.close();
     return bytes[2];
 }

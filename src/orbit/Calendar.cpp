@@ -81,10 +81,13 @@ namespace {
 // Days from 1 January 1970 to 1 January of year y (Gregorian).
 long daysToYear(long y) {
     long y1 = y - 1;
-    return 365 * (y - 1970) + (y1 / 4 - 1969 / 4) - (y1 / 100 - 1969 / 100) + (y1 / 400 - 1969 / 400);
+    return 365 * (y - 1970) + (y1 / 4 - 1969 / 4) - (y1 / 100 - 1969 / 100) +
+           (y1 / 400 - 1969 / 400);
 }
 }  // namespace
 
-long daysBetweenYears(int from, int to) { return daysToYear(to) - daysToYear(from); }
+long daysBetweenYears(int from, int to) {
+    return daysToYear(to) - daysToYear(from);
+}
 
 }  // namespace orbit

@@ -20,8 +20,8 @@ inline constexpr std::array<std::int16_t, 13> monthLength = {0,  31, 28, 31, 30,
 datafiles::PString<4> formatHHMM(double v);
 
 struct CalendarDay {
-    int day = 1;    // of month
-    int month = 1;  // 1..12, 13 for day 366 of dayNumberToDate
+    int day = 1;                 // of month
+    int month = 1;               // 1..12, 13 for day 366 of dayNumberToDate
     datafiles::PString<4> hhmm;  // dayNumberToDate only
 };
 

@@ -13,7 +13,7 @@ struct Doppler {
     double approachSpeed = 0;      // km/h, positive while the satellite comes nearer
     double rxTargetFrequency = 0;  // MHz
     double dopplerHzPerMHz = 0;
-    double approachTens = 0;       // Int(approachSpeed / 10)
+    double approachTens = 0;  // Int(approachSpeed / 10)
 
     void dopplerFigures(double slantRange, double utHours, double prevRange, double prevRangeTime,
                         double downlinkFrequency, double frequencyOffset);

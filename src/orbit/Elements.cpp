@@ -29,7 +29,8 @@ Preparation Satellite::prepareElements(const datafiles::ElementRecord& r) {
     if (!axisGiven)
         e.semiMajorAxis = std::exp(std::log(gravityConstant / (e.meanMotion * e.meanMotion)) / 3);
     if (e.meanMotion < 0.1)
-        e.meanMotion = std::sqrt(gravityConstant / (e.semiMajorAxis * e.semiMajorAxis * e.semiMajorAxis));
+        e.meanMotion =
+            std::sqrt(gravityConstant / (e.semiMajorAxis * e.semiMajorAxis * e.semiMajorAxis));
     e.inclination /= degreesPerRadian;
     e.argPerigee /= degreesPerRadian;
     e.raan /= degreesPerRadian;
@@ -44,8 +45,8 @@ void Satellite::prepareSatellite(double currentTime, const datafiles::Station& s
     // The decay is applied once here and held while the satellite is tracked.
     c.meanMotionNow = (currentTime - e.epochDay) * e.decayRate + e.meanMotion;
     // (cos 2 lat - 1) / 596.5 is -sin^2(lat) / 298.25.
-    c.stationRadius =
-        ((std::cos(2 * station.stationLatitude) - 1) / 596.5 + 1) * earthRadius + station.stationHeightKm;
+    c.stationRadius = ((std::cos(2 * station.stationLatitude) - 1) / 596.5 + 1) * earthRadius +
+                      station.stationHeightKm;
     // Two-argument arctangent, so that a station at a pole keeps its hemisphere.
     c.stationGeoLat = std::atan2(0.9933054581 * station.sinStationLat, station.cosStationLat);
     c.stationEcefX = std::cos(c.stationGeoLat) * c.stationRadius * station.cosStationLon;

@@ -22,9 +22,9 @@ void Satellite::lookAngles() {
 
     if (attitude.attitudeKnown) {
         Attitude& a = attitude;
-        a.squintCos = (a.antennaUnitX * o.rangeX + a.antennaUnitY * o.rangeY +
-                       a.antennaUnitZ * o.rangeZ) /
-                      l.slantRange;
+        a.squintCos =
+            (a.antennaUnitX * o.rangeX + a.antennaUnitY * o.rangeY + a.antennaUnitZ * o.rangeZ) /
+            l.slantRange;
         // The arc cosine, written as the arctangent form; rounding may carry the
         // dot product of two unit vectors just past +-1.
         if (a.squintCos >= 1)

@@ -16,10 +16,10 @@ namespace orbit {
 
 // Pass values of one chosen satellite.
 struct PassSlot {
-    double aosTime = 1.0;       // day number; 1.0 = not computed
-    double aosHhmm = 0;         // hours * 100 + minutes of the shown time; -1 = cut off
-    double maxElevation = 0;    // degrees
-    double losTime = 0;         // day number
+    double aosTime = 1.0;               // day number; 1.0 = not computed
+    double aosHhmm = 0;                 // hours * 100 + minutes of the shown time; -1 = cut off
+    double maxElevation = 0;            // degrees
+    double losTime = 0;                 // day number
     datafiles::PString<4> passMinutes;  // (LOS - AOS) * 1440, width 3, no decimals
 };
 
@@ -29,10 +29,10 @@ enum class SearchStep {
 };
 
 struct PassSearch {
-    bool marksEnabled = true;  // false while a search runs
-    bool aosFound = false;     // the maximum has been found
-    bool losFound = false;     // the search is over
-    double riseMarker = -10;   // exact elevation of the step the AOS was recorded at
+    bool marksEnabled = true;    // false while a search runs
+    bool aosFound = false;       // the maximum has been found
+    bool losFound = false;       // the search is over
+    double riseMarker = -10;     // exact elevation of the step the AOS was recorded at
     double maxElevation = -100;  // degrees; -100 after every satellite change
     double savedTime = 0;
     double savedStartDay = 0;

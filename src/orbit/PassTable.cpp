@@ -76,7 +76,8 @@ platform::DateTime PassTable::toUtc(double dayNumber) const {
 
 std::string formatUtc(const platform::DateTime& t, bool isoForm) {
     char text[32];
-    std::snprintf(text, sizeof text, isoForm ? "%04d-%02d-%02dT%02d:%02d:%02dZ" : "%04d-%02d-%02d %02d:%02d:%02d",
+    std::snprintf(text, sizeof text,
+                  isoForm ? "%04d-%02d-%02dT%02d:%02d:%02dZ" : "%04d-%02d-%02d %02d:%02d:%02d",
                   t.year, t.month, t.day, t.hour, t.minute, t.second);
     return text;
 }

@@ -26,9 +26,9 @@ struct PassPrediction {
 
 enum class PassTableStatus {
     Ready,
-    NoOrbit,          // the element set describes no orbit
-    BeforeEpoch,      // the start lies before the element set's epoch
-    StillInView,      // the last search did not reach its LOS within a day past the span
+    NoOrbit,      // the element set describes no orbit
+    BeforeEpoch,  // the start lies before the element set's epoch
+    StillInView,  // the last search did not reach its LOS within a day past the span
 };
 
 struct PassTable {

@@ -20,7 +20,7 @@ struct TimeKeeper;
 inline constexpr double degreesPerRadian = 57.295779;
 inline constexpr double twoPi = 6.2831853;
 inline constexpr double pi = 3.141592654;
-inline constexpr double earthRadius = 6378.16;          // km, equatorial
+inline constexpr double earthRadius = 6378.16;           // km, equatorial
 inline constexpr double gravityConstant = 7.5369793e13;  // a^3 n^2, km and revolutions per day
 
 // Full-circle angle of the point (x, y) from +x towards +y, 0 to below 2 pi.
@@ -28,22 +28,24 @@ double quadrantAngle(double x, double y);
 
 // The whole-degree elevation everything but the pass search uses: Int(e + 0.5),
 // so it is 0 from just above -1.5 to below 0.5 degrees.
-inline double roundedElevation(double elevationExact) { return std::trunc(elevationExact + 0.5); }
+inline double roundedElevation(double elevationExact) {
+    return std::trunc(elevationExact + 0.5);
+}
 
 // The working element set, filled from an ElementRecord.
 struct ElementSet {
-    double epochYear = 0;        // two-digit year
-    int daysInEpochYear = 365;   // 366 when epochYear / 4 has no fraction
-    double epochDay = 0;         // day number, 1.0 = 0 h UTC on 1 January
-    double inclination = 0;      // radians
-    double raan = 0;             // radians
+    double epochYear = 0;       // two-digit year
+    int daysInEpochYear = 365;  // 366 when epochYear / 4 has no fraction
+    double epochDay = 0;        // day number, 1.0 = 0 h UTC on 1 January
+    double inclination = 0;     // radians
+    double raan = 0;            // radians
     double eccentricity = 0;
-    double argPerigee = 0;       // radians
-    double meanAnomaly = 0;      // degrees
-    double meanMotion = 0;       // revolutions per day
-    double decayRate = 0;        // revolutions per day per day
-    double epochOrbit = 0;       // revolutions
-    double semiMajorAxis = 0;    // km
+    double argPerigee = 0;     // radians
+    double meanAnomaly = 0;    // degrees
+    double meanMotion = 0;     // revolutions per day
+    double decayRate = 0;      // revolutions per day per day
+    double epochOrbit = 0;     // revolutions
+    double semiMajorAxis = 0;  // km
 };
 
 enum class Preparation {
@@ -53,16 +55,16 @@ enum class Preparation {
 
 // Constants fixed while one satellite is tracked.
 struct SatelliteConstants {
-    double epochRevs = 0;        // revolutions at epoch
-    double meanMotionNow = 0;    // revolutions per day at preparation
-    double stationRadius = 0;    // km
-    double stationGeoLat = 0;    // radians, geocentric
-    double stationEcefX = 0;     // km
-    double stationEcefY = 0;     // km
-    double stationEcefZ = 0;     // km
+    double epochRevs = 0;      // revolutions at epoch
+    double meanMotionNow = 0;  // revolutions per day at preparation
+    double stationRadius = 0;  // km
+    double stationGeoLat = 0;  // radians, geocentric
+    double stationEcefX = 0;   // km
+    double stationEcefY = 0;   // km
+    double stationEcefZ = 0;   // km
     double oneMinusE2 = 1;
     double sqrtOneMinusE2 = 1;
-    double precessionRate = 0;   // radians per day
+    double precessionRate = 0;  // radians per day
     double sinIncl = 0;
     double cosIncl = 1;
     // The station's geodetic latitude and longitude, copied from the station choice.
@@ -82,8 +84,8 @@ struct Vector3 {
 inline constexpr double orbitNotComputed = -0.5;
 
 struct OrbitState {
-    double elapsedDays = 0;       // days since epoch
-    double revolutionCount = 0;   // revolutions with fraction
+    double elapsedDays = 0;      // days since epoch
+    double revolutionCount = 0;  // revolutions with fraction
     double orbitNumber = orbitNotComputed;
     double raanNow = 0;           // radians, held for the revolution
     double argPerigeeNow = 0;     // radians, held for the revolution
@@ -109,48 +111,48 @@ struct OrbitState {
     double sinRho = 0;
     double sinSubLat = 0;
     double cosSubLat = 1;
-    double subLat = 0;            // radians, geocentric
-    double subLon = 0;            // radians east, -pi..pi
+    double subLat = 0;  // radians, geocentric
+    double subLon = 0;  // radians east, -pi..pi
 };
 
 struct LookAngles {
-    double slantRange = 0;        // km
-    double northComp = 0;         // km
-    double eastComp = 0;          // km
-    double upComp = 0;            // km
+    double slantRange = 0;  // km
+    double northComp = 0;   // km
+    double eastComp = 0;    // km
+    double upComp = 0;      // km
     double sinElevation = 0;
-    double elevationExact = 0;    // degrees
-    double azimuthRad = 0;        // radians
-    double azimuth = 0;           // whole degrees, 0..360
-    double elevation = 0;         // whole degrees, Int(elevationExact + 0.5)
+    double elevationExact = 0;  // degrees
+    double azimuthRad = 0;      // radians
+    double azimuth = 0;         // whole degrees, 0..360
+    double elevation = 0;       // whole degrees, Int(elevationExact + 0.5)
 };
 
 // Antenna-axis model of a strongly elliptic orbit: the axis is fixed in space for
 // a revolution; the squint angle is its angle to the station-to-satellite line.
 struct Attitude {
-    bool attitudeKnown = false;   // eccentricity above 0.2
+    bool attitudeKnown = false;  // eccentricity above 0.2
     datafiles::PString<13> attitudeName1;
     datafiles::PString<13> attitudeName2;
-    double alon1 = 0;             // radians, Alon - 180 degrees
-    double alat1 = 0;             // radians
+    double alon1 = 0;  // radians, Alon - 180 degrees
+    double alat1 = 0;  // radians
     double alon2 = 0;
     double alat2 = 0;
-    int attitudeSlot = 1;         // slot whose answers the current satellite uses
+    int attitudeSlot = 1;  // slot whose answers the current satellite uses
     double sinTiltIncl = 0;
     double cosTiltIncl = 1;
-    double apogeeLength = 0;      // km
-    double alonOffset = 0;        // km
-    bool axisAlongQ = false;      // Alon of 90 or 270 degrees: the tangent is infinite
+    double apogeeLength = 0;  // km
+    double alonOffset = 0;    // km
+    bool axisAlongQ = false;  // Alon of 90 or 270 degrees: the tangent is infinite
     Vector3 axisPT;
     Vector3 axisQT;
-    double antennaX = 0;          // km, inertial
+    double antennaX = 0;  // km, inertial
     double antennaY = 0;
     double antennaZ = 0;
-    double antennaUnitX = 0;      // Earth-fixed unit vector
+    double antennaUnitX = 0;  // Earth-fixed unit vector
     double antennaUnitY = 0;
     double antennaUnitZ = 0;
     double squintCos = 1;
-    double squintAngle = 0;       // degrees, 0..180
+    double squintAngle = 0;  // degrees, 0..180
 
     // At every satellite change, after prepareElements and before prepareSatellite:
     // on for an eccentricity above 0.2, and then the operator is asked once per

@@ -21,8 +21,12 @@ struct UtcDate {
     double dayOfYear = 1;  // without the leap day of months after February
 };
 
-bool leapYear2(double year2) { return Frac(year2 / 4) < 0.1; }
-double twoDigitYear(int year) { return static_cast<double>(((year % 100) + 100) % 100); }
+bool leapYear2(double year2) {
+    return Frac(year2 / 4) < 0.1;
+}
+double twoDigitYear(int year) {
+    return static_cast<double>(((year % 100) + 100) % 100);
+}
 
 int lengthOfMonth(int month, int year) {
     int n = monthLength[static_cast<std::size_t>(month)];
@@ -84,7 +88,9 @@ void TimeKeeper::setClockDate(const platform::DateTime& date) {
     clockLeap = 0;
 }
 
-void TimeKeeper::readClockDate(platform::Machine& machine) { setClockDate(machine.now()); }
+void TimeKeeper::readClockDate(platform::Machine& machine) {
+    setClockDate(machine.now());
+}
 
 void TimeKeeper::readClockTime(platform::Machine& machine, const ElementSet& elements,
                                double elevation, bool fixDayCount) {
@@ -131,8 +137,9 @@ void TimeKeeper::setClockTime(int hour, int minute, int second, const ElementSet
     }
 
     // The correction starts from the PC date each time, so it never accumulates.
-    UtcDate d{pcDate.year, pcDate.month, static_cast<double>(pcDate.day),
-              static_cast<double>(pcDate.day + daysBeforeMonth[static_cast<std::size_t>(pcDate.month)])};
+    UtcDate d{
+        pcDate.year, pcDate.month, static_cast<double>(pcDate.day),
+        static_cast<double>(pcDate.day + daysBeforeMonth[static_cast<std::size_t>(pcDate.month)])};
     for (int i = 0; i < simDays; ++i) dayForward(d);
     if (h < 0) {
         h += 24;
@@ -172,7 +179,9 @@ void TimeKeeper::setClockTime(int hour, int minute, int second, const ElementSet
     clockString.assign(text);
 }
 
-void TimeKeeper::computeSiderealRef() { computeSiderealRef(clockYear); }
+void TimeKeeper::computeSiderealRef() {
+    computeSiderealRef(clockYear);
+}
 
 void TimeKeeper::computeSiderealRef(int year) {
     // 99.6367 degrees at 0 h UTC on 0 January 1989; each year moves it back by

@@ -39,7 +39,7 @@ struct TimeKeeper {
     double yearOffsetDays = 0;  // days from 1 January of the epoch year to that of the clock year
     double siderealRef = 0;     // revolutions, Greenwich at 0 h UTC on 0 January of siderealYear
     int siderealYear = 0;
-    int epochYearFull = 0;      // four digits, the epoch year yearOffsetDays counts from
+    int epochYearFull = 0;  // four digits, the epoch year yearOffsetDays counts from
     double displayStartDay = 0;
     double displayDay = 1;
     double displayYear2 = 0;

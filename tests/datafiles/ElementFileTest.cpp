@@ -13,7 +13,7 @@ using datafiles::ElementRecord;
 using datafiles::PString;
 
 class ElementFileTest : public testing_shell::ShellTest {
-protected:
+  protected:
     // A file of `count` records; names[k] goes to record k ("" = empty slot).
     void writeElements(const std::vector<std::pair<std::size_t, std::string>>& names,
                        std::size_t count = 49) {

@@ -16,7 +16,7 @@ namespace {
 using datafiles::StationRecord;
 
 class StationFileTest : public testing_shell::ShellTest {
-protected:
+  protected:
     void writeStations(const std::vector<StationRecord>& records) {
         std::vector<std::uint8_t> bytes;
         for (const auto& r : records) {
@@ -44,8 +44,9 @@ protected:
         return r;
     }
     std::vector<StationRecord> sixStations() {
-        return {at("HELSINKI", 60.17, 24.94, 20), at("", 0, 0, 0), at("OULU", 65.01, 25.47, 15),
-                at("X", 1, 1, 1), at("KILPISJARVI", 69.05, 20.79, 480), at("", 0, 0, 0)};
+        return {at("HELSINKI", 60.17, 24.94, 20),     at("", 0, 0, 0),
+                at("OULU", 65.01, 25.47, 15),         at("X", 1, 1, 1),
+                at("KILPISJARVI", 69.05, 20.79, 480), at("", 0, 0, 0)};
     }
     int run(std::string_view param1 = "") {
         try {
@@ -97,7 +98,7 @@ TEST_F(StationFileTest, ListTextBeforeTheChoice) {
     writeModeFile(0);
     writeStations(sixStations());
     machine().display.textColor(14);  // as the start-up leaves it
-    EXPECT_EQ(run(), 124);  // waits at "Valinta ? "
+    EXPECT_EQ(run(), 124);            // waits at "Valinta ? "
     EXPECT_EQ(row(8), "Asemapaikkatiedosto  \"ZOZ.DTA\"  sisältää seuraavien vaihtoehtoisten");
     EXPECT_EQ(row(9), "asemapaikkojen tiedot:");
     EXPECT_EQ(row(11), "1 HELSINKI   3 OULU   5 KILPISJARVI");

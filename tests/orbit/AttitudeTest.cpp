@@ -14,14 +14,14 @@ namespace {
 using namespace orbit_test;
 
 class NoMoreKeys final : public platform::FrontEnd {
-public:
+  public:
     void pump(platform::Machine&, platform::Pump why) override {
         if (why == platform::Pump::KeyWait) throw platform::ProgramExit{124};
     }
 };
 
 class AttitudeTest : public ::testing::Test {
-protected:
+  protected:
     void keys(const std::string& text) {
         for (char c : text) machine.keyboard.push(static_cast<std::uint8_t>(c));
     }
@@ -79,7 +79,8 @@ TEST_F(AttitudeTest, QuestionShowsTheName) {
     } catch (const platform::ProgramExit&) {
     }
     using namespace platform::literals;
-    EXPECT_EQ(row(1), std::string("   Kun antennit ovat apogeessa suunnattuina maapallon keskipis-"_cp));
+    EXPECT_EQ(row(1),
+              std::string("   Kun antennit ovat apogeessa suunnattuina maapallon keskipis-"_cp));
     EXPECT_EQ(row(2), "   teeseen, Alon = 180 astetta ja Alat = 0 astetta.");
     EXPECT_EQ(row(3), "   Alon asteissa ?");
 }
@@ -103,9 +104,13 @@ struct AtApogee {
     datafiles::Station st;
 
     AtApogee(double alonDeg, double alatDeg) {
-        sat.prepareElements(record("M", Elements{.epochDay = 10, .inclination = 63.4, .raan = 100,
-                                                 .eccentricity = 0.73, .argPerigee = 270,
-                                                 .meanAnomaly = 180, .meanMotion = 2.006}));
+        sat.prepareElements(record("M", Elements{.epochDay = 10,
+                                                 .inclination = 63.4,
+                                                 .raan = 100,
+                                                 .eccentricity = 0.73,
+                                                 .argPerigee = 270,
+                                                 .meanAnomaly = 180,
+                                                 .meanMotion = 2.006}));
         sat.attitude.attitudeKnown = true;
         sat.attitude.alon1 = (alonDeg - 180) / 57.295779;
         sat.attitude.alat1 = alatDeg / 57.295779;

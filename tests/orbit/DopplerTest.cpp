@@ -15,9 +15,10 @@ constexpr double t0 = 12.0;
 constexpr double t1 = 12.0 + 1.0 / 256;
 
 class DopplerTest : public ::testing::Test {
-protected:
+  protected:
     std::string at(int col, int row, std::size_t n) {
-        return std::string(machine.display.rowText(row).substr(static_cast<std::size_t>(col - 1), n));
+        return std::string(
+            machine.display.rowText(row).substr(static_cast<std::size_t>(col - 1), n));
     }
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
     platform::NullFrontEnd frontEnd;
@@ -71,10 +72,10 @@ TEST_P(RangeRate, ShownInWholeTens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Speeds, RangeRate,
-    ::testing::Values(RateCase{1990, "Lahestyi   2560 km/h "},     // 2560 km/h nearer
-                      RateCase{2010, "Loittoni   2560 km/h "},     // 2560 km/h away
-                      RateCase{1999.9609375, "Lahestyi     10 km/h "},   // exactly 10 km/h
-                      RateCase{1999.96875, "Lahestyi      0 km/h "},     // 8 km/h cut to 0
+    ::testing::Values(RateCase{1990, "Lahestyi   2560 km/h "},            // 2560 km/h nearer
+                      RateCase{2010, "Loittoni   2560 km/h "},            // 2560 km/h away
+                      RateCase{1999.9609375, "Lahestyi     10 km/h "},    // exactly 10 km/h
+                      RateCase{1999.96875, "Lahestyi      0 km/h "},      // 8 km/h cut to 0
                       RateCase{2000.02734375, "Lahestyi      0 km/h "},   // receding 7 km/h
                       RateCase{2000.0546875, "Loittoni     10 km/h "}));  // receding 14 km/h
 

@@ -15,13 +15,13 @@ namespace orbit_test {
 struct Elements {
     int epochYear = 18;
     double epochDay = 1;
-    double inclination = 0;   // degrees
-    double raan = 0;          // degrees
+    double inclination = 0;  // degrees
+    double raan = 0;         // degrees
     double eccentricity = 0;
-    double argPerigee = 0;    // degrees
-    double meanAnomaly = 0;   // degrees
-    double meanMotion = 0;    // revolutions per day
-    double decayRate = 0;     // revolutions per day per day
+    double argPerigee = 0;   // degrees
+    double meanAnomaly = 0;  // degrees
+    double meanMotion = 0;   // revolutions per day
+    double decayRate = 0;    // revolutions per day per day
     double epochOrbit = 0;
 };
 
@@ -49,7 +49,9 @@ inline datafiles::Station station(double latDeg, double lonDeg, double heightM =
     return s;
 }
 
-inline datafiles::Station helsinki() { return station(60.17, 24.94, 0); }
+inline datafiles::Station helsinki() {
+    return station(60.17, 24.94, 0);
+}
 
 // The time keeper at a UTC moment (clock offset 0), as tracking starts there.
 inline orbit::TimeKeeper timeAt(const std::string& utc, const orbit::ElementSet& elements) {

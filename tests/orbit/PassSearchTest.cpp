@@ -65,7 +65,7 @@ TEST(PassSearchSteps, RecordsAosMaximumAndLos) {
     const orbit::PassSlot& slot = s.search.slots[0];
     EXPECT_EQ(slot.aosTime, s.stepTimes[4]);  // first step above -0.3
     EXPECT_EQ(s.search.riseMarker, -0.29);
-    EXPECT_EQ(slot.maxElevation, 12);         // the last step before the fall
+    EXPECT_EQ(slot.maxElevation, 12);             // the last step before the fall
     EXPECT_EQ(s.search.maxTime, s.stepTimes[8]);  // the first falling step
     EXPECT_EQ(s.stepTimes[8], s.stepTimes[9]);    // recognising the maximum takes no time
     EXPECT_EQ(slot.losTime, s.stepTimes[13]);     // -0.1 ends the pass
@@ -164,8 +164,9 @@ TEST_P(PassInvariants, HoldForEveryPass) {
     const PassSet& p = GetParam();
     orbit::PassTable table;  // for the set-up at the start time only
     auto st = station(p.latDeg, p.lonDeg, 0);
-    ASSERT_EQ(table.setUp(referenceRecord(p.name), st, *platform::parseDateTime("2018-01-21 00:00:00")),
-              orbit::PassTableStatus::Ready);
+    ASSERT_EQ(
+        table.setUp(referenceRecord(p.name), st, *platform::parseDateTime("2018-01-21 00:00:00")),
+        orbit::PassTableStatus::Ready);
     orbit::Satellite& sat = table.satellite;
     orbit::TimeKeeper& time = table.time;
     orbit::PassSearch& search = table.search;
@@ -194,9 +195,9 @@ TEST_P(PassInvariants, HoldForEveryPass) {
         ++passes;
         // The step at which the maximum was recognised, and the one before it.
         std::size_t m = 0;
-        while (steps[m].losPhase == false && !(steps[m].time == search.maxTime && m > 0 &&
-                                                steps[m].elevation < steps[m - 1].elevation &&
-                                                steps[m].elevation >= 0))
+        while (steps[m].losPhase == false &&
+               !(steps[m].time == search.maxTime && m > 0 &&
+                 steps[m].elevation < steps[m - 1].elevation && steps[m].elevation >= 0))
             ++m;
         ASSERT_LT(m, steps.size());
         std::size_t a = m - 1;
@@ -256,8 +257,9 @@ TEST(PassTable, ChainsLikeTheCycleAndStartsInsideAPass) {
     orbit::PassTable table;
     auto st = helsinki();
     // 20:45 UTC on 21 January 2018: the ISS is up over Helsinki.
-    ASSERT_EQ(table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-21 20:45:00")),
-              orbit::PassTableStatus::Ready);
+    ASSERT_EQ(
+        table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-21 20:45:00")),
+        orbit::PassTableStatus::Ready);
     std::vector<orbit::PassPrediction> passes;
     table.predict(1, passes);
     ASSERT_GE(passes.size(), 2u);
@@ -268,22 +270,25 @@ TEST(PassTable, ChainsLikeTheCycleAndStartsInsideAPass) {
 TEST(PassTable, CsvLines) {
     orbit::PassTable table;
     auto st = helsinki();
-    ASSERT_EQ(table.setUp(referenceRecord("AO-7"), st, *platform::parseDateTime("2018-01-21 00:00:00")),
-              orbit::PassTableStatus::Ready);
+    ASSERT_EQ(
+        table.setUp(referenceRecord("AO-7"), st, *platform::parseDateTime("2018-01-21 00:00:00")),
+        orbit::PassTableStatus::Ready);
     std::vector<orbit::PassPrediction> passes;
     table.predict(1, passes);
     ASSERT_FALSE(passes.empty());
     EXPECT_STREQ(orbit::PassTable::csvHeader, "aos_utc,max_utc,max_el,los_utc,minutes");
     const std::regex line(R"(2018-01-2\dT\d\d:\d\d:\d\dZ,2018-01-2\dT\d\d:\d\d:\d\dZ,\d+\.\d,)"
                           R"(2018-01-2\dT\d\d:\d\d:\d\dZ,\d+)");
-    for (const auto& p : passes) EXPECT_TRUE(std::regex_match(table.csvLine(p), line)) << table.csvLine(p);
+    for (const auto& p : passes)
+        EXPECT_TRUE(std::regex_match(table.csvLine(p), line)) << table.csvLine(p);
 }
 
 TEST(PassTable, UtcToTheNearestSecond) {
     orbit::PassTable table;
     auto st = helsinki();
-    ASSERT_EQ(table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-21 00:00:00")),
-              orbit::PassTableStatus::Ready);
+    ASSERT_EQ(
+        table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-21 00:00:00")),
+        orbit::PassTableStatus::Ready);
     EXPECT_EQ(orbit::formatUtc(table.toUtc(21.5 + 0.4 / 86400), true), "2018-01-21T12:00:00Z");
     EXPECT_EQ(orbit::formatUtc(table.toUtc(21.5 + 0.6 / 86400), true), "2018-01-21T12:00:01Z");
     EXPECT_EQ(orbit::formatUtc(table.toUtc(32.0), false), "2018-02-01 00:00:00");
@@ -292,11 +297,13 @@ TEST(PassTable, UtcToTheNearestSecond) {
 TEST(PassTable, RefusesAStartBeforeTheEpochAndSetsWithoutOrbit) {
     orbit::PassTable table;
     auto st = helsinki();
-    EXPECT_EQ(table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-20 00:00:00")),
-              orbit::PassTableStatus::BeforeEpoch);
-    EXPECT_EQ(table.setUp(record("BAD", Elements{.epochDay = 1, .eccentricity = 1.2, .meanMotion = 2}),
-                          st, *platform::parseDateTime("2018-01-21 00:00:00")),
-              orbit::PassTableStatus::NoOrbit);
+    EXPECT_EQ(
+        table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-20 00:00:00")),
+        orbit::PassTableStatus::BeforeEpoch);
+    EXPECT_EQ(
+        table.setUp(record("BAD", Elements{.epochDay = 1, .eccentricity = 1.2, .meanMotion = 2}),
+                    st, *platform::parseDateTime("2018-01-21 00:00:00")),
+        orbit::PassTableStatus::NoOrbit);
 }
 
 TEST(PassTable, ASatelliteThatNeverRisesEndsTheSpan) {

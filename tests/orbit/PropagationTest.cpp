@@ -16,24 +16,29 @@ constexpr double pi = 3.14159265358979323846;
 
 TEST(PrepareElements, DerivesTheMissingAxisOrMeanMotion) {
     orbit::Satellite sat;
-    ASSERT_EQ(sat.prepareElements(record("A", Elements{.meanMotion = 14.2})), orbit::Preparation::Ready);
+    ASSERT_EQ(sat.prepareElements(record("A", Elements{.meanMotion = 14.2})),
+              orbit::Preparation::Ready);
     EXPECT_NEAR(sat.elements.semiMajorAxis, 7203.44, 0.01);
     EXPECT_DOUBLE_EQ(sat.elements.meanMotion, 14.2);
 
     ASSERT_EQ(sat.prepareElements(record("B", Elements{}, 26600)), orbit::Preparation::Ready);
-    EXPECT_NEAR(sat.elements.meanMotion, std::sqrt(7.5369793e13 / (26600.0 * 26600.0 * 26600.0)), 1e-12);
+    EXPECT_NEAR(sat.elements.meanMotion, std::sqrt(7.5369793e13 / (26600.0 * 26600.0 * 26600.0)),
+                1e-12);
     EXPECT_NEAR(sat.elements.meanMotion, 2.001, 0.001);
 
     // Both given: used as stored, even when they disagree.
-    ASSERT_EQ(sat.prepareElements(record("C", Elements{.meanMotion = 14.2}, 8000)), orbit::Preparation::Ready);
+    ASSERT_EQ(sat.prepareElements(record("C", Elements{.meanMotion = 14.2}, 8000)),
+              orbit::Preparation::Ready);
     EXPECT_DOUBLE_EQ(sat.elements.semiMajorAxis, 8000);
     EXPECT_DOUBLE_EQ(sat.elements.meanMotion, 14.2);
 }
 
 TEST(PrepareElements, ConvertsAnglesButNotTheMeanAnomaly) {
     orbit::Satellite sat;
-    sat.prepareElements(record("A", Elements{.inclination = 57.295779, .raan = 114.591558,
-                                             .argPerigee = 28.6478895, .meanAnomaly = 90,
+    sat.prepareElements(record("A", Elements{.inclination = 57.295779,
+                                             .raan = 114.591558,
+                                             .argPerigee = 28.6478895,
+                                             .meanAnomaly = 90,
                                              .meanMotion = 14}));
     EXPECT_DOUBLE_EQ(sat.elements.inclination, 1);
     EXPECT_DOUBLE_EQ(sat.elements.raan, 2);
@@ -51,7 +56,8 @@ TEST(PrepareElements, DaysInEpochYear) {
 
 TEST(PrepareElements, RefusesSetsWithoutAnOrbitAndKeepsThePreviousOne) {
     orbit::Satellite sat;
-    ASSERT_EQ(sat.prepareElements(record("GOOD", Elements{.meanMotion = 14.2})), orbit::Preparation::Ready);
+    ASSERT_EQ(sat.prepareElements(record("GOOD", Elements{.meanMotion = 14.2})),
+              orbit::Preparation::Ready);
     const double axis = sat.elements.semiMajorAxis;
     EXPECT_EQ(sat.prepareElements(record("E1", Elements{.eccentricity = 1, .meanMotion = 2})),
               orbit::Preparation::NoOrbit);
@@ -73,7 +79,8 @@ TEST(PrepareSatellite, StationAndSecularRate) {
 
 TEST(PrepareSatellite, DecayIsAppliedOnceAtPreparation) {
     orbit::Satellite sat;
-    sat.prepareElements(record("A", Elements{.epochDay = 10, .meanMotion = 14, .decayRate = 0.001}));
+    sat.prepareElements(
+        record("A", Elements{.epochDay = 10, .meanMotion = 14, .decayRate = 0.001}));
     auto st = helsinki();
     sat.prepareSatellite(12, st);
     EXPECT_DOUBLE_EQ(sat.constants.meanMotionNow, 14.002);
@@ -118,8 +125,10 @@ TEST(Kepler, CircularOrbitHasEqualAnomalies) {
     AtEpoch a(Elements{.epochDay = 10, .meanAnomaly = 57.295779, .meanMotion = 14});
     a.at(10);
     EXPECT_NEAR(a.sat.orbit.eccentricAnomaly, a.sat.orbit.meanAnomalyNow, 1e-12);
-    EXPECT_NEAR(a.sat.orbit.planeX, a.sat.elements.semiMajorAxis * std::cos(a.sat.orbit.meanAnomalyNow), 1e-9);
-    EXPECT_NEAR(a.sat.orbit.planeY, a.sat.elements.semiMajorAxis * std::sin(a.sat.orbit.meanAnomalyNow), 1e-9);
+    EXPECT_NEAR(a.sat.orbit.planeX,
+                a.sat.elements.semiMajorAxis * std::cos(a.sat.orbit.meanAnomalyNow), 1e-9);
+    EXPECT_NEAR(a.sat.orbit.planeY,
+                a.sat.elements.semiMajorAxis * std::sin(a.sat.orbit.meanAnomalyNow), 1e-9);
 }
 
 class HighlyElliptic : public ::testing::TestWithParam<double> {};
@@ -127,7 +136,8 @@ class HighlyElliptic : public ::testing::TestWithParam<double> {};
 TEST_P(HighlyElliptic, KeplerConverges) {
     const double e = GetParam();
     for (double meanAnomalyDeg : {0.01, 1.0, 10.0, 90.0, 179.0, 180.0, 181.0, 359.0, 359.99}) {
-        AtEpoch a(Elements{.epochDay = 10, .eccentricity = e, .meanAnomaly = meanAnomalyDeg, .meanMotion = 2});
+        AtEpoch a(Elements{
+            .epochDay = 10, .eccentricity = e, .meanAnomaly = meanAnomalyDeg, .meanMotion = 2});
         a.at(10);
         const auto& o = a.sat.orbit;
         double residual = o.eccentricAnomaly - e * std::sin(o.eccentricAnomaly) - o.meanAnomalyNow;
@@ -141,13 +151,16 @@ INSTANTIATE_TEST_SUITE_P(Eccentricities, HighlyElliptic, ::testing::Values(0.7, 
 
 TEST(Propagate, PhaseNearPerigee) {
     // 0.0087 rad before perigee rounds to phase 256; just after it the phase is 0.
-    AtEpoch before(Elements{.epochDay = 10, .eccentricity = 0.01, .meanAnomaly = 359.5, .meanMotion = 14});
+    AtEpoch before(
+        Elements{.epochDay = 10, .eccentricity = 0.01, .meanAnomaly = 359.5, .meanMotion = 14});
     before.at(10);
     EXPECT_EQ(before.sat.orbit.orbitPhase, 256);
-    AtEpoch after(Elements{.epochDay = 10, .eccentricity = 0.01, .meanAnomaly = 0.2, .meanMotion = 14});
+    AtEpoch after(
+        Elements{.epochDay = 10, .eccentricity = 0.01, .meanAnomaly = 0.2, .meanMotion = 14});
     after.at(10);
     EXPECT_EQ(after.sat.orbit.orbitPhase, 0);
-    AtEpoch half(Elements{.epochDay = 10, .eccentricity = 0.01, .meanAnomaly = 180, .meanMotion = 14});
+    AtEpoch half(
+        Elements{.epochDay = 10, .eccentricity = 0.01, .meanAnomaly = 180, .meanMotion = 14});
     half.at(10);
     EXPECT_EQ(half.sat.orbit.orbitPhase, 128);
 }
@@ -155,8 +168,14 @@ TEST(Propagate, PhaseNearPerigee) {
 TEST(Propagate, NodeAndPerigeeAreHeldForTheRevolution) {
     // 10 revolutions per day from revolution 100.9 at epoch: the next one starts
     // 0.01 days later.
-    AtEpoch a(Elements{.epochDay = 10, .inclination = 50, .raan = 30, .eccentricity = 0.01,
-                       .argPerigee = 40, .meanAnomaly = 324, .meanMotion = 10, .epochOrbit = 100});
+    AtEpoch a(Elements{.epochDay = 10,
+                       .inclination = 50,
+                       .raan = 30,
+                       .eccentricity = 0.01,
+                       .argPerigee = 40,
+                       .meanAnomaly = 324,
+                       .meanMotion = 10,
+                       .epochOrbit = 100});
     a.at(10.002);
     EXPECT_EQ(a.sat.orbit.orbitNumber, 100);
     const double raanSeen = a.sat.orbit.raanNow;
@@ -165,9 +184,11 @@ TEST(Propagate, NodeAndPerigeeAreHeldForTheRevolution) {
     a.at(10.0105);  // the next revolution: evaluated at this moment
     EXPECT_EQ(a.sat.orbit.orbitNumber, 101);
     const auto& c = a.sat.constants;
-    EXPECT_DOUBLE_EQ(a.sat.orbit.raanNow, a.sat.elements.raan - c.precessionRate * c.cosIncl * 0.0105);
+    EXPECT_DOUBLE_EQ(a.sat.orbit.raanNow,
+                     a.sat.elements.raan - c.precessionRate * c.cosIncl * 0.0105);
     EXPECT_DOUBLE_EQ(a.sat.orbit.argPerigeeNow,
-                     a.sat.elements.argPerigee + 0.0105 * c.precessionRate * (2.5 * c.cosIncl * c.cosIncl - 0.5));
+                     a.sat.elements.argPerigee +
+                         0.0105 * c.precessionRate * (2.5 * c.cosIncl * c.cosIncl - 0.5));
     a.at(10.009);  // a search that moved into the next revolution and back
     EXPECT_EQ(a.sat.orbit.orbitNumber, 100);
 }
@@ -199,7 +220,8 @@ TEST(SubSatellitePoint, OverTheNorthPole) {
 }
 
 TEST(SubSatellitePoint, FootprintAndLongitudeRange) {
-    AtEpoch a(Elements{.epochDay = 10, .inclination = 51.6, .eccentricity = 0.001, .meanMotion = 15.5});
+    AtEpoch a(
+        Elements{.epochDay = 10, .inclination = 51.6, .eccentricity = 0.001, .meanMotion = 15.5});
     for (double t = 10; t < 10.2; t += 0.003) {
         a.at(t);
         const auto& o = a.sat.orbit;
@@ -222,8 +244,9 @@ TEST_P(Quadrant, FullCircle) {
 }
 INSTANTIATE_TEST_SUITE_P(Quadrants, Quadrant,
                          ::testing::Values(QuadrantCase{-1, 0, pi}, QuadrantCase{1, -1, 7 * pi / 4},
-                                           QuadrantCase{0, -5, 3 * pi / 2}, QuadrantCase{0, 0, pi / 2},
-                                           QuadrantCase{1, 0, 0}, QuadrantCase{1, 1, pi / 4},
+                                           QuadrantCase{0, -5, 3 * pi / 2},
+                                           QuadrantCase{0, 0, pi / 2}, QuadrantCase{1, 0, 0},
+                                           QuadrantCase{1, 1, pi / 4},
                                            QuadrantCase{-1, 1, 3 * pi / 4},
                                            QuadrantCase{-1, -1, 5 * pi / 4}));
 
@@ -246,15 +269,15 @@ TEST_P(Look, AzimuthAndElevation) {
     EXPECT_EQ(sat.look.elevation, c.elevation) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directions, Look,
-    ::testing::Values(LookCase{"north", 1000, 0, 1000, 0, 45},
-                      LookCase{"east", 0, 1000, 500, 90, 27},
-                      LookCase{"south-west", -1000, -1000, 10, 225, 0},
-                      LookCase{"359.6 degrees", std::cos(359.6 / 57.295779) * 1000,
-                               std::sin(359.6 / 57.295779) * 1000, 300, 360, 17},
-                      LookCase{"overhead", 0, 0, 1000, 90, 90},
-                      LookCase{"below", 1000, 0, -1000, 0, -44}));
+INSTANTIATE_TEST_SUITE_P(Directions, Look,
+                         ::testing::Values(LookCase{"north", 1000, 0, 1000, 0, 45},
+                                           LookCase{"east", 0, 1000, 500, 90, 27},
+                                           LookCase{"south-west", -1000, -1000, 10, 225, 0},
+                                           LookCase{
+                                               "359.6 degrees", std::cos(359.6 / 57.295779) * 1000,
+                                               std::sin(359.6 / 57.295779) * 1000, 300, 360, 17},
+                                           LookCase{"overhead", 0, 0, 1000, 90, 90},
+                                           LookCase{"below", 1000, 0, -1000, 0, -44}));
 
 TEST(Look, ExactNorthHasZeroRadians) {
     orbit::Satellite sat;
@@ -276,8 +299,9 @@ TEST_P(Rounding, TowardsZeroAfterAddingAHalf) {
     EXPECT_EQ(orbit::roundedElevation(GetParam().exact), GetParam().rounded);
 }
 INSTANTIATE_TEST_SUITE_P(Edges, Rounding,
-                         ::testing::Values(RoundCase{-1.2, 0}, RoundCase{-1.6, -1}, RoundCase{0.4, 0},
-                                           RoundCase{0.5, 1}, RoundCase{-1.5, -1}, RoundCase{-2.5, -2},
+                         ::testing::Values(RoundCase{-1.2, 0}, RoundCase{-1.6, -1},
+                                           RoundCase{0.4, 0}, RoundCase{0.5, 1},
+                                           RoundCase{-1.5, -1}, RoundCase{-2.5, -2},
                                            RoundCase{-1.25, 0}, RoundCase{89.5, 90}));
 
 }  // namespace

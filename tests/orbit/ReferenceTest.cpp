@@ -71,8 +71,8 @@ TEST_P(ReferenceCase, MatchesIndependentModel) {
 
 INSTANTIATE_TEST_SUITE_P(RealElementSets, ReferenceCase, ::testing::ValuesIn(references),
                          [](const ::testing::TestParamInfo<Reference>& p) {
-                             std::string n = std::string(p.param.name) + "_" +
-                                             std::to_string(p.index);
+                             std::string n =
+                                 std::string(p.param.name) + "_" + std::to_string(p.index);
                              for (char& c : n)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return n;

@@ -53,21 +53,20 @@ TEST_P(UtcCorrection, GivesTheUtcDate) {
     EXPECT_EQ(k.clockDayOfYear, c.dayOfYear);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OffsetsAndLeapYears, UtcCorrection,
-    ::testing::Values(UtcCase{"2018-01-01 01:30:00", 2, 17, 12, 31, 365, 23.5},
-                      UtcCase{"2018-01-31 22:15:00", -3, 18, 2, 1, 32, 1.25},
-                      UtcCase{"2016-03-10 12:00:00", 0, 16, 3, 10, 70, 12},
-                      UtcCase{"2017-01-01 01:00:00", 2, 16, 12, 31, 366, 23},
-                      UtcCase{"2018-12-31 23:30:00", -1, 19, 1, 1, 1, 0.5},
-                      UtcCase{"2018-03-01 01:00:00", 2, 18, 2, 28, 59, 23},
-                      // 29 February exists in leap years, in both directions.
-                      UtcCase{"2016-03-01 01:00:00", 2, 16, 2, 29, 60, 23},
-                      UtcCase{"2016-02-28 23:00:00", -2, 16, 2, 29, 60, 1},
-                      UtcCase{"2016-02-29 23:00:00", -2, 16, 3, 1, 61, 1},
-                      UtcCase{"2018-02-28 23:00:00", -2, 18, 3, 1, 60, 1},
-                      // New Year 2000 seen from a clock two hours ahead.
-                      UtcCase{"2000-01-01 01:00:00", 2, 99, 12, 31, 365, 23}));
+INSTANTIATE_TEST_SUITE_P(OffsetsAndLeapYears, UtcCorrection,
+                         ::testing::Values(UtcCase{"2018-01-01 01:30:00", 2, 17, 12, 31, 365, 23.5},
+                                           UtcCase{"2018-01-31 22:15:00", -3, 18, 2, 1, 32, 1.25},
+                                           UtcCase{"2016-03-10 12:00:00", 0, 16, 3, 10, 70, 12},
+                                           UtcCase{"2017-01-01 01:00:00", 2, 16, 12, 31, 366, 23},
+                                           UtcCase{"2018-12-31 23:30:00", -1, 19, 1, 1, 1, 0.5},
+                                           UtcCase{"2018-03-01 01:00:00", 2, 18, 2, 28, 59, 23},
+                                           // 29 February exists in leap years, in both directions.
+                                           UtcCase{"2016-03-01 01:00:00", 2, 16, 2, 29, 60, 23},
+                                           UtcCase{"2016-02-28 23:00:00", -2, 16, 2, 29, 60, 1},
+                                           UtcCase{"2016-02-29 23:00:00", -2, 16, 3, 1, 61, 1},
+                                           UtcCase{"2018-02-28 23:00:00", -2, 18, 3, 1, 60, 1},
+                                           // New Year 2000 seen from a clock two hours ahead.
+                                           UtcCase{"2000-01-01 01:00:00", 2, 99, 12, 31, 365, 23}));
 
 TEST(ClockTime, ClockStringHasTwoDigitFields) {
     orbit::TimeKeeper k;
@@ -110,6 +109,14 @@ TEST(Sidereal, ReferenceIsTheAngleOnZeroJanuary) {
     k.computeSiderealRef();
     // 99.6367 - 0.2387 * 29 + 0.9856 * 7 degrees.
     EXPECT_NEAR(k.siderealRef * 360, 99.6136, 1e-9);
+}
+
+TEST(Sidereal, ZeroJanuaryOfTheClockYearGivesTheReference) {
+    orbit::TimeKeeper k = timeAt("2018-01-21 12:00:00", epochOf(17));
+    k.currentTime = k.yearOffsetDays;  // 0 h UTC on 0 January 2018
+    EXPECT_NEAR(k.siderealAngleNow(), k.siderealRef * 6.2831853, 1e-12);
+    k.currentTime = k.yearOffsetDays + 1;  // one day later: 1.0027379 turns on
+    EXPECT_NEAR(k.siderealAngleNow(), (k.siderealRef + 0.002737909) * 6.2831853, 1e-9);
 }
 
 TEST(Sidereal, AngleAgreesWithMeeusAcrossEpochYears) {
@@ -178,7 +185,7 @@ TEST(TestMode, WholeSimulatedDaysStayInTheDate) {
 // --- the tracking time on the virtual PC ---
 
 class TrackingTime : public ::testing::Test {
-protected:
+  protected:
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 23:59:58"), 0};
     platform::NullFrontEnd frontEnd;
     platform::Machine machine{clock, frontEnd};
@@ -205,11 +212,13 @@ TEST_F(TrackingTime, StartBeforeTheEpochEndsWithItsScreen) {
         EXPECT_EQ(e.code, 0);
     }
     using namespace platform::literals;
-    EXPECT_TRUE(machine.display.screenContains("Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp));
+    EXPECT_TRUE(machine.display.screenContains(
+        "Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp));
     EXPECT_EQ(machine.speaker.log().size(), 1u);  // the bell
     EXPECT_EQ(machine.display.cell(10, 12).ch, 'A');
     EXPECT_EQ(machine.display.cell(10, 12).attr & 0x0F, 12);
-    EXPECT_TRUE(machine.display.screenContains("         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp));
+    EXPECT_TRUE(machine.display.screenContains(
+        "         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp));
     EXPECT_EQ(machine.display.whereX(), 79);
     EXPECT_EQ(machine.display.whereY(), 24);
 }
@@ -246,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ShownTime,
     ::testing::Values(ShownCase{21, 21, 1, 18, 0, 12.5, "1230", "21.01.", "18"},
                       // 23:59:40 rounds up to the next day's 0000.
-                      ShownCase{21, 21, 1, 18, 0, 23 + 59 / 60.0 + 40 / 3600.0, "0000", "22.01.", "18"},
+                      ShownCase{21, 21, 1, 18, 0, 23 + 59 / 60.0 + 40 / 3600.0, "0000", "22.01.",
+                                "18"},
                       ShownCase{31, 31, 1, 18, 0, 24.25, "0015", "01.02.", "18"},
                       ShownCase{59, 28, 2, 18, 0, 25, "0100", "01.03.", "18"},
                       ShownCase{59, 28, 2, 16, 1, 25, "0100", "29.02.", "16"},
@@ -260,7 +270,9 @@ struct HhmmCase {
     const char* text;
 };
 class Hhmm : public ::testing::TestWithParam<HhmmCase> {};
-TEST_P(Hhmm, FillsWithZeros) { EXPECT_EQ(orbit::formatHHMM(GetParam().value).str(), GetParam().text); }
+TEST_P(Hhmm, FillsWithZeros) {
+    EXPECT_EQ(orbit::formatHHMM(GetParam().value).str(), GetParam().text);
+}
 INSTANTIATE_TEST_SUITE_P(Values, Hhmm,
                          ::testing::Values(HhmmCase{59.6, "0060"}, HhmmCase{0, "0000"},
                                            HhmmCase{5, "0005"}, HhmmCase{1230, "1230"},
@@ -279,7 +291,8 @@ TEST_P(DayNumber, GivesTheCommonYearDate) {
     EXPECT_EQ(d.hhmm.str(), GetParam().hhmm);
 }
 INSTANTIATE_TEST_SUITE_P(Values, DayNumber,
-                         ::testing::Values(DateCase{59.75, 28, 2, "1800"}, DateCase{31.0, 31, 1, "0000"},
+                         ::testing::Values(DateCase{59.75, 28, 2, "1800"},
+                                           DateCase{31.0, 31, 1, "0000"},
                                            DateCase{32.5, 1, 2, "1200"}, DateCase{60, 1, 3, "0000"},
                                            DateCase{365.25, 31, 12, "0600"},
                                            DateCase{366, 1, 13, "0000"}));

@@ -17,7 +17,7 @@ namespace {
 using ::testing::HasSubstr;
 
 class PassesCommandTest : public tooltest::ScratchDir {
-protected:
+  protected:
     void SetUp() override {
         ScratchDir::SetUp();
         datafiles::ElementRecord iss;
@@ -39,8 +39,9 @@ protected:
         tooltest::writeText(dir / "RADAT.SAT", bytes);
     }
     int passes(std::vector<std::string> extra) {
-        std::vector<std::string> args = {"--elements", (dir / "RADAT.SAT").string(), "--satellite", "ISS",
-                                         "--start", "2018-01-21 00:00:00", "--days", "1"};
+        std::vector<std::string> args = {
+            "--elements", (dir / "RADAT.SAT").string(), "--satellite", "ISS",
+            "--start",    "2018-01-21 00:00:00",        "--days",      "1"};
         args.insert(args.end(), extra.begin(), extra.end());
         out.str("");
         err.str("");

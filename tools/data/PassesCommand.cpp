@@ -66,8 +66,11 @@ bool parseOptions(const std::vector<std::string>& args, PassesOptions& o, std::o
         }
         *target = value;
     }
-    for (auto [name, value] : {std::pair{"--elements", &o.elements}, {"--satellite", &o.satellite},
-                               {"--station", &o.station}, {"--start", &o.start}, {"--days", &o.days}})
+    for (auto [name, value] : {std::pair{"--elements", &o.elements},
+                               {"--satellite", &o.satellite},
+                               {"--station", &o.station},
+                               {"--start", &o.start},
+                               {"--days", &o.days}})
         if (value->empty()) {
             err << "orbikon-data passes: " << name << " is missing\n" << usage;
             return false;
@@ -100,7 +103,8 @@ std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
         err << "orbikon-data passes: cannot open " << path << "\n";
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     if (bytes.empty() || bytes.size() % datafiles::ElementRecord::size != 0) {
         err << "orbikon-data passes: " << path << " is not an element file (" << bytes.size()
             << " bytes, not whole records of " << datafiles::ElementRecord::size << ")\n";
@@ -109,9 +113,10 @@ std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
     std::optional<datafiles::ElementRecord> found;
     for (std::size_t at = 0; at < bytes.size(); at += datafiles::ElementRecord::size) {
         auto record = datafiles::ElementRecord::decode(
-            std::span<const std::uint8_t, datafiles::ElementRecord::size>(bytes.data() + at,
-                                                                         datafiles::ElementRecord::size));
-        if (record.name.size() > 1 && datafiles::elementNameMatches(record.name, name)) found = record;
+            std::span<const std::uint8_t, datafiles::ElementRecord::size>(
+                bytes.data() + at, datafiles::ElementRecord::size));
+        if (record.name.size() > 1 && datafiles::elementNameMatches(record.name, name))
+            found = record;
     }
     if (!found)
         err << "orbikon-data passes: no satellite " << platform::cp437ToUtf8(name.view()) << " in "
@@ -131,7 +136,8 @@ int runPassesCommand(const std::vector<std::string>& args, std::ostream& out, st
     double lat = 0, lon = 0, heightM = 0;
     if (!parseStation(o.station, lat, lon, heightM)) {
         err << "orbikon-data passes: --station wants LAT,LON,HEIGHT_M in degrees and metres "
-               "(latitude -90..90), not \"" << o.station << "\"\n";
+               "(latitude -90..90), not \""
+            << o.station << "\"\n";
         return 2;
     }
     auto start = platform::parseDateTime(o.start);
@@ -156,7 +162,8 @@ int runPassesCommand(const std::vector<std::string>& args, std::ostream& out, st
     switch (table.setUp(*record, station, *start)) {
         case orbit::PassTableStatus::NoOrbit:
             err << "orbikon-data passes: the element set of " << o.satellite
-                << " describes no orbit (eccentricity 1 or more, or neither axis nor mean motion)\n";
+                << " describes no orbit (eccentricity 1 or more, or neither axis nor mean "
+                   "motion)\n";
             return 1;
         case orbit::PassTableStatus::BeforeEpoch:
             err << "orbikon-data passes: the start lies before the epoch of the element set of "
