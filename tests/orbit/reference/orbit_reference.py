@@ -137,7 +137,7 @@ def evaluate(el, when):
 
 def main():
     sets = read_tle(TLE)
-    # How far the tracker's yearly reference angle (mended) lies from Meeus: the
+    # How far the tracker's yearly reference angle lies from Meeus: the
     # angle at 0 h UTC on 0 January 2018, degrees.
     ref = 99.6367 - 0.2387 * 29 + 0.9856 * 7
     meeus = math.degrees(gmst_rad(julian_day(2017, 12, 31, 0, 0, 0)))
