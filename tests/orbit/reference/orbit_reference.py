@@ -16,8 +16,11 @@ ellipsoid of flattening 1/298.25 for the station. What is done differently here:
 Run: python3 orbit_reference.py > OrbitReferenceData.inc
 """
 import math
+import os
 
-TLE = "/work/shared/data/amateur-2018-01.tle"  # public element sets, January 2018
+# Public element sets of January 2018, kept with the data tool's tests.
+TLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "data",
+                   "amateur-2018-01.tle")
 SATS = ["ISS", "AO-7", "AO-91", "MOLNIYA 1-53"]
 TIMES = ["2018-01-21 12:00:00", "2018-01-22 03:17:00", "2018-01-25 20:45:30"]
 # One moment inside a pass over the station for each satellite.
