@@ -233,28 +233,7 @@ struct SupervisionCase {
     const char* text;
 };
 
-class SupervisionTest : public ::testing::TestWithParam<SupervisionCase> {};
-
-TEST_P(SupervisionTest, RowThirteen) {
-    const auto& c = GetParam();
-    datafiles::TrackerConfig t;
-    t.azTurnSeconds = c.az;
-    t.elTurnSeconds = c.el;
-    t.azLock = c.azLock;
-    t.elLock = c.elLock;
-    auto line = shell::supervisionSummary(datafiles::LoadedConfig::from(t));
-    if (c.column == 0) {
-        EXPECT_FALSE(line);
-        return;
-    }
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->column, c.column);
-    EXPECT_EQ(platform::cp437ToUtf8(line->text), c.text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Variants, SupervisionTest,
-    ::testing::Values(
+const SupervisionCase supervisionCases[] = {
         SupervisionCase{90, 45, true, true, 9, "AZ- ja EL-ohjausvalvonta. AZ- ja EL-ohjauslukitus, poisto <F8>"},
         SupervisionCase{90, 45, true, false, 12, "AZ- ja EL-ohjausvalvonta.  AZ-ohjauslukitus, poisto <F8>"},
         SupervisionCase{90, 45, false, true, 12, "AZ- ja EL-ohjausvalvonta.  EL-ohjauslukitus, poisto <F8>"},
@@ -265,7 +244,31 @@ INSTANTIATE_TEST_SUITE_P(
         SupervisionCase{0, 45, true, false, 24, "EL-ohjausvalvonta, ei lukitusta"},
         SupervisionCase{0, 0, true, true, 26, "Ei antennien ohjausvalvontaa"},
         SupervisionCase{-5, 45, false, false, 0, ""},
-        SupervisionCase{90, -1, false, false, 0, ""}));
+        SupervisionCase{90, -1, false, false, 0, ""}};
+
+class InformationRowTest : public StartupTest,
+                           public ::testing::WithParamInterface<SupervisionCase> {};
+
+TEST_P(InformationRowTest, RowThirteenOnTheScreen) {
+    const auto& c = GetParam();
+    auto config = demoConfig();
+    config.azTurnSeconds = c.az;
+    config.elTurnSeconds = c.el;
+    config.azLock = c.azLock;
+    config.elLock = c.elLock;
+    writeConfig(config);
+    writeStationFiles();
+    keys("ke");
+    EXPECT_EQ(run({}), 124);
+    if (c.column == 0) {
+        EXPECT_EQ(row(13), "");
+        return;
+    }
+    EXPECT_EQ(row(13), std::string(static_cast<std::size_t>(c.column - 1), ' ') + c.text);
+    EXPECT_EQ(attrAt(c.column, 13), 0x0C);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, InformationRowTest, ::testing::ValuesIn(supervisionCases));
 
 struct ParamCase {
     std::vector<std::string> words;
