@@ -1,6 +1,12 @@
 // The pass search chained over 30 days of ISS passes over Helsinki (60.17 N,
 // 24.94 E), and "orbikon-data passes --days 30" as a whole process. Prints the
-// figures (time, passes, steps) so they can be compared run to run.
+// figures (time, passes, steps, allocations) so they can be compared run to run.
+
+// The replaced global operator new counts allocations; its delete frees with
+// free(), which GCC's mismatch check cannot tell from a real mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -8,10 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +28,22 @@
 #include "orbit/PassTable.hpp"
 
 extern char** environ;
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -132,14 +157,16 @@ void printFigures() {
     passes.reserve(400);
     constexpr int runs = 20;
     Chain c;
+    const long before = allocations.load();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; ++i) c = searchThirtyDays(passes);
     auto t1 = std::chrono::steady_clock::now();
+    const long allocated = allocations.load() - before;
     double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / runs;
     std::printf(
         "30 days of ISS passes over Helsinki: %.2f ms for %zu passes in %ld steps "
-        "(target 20 ms)\n",
-        ms, c.passes, c.steps);
+        "(target 20 ms); allocations per 30 days: %ld\n",
+        ms, c.passes, c.steps, allocated / runs);
     auto tool = toolPath();
     if (!std::filesystem::exists(tool)) {
         std::printf("orbikon-data passes --days 30: tool not built\n");

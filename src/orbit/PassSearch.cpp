@@ -1,6 +1,7 @@
 #include "orbit/PassSearch.hpp"
 
-#include <string>
+#include <array>
+#include <string_view>
 
 #include "platform/Numbers.hpp"
 
@@ -11,6 +12,21 @@ namespace {
 constexpr double aosThreshold = -0.3;
 // End of the pass at this elevation or lower, degrees.
 constexpr double losThreshold = -0.1;
+
+// The pass texts, put together in place: a search step allocates nothing.
+class PassText {
+  public:
+    PassText& operator<<(std::string_view s) {
+        for (char c : s)
+            if (length < chars.size()) chars[length++] = c;
+        return *this;
+    }
+    std::string_view view() const { return {chars.data(), length}; }
+
+  private:
+    std::array<char, 45> chars{};
+    std::size_t length = 0;
+};
 }  // namespace
 
 void PassSearch::startPassSearch(const TimeKeeper& time) {
@@ -49,7 +65,9 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
             riseMarker = e;
             slot.aosTime = time.currentTime;
             slot.aosHhmm = time.hhmm;
-            aosText.assign("AOS: UTC " + time.hhmmString.str() + " " + time.dateString.str());
+            aosText.assign((PassText{} << "AOS: UTC " << time.hhmmString.view() << " "
+                                       << time.dateString.view())
+                               .view());
         }
         if (e >= maxElevation || e < 0) {
             maxElevation = e;
@@ -57,8 +75,10 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
             return SearchStep::Continue;
         }
         maxTime = time.currentTime;
-        maxText.assign("El--> " + platform::formatReal(maxElevation, 2, 0) + " UTC " +
-                       time.hhmmString.str() + " " + time.dateString.str());
+        maxText.assign((PassText{} << "El--> " << platform::formatReal(maxElevation, 2, 0)
+                                   << " UTC " << time.hhmmString.view() << " "
+                                   << time.dateString.view())
+                           .view());
         if (currentSat == sat1Name)
             slots[0].maxElevation = maxElevation;
         else if (currentSat == sat2Name)
@@ -71,7 +91,9 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
         time.currentTime += 0.002 / n;
         return SearchStep::Continue;
     }
-    losText.assign("LOS: UTC " + time.hhmmString.str() + " " + time.dateString.str());
+    losText.assign(
+        (PassText{} << "LOS: UTC " << time.hhmmString.view() << " " << time.dateString.view())
+            .view());
     slot.passMinutes.assign(platform::formatReal((time.currentTime - slot.aosTime) * 1440, 3, 0));
     slot.losTime = time.currentTime;
     restoreTime(time);

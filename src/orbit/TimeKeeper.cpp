@@ -1,6 +1,7 @@
 #include "orbit/TimeKeeper.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "orbit/Calendar.hpp"
 #include "platform/Cp437.hpp"
@@ -291,13 +292,16 @@ bool TimeKeeper::updateShownTime() {
     return true;
 }
 
-std::string TimeKeeper::formatTimeUntil(double eventTime) const {
+datafiles::PString<20> TimeKeeper::formatTimeUntil(double eventTime) const {
+    datafiles::PString<20> text(" -- --              ");
     if (eventTime >= currentTime) {
         double h = (eventTime - currentTime) * 24 + 0.0083;  // half a minute rounds the minutes
         double v = Int(h) + Int(Frac(h) * 60) / 100;
-        return platform::formatReal(v, 5, 2) + " hh.mm ";
+        std::array<char, 32> buffer{};
+        int n = std::snprintf(buffer.data(), buffer.size(), "%5.2f hh.mm ", v);
+        text.assign(std::string_view(buffer.data(), static_cast<std::size_t>(n > 0 ? n : 0)));
     }
-    return " -- --              ";
+    return text;
 }
 
 }  // namespace orbit

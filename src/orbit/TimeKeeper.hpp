@@ -78,7 +78,8 @@ struct TimeKeeper {
     // hhmmString, dateString and yearString of currentTime; false when hhmm < 0.
     bool updateShownTime();
     // Hours and minutes until eventTime as "hh.mm" text, or the 20-character dashes.
-    std::string formatTimeUntil(double eventTime) const;
+    // Written in every cycle: a fixed text, nothing allocated.
+    datafiles::PString<20> formatTimeUntil(double eventTime) const;
 
     // Greenwich sidereal angle at currentTime, radians. siderealRef is the angle at
     // 0 h on 0 January of the clock year, and currentTime - yearOffsetDays (1.0 at

@@ -313,10 +313,11 @@ TEST(EpochDate, HasTheLeapDay) {
 TEST(TimeUntil, HoursAndMinutesOrDashes) {
     orbit::TimeKeeper k;
     k.currentTime = 100;
-    EXPECT_EQ(k.formatTimeUntil(100.5), "12.00 hh.mm ");
-    EXPECT_EQ(k.formatTimeUntil(100 + (1 + 25 / 60.0) / 24), " 1.25 hh.mm ");
-    EXPECT_EQ(k.formatTimeUntil(100 + (2 + 59.6 / 60) / 24), " 3.00 hh.mm ");  // minutes rounded
-    EXPECT_EQ(k.formatTimeUntil(99.9), " -- --              ");
+    EXPECT_EQ(k.formatTimeUntil(100.5).str(), "12.00 hh.mm ");
+    EXPECT_EQ(k.formatTimeUntil(100 + (1 + 25 / 60.0) / 24).str(), " 1.25 hh.mm ");
+    EXPECT_EQ(k.formatTimeUntil(100 + (2 + 59.6 / 60) / 24).str(),
+              " 3.00 hh.mm ");  // minutes rounded
+    EXPECT_EQ(k.formatTimeUntil(99.9).str(), " -- --              ");
     EXPECT_EQ(k.formatTimeUntil(99.9).size(), 20u);
 }
 
