@@ -8,4 +8,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORBIKON_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)" --target orbikon orbikon-data demo_station
-exec "$build/src/orbikon" --dir "$build/demo" --clock "2018-01-21 12:00:00" "$@"
+exec "$build/src/orbikon" --dir "$build/demo-station" --clock "2018-01-21 12:00:00" "$@"

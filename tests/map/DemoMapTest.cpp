@@ -15,7 +15,7 @@ namespace {
 using platform::Adapter;
 
 std::filesystem::path demoMapFile() {
-    return std::filesystem::current_path() / ".." / "demo" / "KARPISTE.DTA";
+    return std::filesystem::current_path() / ".." / "demo-station" / "KARPISTE.DTA";
 }
 
 class DemoMap : public testing::TestWithParam<Adapter> {};

@@ -1,0 +1,29 @@
+# Quick starts skip the information screen, banner and test question; "K" and
+# "kk" are not quick starts.
+source "$(dirname "$0")/lib/common.bash"
+cp "$demo"/*.DTA "$demo"/RADAT.SAT .
+for p in s k e; do
+  cat >quick-$p.script <<'S'
+until "Valinta ?" 3000
+line 1
+wait 3000
+text quick.txt
+key F10
+S
+  run quick-$p 0 $p
+  lacks quick.txt "ORBIKON"
+  lacks quick.txt "Jatkan k/e"
+done
+for p in K kk; do
+  cat >full-$p.script <<'S'
+until "Valinta ?" 3000
+line 1
+until "Jatkan k/e ?" 100
+type k
+until "Ohjelman testaus k/e ?" 100
+text full.txt
+S
+  run full-$p 124 $p
+  has full.txt "* ORBIKON *"
+done
+finish
