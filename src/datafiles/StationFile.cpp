@@ -50,6 +50,8 @@ void showModeFileHelp(platform::Machine& machine) {
 }
 
 // "Valinta ? " takes a whole number; a text that is not one is an input error.
+// The typed answer; 0, which no station has, for a text that is not a number,
+// so that a slip of the finger asks again instead of ending the program.
 long readChoice(platform::Machine& machine) {
     std::string text = machine.readLine();
     std::size_t a = text.find_first_not_of(' ');
@@ -57,7 +59,7 @@ long readChoice(platform::Machine& machine) {
     long value = 0;
     if (a == std::string::npos || !platform::parseInt(text.substr(a, b - a + 1), value) ||
         value < -32768 || value > 32767)
-        platform::ioStop("CON", platform::io::badNumber);
+        return 0;
     return value;
 }
 }  // namespace
@@ -122,6 +124,7 @@ void Station::readStation(platform::Machine& machine, std::string_view param1,
         d.write("Valitse asemapaikan numero "_cp);
         do {
             d.gotoXY(1, 15);
+            d.clrEol();  // a refused answer does not stay behind the new one
             d.write("Valinta ? "_cp);
             choice = readChoice(machine);
         } while (choice < 1 || choice > listed);

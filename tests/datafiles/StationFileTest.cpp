@@ -163,17 +163,20 @@ TEST_F(StationFileTest, FileWithoutStationsStopsLikeAMissingOne) {
     EXPECT_EQ(row(12), "         Tiedosto ZOZ.DTA puuttuu tai on virheellinen");
 }
 
-TEST_F(StationFileTest, ShortFileAndNonNumberEndWithTheIoCode) {
+TEST_F(StationFileTest, ShortFileEndsWithTheIoCode) {
     writeModeFile(0);
     auto list = sixStations();
     list.resize(5);
     writeStations(list);
     EXPECT_EQ(run(), platform::io::readPastEnd);
+}
 
+TEST_F(StationFileTest, NonNumberIsAskedAgain) {
+    writeModeFile(0);
     writeStations(sixStations());
-    pc.reset();
-    keys("abc\r");
-    EXPECT_EQ(run(), platform::io::badNumber);
+    keys("abc\r\r3\rk");
+    EXPECT_EQ(run(), -1);  // returned normally
+    EXPECT_EQ(station.stationName.str(), "OULU");
 }
 
 }  // namespace
