@@ -1,5 +1,6 @@
 #include "datafiles/ConfigFile.hpp"
 
+#include "datafiles/Messages.hpp"
 #include "platform/Cp437.hpp"
 
 namespace datafiles {
@@ -10,19 +11,11 @@ namespace {
 constexpr std::string_view configName = "TRCFG.DTA";
 
 [[noreturn]] void missingConfigScreen(platform::Machine& machine) {
-    auto& d = machine.display;
-    d.clrScr();
-    d.gotoXY(1, 8);
-    d.textColor(12);
-    d.writeChar(7);
-    d.writeLn("Tiedosto TRCFG.DTA puuttuu."_cp);
-    d.writeLn();
-    d.textColor(14);
-    d.writeLn("Käytä ohjelmaa ASETO.EXE,jolla tallennataan joukko ohjelman tarvitsemia"_cp);
-    d.writeLn("perustietoja kuten  käytetyn rinnakkaisportin numero, kartan värikoodi,"_cp);
-    d.writeLn("vastaanottimen taajuusohjauksen muuttujia, antennin ohjauskynnys (kul-"_cp);
-    d.writeLn("mapoikkeama, joka aiheuttaa antennien ohjauksen) jne."_cp);
-    d.gotoXY(79, 24);
+    fileHelpScreen(machine.display, "Tiedosto TRCFG.DTA puuttuu."_cp,
+                   {"Käytä ohjelmaa ASETO.EXE,jolla tallennataan joukko ohjelman tarvitsemia"_cp,
+                    "perustietoja kuten  käytetyn rinnakkaisportin numero, kartan värikoodi,"_cp,
+                    "vastaanottimen taajuusohjauksen muuttujia, antennin ohjauskynnys (kul-"_cp,
+                    "mapoikkeama, joka aiheuttaa antennien ohjauksen) jne."_cp});
     machine.exit(0);
 }
 }  // namespace

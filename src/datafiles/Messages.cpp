@@ -16,8 +16,8 @@ void MessageLines::clearMessageLine(platform::Display& display, int n) const {
     display.gotoXY(1, r);
 }
 
-void fatalFileError(platform::Machine& machine, std::string_view fileName,
-                    std::string_view toolName) {
+void stopScreen(platform::Machine& machine, std::string_view redLine,
+                std::string_view yellowLine) {
     auto& d = machine.display;
     d.closeGraphics();
     d.setTextMode();
@@ -25,16 +25,32 @@ void fatalFileError(platform::Machine& machine, std::string_view fileName,
     d.gotoXY(10, 12);
     d.textColor(12);
     d.writeChar(7);
-    d.write("Tiedosto "_cp);
-    d.write(fileName);
-    d.writeLn(" puuttuu tai on virheellinen"_cp);
+    d.writeLn(redLine);
     d.textColor(14);
     d.writeLn();
-    d.write("         Käytä ohjelmaa "_cp);
-    d.write(toolName);
+    d.write(yellowLine);
     d.gotoXY(79, 24);
-    d.textColor(14);
     machine.exit(0);
+}
+
+void fatalFileError(platform::Machine& machine, std::string_view fileName,
+                    std::string_view toolName) {
+    stopScreen(machine,
+               std::string("Tiedosto ") + std::string(fileName) + " puuttuu tai on virheellinen",
+               std::string("         ") + std::string("Käytä ohjelmaa "_cp) + std::string(toolName));
+}
+
+void fileHelpScreen(platform::Display& d, std::string_view title,
+                    std::initializer_list<std::string_view> lines) {
+    d.clrScr();
+    d.gotoXY(1, 8);
+    d.textColor(12);
+    d.writeChar(7);
+    d.writeLn(title);
+    d.writeLn();
+    d.textColor(14);
+    for (auto line : lines) d.writeLn(line);
+    d.gotoXY(79, 24);
 }
 
 }  // namespace datafiles

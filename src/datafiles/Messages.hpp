@@ -2,6 +2,7 @@
 // The three message rows every subsystem writes on, and the common stop for a
 // missing data file. They sit here, below every reader and the shell that use them.
 
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/Machine.hpp"
@@ -27,5 +28,15 @@ struct MessageLines {
 // companion tool that writes it, then the program ends with exit code 0.
 [[noreturn]] void fatalFileError(platform::Machine& machine, std::string_view cp437FileName,
                                  std::string_view cp437ToolName);
+
+// The layout of that stop for any two lines: text mode, the bell and redLine in
+// light red at (10,12), an empty line, yellowLine in yellow, exit code 0.
+[[noreturn]] void stopScreen(platform::Machine& machine, std::string_view cp437RedLine,
+                             std::string_view cp437YellowLine);
+
+// The help screen of a missing start-up file: cleared, the bell and the title in
+// light red at (1,8), an empty line, the lines in yellow, the cursor at (79,24).
+void fileHelpScreen(platform::Display& display, std::string_view cp437Title,
+                    std::initializer_list<std::string_view> cp437Lines);
 
 }  // namespace datafiles

@@ -28,25 +28,15 @@ StationRecord readStationRecord(platform::RecordFile& file, std::size_t n) {
 }
 
 void showModeFileHelp(platform::Machine& machine) {
-    auto& d = machine.display;
-    d.clrScr();
-    d.gotoXY(1, 8);
-    d.textColor(12);
-    d.writeChar(7);
-    d.writeLn("Tiedosto MODESAT.DTA puuttuu."_cp);
-    d.writeLn();
-    d.textColor(14);
-    d.writeLn("Käytä ohjelmaa TOIMIJA.EXE, jolla voi tallentaa satelliittien trans-"_cp);
-    d.writeLn("ponderin  toimintatietoja. Tallennetut tiedot  tulostavat monitoriin"_cp);
-    d.writeLn("tosiaikaisen tiedon transponderin toiminnasta."_cp);
-    d.writeLn();
-    d.writeLn("Tiedostoon  MODESAT.DTA  voidaan tallentaa komento, jolla ohjelma lu-"_cp);
-    d.writeLn("automaattisesti tiedoston ZOZ.DTA asemapaikkatiedot positiosta no 1"_cp);
-    d.writeLn();
-    d.writeLn("Jatka painamlla välitankoa"_cp);
-    d.gotoXY(79, 24);
+    fileHelpScreen(machine.display, "Tiedosto MODESAT.DTA puuttuu."_cp,
+                   {"Käytä ohjelmaa TOIMIJA.EXE, jolla voi tallentaa satelliittien trans-"_cp,
+                    "ponderin  toimintatietoja. Tallennetut tiedot  tulostavat monitoriin"_cp,
+                    "tosiaikaisen tiedon transponderin toiminnasta."_cp, ""_cp,
+                    "Tiedostoon  MODESAT.DTA  voidaan tallentaa komento, jolla ohjelma lu-"_cp,
+                    "automaattisesti tiedoston ZOZ.DTA asemapaikkatiedot positiosta no 1"_cp, ""_cp,
+                    "Jatka painamlla välitankoa"_cp});
     machine.readKey();
-    d.clrScr();
+    machine.display.clrScr();
 }
 
 // "Valinta ? " takes a whole number; a text that is not one is an input error.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "datafiles/Messages.hpp"
 #include "orbit/Calendar.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Numbers.hpp"
@@ -196,21 +197,9 @@ void TimeKeeper::startTrackingTime(platform::Machine& machine, const ElementSet&
                                    double elevation) {
     readClockDate(machine);
     readClockTime(machine, elements, elevation, true);
-    if (currentTime < elements.epochDay) {
-        auto& d = machine.display;
-        d.closeGraphics();
-        d.setTextMode();
-        d.clrScr();
-        d.gotoXY(10, 12);
-        d.textColor(12);
-        d.writeChar(7);
-        d.writeLn("Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp);
-        d.writeLn();
-        d.textColor(14);
-        d.writeLn("         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp);
-        d.gotoXY(79, 24);
-        machine.exit(0);
-    }
+    if (currentTime < elements.epochDay)
+        datafiles::stopScreen(machine, "Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp,
+                              "         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp);
     startShownDate();
 }
 

@@ -89,11 +89,14 @@ DateTime RealClock::now() {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     lastRead = std::chrono::steady_clock::now();
     if (startMs) return fromEpochMs(*startMs + elapsedMs());
-    auto sys = std::chrono::system_clock::now();
-    std::time_t tt = std::chrono::system_clock::to_time_t(sys);
+    return localDateTime(std::chrono::system_clock::now());
+}
+
+DateTime localDateTime(std::chrono::system_clock::time_point t) {
+    std::time_t tt = std::chrono::system_clock::to_time_t(t);
     std::tm local{};
     localtime_r(&tt, &local);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count() %
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() %
               1000;
     DateTime d;
     d.year = local.tm_year + 1900;
@@ -103,7 +106,7 @@ DateTime RealClock::now() {
     d.hour = local.tm_hour;
     d.minute = local.tm_min;
     d.second = local.tm_sec;
-    d.hundredths = static_cast<int>(ms / 10);
+    d.hundredths = static_cast<int>((ms < 0 ? ms + 1000 : ms) / 10);
     return d;
 }
 

@@ -27,6 +27,8 @@ std::optional<DateTime> parseDateTime(const std::string& text);
 // Milliseconds since 1970-01-01 00:00 of a calendar date-time (no time zone).
 std::int64_t toEpochMs(const DateTime& t);
 DateTime fromEpochMs(std::int64_t ms);
+// The machine's local calendar time of a system time stamp.
+DateTime localDateTime(std::chrono::system_clock::time_point t);
 
 class Clock {
 public:

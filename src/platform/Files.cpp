@@ -73,20 +73,18 @@ int codeFromErrno(int e) {
 
 DateTime toDateTime(fs::file_time_type ft) {
     // file_clock and system_clock differ by a constant offset.
-    auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        ft - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
-    std::time_t tt = std::chrono::system_clock::to_time_t(sys);
-    std::tm local{};
-    localtime_r(&tt, &local);
-    DateTime d;
-    d.year = local.tm_year + 1900;
-    d.month = local.tm_mon + 1;
-    d.day = local.tm_mday;
-    d.dayOfWeek = local.tm_wday;
-    d.hour = local.tm_hour;
-    d.minute = local.tm_min;
-    d.second = local.tm_sec;
-    return d;
+    return localDateTime(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        ft - fs::file_time_type::clock::now() + std::chrono::system_clock::now()));
+}
+
+// Opens a file of the directory for reading; a directory is refused as DOS did.
+int openForReading(const FileSystem& fsys, std::string_view cp437Name, std::FILE*& file) {
+    auto p = fsys.resolve(cp437Name);
+    if (!p) return io::pathNotFound;
+    std::error_code ec;
+    if (fs::is_directory(*p, ec)) return io::accessDenied;
+    file = std::fopen(p->c_str(), "rb");
+    return file ? io::ok : codeFromErrno(errno);
 }
 }  // namespace
 
@@ -154,14 +152,8 @@ bool FileSystem::exists(std::string_view cp437Name) const {
 
 int RecordFile::open(const FileSystem& fsys, std::string_view cp437Name, std::size_t recordLength) {
     close();
-    auto p = fsys.resolve(cp437Name);
-    if (!p) return io::pathNotFound;
-    std::error_code ec;
-    if (fs::is_directory(*p, ec)) return io::accessDenied;
-    file = std::fopen(p->c_str(), "rb");
-    if (!file) return codeFromErrno(errno);
     length = recordLength;
-    return io::ok;
+    return openForReading(fsys, cp437Name, file);
 }
 
 int RecordFile::read(std::size_t n, std::span<std::uint8_t> out) {
@@ -188,13 +180,7 @@ void RecordFile::close() {
 
 int TextFile::open(const FileSystem& fsys, std::string_view cp437Name) {
     close();
-    auto p = fsys.resolve(cp437Name);
-    if (!p) return io::pathNotFound;
-    std::error_code ec;
-    if (fs::is_directory(*p, ec)) return io::accessDenied;
-    file = std::fopen(p->c_str(), "rb");
-    if (!file) return codeFromErrno(errno);
-    return io::ok;
+    return openForReading(fsys, cp437Name, file);
 }
 
 bool TextFile::readLine(std::string& line) {
