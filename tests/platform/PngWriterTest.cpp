@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -38,7 +40,7 @@ class PngWriterTest : public ::testing::Test {
   protected:
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
-        ("orbikon-png-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        ("orbikon-png-" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string file(const char* name) const { return (dir / name).string(); }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +32,7 @@ class ScriptRunnerTest : public ::testing::Test {
   protected:
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
-        ("orbikon-script-" +
+        ("orbikon-script-" + std::to_string(::getpid()) + "-" +
          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     std::ostringstream messages;
@@ -268,7 +270,8 @@ TEST_F(ScriptRunnerTest, UnwritableOutputEndsTheRun) {
 namespace {
 
 TEST(ScriptRunnerOpen, ReportsTheFileAndLine) {
-    auto dir = std::filesystem::temp_directory_path() / "orbikon-script-open";
+    auto dir = std::filesystem::temp_directory_path() /
+               ("orbikon-script-open-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "bad.script").string();
     { std::ofstream(path) << "key Enter\nwiat 100\n"; }

@@ -2,6 +2,8 @@
 // A virtual PC in a temporary station directory for start-up tests: keys are
 // queued beforehand, and a wait for a key with none left ends the run (code 124).
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

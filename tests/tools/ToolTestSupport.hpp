@@ -1,6 +1,8 @@
 #pragma once
 // A scratch directory per test and small file functions for the data tool's tests.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,7 +37,7 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / ("orbikon-tool-" + name);
+        dir = fs::temp_directory_path() / ("orbikon-tool-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
