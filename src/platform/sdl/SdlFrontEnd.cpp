@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlFrontEnd.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
@@ -21,6 +22,18 @@ constexpr auto delaySlice = std::chrono::milliseconds(4);
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    auto set = [](const char* name) {
+        const char* v = SDL_getenv(name);
+        return v && *v;
+    };
+    std::error_code ec;
+    // Nothing to show a window on: say so before the video drivers' own probing
+    // fills the terminal with their complaints.
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER") &&
+        !std::filesystem::exists("/dev/dri", ec)) {
+        error = "no display found";
+        return nullptr;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
