@@ -3,59 +3,20 @@
 // variables. Prints the time per step, the ratio to the plain loop and the
 // allocations per step (there must be none).
 
-// The replaced global operator new counts allocations; its delete frees with
-// free(), which GCC's mismatch check cannot tell from a real mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
+#include "AllocationCount.hpp"
 #include "datafiles/StationFile.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
+#include "orbit/reference/ReferenceElements.hpp"
 #include "platform/Clock.hpp"
 
 namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
-
-datafiles::ElementRecord iss() {
-    datafiles::ElementRecord r;
-    r.name.assign("ISS");
-    r.epochYear = 18;
-    r.epochDay = 20.89808844;
-    r.inclination = 51.6424;
-    r.raan = 32.9776;
-    r.eccentricity = 0.0003646;
-    r.argPerigee = 28.7227;
-    r.meanAnomaly = 39.5332;
-    r.meanMotion = 15.54190080;
-    r.decayRate = 4.156e-05;
-    r.epochOrbit = 9561;
-    return r;
-}
 
 struct Setup {
     orbit::Satellite sat;
@@ -64,7 +25,7 @@ struct Setup {
     double step = 0;
 
     Setup() {
-        sat.prepareElements(iss());
+        sat.prepareElements(orbit_test::referenceRecord("ISS"));
         station.setLocation("HELSINKI", 60.17, 24.94, 0);
         platform::DateTime t = *platform::parseDateTime("2018-01-21 00:00:00");
         time.setClockDate(t);
@@ -158,7 +119,7 @@ struct PlainLoop {
 
 void BM_SearchStep(benchmark::State& state) {
     Setup s;
-    long before = allocations.load();
+    long before = bench::allocations.load();
     for (auto _ : state) {
         s.time.currentTime += s.step;
         s.sat.propagate(s.time);
@@ -168,7 +129,8 @@ void BM_SearchStep(benchmark::State& state) {
         benchmark::DoNotOptimize(s.sat.orbit.subLon);
     }
     state.counters["allocations_per_step"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::allocations.load() - before) /
+        static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SearchStep);
 
@@ -188,7 +150,7 @@ BENCHMARK(BM_PlainLoop);
 void printFigures() {
     constexpr int steps = 1'000'000;
     Setup s;
-    long before = allocations.load();
+    long before = bench::allocations.load();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < steps; ++i) {
         s.time.currentTime += s.step;
@@ -198,7 +160,7 @@ void printFigures() {
         benchmark::DoNotOptimize(s.sat.look.elevationExact);
     }
     auto t1 = std::chrono::steady_clock::now();
-    long allocated = allocations.load() - before;
+    long allocated = bench::allocations.load() - before;
     Setup s2;
     PlainLoop p(s2);
     double t = s2.time.currentTime, lon = 0;

@@ -2,66 +2,27 @@
 // 24.94 E), and "orbikon-data passes --days 30" as a whole process. Prints the
 // figures (time, passes, steps, allocations) so they can be compared run to run.
 
-// The replaced global operator new counts allocations; its delete frees with
-// free(), which GCC's mismatch check cannot tell from a real mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationCount.hpp"
 #include "datafiles/StationFile.hpp"
 #include "orbit/PassTable.hpp"
+#include "orbit/reference/ReferenceElements.hpp"
 
 extern char** environ;
 
 namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
-
-datafiles::ElementRecord iss() {
-    datafiles::ElementRecord r;
-    r.name.assign("ISS");
-    r.epochYear = 18;
-    r.epochDay = 20.89808844;
-    r.inclination = 51.6424;
-    r.raan = 32.9776;
-    r.eccentricity = 0.0003646;
-    r.argPerigee = 28.7227;
-    r.meanAnomaly = 39.5332;
-    r.meanMotion = 15.54190080;
-    r.decayRate = 4.156e-05;
-    r.epochOrbit = 9561;
-    return r;
-}
 
 const platform::DateTime start = *platform::parseDateTime("2018-01-21 00:00:00");
 
@@ -74,7 +35,7 @@ Chain searchThirtyDays(std::vector<orbit::PassPrediction>& out) {
     datafiles::Station station;
     station.setLocation("HELSINKI", 60.17, 24.94, 0);
     orbit::PassTable table;
-    table.setUp(iss(), station, start);
+    table.setUp(orbit_test::referenceRecord("ISS"), station, start);
     out.clear();
     table.predict(30, out);
     return {out.size(), table.steps};
@@ -107,7 +68,8 @@ std::filesystem::path writeElementFile() {
     std::filesystem::create_directories(dir);
     std::ofstream out(dir / "RADAT.SAT", std::ios::binary);
     for (int n = 0; n < 49; ++n) {
-        datafiles::ElementRecord r = n == 0 ? iss() : datafiles::ElementRecord{};
+        datafiles::ElementRecord r =
+            n == 0 ? orbit_test::referenceRecord("ISS") : datafiles::ElementRecord{};
         auto bytes = r.encode();
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
@@ -157,11 +119,11 @@ void printFigures() {
     passes.reserve(400);
     constexpr int runs = 20;
     Chain c;
-    const long before = allocations.load();
+    const long before = bench::allocations.load();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; ++i) c = searchThirtyDays(passes);
     auto t1 = std::chrono::steady_clock::now();
-    const long allocated = allocations.load() - before;
+    const long allocated = bench::allocations.load() - before;
     double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / runs;
     std::printf(
         "30 days of ISS passes over Helsinki: %.2f ms for %zu passes in %ld steps "

@@ -178,12 +178,18 @@ TEST(MapScreen, StripsAreSavedOnceAndPutBack) {
     }
 }
 
-TEST(StationMarker, VgaDiscAndCgaDottedCross) {
-    ScreenRig v("marker-vga", Adapter::Vga, 0);
+// A station on Greenwich at a latitude in degrees.
+map::StationPosition stationAtLatitude(double latDeg) {
     map::StationPosition s;
-    s.latitude = 50 / map::degPerRad;
+    s.latitude = latDeg / map::degPerRad;
     s.sinLatitude = std::sin(s.latitude);
     s.cosLatitude = std::cos(s.latitude);
+    return s;
+}
+
+TEST(StationMarker, VgaDiscAndCgaDottedCross) {
+    ScreenRig v("marker-vga", Adapter::Vga, 0);
+    const map::StationPosition s = stationAtLatitude(50);
     v.world.setStation(s);
     v.world.drawStationMarker();
     EXPECT_TRUE(v.world.stationMarkerDone);
@@ -214,10 +220,7 @@ TEST(StationMarker, VgaDiscAndCgaDottedCross) {
 
 TEST(StationMarker, BeyondSeventyFiveDegreesIsOffTheMap) {
     ScreenRig r("marker-off", Adapter::Vga, 0);
-    map::StationPosition s;
-    s.latitude = 80 / map::degPerRad;
-    s.sinLatitude = std::sin(s.latitude);
-    s.cosLatitude = std::cos(s.latitude);
+    const map::StationPosition s = stationAtLatitude(80);
     r.world.setStation(s);
     const auto before = r.m.display.framebuffer();
     r.world.drawStationMarker();

@@ -18,6 +18,10 @@ namespace {
 using namespace orbit_test;
 using datafiles::PString;
 
+platform::DateTime utc(const char* text) {
+    return *platform::parseDateTime(text);
+}
+
 // Steps the search over a scripted series of exact elevations, as the cycle
 // would with propagate and lookAngles in between.
 struct Scripted {
@@ -163,10 +167,9 @@ struct Step {
 TEST_P(PassInvariants, HoldForEveryPass) {
     const PassSet& p = GetParam();
     orbit::PassTable table;  // for the set-up at the start time only
-    auto st = station(p.latDeg, p.lonDeg, 0);
-    ASSERT_EQ(
-        table.setUp(referenceRecord(p.name), st, *platform::parseDateTime("2018-01-21 00:00:00")),
-        orbit::PassTableStatus::Ready);
+    ASSERT_EQ(table.setUp(referenceRecord(p.name), station(p.latDeg, p.lonDeg, 0),
+                          utc("2018-01-21 00:00:00")),
+              orbit::PassTableStatus::Ready);
     orbit::Satellite& sat = table.satellite;
     orbit::TimeKeeper& time = table.time;
     orbit::PassSearch& search = table.search;
@@ -255,11 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PassTable, ChainsLikeTheCycleAndStartsInsideAPass) {
     orbit::PassTable table;
-    auto st = helsinki();
     // 20:45 UTC on 21 January 2018: the ISS is up over Helsinki.
-    ASSERT_EQ(
-        table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-21 20:45:00")),
-        orbit::PassTableStatus::Ready);
+    ASSERT_EQ(table.setUp(referenceRecord("ISS"), helsinki(), utc("2018-01-21 20:45:00")),
+              orbit::PassTableStatus::Ready);
     std::vector<orbit::PassPrediction> passes;
     table.predict(1, passes);
     ASSERT_GE(passes.size(), 2u);
@@ -269,10 +270,8 @@ TEST(PassTable, ChainsLikeTheCycleAndStartsInsideAPass) {
 
 TEST(PassTable, CsvLines) {
     orbit::PassTable table;
-    auto st = helsinki();
-    ASSERT_EQ(
-        table.setUp(referenceRecord("AO-7"), st, *platform::parseDateTime("2018-01-21 00:00:00")),
-        orbit::PassTableStatus::Ready);
+    ASSERT_EQ(table.setUp(referenceRecord("AO-7"), helsinki(), utc("2018-01-21 00:00:00")),
+              orbit::PassTableStatus::Ready);
     std::vector<orbit::PassPrediction> passes;
     table.predict(1, passes);
     ASSERT_FALSE(passes.empty());
@@ -285,10 +284,8 @@ TEST(PassTable, CsvLines) {
 
 TEST(PassTable, UtcToTheNearestSecond) {
     orbit::PassTable table;
-    auto st = helsinki();
-    ASSERT_EQ(
-        table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-21 00:00:00")),
-        orbit::PassTableStatus::Ready);
+    ASSERT_EQ(table.setUp(referenceRecord("ISS"), helsinki(), utc("2018-01-21 00:00:00")),
+              orbit::PassTableStatus::Ready);
     EXPECT_EQ(orbit::formatUtc(table.toUtc(21.5 + 0.4 / 86400), true), "2018-01-21T12:00:00Z");
     EXPECT_EQ(orbit::formatUtc(table.toUtc(21.5 + 0.6 / 86400), true), "2018-01-21T12:00:01Z");
     EXPECT_EQ(orbit::formatUtc(table.toUtc(32.0), false), "2018-02-01 00:00:00");
@@ -296,22 +293,19 @@ TEST(PassTable, UtcToTheNearestSecond) {
 
 TEST(PassTable, RefusesAStartBeforeTheEpochAndSetsWithoutOrbit) {
     orbit::PassTable table;
-    auto st = helsinki();
-    EXPECT_EQ(
-        table.setUp(referenceRecord("ISS"), st, *platform::parseDateTime("2018-01-20 00:00:00")),
-        orbit::PassTableStatus::BeforeEpoch);
+    EXPECT_EQ(table.setUp(referenceRecord("ISS"), helsinki(), utc("2018-01-20 00:00:00")),
+              orbit::PassTableStatus::BeforeEpoch);
     EXPECT_EQ(
         table.setUp(record("BAD", Elements{.epochDay = 1, .eccentricity = 1.2, .meanMotion = 2}),
-                    st, *platform::parseDateTime("2018-01-21 00:00:00")),
+                    helsinki(), utc("2018-01-21 00:00:00")),
         orbit::PassTableStatus::NoOrbit);
 }
 
 TEST(PassTable, ASatelliteThatNeverRisesEndsTheSpan) {
     // A geostationary-like orbit over the far side of the Earth.
     orbit::PassTable table;
-    auto st = station(60, 180, 0);
-    ASSERT_EQ(table.setUp(record("GEO", Elements{.epochDay = 1, .meanMotion = 1.0027}), st,
-                          *platform::parseDateTime("2018-01-21 00:00:00")),
+    ASSERT_EQ(table.setUp(record("GEO", Elements{.epochDay = 1, .meanMotion = 1.0027}),
+                          station(60, 180, 0), utc("2018-01-21 00:00:00")),
               orbit::PassTableStatus::Ready);
     std::vector<orbit::PassPrediction> passes;
     EXPECT_EQ(table.predict(3, passes), orbit::PassTableStatus::Ready);

@@ -11,6 +11,7 @@
 #include "PassesCommand.hpp"
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "orbit/reference/ReferenceElements.hpp"
 
 namespace {
 
@@ -20,17 +21,7 @@ class PassesCommandTest : public tooltest::ScratchDir {
   protected:
     void SetUp() override {
         ScratchDir::SetUp();
-        datafiles::ElementRecord iss;
-        iss.name.assign("ISS");
-        iss.epochYear = 18;
-        iss.epochDay = 20.89808844;
-        iss.inclination = 51.6424;
-        iss.raan = 32.9776;
-        iss.eccentricity = 0.0003646;
-        iss.argPerigee = 28.7227;
-        iss.meanAnomaly = 39.5332;
-        iss.meanMotion = 15.54190080;
-        iss.epochOrbit = 9561;
+        const datafiles::ElementRecord iss = orbit_test::referenceRecord("ISS");
         std::string bytes;
         for (int n = 0; n < 49; ++n) {
             auto b = (n == 3 ? iss : datafiles::ElementRecord{}).encode();

@@ -1,6 +1,7 @@
 #pragma once
 // The element sets of ISS, AO-7, AO-91 and MOLNIYA 1-53 of January 2018 (from the
-// public TLE set the reference script reads), as element records.
+// public TLE set the reference script reads), as element records: the one copy
+// the orbit and tool tests and the benchmarks take real satellites from.
 
 #include <string>
 
