@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "AllocationCount.hpp"
+#include "BenchSupport.hpp"
 #include "datafiles/StationFile.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
@@ -183,10 +183,5 @@ void printFigures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printFigures();
-    return 0;
+    return bench::runThenPrint(argc, argv, printFigures);
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCount.hpp"
+#include "BenchSupport.hpp"
 #include "datafiles/StationFile.hpp"
 #include "orbit/PassTable.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
@@ -151,10 +151,5 @@ void printFigures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printFigures();
-    return 0;
+    return bench::runThenPrint(argc, argv, printFigures);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Counts every allocation of a benchmark program through replaced global
-// operator new and delete, so a benchmark can show that its loop allocates
-// nothing. Include it from the one source file of a benchmark program only: the
+// What the orbit and pass benchmarks share: an allocation count kept by replaced
+// global operator new and delete, so a benchmark can show that its loop allocates
+// nothing, and a main that prints the benchmark's own figures after the runs.
+// Include it from the one source file of a benchmark program only: the
 // replacements may not be inline and must be defined once per program.
 
 // The replaced delete frees with free(), which GCC's mismatch check cannot tell
@@ -10,6 +11,8 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -17,6 +20,16 @@
 namespace bench {
 
 inline std::atomic<long> allocations{0};
+
+// The benchmarks the command line selects, then printFigures; the exit code of main.
+inline int runThenPrint(int argc, char** argv, void (*printFigures)()) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printFigures();
+    return 0;
+}
 
 }  // namespace bench
 
