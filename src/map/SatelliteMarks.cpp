@@ -148,12 +148,13 @@ void WorldMap::drawFootprint(const SubSatellitePoint& p) {
         const int x1 = geometry.rawX(p.subLon + dLon);
         if (footprintCount >= maxFootprint) break;
         store(wrapX(x1), y);
-        // Both sides in the same column: one dot. Compared before the wrap, so a
-        // dot beyond the edge is not stored, and toggled, twice.
-        const int x2 = geometry.rawX(p.subLon - dLon);
-        if (x2 == x1) continue;
+        // Both sides in the same map column: one dot, or it would be toggled twice
+        // and vanish. Compared after the wrap: beyond a pole the two sides lie 576
+        // columns apart, on the same column of the map.
+        const int x2 = wrapX(geometry.rawX(p.subLon - dLon));
+        if (x2 == wrapX(x1)) continue;
         if (footprintCount >= maxFootprint) break;
-        store(wrapX(x2), y);
+        store(x2, y);
     }
 }
 

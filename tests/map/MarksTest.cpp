@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "MapTestSupport.hpp"
 
@@ -207,6 +208,27 @@ TEST(Footprint, HasAboutRootADotsAndStopsAtFiveHundred) {
     r.world.setFootprintStep(1e6);
     r.world.drawFootprint(subPoint(0, -60, 30000));
     EXPECT_EQ(r.world.footprintCount, 500);
+    r.world.eraseFootprintAndMark();
+    r.world.restoreMarkBackground();
+    EXPECT_EQ(r.fb(), before);
+}
+
+TEST(Footprint, AcrossAPoleTheFarPointIsOneDot) {
+    // The circle reaches over the south pole; at the far side both mirror dots of
+    // the last azimuth fall on the same column once wrapped onto the map.
+    MarksRig r("fp-far-point", Adapter::Vga);
+    const auto before = r.fb();
+    r.world.setFootprintStep(26000);
+    const auto p = subPoint(-74, -180, 26000 - 6378.16);
+    r.world.drawSatelliteMark(p, true);
+    r.world.drawFootprint(p);
+    std::set<std::pair<int, int>> dots;
+    for (int i = 1; i <= r.world.footprintCount; ++i) {
+        const auto n = static_cast<std::size_t>(i);
+        const int x = r.world.footprintX[n], y = r.world.footprintY[n];
+        EXPECT_TRUE(dots.insert({x, y}).second) << "dot " << i << " at " << x << "," << y;
+        EXPECT_NE(r.px(x, y), before[static_cast<std::size_t>(y * 640 + x)]) << x << "," << y;
+    }
     r.world.eraseFootprintAndMark();
     r.world.restoreMarkBackground();
     EXPECT_EQ(r.fb(), before);
