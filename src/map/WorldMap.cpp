@@ -182,6 +182,16 @@ void WorldMap::drawMapScreen(bool testMode) {
             const auto& r = stripRects[i];
             d.getImage(r.x1, r.y1 * s, r.x2, r.y2 * s, mapStrips[i]);
         }
+    } else {
+        // Drawn again after the table viewer: the mark, footprint, elevation markers
+        // and line of the closed picture went with it. Forgotten, none of them is
+        // toggled onto the fresh map as a ghost, and the line comes back next pass.
+        satMarkSaved = false;
+        footprintCount = 0;
+        elevMarker1Drawn = false;
+        elevMarker2Drawn = false;
+        dirLineLast = 0;
+        dirLineLastAz = noAzimuth;
     }
     mapScreenOn = true;
     d.gotoXY(35, 23);

@@ -283,6 +283,43 @@ TEST(GroundTrack, MapDrawnAgainDuringASearchKeepsTheTrackGoing) {
     EXPECT_EQ(r.world.trackLast, 230);
 }
 
+TEST(MapDrawnAgain, MarksOfTheClosedPictureLeaveNoGhosts) {
+    for (Adapter a : {Adapter::Vga, Adapter::Cga}) {
+        MarksRig r(a == Adapter::Vga ? "again-vga" : "again-cga", a);
+        auto& w = r.world;
+        const auto p1 = subPoint(30, 60);
+        w.drawSatelliteMark(p1, true);
+        w.drawFootprint(p1);
+        w.drawElevationMarker(map::WorldMap::satelliteMarkerX, map::WorldMap::satelliteMarkerStart,
+                              map::WorldMap::satelliteMarkerLast, 30);
+        w.dirLineAzimuth = 120;
+        w.updateDirectionLine();
+        // The table viewer: the line comes off, the graphics close, the map is drawn again.
+        w.erasePoints(51, w.dirLineLast);
+        r.m.display.closeGraphics();
+        w.drawMapScreen(false);
+        const auto fresh = r.fb();
+
+        // The next pass: the line is back although the azimuth is the same.
+        w.updateDirectionLine();
+        EXPECT_GT(w.dirLineLast, 100);
+        w.eraseFootprintAndMark();
+        const auto p2 = subPoint(31, 62);
+        w.drawSatelliteMark(p2, true);
+        w.drawFootprint(p2);
+        w.eraseElevationMarkers();
+        w.drawElevationMarker(map::WorldMap::satelliteMarkerX, map::WorldMap::satelliteMarkerStart,
+                              map::WorldMap::satelliteMarkerLast, 31);
+
+        // Everything taken off again leaves the fresh map.
+        w.eraseFootprintAndMark();
+        w.restoreMarkBackground();
+        w.eraseElevationMarkers();
+        EXPECT_EQ(w.dirLineLast, 0);
+        EXPECT_EQ(r.fb(), fresh);
+    }
+}
+
 TEST(GroundTrack, RestartsAfterTwoThousandPoints) {
     MarksRig r("track-restart", Adapter::Vga);
     const auto before = r.fb();
