@@ -11,18 +11,19 @@ namespace orbit_test {
 
 inline datafiles::ElementRecord referenceRecord(const std::string& name) {
     // Year, day, inclination, node, eccentricity, perigee, mean anomaly, mean
-    // motion, decay (twice the TLE's half derivative), revolution at epoch.
+    // motion, decay (the TLE's half derivative as it stands, as the element
+    // importer stores it), revolution at epoch.
     if (name == "ISS")
         return record(name, {18, 20.89808844, 51.6424, 32.9776, 0.0003646, 28.7227, 39.5332,
-                             15.54190080, 4.156e-05, 9561});
+                             15.54190080, 2.078e-05, 9561});
     if (name == "AO-7")
         return record(name, {18, 20.92882759, 101.6660, 350.5859, 0.0011799, 260.7489, 115.8236,
-                             12.53630761, -6.2e-07, 97591});
+                             12.53630761, -3.1e-07, 97591});
     if (name == "AO-91")
         return record(name, {18, 20.28504858, 97.6978, 317.6896, 0.0261398, 33.3164, 328.4197,
-                             14.77849542, 2.072e-05, 926});
+                             14.77849542, 1.036e-05, 926});
     return record(name, {18, 19.33649993, 62.4528, 108.1401, 0.7349782, 265.0722, 44.8738,
-                         2.00563378, 8.1e-06, 26295});
+                         2.00563378, 4.05e-06, 26295});
 }
 
 }  // namespace orbit_test

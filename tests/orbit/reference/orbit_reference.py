@@ -95,7 +95,7 @@ def evaluate(el, when):
     jd = julian_day(y, mo, d, hh, mi, ss)
     jd_epoch = julian_day(epoch_full, 1, 1, 0, 0, 0) + el["epoch_day"] - 1
     dt = jd - jd_epoch
-    n_now = el["n"] + 2 * el["ndot2"] * dt
+    n_now = el["n"] + el["ndot2"] * dt
     n = el["n"]
     a = (MU_REVDAY / n ** 2) ** (1 / 3)
     e = el["ecc"]
@@ -155,7 +155,7 @@ def main():
             v = evaluate(el, when)
             print('{"%s", "%s", {%d, %.8f, %.4f, %.4f, %.7f, %.4f, %.4f, %.8f, %.8g, %d},' % (
                 name, when, el["epoch_year"], el["epoch_day"], el["incl"], el["raan"], el["ecc"],
-                el["argp"], el["ma"], el["n"], 2 * el["ndot2"], el["rev"]))
+                el["argp"], el["ma"], el["n"], el["ndot2"], el["rev"]))
             print(' %.4f, %.4f, %.4f, %.4f, %d, %d, %.4f, %.4f, %.4f, %.4f, %.4f, %.4f},' % (
                 v["x"], v["y"], v["z"], v["height"], v["phase"], v["orbit"], v["az"], v["el"],
                 v["range"], v["sublat"], v["sublon"], v["squint"]))
