@@ -23,6 +23,8 @@ void WorldMap::drawDirectionLine() {
     const double cA = std::cos(a);
     const double sinLat = station.sinLatitude;
     const double cosLat = station.cosLatitude;
+    // The mark's column on the map: on CGA satX is left before the wrap.
+    const int markX = wrapX(satX);
     pointCount = 50;
     double d = 0.07;
     for (;;) {
@@ -49,7 +51,7 @@ void WorldMap::drawDirectionLine() {
         if (lambda < -pi) lambda += twoPi;
         const int x = geometry.placeX(lambda);
         const int y = geometry.placeY(phi);
-        if ((y - satY) * (y - satY) + (x - satX) * (x - satX) > 100) plotPoint(x, y);
+        if ((y - satY) * (y - satY) + (x - markX) * (x - markX) > 100) plotPoint(x, y);
         if (d >= 2.62) break;
     }
     dirLineLast = pointCount;

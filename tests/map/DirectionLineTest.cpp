@@ -97,6 +97,21 @@ TEST(DirectionLine, KeepsClearOfTheSatelliteMark) {
     EXPECT_EQ(r.dots().size(), outside);
 }
 
+TEST(DirectionLine, KeepsClearOfAMarkWrappedOverTheEdge) {
+    // From longitude 60 the satellite at -170 lies left of column 32 before the
+    // wrap; its mark shows at the right, where the line runs through.
+    for (Adapter a : {Adapter::Vga, Adapter::Cga}) {
+        LineRig r(a == Adapter::Vga ? "clear-edge-vga" : "clear-edge-cga", 0, 60, a);
+        r.world.drawSatelliteMark(maptest::subPoint(0, -170), true);
+        const int markX = map::wrapX(r.world.satX), markY = r.world.satY;
+        ASSERT_GT(markX, 500);
+        r.drawAt(90);
+        ASSERT_GT(r.dots().size(), 60u);
+        for (const auto& [x, y] : r.dots())
+            EXPECT_GT((x - markX) * (x - markX) + (y - markY) * (y - markY), 100) << x << "," << y;
+    }
+}
+
 TEST(DirectionLine, RedrawnOnChangeOrEveryPassOrNever) {
     LineRig r("styles", 30, 10);
     const auto clean = r.m.display.framebuffer();
