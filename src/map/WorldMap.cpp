@@ -183,14 +183,13 @@ void WorldMap::drawMapScreen(bool testMode) {
             d.getImage(r.x1, r.y1 * s, r.x2, r.y2 * s, mapStrips[i]);
         }
     } else {
-        // Drawn again after the table viewer: the mark, footprint, elevation markers
-        // and line of the closed picture went with it. Forgotten, none of them is
-        // toggled onto the fresh map as a ghost, and the line comes back next pass.
-        satMarkSaved = false;
-        footprintCount = 0;
+        // Drawn again after the table viewer: the elevation markers went with the
+        // closed picture, so the next erase must not toggle them onto the fresh map
+        // as ghosts; and the line, taken off before, comes back on the next pass
+        // even if the azimuth has not changed. (The footprint and mark are left to
+        // the cycle, which draws them anew without erasing after the viewer.)
         elevMarker1Drawn = false;
         elevMarker2Drawn = false;
-        dirLineLast = 0;
         dirLineLastAz = noAzimuth;
     }
     mapScreenOn = true;

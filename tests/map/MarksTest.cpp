@@ -300,23 +300,28 @@ TEST(MapDrawnAgain, MarksOfTheClosedPictureLeaveNoGhosts) {
         w.drawMapScreen(false);
         const auto fresh = r.fb();
 
-        // The next pass: the line is back although the azimuth is the same.
-        w.updateDirectionLine();
-        EXPECT_GT(w.dirLineLast, 100);
-        w.eraseFootprintAndMark();
-        const auto p2 = subPoint(31, 62);
-        w.drawSatelliteMark(p2, true);
-        w.drawFootprint(p2);
+        // The next pass of the cycle: elevation marker, line, and the mark and
+        // footprint drawn without erasing first, as after the viewer.
         w.eraseElevationMarkers();
         w.drawElevationMarker(map::WorldMap::satelliteMarkerX, map::WorldMap::satelliteMarkerStart,
                               map::WorldMap::satelliteMarkerLast, 31);
+        w.updateDirectionLine();
+        EXPECT_GT(w.dirLineLast, 100) << "the line is back at the same azimuth";
+        const auto p2 = subPoint(31, 62);
+        if (w.footprintCount == 0) {  // the cycle's redraw when no footprint is drawn
+            w.eraseFootprintAndMark();
+            w.drawSatelliteMark(p2, true);
+            w.drawFootprint(p2);
+        }
+        w.drawSatelliteMark(p2, true);
+        w.drawFootprint(p2);
 
         // Everything taken off again leaves the fresh map.
         w.eraseFootprintAndMark();
         w.restoreMarkBackground();
         w.eraseElevationMarkers();
         EXPECT_EQ(w.dirLineLast, 0);
-        EXPECT_EQ(r.fb(), fresh);
+        EXPECT_TRUE(r.fb() == fresh);
     }
 }
 
