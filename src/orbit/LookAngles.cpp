@@ -43,8 +43,10 @@ void Satellite::lookAngles() {
     l.upComp = h * c.cosStationLat + o.rangeZ * c.sinStationLat;
     l.sinElevation = l.upComp / l.slantRange;
     const double cos2 = 1 - l.sinElevation * l.sinElevation;
-    l.elevationExact =
-        cos2 > 0 ? std::atan(l.sinElevation / std::sqrt(cos2)) * degreesPerRadian : 90;
+    if (cos2 > 0)
+        l.elevationExact = std::atan(l.sinElevation / std::sqrt(cos2)) * degreesPerRadian;
+    else  // straight up, or straight down through the Earth
+        l.elevationExact = l.sinElevation < 0 ? -90 : 90;
     l.azimuthRad = quadrantAngle(l.northComp, l.eastComp);
     l.azimuth = Int(degreesPerRadian * l.azimuthRad + 0.5);
     l.elevation = roundedElevation(l.elevationExact);

@@ -63,6 +63,9 @@ TEST(PrepareElements, RefusesSetsWithoutAnOrbitAndKeepsThePreviousOne) {
               orbit::Preparation::NoOrbit);
     EXPECT_EQ(sat.prepareElements(record("E2", Elements{.eccentricity = 1.5, .meanMotion = 2})),
               orbit::Preparation::NoOrbit);
+    // A stored sign bit: 1 - e^2 is as negative as for 1.5.
+    EXPECT_EQ(sat.prepareElements(record("E3", Elements{.eccentricity = -1.5, .meanMotion = 2})),
+              orbit::Preparation::NoOrbit);
     EXPECT_EQ(sat.prepareElements(record("ZERO", Elements{}, 999)), orbit::Preparation::NoOrbit);
     EXPECT_DOUBLE_EQ(sat.elements.semiMajorAxis, axis);
 }
@@ -277,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(Directions, Look,
                                                "359.6 degrees", std::cos(359.6 / 57.295779) * 1000,
                                                std::sin(359.6 / 57.295779) * 1000, 300, 360, 17},
                                            LookCase{"overhead", 0, 0, 1000, 90, 90},
-                                           LookCase{"below", 1000, 0, -1000, 0, -44}));
+                                           LookCase{"below", 1000, 0, -1000, 0, -44},
+                                           // The nadir: -90, rounded towards zero; not the zenith.
+                                           LookCase{"straight down", 0, 0, -1000, 90, -89}));
 
 TEST(Look, ExactNorthHasZeroRadians) {
     orbit::Satellite sat;
