@@ -11,7 +11,8 @@ Preparation Satellite::prepareElements(const datafiles::ElementRecord& r) {
     // A set without an orbit is refused before anything is changed: no division
     // by a zero mean motion, no Kepler equation without an elliptic solution.
     const bool axisGiven = r.semiMajorAxis >= 1000;
-    if (!(r.eccentricity < 1) || (!axisGiven && r.meanMotion == 0)) return Preparation::NoOrbit;
+    if (!(std::fabs(r.eccentricity) < 1) || (!axisGiven && r.meanMotion == 0))
+        return Preparation::NoOrbit;
 
     ElementSet e;
     e.epochYear = r.epochYear;

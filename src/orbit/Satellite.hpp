@@ -50,7 +50,8 @@ struct ElementSet {
 
 enum class Preparation {
     Ready,
-    NoOrbit,  // eccentricity 1 or more, or neither an axis of 1000 km nor a mean motion
+    NoOrbit,  // eccentricity of magnitude 1 or more, or neither an axis of 1000 km nor a
+              // mean motion
 };
 
 // Constants fixed while one satellite is tracked.
