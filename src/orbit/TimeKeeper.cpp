@@ -147,7 +147,7 @@ void TimeKeeper::setClockTime(int hour, int minute, int second, const ElementSet
         h += 24;
         dayBack(d);
     }
-    if (h >= 24) {
+    while (h >= 24) {  // a clock behind UTC and simulated hours: maybe two midnights
         h -= 24;
         dayForward(d);
     }

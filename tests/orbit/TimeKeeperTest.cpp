@@ -182,6 +182,21 @@ TEST(TestMode, WholeSimulatedDaysStayInTheDate) {
     EXPECT_NEAR(k.currentTime, 22 + (15 + 46 / 60.0 + 40 / 3600.0 + 50 / 3600.0) / 24, 1e-9);
 }
 
+TEST(TestMode, ClockBehindUtcCarriesEveryWholeDay) {
+    // A clock 3 h behind UTC at 23:00 with 22 simulated hours: 48 h past the
+    // PC date's midnight, which is 00:00 two days on.
+    orbit::TimeKeeper k;
+    k.clockOffsetHours = -3;
+    k.testStep = 1;
+    k.simHours = 22;
+    k.setClockDate(*platform::parseDateTime("2018-01-21 23:00:00"));
+    k.setClockTime(23, 0, 0, epochOf(18), 0, true);
+    EXPECT_EQ(k.clockString.str(), " 00.00.01 ");
+    EXPECT_DOUBLE_EQ(k.utHours, 1 / 3600.0);
+    EXPECT_EQ(k.clockDay, 23);
+    EXPECT_DOUBLE_EQ(k.currentTime, 23 + 1 / 86400.0);
+}
+
 // --- the tracking time on the virtual PC ---
 
 class TrackingTime : public ::testing::Test {
