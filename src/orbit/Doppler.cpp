@@ -7,10 +7,23 @@
 
 namespace orbit {
 
+namespace {
+// prevRangeTime - utHours in hours; readings on either side of midnight are
+// seconds apart, not a day.
+double hoursBack(double prevRangeTime, double utHours) {
+    double hours = prevRangeTime - utHours;
+    if (hours > 12)
+        hours -= 24;
+    else if (hours < -12)
+        hours += 24;
+    return hours;
+}
+}  // namespace
+
 void Doppler::dopplerFigures(double slantRange, double utHours, double prevRange,
                              double prevRangeTime, double downlinkFrequency,
                              double frequencyOffset) {
-    approachSpeed = (slantRange - prevRange) / (prevRangeTime - utHours);
+    approachSpeed = (slantRange - prevRange) / hoursBack(prevRangeTime, utHours);
     rxTargetFrequency =
         downlinkFrequency + frequencyOffset + downlinkFrequency * approachSpeed / 108000 / 10000;
     dopplerHzPerMHz = approachSpeed / 1080;
@@ -40,7 +53,8 @@ void Doppler::showRangeRateLine(platform::Display& d, double slantRange, double 
                                 double prevRange, double prevRangeTime) {
     d.gotoXY(54, 20);
     d.write("                    ");  // 20 blanks
-    approachTens = platform::Int((slantRange - prevRange) / (prevRangeTime - utHours) / 10);
+    approachTens =
+        platform::Int((slantRange - prevRange) / hoursBack(prevRangeTime, utHours) / 10);
     d.gotoXY(54, 21);
     d.write(approachTens >= 0 ? "Lahestyi " : "Loittoni ");
     d.write(platform::formatReal(std::fabs(approachTens * 10), 6, 0));

@@ -51,6 +51,14 @@ TEST_F(DopplerTest, WithoutDownlinkTheDopplerLineIsOnRow21) {
     EXPECT_EQ(at(54, 20, 8), "        ");
 }
 
+TEST_F(DopplerTest, ReadingsAcrossMidnightAreSecondsApart) {
+    // 14 s before and just at midnight: the same 2560 km/h as at noon.
+    doppler.dopplerFigures(1990, 0, 2000, 24 - 1.0 / 256, 435.0, 0);
+    EXPECT_EQ(doppler.approachSpeed, 2560);
+    doppler.showRangeRateLine(machine.display, 2010, 0, 2000, 24 - 1.0 / 256);
+    EXPECT_EQ(at(54, 21, 21), "Loittoni   2560 km/h ");
+}
+
 struct RateCase {
     double range;  // km at t1, from 2000 km at t0
     const char* line;
