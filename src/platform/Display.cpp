@@ -167,7 +167,7 @@ bool Display::screenContains(std::string_view cp437) const {
 
 // --- graphics ---
 
-int Display::width() const { return mode == VideoMode::Text ? 640 : 640; }
+int Display::width() const { return 640; }  // every mode is 640 pixels wide
 int Display::height() const {
     switch (mode) {
         case VideoMode::Vga: return 480;
