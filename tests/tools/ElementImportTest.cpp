@@ -172,6 +172,47 @@ TEST(ElementImport, DamagedCsvRowNamesItsLine) {
     }
 }
 
+// The CSV files of the element services as they are published: small rates in the
+// exponent form, and a header that need not start with OBJECT_NAME.
+struct PublishedCsv {
+    const char* what;
+    std::string text;
+};
+
+class PublishedOmmCsv : public ::testing::TestWithParam<PublishedCsv> {};
+
+TEST_P(PublishedOmmCsv, GivesTheRecordOfTheTle) {
+    auto fromCsv = tool::parseElementSets(GetParam().text, "sets.csv");
+    auto fromTle = tool::parseTle(good, "sets.tle");
+    ASSERT_EQ(fromCsv.size(), 1u);
+    EXPECT_EQ(tool::toElementRecord(fromCsv[0]).encode(), tool::toElementRecord(fromTle[0]).encode());
+    EXPECT_EQ(fromCsv[0].catalogueNumber, 7530);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, PublishedOmmCsv,
+    ::testing::Values(
+        PublishedCsv{"exponents",
+                     "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,"
+                     "ARG_OF_PERICENTER,MEAN_ANOMALY,EPHEMERIS_TYPE,CLASSIFICATION_TYPE,NORAD_CAT_ID,ELEMENT_SET_NO,"
+                     "REV_AT_EPOCH,BSTAR,MEAN_MOTION_DOT,MEAN_MOTION_DDOT\r\n"
+                     "AO-7,1974-089B,2018-01-20T22:17:30.703776,12.53630761,.0011799,101.6660,350.5859,260.7489,"
+                     "115.8236,0,U,7530,999,97591,.83259E-4,-.31E-6,0\r\n"},
+        PublishedCsv{"quoted_with_leading_columns",
+                     "CCSDS_OMM_VERS,COMMENT,OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,"
+                     "RA_OF_ASC_NODE,ARG_OF_PERICENTER,MEAN_ANOMALY,NORAD_CAT_ID,REV_AT_EPOCH,BSTAR,"
+                     "MEAN_MOTION_DOT,MEAN_MOTION_DDOT\n"
+                     "\"2.0\",\"GENERATED\",\"AO-7\",\"1974-089B\",\"2018-01-20T22:17:30.703776\",\"12.53630761\","
+                     "\"0.00117990\",\"101.6660\",\"350.5859\",\"260.7489\",\"115.8236\",\"7530\",\"97591\","
+                     "\"0.00008325900000\",\"-0.00000031\",\"0.0000000000000\"\n"}),
+    [](const ::testing::TestParamInfo<PublishedCsv>& i) { return std::string(i.param.what); });
+
+TEST(ElementImport, CsvExponentMustBeWhole) {
+    std::string csv = asOmmCsv(good);
+    csv.replace(csv.rfind(",-0.00000031,"), 13, ",-.31E-,");
+    EXPECT_THROW(tool::parseOmmCsv(csv, "sats.csv"), tool::InputError);
+}
+
 TEST(ElementImport, SelectionByNameOrNumberKeepsFileOrder) {
     auto sets = tool::parseTle(readText(tleFile), "sets.tle");
     auto chosen = tool::selectSets(sets, {"molniya 1-53", "25544", "AO-7"}, "sets.tle");

@@ -67,6 +67,27 @@ double parseDecimal(std::string_view field, const Where& at, const char* what) {
     return negative ? -v : v;
 }
 
+// A number of a CSV field: a decimal as above, optionally with an exponent, as
+// element services write the small rates (".5507E-4").
+double parseCsvReal(std::string_view field, const Where& at, const char* what) {
+    std::string_view s = trimmed(field);
+    auto e = s.find_first_of("eE");
+    if (e == std::string_view::npos) return parseDecimal(s, at, what);
+    std::string_view exponent = s.substr(e + 1);
+    if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+')) exponent.remove_prefix(1);
+    if (exponent.empty() || exponent.find_first_not_of("0123456789") != std::string_view::npos)
+        at.fail(std::string(what) + ": '" + std::string(s) + "' is not a number");
+    parseDecimal(s.substr(0, e), at, what);  // the mantissa alone must be a plain decimal
+    std::string text(s.front() == '+' ? s.substr(1) : s);
+    if (text.front() == '.' || (text.size() > 1 && text[0] == '-' && text[1] == '.'))
+        text.insert(text.front() == '-' ? 1 : 0, "0");
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size())
+        at.fail(std::string(what) + ": '" + std::string(s) + "' is out of range");
+    return v;
+}
+
 long parseWhole(std::string_view field, const Where& at, const char* what) {
     std::string_view s = trimmed(field);
     long v = 0;
@@ -337,14 +358,14 @@ std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fi
         s.name = std::string(trimmed(f[at[Name]]));
         s.catalogueNumber = parseWhole(f[at[Catalogue]], where, "NORAD_CAT_ID");
         parseOmmEpoch(f[at[Epoch]], where, s);
-        s.meanMotion = parseDecimal(f[at[MeanMotion]], where, "MEAN_MOTION");
-        s.eccentricity = parseDecimal(f[at[Ecc]], where, "ECCENTRICITY");
-        s.inclination = parseDecimal(f[at[Incl]], where, "INCLINATION");
-        s.raan = parseDecimal(f[at[Raan]], where, "RA_OF_ASC_NODE");
-        s.argPerigee = parseDecimal(f[at[ArgP]], where, "ARG_OF_PERICENTER");
-        s.meanAnomaly = parseDecimal(f[at[MeanAnomaly]], where, "MEAN_ANOMALY");
+        s.meanMotion = parseCsvReal(f[at[MeanMotion]], where, "MEAN_MOTION");
+        s.eccentricity = parseCsvReal(f[at[Ecc]], where, "ECCENTRICITY");
+        s.inclination = parseCsvReal(f[at[Incl]], where, "INCLINATION");
+        s.raan = parseCsvReal(f[at[Raan]], where, "RA_OF_ASC_NODE");
+        s.argPerigee = parseCsvReal(f[at[ArgP]], where, "ARG_OF_PERICENTER");
+        s.meanAnomaly = parseCsvReal(f[at[MeanAnomaly]], where, "MEAN_ANOMALY");
         s.revolution = parseWhole(f[at[Rev]], where, "REV_AT_EPOCH");
-        s.meanMotionDot2 = parseDecimal(f[at[NDot]], where, "MEAN_MOTION_DOT");
+        s.meanMotionDot2 = parseCsvReal(f[at[NDot]], where, "MEAN_MOTION_DOT");
         checkRanges(s, where);
         sets.push_back(std::move(s));
     }
@@ -356,8 +377,16 @@ std::vector<ElementSet> parseElementSets(std::string_view text, const std::strin
     for (std::string_view line : splitLines(text)) {
         std::string_view t = trimmed(line);
         if (t.empty()) continue;
-        if (folded(t.substr(0, 11)) == "OBJECT_NAME" || folded(t.substr(0, 12)) == "\"OBJECT_NAME")
-            return parseOmmCsv(text, fileName);
+        // A CSV header names OBJECT_NAME among its columns, not always first.
+        for (std::string_view rest = t; !rest.empty();) {
+            auto comma = rest.find(',');
+            std::string_view column = trimmed(rest.substr(0, comma));
+            if (column.size() >= 2 && column.front() == '"' && column.back() == '"')
+                column = column.substr(1, column.size() - 2);
+            if (folded(column) == "OBJECT_NAME") return parseOmmCsv(text, fileName);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
         break;
     }
     return parseTle(text, fileName);
