@@ -106,4 +106,16 @@ TEST_F(MapCommand, WritesRunsAndAPicture) {
     EXPECT_THAT(out.str(), ::testing::StartsWith("# KARPISTE.DTA: "));
 }
 
+TEST_F(MapCommand, PictureLeavesOtherFilesBesideItAlone) {
+    // A file, or a link to one, under a name next to the picture is not the tool's.
+    std::string land = sourcePath("tools/data/land/land-110m.json").string();
+    writeText(dir / "notes.txt", "keep");
+    fs::create_symlink(dir / "notes.txt", dir / "map.png.tmp");
+    ASSERT_EQ(run({"map", "--dir", dir.string(), "--png", (dir / "map.png").string(), land}), 0) << err.str();
+    EXPECT_EQ(readText(dir / "notes.txt"), "keep");
+    EXPECT_TRUE(fs::is_symlink(dir / "map.png.tmp"));
+    EXPECT_EQ(readText(dir / "map.png").substr(1, 3), "PNG");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);  // no temporary left
+}
+
 }  // namespace

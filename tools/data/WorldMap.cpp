@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
+#include "OutputFile.hpp"
 #include "ToolError.hpp"
 
 namespace tool {
@@ -231,14 +232,16 @@ void writeMapPicture(const std::vector<datafiles::MapRun>& runs, const std::file
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGB;
-    std::string tmp = png.string() + ".tmp";
-    if (!png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), width * 3, nullptr)) {
-        std::filesystem::remove(tmp);
+    // Made in memory and written like every output of the tool: through a fresh
+    // temporary file and a rename, never through a fixed name that may already exist.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), width * 3, nullptr))
         throw InputError(png.string(), 0, std::string("cannot write the picture: ") + image.message);
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, png, ec);
-    if (ec) throw InputError(png.string(), 0, "cannot write the picture: " + ec.message());
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), width * 3, nullptr))
+        throw InputError(png.string(), 0, std::string("cannot write the picture: ") + image.message);
+    bytes.resize(size);
+    writeFileReplacing(png, bytes);
 }
 
 }  // namespace tool
