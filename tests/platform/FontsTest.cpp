@@ -41,6 +41,23 @@ TEST(Fonts, LookAlikesAreDistinct) {
     }
 }
 
+// A glyph drawn for two codes means one of them shows another character (the 8x8
+// console font puts box pieces and symbols where its table names Greek letters).
+template <typename Font>
+void expectOwnGlyphs(const Font& font, const char* name) {
+    for (int a = 1; a < 255; ++a)
+        for (int b = a + 1; b < 255; ++b)
+            if (a != 32 && b != 32) {
+                EXPECT_NE(font[static_cast<std::size_t>(a)], font[static_cast<std::size_t>(b)])
+                    << name << ": " << a << " and " << b << " share a glyph";
+            }
+}
+
+TEST(Fonts, EveryCodeHasItsOwnGlyph) {
+    expectOwnGlyphs(platform::font8x16(), "8x16");
+    expectOwnGlyphs(platform::font8x8(), "8x8");
+}
+
 // Box pieces must meet their neighbours: a horizontal line reaches both cell edges
 // on the same row, and a vertical one runs through the top and bottom rows.
 TEST(Fonts, BoxLinesReachTheCellEdges) {

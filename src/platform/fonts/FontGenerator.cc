@@ -95,6 +95,11 @@ bool borrowed(const PsfFont& font, char32_t u, std::size_t glyph) {
     return p != font.primary.end() && p->second != u && isCp437(p->second);
 }
 
+// Uni2-VGA8 draws other characters where its table puts these Greek letters (alpha
+// as sharp s, Omega as a box corner, delta as Sigma ...); they come from the 8x16 font.
+const std::array<char32_t, 12> misdrawnIn8x8 = {0x03B1, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x03C4,
+                                                0x03A6, 0x0398, 0x03A9, 0x03B4, 0x03C6, 0x03B5};
+
 // Our own 8x8 glyphs for codes neither font has; taller fonts repeat each row.
 const std::map<char32_t, std::array<std::uint8_t, 8>> fallback8 = {
     {0x2191, {0x18, 0x3C, 0x7E, 0x18, 0x18, 0x18, 0x18, 0x00}},  // up arrow
@@ -245,7 +250,10 @@ bool glyphFor(const PsfFont& font, const PsfFont& other, std::uint8_t code,
         rows.assign(h, 0);
         return true;
     }
-    if (lookUp(font, u, h, rows)) return true;
+    const bool misdrawn =
+        font.height == 8 &&
+        std::find(misdrawnIn8x8.begin(), misdrawnIn8x8.end(), u) != misdrawnIn8x8.end();
+    if (!misdrawn && lookUp(font, u, h, rows)) return true;
     auto box = boxArms.find(u);
     if (box != boxArms.end()) {
         drawBox(box->second, horizontalRow(font), h, rows);
