@@ -254,6 +254,7 @@ TEST_F(ElementsCommand, LongNamesAreCutTo15WithAWarningAbove13) {
     ASSERT_EQ(run({"elements", "-o", (dir / "R.SAT").string(), (dir / "long.tle").string()}), 0) << err.str();
     EXPECT_THAT(err.str(), HasSubstr("long.tle:1: warning: name 'CUBEBUG-1 (CAPITAN BETO)' cut to 15"));
     EXPECT_THAT(err.str(), HasSubstr("long.tle:4: warning: name 'AO-7 ABCDEFGHI' is longer than the 13"));
+    EXPECT_THAT(err.str(), HasSubstr("finds it as 'AO-7 ABCDEFGH'"));
     std::string bytes = readText(dir / "R.SAT");
     std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "CUBEBUG-1 (CAPI");

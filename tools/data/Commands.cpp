@@ -131,7 +131,8 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
             err << where << "name '" << s.name << "' cut to 15 characters: '" << platform::cp437ToUtf8(r.name.view()) << "'\n";
         if (r.name.size() > 13)
             err << where << "name '" << platform::cp437ToUtf8(r.name.view())
-                << "' is longer than the 13 characters the satellite list shows; the tracker may not find it by the listed name\n";
+                << "' is longer than the 13 characters the satellite list shows; the tracker lists and finds it as '"
+                << platform::cp437ToUtf8(r.name.view().substr(0, 13)) << "', the name its pairs, frequencies and modes must use\n";
         std::string shown(r.name.view().substr(0, 13));
         if (auto it = seen.find(shown); it != seen.end())
             err << where << "'" << platform::cp437ToUtf8(shown) << "' also starts the name at line " << it->second
