@@ -76,6 +76,20 @@ TEST_F(SdlWindow, ClosingActsAsF10ThenEnds) {
     }
 }
 
+// SDL reports one click on the close box of its only window twice: the window's
+// close event, then the quit event. That is one request, one F10.
+TEST_F(SdlWindow, OneCloseOfTheWindowIsOneF10) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(close);
+    push(quit);
+    EXPECT_NO_THROW(machine->delay(10));
+    EXPECT_EQ(drain(), std::string("\0\x44", 2));
+}
+
 TEST_F(SdlWindow, SecondCloseEndsAtOnce) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -139,16 +139,21 @@ void SdlFrontEnd::requestClose(Machine& machine) {
 }
 
 void SdlFrontEnd::handleEvent(Machine& machine, const SDL_Event& event) {
+    const bool afterWindowClose = lastWasWindowClose;
+    lastWasWindowClose = false;
     switch (event.type) {
         case SDL_QUIT:
-            requestClose(machine);
+            // SDL follows the close of its only window with a quit: the same request.
+            if (!afterWindowClose) requestClose(machine);
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 requestClose(machine);
-            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                lastWasWindowClose = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 windowDirty = true;
+            }
             break;
         case SDL_KEYDOWN:
             for (char c : dosKeysForKeyDown(event.key.keysym.sym, event.key.keysym.mod))

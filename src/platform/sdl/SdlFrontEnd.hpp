@@ -59,6 +59,7 @@ class SdlFrontEnd final : public FrontEnd {
     Clock::time_point lastEvents{};
     std::chrono::milliseconds frameInterval{16};
     int closeRequests = 0;
+    bool lastWasWindowClose = false;
 
     // Sound: written by the program's thread, read by SDL's audio thread.
     SDL_AudioDeviceID audio = 0;
