@@ -228,6 +228,15 @@ TEST_F(ScriptRunnerTest, AProgramThatNeverReadsItsKeysIsStopped) {
               "test.script:1: the program runs on without reading the clock or a key\n");
 }
 
+TEST_F(ScriptRunnerTest, KeysTheProgramNeverReadsEndTheRun) {
+    run("type x\nquit\n", [](Machine& m) {
+        for (;;) m.delay(100);
+    });
+    EXPECT_EQ(exitCode, 124);
+    EXPECT_EQ(messages.str(), "test.script:1: the program has not read the keys within 10000 ms\n");
+    EXPECT_LE(clock.elapsedMs(), 10200);
+}
+
 TEST_F(ScriptRunnerTest, ProgramMayEndByItselfAfterTheLastLine) {
     run("key F10\n", [](Machine& m) {
         while (!m.keyPressed()) m.now();

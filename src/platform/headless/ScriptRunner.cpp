@@ -320,6 +320,7 @@ void ScriptRunner::start(Machine& machine, const ScriptLine& line) {
         case Command::Type:
         case Command::Line:
             for (char c : line.keys) machine.keyboard.push(static_cast<std::uint8_t>(c));
+            targetMs = clock.elapsedMs() + graceMs;
             state = State::Draining;
             return;
         case Command::Wait:
@@ -363,7 +364,13 @@ void ScriptRunner::pump(Machine& machine, Pump why) {
                 if (state == State::Draining) return;  // the program reads the keys first
                 continue;
             case State::Draining:
-                if (!machine.keyboard.empty()) return;
+                if (!machine.keyboard.empty()) {
+                    // A program that runs on in virtual time without reading its keys.
+                    if (clock.elapsedMs() > targetMs)
+                        fail(current, "the program has not read the keys within " +
+                                          std::to_string(graceMs) + " ms");
+                    return;
+                }
                 state = State::Ready;
                 continue;
             case State::Waiting: {

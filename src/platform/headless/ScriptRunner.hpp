@@ -50,7 +50,8 @@ class ScriptRunner final : public FrontEnd {
     bool finish(Machine& machine);
 
     // A program that runs on after the last line gets this much virtual time, or
-    // this many front-end calls, to end by itself.
+    // this many front-end calls, to end by itself; typed keys must be read within
+    // the same time.
     static constexpr std::int64_t graceMs = 10000;
     static constexpr std::int64_t gracePumps = 2000000;
     // Calls in a row without virtual time passing or a key being read, while the
