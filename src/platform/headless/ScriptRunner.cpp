@@ -83,6 +83,10 @@ bool toCp437(std::string_view utf8, std::string& out, std::string& error) {
     return true;
 }
 
+// Longest wait a line may ask for (about 31 years), so that the clock's
+// microsecond arithmetic stays far from overflow.
+constexpr std::int64_t maxMs = 1'000'000'000'000;
+
 bool parseMs(std::string_view s, std::int64_t& out) {
     if (s.empty()) return false;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -152,6 +156,10 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
                 error = "wait needs milliseconds, a whole number";
                 return false;
             }
+            if (out.ms > maxMs) {
+                error = "wait is limited to " + std::to_string(maxMs) + " ms";
+                return false;
+            }
             return true;
         case Command::Until: {
             std::size_t close = arg.rfind('"');
@@ -161,6 +169,10 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
             }
             if (!parseMs(trim(arg.substr(close + 1)), out.ms)) {
                 error = "until needs milliseconds after the text";
+                return false;
+            }
+            if (out.ms > maxMs) {
+                error = "until is limited to " + std::to_string(maxMs) + " ms";
                 return false;
             }
             if (close == 1) {
