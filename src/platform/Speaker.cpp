@@ -6,14 +6,15 @@ namespace platform {
 
 void Speaker::closeOpenTone() {
     if (!open) return;
-    auto& last = events.back();
-    last.durationMs = clock.elapsedMs() - last.startMs;
+    auto& t = events[openTone];
+    t.durationMs = clock.elapsedMs() - t.startMs;
     open = false;
 }
 
 void Speaker::tone(int frequencyHz) {
-    if (open && events.back().frequencyHz == frequencyHz) return;
+    if (open && events[openTone].frequencyHz == frequencyHz) return;
     closeOpenTone();
+    openTone = events.size();
     events.push_back(SoundEvent{clock.elapsedMs(), frequencyHz, 0});
     open = true;
     playing.store(frequencyHz, std::memory_order_relaxed);
@@ -25,9 +26,8 @@ void Speaker::noTone() {
 }
 
 void Speaker::bell() {
+    // In time order; a tone still sounding keeps its place and is closed later.
     events.push_back(SoundEvent{clock.elapsedMs(), 0, bellMs});
-    // A tone still sounding stays the last open event.
-    if (open) std::swap(events[events.size() - 1], events[events.size() - 2]);
     bells.fetch_add(1, std::memory_order_relaxed);
 }
 

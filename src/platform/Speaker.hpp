@@ -27,6 +27,8 @@ public:
     void noTone();
     void bell();
     const std::vector<SoundEvent>& log() const { return events; }
+    // True for the log entry of the tone that is sounding now.
+    bool sounding(std::size_t i) const { return open && i == openTone; }
     // What is sounding now, for the audio callback (0 = silence).
     int currentHz() const { return playing.load(std::memory_order_relaxed); }
     // Start of the last bell, for a front-end that plays it.
@@ -37,6 +39,7 @@ private:
     Clock& clock;
     std::vector<SoundEvent> events;
     bool open = false;
+    std::size_t openTone = 0;  // index of the tone still sounding
     std::atomic<int> playing{0};
     std::atomic<std::uint64_t> bells{0};
 };

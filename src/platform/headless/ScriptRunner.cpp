@@ -239,9 +239,8 @@ std::string soundLog(const Speaker& speaker, std::int64_t nowMs) {
     for (std::size_t i = 0; i < log.size(); ++i) {
         const SoundEvent& e = log[i];
         std::int64_t duration = e.durationMs;
-        // The tone still sounding is the last event; it has lasted until now.
-        if (i + 1 == log.size() && e.frequencyHz != 0 && speaker.currentHz() == e.frequencyHz)
-            duration = nowMs - e.startMs;
+        // The tone still sounding has lasted until now.
+        if (speaker.sounding(i)) duration = nowMs - e.startMs;
         out << e.startMs << ' ';
         if (e.frequencyHz == 0)
             out << "bell";
