@@ -33,6 +33,11 @@ Real48Bytes encodeReal48(double value) {
         ++e;
     }
     int biased = e + 129;
+    // Below the smallest magnitude 2^-128: from its half up the nearest value is it.
+    if (biased == 0) {
+        biased = 1;
+        fraction = 0;
+    }
     if (biased < 1) return out;  // underflow: 0
     if (biased > 255) {
         biased = 255;

@@ -76,6 +76,10 @@ TEST(Real48, EncodeClampsOutOfRange) {
     // Just below the smallest magnitude rounds up to it.
     EXPECT_EQ(encodeReal48(std::ldexp(1.0 - std::ldexp(1.0, -42), -128)),
               (Real48Bytes{1, 0, 0, 0, 0, 0}));
+    // Nearer the smallest magnitude than 0, down to its half, which rounds away from 0.
+    EXPECT_EQ(encodeReal48(std::ldexp(0.75, -128)), (Real48Bytes{1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(encodeReal48(-std::ldexp(0.5, -128)), (Real48Bytes{1, 0, 0, 0, 0, 0x80}));
+    EXPECT_EQ(encodeReal48(std::ldexp(0.499, -128)), (Real48Bytes{}));
 }
 
 TEST(Int16, LittleEndianTwosComplement) {
