@@ -223,6 +223,15 @@ TEST(ElementImport, SelectionByNameOrNumberKeepsFileOrder) {
     EXPECT_THROW(tool::selectSets(sets, {"NO-SUCH-SAT"}, "sets.tle"), tool::InputError);
 }
 
+TEST(ElementImport, SelectionByNumbersAbove99999) {
+    std::string csv = asOmmCsv(good);
+    csv.replace(csv.find(",7530,"), 6, ",100057,");
+    auto sets = tool::parseOmmCsv(csv, "sets.csv");
+    for (const char* wanted : {"100057", "A0057"})
+        EXPECT_EQ(tool::selectSets(sets, {wanted}, "sets.csv").size(), 1u) << wanted;
+    EXPECT_THROW(tool::selectSets(sets, {"10005"}, "sets.csv"), tool::InputError);
+}
+
 class ElementsCommand : public ScratchDir {};
 
 TEST_F(ElementsCommand, WritesExactly49Records) {

@@ -398,7 +398,11 @@ std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
     if (selection.empty()) return sets;
     std::vector<bool> taken(sets.size(), false);
     for (const std::string& wanted : selection) {
-        long number = parseCatalogueNumber(wanted);
+        // A number of any width, as OMM writes those above 99999, or Alpha-5.
+        std::string_view w = trimmed(wanted);
+        long number = parseCatalogueNumber(w);
+        if (!w.empty() && w.size() <= 9 && w.find_first_not_of("0123456789") == std::string_view::npos)
+            std::from_chars(w.data(), w.data() + w.size(), number);
         bool any = false;
         for (std::size_t i = 0; i < sets.size(); ++i) {
             bool match = folded(sets[i].name) == folded(wanted) ||
