@@ -14,17 +14,6 @@
 
 namespace {
 
-map::SubSatellitePoint pointAt(double latDeg, double lonDeg, double heightKm) {
-    map::SubSatellitePoint p;
-    p.subLat = latDeg / map::degPerRad;
-    p.subLon = lonDeg / map::degPerRad;
-    p.sinSubLat = std::sin(p.subLat);
-    p.cosSubLat = std::cos(p.subLat);
-    p.cosRho = 6378.16 / (6378.16 + heightKm);
-    p.sinRho = std::sqrt(1 - p.cosRho * p.cosRho);
-    return p;
-}
-
 void markAndFootprintVga(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "orbikon-bench-map";
     std::filesystem::create_directories(dir);
@@ -57,7 +46,7 @@ void markAndFootprintVga(benchmark::State& state) {
     bool first = true;
     for (auto _ : state) {
         lon = lon >= 180 ? -180 : lon + 0.7;
-        const auto p = pointAt(50 * std::sin(lon / 40), lon, 820);
+        const auto p = map::SubSatellitePoint::at(50 * std::sin(lon / 40), lon, 820);
         if (!first) world.eraseFootprintAndMark();
         first = false;
         world.drawSatelliteMark(p, true);

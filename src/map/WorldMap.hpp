@@ -50,6 +50,17 @@ struct SubSatellitePoint {
     static SubSatellitePoint from(const orbit::OrbitState& o) {
         return {o.subLat, o.subLon, o.sinSubLat, o.cosSubLat, o.cosRho, o.sinRho};
     }
+    // A satellite heightKm above the given point (degrees), for pictures and tests.
+    static SubSatellitePoint at(double latDeg, double lonDeg, double heightKm) {
+        SubSatellitePoint p;
+        p.subLat = latDeg / degPerRad;
+        p.subLon = lonDeg / degPerRad;
+        p.sinSubLat = std::sin(p.subLat);
+        p.cosSubLat = std::cos(p.subLat);
+        p.cosRho = 6378.16 / (6378.16 + heightKm);
+        p.sinRho = std::sqrt(1 - p.cosRho * p.cosRho);
+        return p;
+    }
 };
 
 // The first command-line parameter's choice for the direction line.

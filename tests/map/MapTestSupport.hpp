@@ -84,14 +84,7 @@ struct MapRig {
 // The sub-satellite point at a latitude and longitude (degrees) with the footprint
 // of a satellite at height h km.
 inline map::SubSatellitePoint subPoint(double latDeg, double lonDeg, double heightKm = 800) {
-    map::SubSatellitePoint p;
-    p.subLat = latDeg / map::degPerRad;
-    p.subLon = lonDeg / map::degPerRad;
-    p.sinSubLat = std::sin(p.subLat);
-    p.cosSubLat = std::cos(p.subLat);
-    p.cosRho = 6378.16 / (6378.16 + heightKm);
-    p.sinRho = std::sqrt(1 - p.cosRho * p.cosRho);
-    return p;
+    return map::SubSatellitePoint::at(latDeg, lonDeg, heightKm);
 }
 
 // The ground track of a circular orbit, one point a minute: inclination in
