@@ -43,7 +43,6 @@ public:
     void clrEol();
     void textColor(int colour);       // 0..15, +16 blinks
     void textBackground(int colour);  // 0..7
-    int textAttr() const { return attr; }
     void write(std::string_view cp437);
     void writeLn(std::string_view cp437 = {});
     void writeChar(std::uint8_t c);
@@ -52,7 +51,6 @@ public:
 
     // --- graphics surface ---
     Adapter adapter() const { return adapterKind; }
-    void setAdapter(Adapter a) { adapterKind = a; }
     bool openGraphics();  // for the adapter; false for adapters without a supported mode
     void closeGraphics();  // back to text mode
     bool graphicsOpen() const { return mode != VideoMode::Text; }

@@ -17,7 +17,6 @@ public:
 class PortBus {
 public:
     void attach(std::uint16_t first, std::uint16_t last, PortDevice& device);
-    void detachAll() { ranges.clear(); }
     std::uint8_t in8(std::uint16_t port);
     void out8(std::uint16_t port, std::uint8_t value);
     // Low byte to port, high byte to port + 1.
