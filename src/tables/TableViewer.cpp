@@ -95,9 +95,10 @@ void TableViewer::readPageLength() {
     if (file.open(machine.files, settingsFileName, datafiles::LocSatsRecord::size) ==
         platform::io::ok) {
         std::array<std::uint8_t, datafiles::LocSatsRecord::size> bytes{};
-        int code = file.read(datafiles::LocSatsRecord::pageRecord, bytes);
-        if (code != platform::io::ok) platform::ioStop(settingsFileName, code);
-        stored = datafiles::LocSatsRecord::decode(bytes).pageLineCount;
+        // A file without its second record leaves the usual page rather than
+        // ending the tracking run for a setting of the viewer.
+        if (file.read(datafiles::LocSatsRecord::pageRecord, bytes) == platform::io::ok)
+            stored = datafiles::LocSatsRecord::decode(bytes).pageLineCount;
         file.close();
     }
     pageLines = pageLinesFrom(stored);
