@@ -15,6 +15,7 @@
 #include "ToolError.hpp"
 #include "WorldMap.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/LocSatsRecord.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "platform/Cp437.hpp"
 
@@ -35,9 +36,11 @@ const char* usage =
     "  frequencies DESCRIPTION                            writes FREQSAT.DTA\n"
     "  modes DESCRIPTION                                  writes MODESAT.DTA\n"
     "  calibration DESCRIPTION                            writes ANTACTRL.DTA and ANTECTRL.DTA\n"
+    "  locsats DESCRIPTION                                writes LOCSATS.DTA\n"
     "  map [--png PICTURE] LAND_TOPOJSON                  writes KARPISTE.DTA\n"
     "  dump FILE                                          prints a data file as text\n"
     "  passes ...                                         prints a pass table\n"
+    "  loc ...                                            writes a tracking table (.LOC)\n"
     "options: --dir DIRECTORY (where the file is written, default .), -o FILE (the file itself)\n";
 
 struct Options {
@@ -242,6 +245,22 @@ int calibrationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+int locsatsCommand(const Options& o, std::ostream& out, std::ostream& err) {
+    auto d = description(o, err);
+    if (!d.tablePageLineCount) missing(o, "[tables] table");
+    // Record 0 and the bytes beside the page length belong to the table tools; the
+    // viewer reads only record 1.
+    datafiles::LocSatsRecord r;
+    r.pageLineCount = *d.tablePageLineCount;
+    std::vector<std::uint8_t> bytes;
+    append(bytes, datafiles::LocSatsRecord{});
+    append(bytes, r);
+    fs::path p = target(o, "LOCSATS.DTA");
+    writeFileReplacing(p, bytes);
+    wrote(out, p, 2, "viewer page length " + std::to_string(r.pageLineCount + 3));
+    return 0;
+}
+
 int mapCommand(const Options& o, std::ostream& out, std::ostream&) {
     const std::string& input = onlyInput(o);
     auto runs = rasteriseLand(readTopoJsonLand(readTextFile(input), input));
@@ -276,7 +295,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     static const std::map<std::string, Command> commands{
         {"elements", elementsCommand}, {"config", configCommand},           {"stations", stationsCommand},
         {"pairs", pairsCommand},       {"frequencies", frequenciesCommand}, {"modes", modesCommand},
-        {"calibration", calibrationCommand}, {"map", mapCommand},           {"dump", dumpCommand}};
+        {"calibration", calibrationCommand}, {"locsats", locsatsCommand}, {"map", mapCommand},           {"dump", dumpCommand}};
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         (args.empty() ? err : out) << usage;
         return args.empty() ? 2 : 0;

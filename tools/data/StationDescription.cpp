@@ -11,6 +11,7 @@
 #include "ToolError.hpp"
 #include "datafiles/Real48.hpp"
 #include "platform/Cp437.hpp"
+#include "tables/TableViewer.hpp"
 
 namespace tool {
 
@@ -333,7 +334,7 @@ StationDescription readStationDescription(const std::string& text, const std::st
     }
     StationDescription d;
     static const std::set<std::string> known{"config", "station", "pair", "frequency", "modes", "azCalibration",
-                                             "elCalibration"};
+                                             "elCalibration", "tables"};
     for (auto&& [key, node] : root)
         if (!known.count(std::string(key.str())))
             throw InputError(fileName, static_cast<long>(node.source().begin.line),
@@ -386,6 +387,12 @@ StationDescription readStationDescription(const std::string& text, const std::st
     }
     if (auto t = tableAt("azCalibration")) d.azCalibration = readAz(Section(*t, fileName, "[azCalibration]"));
     if (auto t = tableAt("elCalibration")) d.elCalibration = readEl(Section(*t, fileName, "[elCalibration]"));
+    if (auto t = tableAt("tables")) {
+        Section s(*t, fileName, "[tables]");
+        // The viewer shows pageLineCount + 3 lines; longer pages would not fit its screen.
+        d.tablePageLineCount = s.integer("pageLineCount", std::nullopt, 1, tables::maxPageLines - 3);
+        s.finish();
+    }
     return d;
 }
 

@@ -35,6 +35,7 @@ struct StationDescription {
     std::vector<datafiles::ModeScheduleRecord> modes;  // at most 7
     std::optional<datafiles::AzCalibrationRecord> azCalibration;
     std::optional<datafiles::ElCalibrationRecord> elCalibration;
+    std::optional<std::int16_t> tablePageLineCount;  // [tables]: LOCSATS.DTA's page length less 3
     std::vector<std::string> warnings;  // "file:line: text"
 };
 
