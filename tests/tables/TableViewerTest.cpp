@@ -375,3 +375,29 @@ TEST_F(TableViewerTest, SettingsFileWithoutItsSecondRecordGivesTheUsualPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo station's generated tables: on the demo's date each opens at today.
+TEST_F(TableViewerTest, DemoTablesOpenAtTheDemoDate) {
+    const fs::path demo = fs::current_path() / ".." / "demo-station";
+    if (!fs::exists(demo / "AO-7.LOC")) GTEST_SKIP() << "no demo station in " << demo;
+    for (const char* name : {"AO-7.LOC", "ISS.LOC", "LOCSATS.DTA"}) fs::copy_file(demo / name, dir / name);
+    type("1\r");
+    type("\x1b");
+    type("k");
+    type("2\r");
+    type("\x1b");
+    type("e");
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(keys.screens.size(), 6u);
+    EXPECT_EQ(at(0, 4).substr(0, 18), "No 1 AO-7.LOC     ");
+    EXPECT_EQ(at(0, 4).substr(27, 18), "No 2 ISS.LOC      ");
+    for (std::size_t page : {1u, 4u}) {
+        EXPECT_EQ(at(page, 1).substr(0, 4), " UTC");
+        EXPECT_EQ(at(page, 3).substr(25), "*21. 1.2018 ------------------------");
+    }
+    EXPECT_EQ(viewer->pageLines, 22);
+}
+
+}  // namespace
