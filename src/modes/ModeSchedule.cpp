@@ -62,8 +62,8 @@ int phaseEntryAt(double p, std::size_t count, const std::array<std::int16_t, 6>&
 
 ModeSchedule::ModeSchedule(platform::Machine& machineRef,
                            const datafiles::MessageLines& messageLines,
-                           const orbit::TimeKeeper& timeKeeper, const map::WorldMap& map)
-    : machine(machineRef), messages(messageLines), time(timeKeeper), worldMap(map) {}
+                           const orbit::TimeKeeper& timeKeeper, const bool& mapScreenOnRef)
+    : machine(machineRef), messages(messageLines), time(timeKeeper), mapScreenOn(mapScreenOnRef) {}
 
 ScheduleKind ModeSchedule::kind() const {
     if (modeKind.view() == "0") return ScheduleKind::None;
@@ -135,7 +135,7 @@ void ModeSchedule::showModeSummary() {
     else
         timeSummary();
     machine.delay(3000);
-    if (!worldMap.mapScreenOn) {
+    if (!mapScreenOn) {
         d.clrScr();
     } else {
         messages.clearMessageLine(d, 2);

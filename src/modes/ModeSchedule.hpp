@@ -13,7 +13,6 @@
 #include "datafiles/Messages.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/PString.hpp"
-#include "map/WorldMap.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
 
@@ -34,8 +33,10 @@ public:
     static constexpr std::size_t phaseSlots = datafiles::ModeScheduleRecord::phaseSlots;
     static constexpr std::size_t timeSlots = datafiles::ModeScheduleRecord::timeSlots;
 
+    // mapScreenOn is the map's flag (the summary clears its rows on the map screen,
+    // the whole screen before it).
     ModeSchedule(platform::Machine& machine, const datafiles::MessageLines& messages,
-                 const orbit::TimeKeeper& time, const map::WorldMap& worldMap);
+                 const orbit::TimeKeeper& time, const bool& mapScreenOn);
     ModeSchedule(const ModeSchedule&) = delete;
     ModeSchedule& operator=(const ModeSchedule&) = delete;
 
@@ -87,7 +88,7 @@ private:
     platform::Machine& machine;
     const datafiles::MessageLines& messages;
     const orbit::TimeKeeper& time;
-    const map::WorldMap& worldMap;
+    const bool& mapScreenOn;
 };
 
 }  // namespace modes

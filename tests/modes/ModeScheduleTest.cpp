@@ -70,10 +70,8 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         machine = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir));
-        worldMap = std::make_unique<map::WorldMap>(*machine);
-        worldMap->mapScreenOn = true;
         messages.setRows(1, 2, 3);
-        schedule = std::make_unique<modes::ModeSchedule>(*machine, messages, time, *worldMap);
+        schedule = std::make_unique<modes::ModeSchedule>(*machine, messages, time, mapScreenOn);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -105,7 +103,7 @@ protected:
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     RowsAtDelay frontEnd;
     std::unique_ptr<platform::Machine> machine;
-    std::unique_ptr<map::WorldMap> worldMap;
+    bool mapScreenOn = true;
     datafiles::MessageLines messages;
     orbit::TimeKeeper time;
     std::unique_ptr<modes::ModeSchedule> schedule;
@@ -242,7 +240,7 @@ TEST_F(ModeScheduleTest, SummaryIsClearedAfterThreeSeconds) {
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(trimmed(platform::cp437ToUtf8(machine->display.rowText(r))), "");
     EXPECT_TRUE(machine->display.screenContains("map screen text"));
 
-    worldMap->mapScreenOn = false;  // before the map screen: the whole screen goes
+    mapScreenOn = false;  // before the map screen: the whole screen goes
     load("AO-7");
     EXPECT_FALSE(machine->display.screenContains("map screen text"));
 }
