@@ -16,7 +16,7 @@ namespace {
 // A few characters built on the stack: the current mode is written in every
 // tracking pass, which must not allocate.
 class Text {
-public:
+  public:
     template <typename... Args>
     Text& fmt(const char* format, Args... args) {
         if (used < buffer.size()) {
@@ -33,7 +33,7 @@ public:
     }
     std::string_view view() const { return {buffer.data(), used}; }
 
-private:
+  private:
     std::array<char, 96> buffer{};
     std::size_t used = 0;
 };
@@ -53,8 +53,8 @@ constexpr std::string_view blanks(std::size_t n) {
 int phaseEntryAt(double p, std::size_t count, const std::array<std::int16_t, 6>& starts,
                  const std::array<std::int16_t, 6>& ends) {
     for (std::size_t i = 0; i < count && i < starts.size(); ++i) {
-        const bool inside = ends[i] >= starts[i] ? starts[i] <= p && p <= ends[i]
-                                                 : p >= starts[i] || p <= ends[i];
+        const bool inside =
+            ends[i] >= starts[i] ? starts[i] <= p && p <= ends[i] : p >= starts[i] || p <= ends[i];
         if (inside) return static_cast<int>(i);
     }
     return -1;

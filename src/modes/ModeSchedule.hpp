@@ -28,7 +28,7 @@ int phaseEntryAt(double orbitPhase, std::size_t count, const std::array<std::int
                  const std::array<std::int16_t, 6>& ends);
 
 class ModeSchedule {
-public:
+  public:
     static constexpr std::string_view modeFileName = "MODESAT.DTA";
     static constexpr std::size_t phaseSlots = datafiles::ModeScheduleRecord::phaseSlots;
     static constexpr std::size_t timeSlots = datafiles::ModeScheduleRecord::timeSlots;
@@ -80,7 +80,7 @@ public:
     std::int16_t currentModeStart = 0;  // time schedule: 1 inside a period, 0 outside
     std::int16_t currentModeEnd = 0;
 
-private:
+  private:
     void takeRecord(const datafiles::ModeScheduleRecord& record);
     void phaseSummary();
     void timeSummary();

@@ -15,7 +15,9 @@ using platform::formatInt;
 
 namespace {
 
-std::string twoDigits(int v) { return (v < 10 && v >= 0 ? "0" : "") + std::to_string(v); }
+std::string twoDigits(int v) {
+    return (v < 10 && v >= 0 ? "0" : "") + std::to_string(v);
+}
 
 std::string folded(std::string_view s) {
     std::string out(s);
@@ -31,7 +33,9 @@ int pageLinesFrom(std::optional<std::int16_t> stored) {
     return *stored + 3;
 }
 
-bool isHeaderLine(std::string_view line) { return line.size() >= 4 && line.substr(1, 3) == "UTC"; }
+bool isHeaderLine(std::string_view line) {
+    return line.size() >= 4 && line.substr(1, 3) == "UTC";
+}
 
 bool isDateMarker(std::string_view line, int day, int month) {
     if (line.find("--") == std::string_view::npos) return false;
@@ -172,8 +176,8 @@ int TableViewer::askChoice(int row) {
         std::size_t b = text.find_last_not_of(' ');
         long n = -1;
         // A text that is not a number is asked again like a number out of range.
-        if (a != std::string::npos && platform::parseInt(text.substr(a, b - a + 1), n) &&
-            n >= 0 && n <= locFileCount)
+        if (a != std::string::npos && platform::parseInt(text.substr(a, b - a + 1), n) && n >= 0 &&
+            n <= locFileCount)
             return static_cast<int>(n);
     }
 }
@@ -202,7 +206,8 @@ void TableViewer::readTable(const std::string& name) {
     file.close();
     if (!found) {
         d.gotoXY(10, 2);
-        d.write("Ei taulukkoa " + std::to_string(todayDay) + "." + std::to_string(todayMonth) + ".");
+        d.write("Ei taulukkoa " + std::to_string(todayDay) + "." + std::to_string(todayMonth) +
+                ".");
         d.gotoXY(1, 1);
         machine.readKey();
         d.clrScr();

@@ -43,7 +43,7 @@ std::optional<PageWindow> pageAfterKey(std::uint8_t key, PageWindow window, int 
                                        int pageLines);
 
 class TableViewer {
-public:
+  public:
     static constexpr std::size_t maxFiles = 50;
     static constexpr std::size_t listedNameWidth = 13;
     static constexpr std::string_view settingsFileName = "LOCSATS.DTA";
@@ -67,7 +67,7 @@ public:
     int todayMonth = 1;
     std::string headerLine;
 
-private:
+  private:
     void readPageLength();
     // The numbered list; the row below its last entry line.
     int listFiles();

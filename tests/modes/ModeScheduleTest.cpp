@@ -1,8 +1,5 @@
-#include "modes/ModeSchedule.hpp"
-
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "modes/ModeSchedule.hpp"
 #include "platform/Cp437.hpp"
 
 namespace {
@@ -20,7 +18,7 @@ using datafiles::ModeScheduleRecord;
 // Keeps the screen rows 1-3 as they stand when each delay has passed: the summary
 // is on view during its 3 s wait and cleared after it.
 class RowsAtDelay final : public platform::FrontEnd {
-public:
+  public:
     void pump(platform::Machine& m, platform::Pump why) override {
         if (why != platform::Pump::Delay) return;
         std::vector<std::string> rows;
@@ -30,7 +28,9 @@ public:
     std::vector<std::vector<std::string>> snapshots;
 };
 
-std::string trimmed(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(std::string s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 ModeScheduleRecord phaseRecord(std::string_view satellite,
                                std::vector<std::tuple<std::string, int, int>> entries) {
@@ -61,12 +61,13 @@ ModeScheduleRecord timeRecord(std::string_view satellite, std::string_view kind,
 }
 
 class ModeScheduleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / ("orbikon-modes-" + std::to_string(::getpid()) + "-" + name);
+        dir = fs::temp_directory_path() /
+              ("orbikon-modes-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         machine = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir));
@@ -81,7 +82,8 @@ protected:
         std::ofstream out(dir / "MODESAT.DTA", std::ios::binary);
         for (const auto& r : records) {
             auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+            out.write(reinterpret_cast<const char*>(b.data()),
+                      static_cast<std::streamsize>(b.size()));
         }
     }
     // Rows 1-3 while the summary was on view.
@@ -116,7 +118,8 @@ TEST_F(ModeScheduleTest, LastRecordOfTheNameWinsAndTheCountedEntriesAreTaken) {
     later.phaseModeName[2].assign("X");  // beyond the count: not taken
     later.phaseStart[2] = 77;
     writeModeFile({phaseRecord("FO-29", {{"J", 0, 255}}), timeRecord("AO-7", "time", {{1, 2, "A"}}),
-                   phaseRecord("SO-50", {{"V", 1, 2}}), phaseRecord("SO-50 ", {{"V", 1, 2}}), later});
+                   phaseRecord("SO-50", {{"V", 1, 2}}), phaseRecord("SO-50 ", {{"V", 1, 2}}),
+                   later});
     load("AO-7");
     EXPECT_EQ(schedule->modeRecordIndex, 4);
     EXPECT_EQ(schedule->modeKind.view(), "phase");
@@ -159,8 +162,9 @@ TEST_F(ModeScheduleTest, FileOfFewerThanSevenRecordsEndsWithTheIoCode) {
 }
 
 TEST_F(ModeScheduleTest, TwoEntriesAfterFourLeaveTheOthersOutOfTheSummary) {
-    writeModeFile({phaseRecord("AO-7", {{"A", 10, 50}, {"B", 60, 90}, {"C", 100, 150}, {"D", 160, 200}}),
-                   phaseRecord("FO-29", {{"E", 20, 30}, {"F", 40, 50}})});
+    writeModeFile(
+        {phaseRecord("AO-7", {{"A", 10, 50}, {"B", 60, 90}, {"C", 100, 150}, {"D", 160, 200}}),
+         phaseRecord("FO-29", {{"E", 20, 30}, {"F", 40, 50}})});
     load("AO-7");
     EXPECT_EQ(summary()[1], "A: 10-50  B: 60- 90  C:100-150  D:160-200");
     load("FO-29");
@@ -204,23 +208,33 @@ TEST_P(PhaseSummaryTest, EntriesAndRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhaseSummaryTest,
-    ::testing::Values(
-        SummaryCase{"ThroughPerigee", {{"A", 20, 99}, {"B", 100, 199}, {"C", 200, 10}},
-                    "A: 20-99  B:100-199  C:200- 10", "Modet vaihealueella:  20-PERIGEE- 10"},
-        // The wrap test compares the ends with the first entry's start only.
-        SummaryCase{"EndAboveFirstStart", {{"A", 0, 99}, {"C", 200, 20}},
-                    "A:  0-99  C:200- 20", "Modet vaihealueella:   0- 20"},
-        SummaryCase{"FirstEntryWraps", {{"Of", 200, 40}, {"B", 40, 200}},
-                    "Of:200-40  B: 40-200", "Modet vaihealueella: 200-PERIGEE-200"},
-        SummaryCase{"LaterStartZeroLeftOut", {{"A", 10, 50}, {"B", 0, 9}, {"C", 60, 100}},
-                    "A: 10-50  C: 60-100", "Modet vaihealueella:  10-100"},
-        SummaryCase{"FirstEndWidthTwo", {{"A", 5, 7}, {"B", 50, 70}, {"C", 100, 255}},
-                    "A:  5- 7  B: 50- 70  C:100-255", "Modet vaihealueella:   5-255"}),
+    ::testing::Values(SummaryCase{"ThroughPerigee",
+                                  {{"A", 20, 99}, {"B", 100, 199}, {"C", 200, 10}},
+                                  "A: 20-99  B:100-199  C:200- 10",
+                                  "Modet vaihealueella:  20-PERIGEE- 10"},
+                      // The wrap test compares the ends with the first entry's start only.
+                      SummaryCase{"EndAboveFirstStart",
+                                  {{"A", 0, 99}, {"C", 200, 20}},
+                                  "A:  0-99  C:200- 20",
+                                  "Modet vaihealueella:   0- 20"},
+                      SummaryCase{"FirstEntryWraps",
+                                  {{"Of", 200, 40}, {"B", 40, 200}},
+                                  "Of:200-40  B: 40-200",
+                                  "Modet vaihealueella: 200-PERIGEE-200"},
+                      SummaryCase{"LaterStartZeroLeftOut",
+                                  {{"A", 10, 50}, {"B", 0, 9}, {"C", 60, 100}},
+                                  "A: 10-50  C: 60-100",
+                                  "Modet vaihealueella:  10-100"},
+                      SummaryCase{"FirstEndWidthTwo",
+                                  {{"A", 5, 7}, {"B", 50, 70}, {"C", 100, 255}},
+                                  "A:  5- 7  B: 50- 70  C:100-255",
+                                  "Modet vaihealueella:   5-255"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ModeScheduleTest, TimeSummaryAndOtherKindsShowTheFirstStartAndLastEnd) {
     writeModeFile({timeRecord("AO-7", "time", {{21.0, 21.5, "B"}, {21.5, 59.75, "A"}}),
-                   timeRecord("FO-29", "time", {}), timeRecord("SO-50", "calen", {{32.5, 33, "J"}})});
+                   timeRecord("FO-29", "time", {}),
+                   timeRecord("SO-50", "calen", {{32.5, 33, "J"}})});
     load("AO-7");
     EXPECT_EQ(summary()[0], " 2 toimintajaksoa aikarajoissa: 21. 1.  UTC 0000 - 28. 2.  UTC 1800");
     load("FO-29");
@@ -237,7 +251,8 @@ TEST_F(ModeScheduleTest, SummaryIsClearedAfterThreeSeconds) {
     auto before = clock.elapsedMs();
     load("AO-7");
     EXPECT_EQ(clock.elapsedMs() - before, 3000);
-    for (int r = 1; r <= 3; ++r) EXPECT_EQ(trimmed(platform::cp437ToUtf8(machine->display.rowText(r))), "");
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(trimmed(platform::cp437ToUtf8(machine->display.rowText(r))), "");
     EXPECT_TRUE(machine->display.screenContains("map screen text"));
 
     mapScreenOn = false;  // before the map screen: the whole screen goes
@@ -274,10 +289,12 @@ struct PhaseCase {
     const char* field;  // columns 35..54 of row 1
 };
 
-class CurrentPhaseTest : public ModeScheduleTest, public ::testing::WithParamInterface<PhaseCase> {};
+class CurrentPhaseTest : public ModeScheduleTest,
+                         public ::testing::WithParamInterface<PhaseCase> {};
 
 TEST_P(CurrentPhaseTest, EntryContainingThePhase) {
-    writeModeFile({phaseRecord("AO-7", {{"A", 20, 99}, {"B", 100, 199}, {"C", 200, 10}, {"D", 0, 5}})});
+    writeModeFile(
+        {phaseRecord("AO-7", {{"A", 20, 99}, {"B", 100, 199}, {"C", 200, 10}, {"D", 0, 5}})});
     load("AO-7");
     machine->display.gotoXY(1, 1);
     machine->display.write(std::string(80, '#'));
@@ -285,16 +302,15 @@ TEST_P(CurrentPhaseTest, EntryContainingThePhase) {
     EXPECT_EQ(row1().substr(34, 20), GetParam().field);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CurrentPhaseTest,
-    ::testing::Values(PhaseCase{"ThroughPerigee", 5, "#C  200- 10#########"},
-                      PhaseCase{"Middle", 150, "#B  100-199#########"},
-                      PhaseCase{"OnStart", 100, "#B  100-199#########"},
-                      PhaseCase{"OnEnd", 99, "#A   20- 99#########"},
-                      PhaseCase{"WrappedEnd", 10, "#C  200- 10#########"},
-                      PhaseCase{"FullOrbit", 256, "#C  200- 10#########"},
-                      PhaseCase{"NoEntry", 15, "                  ##"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CurrentPhaseTest,
+                         ::testing::Values(PhaseCase{"ThroughPerigee", 5, "#C  200- 10#########"},
+                                           PhaseCase{"Middle", 150, "#B  100-199#########"},
+                                           PhaseCase{"OnStart", 100, "#B  100-199#########"},
+                                           PhaseCase{"OnEnd", 99, "#A   20- 99#########"},
+                                           PhaseCase{"WrappedEnd", 10, "#C  200- 10#########"},
+                                           PhaseCase{"FullOrbit", 256, "#C  200- 10#########"},
+                                           PhaseCase{"NoEntry", 15, "                  ##"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ModeScheduleTest, PhaseFieldIsBlankedWithoutEntries) {
     writeModeFile({phaseRecord("AO-7", {})});
@@ -312,7 +328,8 @@ struct TimeCase {
     const char* field;  // columns 19..51 of row 1
 };
 
-class CurrentPeriodTest : public ModeScheduleTest, public ::testing::WithParamInterface<TimeCase> {};
+class CurrentPeriodTest : public ModeScheduleTest,
+                          public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(CurrentPeriodTest, PeriodContainingTheTime) {
     writeModeFile({timeRecord("AO-7", "time", {{21.0, 21.5, "B"}, {21.5, 22.0, "A"}}),
@@ -331,14 +348,14 @@ TEST_P(CurrentPeriodTest, PeriodContainingTheTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CurrentPeriodTest,
-    ::testing::Values(
-        TimeCase{"OnFirstStart", 0, 21.0, "21. 1. UTC 0000B21. 1. UTC 1200##"},
-        TimeCase{"OnSharedEndFirstWins", 0, 21.5, "21. 1. UTC 0000B21. 1. UTC 1200##"},
-        TimeCase{"Second", 0, 21.75, "21. 1. UTC 1200A22. 1. UTC 0000##"},
-        TimeCase{"OnLastEnd", 0, 22.0, "21. 1. UTC 1200A22. 1. UTC 0000##"},
-        TimeCase{"EpochYearBefore", 365, 386.25, "21. 1. UTC 0000B21. 1. UTC 1200##"},
-        TimeCase{"AllPast", 0, 22.01, "                                #"},
-        TimeCase{"NotYet", 0, 20.99, "                                #"}),
+    ::testing::Values(TimeCase{"OnFirstStart", 0, 21.0, "21. 1. UTC 0000B21. 1. UTC 1200##"},
+                      TimeCase{"OnSharedEndFirstWins", 0, 21.5,
+                               "21. 1. UTC 0000B21. 1. UTC 1200##"},
+                      TimeCase{"Second", 0, 21.75, "21. 1. UTC 1200A22. 1. UTC 0000##"},
+                      TimeCase{"OnLastEnd", 0, 22.0, "21. 1. UTC 1200A22. 1. UTC 0000##"},
+                      TimeCase{"EpochYearBefore", 365, 386.25, "21. 1. UTC 0000B21. 1. UTC 1200##"},
+                      TimeCase{"AllPast", 0, 22.01, "                                #"},
+                      TimeCase{"NotYet", 0, 20.99, "                                #"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

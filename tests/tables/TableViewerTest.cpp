@@ -1,8 +1,5 @@
-#include "tables/TableViewer.hpp"
-
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -15,6 +12,7 @@
 
 #include "datafiles/LocSatsRecord.hpp"
 #include "platform/Cp437.hpp"
+#include "tables/TableViewer.hpp"
 
 namespace {
 
@@ -24,7 +22,7 @@ using tables::PageWindow;
 // The operator: at every wait for a key the screen is kept, then the next step's
 // keys are typed (after its action, if any). With no step left the run ends (124).
 class Operator final : public platform::FrontEnd {
-public:
+  public:
     struct Step {
         std::string keys;
         std::function<void()> before;
@@ -46,14 +44,19 @@ public:
     int delays = 0;
 };
 
-std::string ext(std::uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
-std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string ext(std::uint8_t scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
+std::string trimmed(const std::string& s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 class TableViewerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = fs::temp_directory_path() / ("orbikon-tables-" + std::to_string(::getpid()) + "-" + name);
+        dir = fs::temp_directory_path() /
+              ("orbikon-tables-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         machine = std::make_unique<platform::Machine>(clock, keys, platform::FileSystem(dir));
@@ -77,7 +80,8 @@ protected:
             datafiles::LocSatsRecord r;
             r.pageLineCount = i == 1 ? stored : std::int16_t{99};
             auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+            out.write(reinterpret_cast<const char*>(b.data()),
+                      static_cast<std::streamsize>(b.size()));
         }
     }
     void type(std::string k, std::function<void()> before = {}) {
@@ -92,8 +96,12 @@ protected:
         }
         return 0;
     }
-    std::string at(std::size_t screen, int row) { return trimmed(keys.screens.at(screen).at(static_cast<std::size_t>(row))); }
-    std::string now(int row) { return trimmed(platform::cp437ToUtf8(machine->display.rowText(row))); }
+    std::string at(std::size_t screen, int row) {
+        return trimmed(keys.screens.at(screen).at(static_cast<std::size_t>(row)));
+    }
+    std::string now(int row) {
+        return trimmed(platform::cp437ToUtf8(machine->display.rowText(row)));
+    }
     int colourAt(int col, int row) { return machine->display.cell(col, row).attr & 0x0F; }
 
     // A table of 60 lines: a header on line 1, "line k" on the others and today's
@@ -237,14 +245,16 @@ TEST_F(TableViewerTest, ListsFilesInNameOrderWithTheirDatesAndAsksAgainOutsideTh
     EXPECT_EQ(colourAt(10, 4), 11);
     EXPECT_EQ(colourAt(19, 4), 14);
     EXPECT_EQ(at(0, 7), "Paluu seurantaan antamalla 0.  Lukemisen lopetus painikkeella <Esc>");
-    EXPECT_EQ(at(0, 8), "Selaa taulukkoa painikkeilla <PgDn>, <PgUp> tai nuolinpainikkeilla \x19 \x18");
+    EXPECT_EQ(at(0, 8),
+              "Selaa taulukkoa painikkeilla <PgDn>, <PgUp> tai nuolinpainikkeilla \x19 \x18");
     EXPECT_EQ(at(0, 9), "Anna luettavan tiedoston No tai 0");
     // The answer row is not cleared before the question comes again.
     EXPECT_EQ(at(3, 9), "Anna luettavan tiedoston No tai 0 two");
 }
 
 TEST_F(TableViewerTest, FiftyFilesAtMost) {
-    for (int i = 1; i <= 52; ++i) writeTable("T" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".LOC", {"x"});
+    for (int i = 1; i <= 52; ++i)
+        writeTable("T" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".LOC", {"x"});
     type("0\r");
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(viewer->locFileCount, 50);
@@ -257,28 +267,28 @@ TEST_F(TableViewerTest, TodaysTableIsPagedWithEveryKey) {
     writePageLength(7);  // pages of lines topLine..topLine + 10
     writeTable("AO7.LOC", sixtyLines());
     type("1\r");
-    type(ext(platform::scan::Down));  // 20..30
-    type(ext(platform::scan::PgDn));  // 29..39
-    type(ext(platform::scan::PgUp));  // 20..30
-    type(ext(platform::scan::Up));    // 19..29
-    type("aP");                       // a letter and P: Down, 20..30
+    type(ext(platform::scan::Down));                              // 20..30
+    type(ext(platform::scan::PgDn));                              // 29..39
+    type(ext(platform::scan::PgUp));                              // 20..30
+    type(ext(platform::scan::Up));                                // 19..29
+    type("aP");                                                   // a letter and P: Down, 20..30
     for (int i = 0; i < 3; ++i) type(ext(platform::scan::PgDn));  // 29..39, 38..48, 47..57
-    type(ext(platform::scan::PgDn));  // near the end: 49..59
-    type(ext(platform::scan::Down));  // the last line: 50..60
-    type(ext(platform::scan::Down));  // stays
+    type(ext(platform::scan::PgDn));                              // near the end: 49..59
+    type(ext(platform::scan::Down));                              // the last line: 50..60
+    type(ext(platform::scan::Down));                              // stays
     type("\x1b");
     type("e");
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(keys.screens.size(), 14u);
     // screen 0 is the choice; then the pages as (first line, last line).
-    const std::vector<std::pair<int, int>> pages{{19, 29}, {20, 30}, {29, 39}, {20, 30}, {19, 29},
-                                                 {20, 30}, {29, 39}, {38, 48}, {47, 57}, {49, 59},
-                                                 {50, 60}, {50, 60}};
+    const std::vector<std::pair<int, int>> pages{{19, 29}, {20, 30}, {29, 39}, {20, 30},
+                                                 {19, 29}, {20, 30}, {29, 39}, {38, 48},
+                                                 {47, 57}, {49, 59}, {50, 60}, {50, 60}};
     for (std::size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
         EXPECT_EQ(at(i + 1, 1), " UTC   Az   El");
         EXPECT_EQ(at(i + 1, 2), pages[i].first == 20 ? "----- AO-7 *21. 1.18 -----"
-                                                      : "line " + std::to_string(pages[i].first));
+                                                     : "line " + std::to_string(pages[i].first));
         EXPECT_EQ(at(i + 1, 12), "line " + std::to_string(pages[i].second));
     }
     EXPECT_EQ(viewer->pageLines, 10);
@@ -314,13 +324,13 @@ TEST_F(TableViewerTest, NoTableOfTodayAndAnyKeyLeavesAfterTheThirdKey) {
     writeTable("T.LOC", {" UTC", "--*21.01.18", "--*20. 1.18", "x"});
     writeTable("U.LOC", {" UTC", "--*21. 1.18", "x"});
     type("1\r");
-    type(" ");       // after "Ei taulukkoa"
-    type("xy");      // neither K nor E: asked again
-    type("k");       // read again
+    type(" ");   // after "Ei taulukkoa"
+    type("xy");  // neither K nor E: asked again
+    type("k");   // read again
     type("2\r");
-    type("q");       // a letter and then not a page key ...
+    type("q");  // a letter and then not a page key ...
     type("z");
-    type("w");       // ... waits for a third key
+    type("w");  // ... waits for a third key
     type("E");
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(keys.screens.size(), 9u);
@@ -382,7 +392,8 @@ namespace {
 TEST_F(TableViewerTest, DemoTablesOpenAtTheDemoDate) {
     const fs::path demo = fs::current_path() / ".." / "demo-station";
     if (!fs::exists(demo / "AO-7.LOC")) GTEST_SKIP() << "no demo station in " << demo;
-    for (const char* name : {"AO-7.LOC", "ISS.LOC", "LOCSATS.DTA"}) fs::copy_file(demo / name, dir / name);
+    for (const char* name : {"AO-7.LOC", "ISS.LOC", "LOCSATS.DTA"})
+        fs::copy_file(demo / name, dir / name);
     type("1\r");
     type("\x1b");
     type("k");

@@ -36,12 +36,13 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // The first page the viewer shows on the given PC date, as rows 1..4.
 class FirstPage final : public platform::FrontEnd {
-public:
+  public:
     void pump(platform::Machine& m, platform::Pump why) override {
         if (why != platform::Pump::KeyWait) return;
         ++waits;
         if (waits == 2)
-            for (int r = 1; r <= 4; ++r) rows.push_back(platform::cp437ToUtf8(m.display.rowText(r)));
+            for (int r = 1; r <= 4; ++r)
+                rows.push_back(platform::cp437ToUtf8(m.display.rowText(r)));
         const char* answer = waits == 1 ? "1\r" : waits == 2 ? "\x1b" : waits == 3 ? "e" : nullptr;
         if (!answer) throw platform::ProgramExit{124};
         for (const char* c = answer; *c; ++c) m.keyboard.push(static_cast<std::uint8_t>(*c));
@@ -60,12 +61,13 @@ std::vector<std::string> viewerPage(const fs::path& dir, const std::string& date
 }
 
 class LocCommandTest : public ScratchDir {
-protected:
+  protected:
     void SetUp() override {
         ScratchDir::SetUp();
         std::string bytes;
         for (int n = 0; n < 49; ++n) {
-            auto b = (n == 2 ? orbit_test::referenceRecord("ISS") : datafiles::ElementRecord{}).encode();
+            auto b =
+                (n == 2 ? orbit_test::referenceRecord("ISS") : datafiles::ElementRecord{}).encode();
             bytes.append(b.begin(), b.end());
         }
         writeText(dir / "RADAT.SAT", bytes);
@@ -96,8 +98,8 @@ class LocTableTest : public LocCommandTest, public ::testing::WithParamInterface
 
 TEST_P(LocTableTest, ViewerFindsEveryDayAndThePassesAreThoseOfThePassTable) {
     const Span& s = GetParam();
-    ASSERT_EQ(loc(with({"--station", "60.17,24.94,20", "--start", s.start, "--days", std::to_string(s.days),
-                        "--dir", dir.string()})),
+    ASSERT_EQ(loc(with({"--station", "60.17,24.94,20", "--start", s.start, "--days",
+                        std::to_string(s.days), "--dir", dir.string()})),
               0)
         << err.str();
     auto lines = linesOf(readText(dir / "ISS.LOC"));
@@ -109,7 +111,8 @@ TEST_P(LocTableTest, ViewerFindsEveryDayAndThePassesAreThoseOfThePassTable) {
                            std::to_string(std::stoi(std::string(s.start).substr(8)) + d);
         auto rows = viewerPage(dir, date);
         ASSERT_EQ(rows.size(), 4u) << date;
-        EXPECT_THAT(rows[0], ::testing::StartsWith(" UTC    Satelliitti       Az     El  Etaisyys km"));
+        EXPECT_THAT(rows[0],
+                    ::testing::StartsWith(" UTC    Satelliitti       Az     El  Etaisyys km"));
         EXPECT_EQ(rows[1], std::string(80, ' '));  // the line before the marker
         EXPECT_THAT(rows[2], HasSubstr(s.markers[static_cast<std::size_t>(d)])) << date;
         EXPECT_THAT(rows[3], ::testing::StartsWith("ISS            AOS ")) << date;
@@ -117,20 +120,22 @@ TEST_P(LocTableTest, ViewerFindsEveryDayAndThePassesAreThoseOfThePassTable) {
 
     // The passes in the table, in order, against orbikon-data passes.
     std::ostringstream csv, csvErr;
-    ASSERT_EQ(tool::runPassesCommand({"--elements", (dir / "RADAT.SAT").string(), "--satellite", "ISS", "--station",
-                                      "60.17,24.94,20", "--start", std::string(s.start) + " 00:00:00", "--days",
-                                      std::to_string(s.days), "--csv"},
-                                     csv, csvErr),
+    ASSERT_EQ(tool::runPassesCommand(
+                  {"--elements", (dir / "RADAT.SAT").string(), "--satellite", "ISS", "--station",
+                   "60.17,24.94,20", "--start", std::string(s.start) + " 00:00:00", "--days",
+                   std::to_string(s.days), "--csv"},
+                  csv, csvErr),
               0);
     std::vector<std::string> expected;
-    const std::regex csvRow(R"(\d{4}-\d\d-\d\dT(\d\d:\d\d:\d\d)Z,[^,]*T(\d\d:\d\d:\d\d)Z,([\d.]+),[^,]*T(\d\d:\d\d:\d\d)Z,(\d+))");
+    const std::regex csvRow(
+        R"(\d{4}-\d\d-\d\dT(\d\d:\d\d:\d\d)Z,[^,]*T(\d\d:\d\d:\d\d)Z,([\d.]+),[^,]*T(\d\d:\d\d:\d\d)Z,(\d+))");
     auto csvLines = linesOf(csv.str());
     for (std::size_t k = 1; k < csvLines.size(); ++k) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(csvLines[k], m, csvRow)) << csvLines[k];
         expected.push_back("AOS " + m[1].str() + "  Max " + m[2].str() + " El " +
-                           platform::formatReal(std::stod(m[3].str()), 4, 1) + "  LOS " + m[4].str() + "  QSO " +
-                           m[5].str() + " min");
+                           platform::formatReal(std::stod(m[3].str()), 4, 1) + "  LOS " +
+                           m[4].str() + "  QSO " + m[5].str() + " min");
     }
     ASSERT_FALSE(expected.empty());
     std::vector<std::string> found;
@@ -156,10 +161,11 @@ TEST_P(LocTableTest, ViewerFindsEveryDayAndThePassesAreThoseOfThePassTable) {
     EXPECT_EQ(found, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spans, LocTableTest,
-                         ::testing::Values(Span{"TwoDays", "2018-01-21", 2, {"*21. 1.2018", "*22. 1.2018"}},
-                                           Span{"SingleDigitDayAndMonth", "2018-02-05", 1, {"* 5. 2.2018"}}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Spans, LocTableTest,
+    ::testing::Values(Span{"TwoDays", "2018-01-21", 2, {"*21. 1.2018", "*22. 1.2018"}},
+                      Span{"SingleDigitDayAndMonth", "2018-02-05", 1, {"* 5. 2.2018"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LocCommandTest, StationFromTheStationFileAndTheFileNamed) {
     std::string zoz;
@@ -176,8 +182,8 @@ TEST_F(LocCommandTest, StationFromTheStationFileAndTheFileNamed) {
     }
     writeText(dir / "ZOZ.DTA", zoz);
     fs::path target = dir / "turku.loc";
-    ASSERT_EQ(loc(with({"--zoz", (dir / "ZOZ.DTA").string(), "--station-number", "2", "--start", "2018-01-21",
-                        "--days", "1", "-o", target.string()})),
+    ASSERT_EQ(loc(with({"--zoz", (dir / "ZOZ.DTA").string(), "--station-number", "2", "--start",
+                        "2018-01-21", "--days", "1", "-o", target.string()})),
               0)
         << err.str();
     EXPECT_THAT(out.str(), HasSubstr("turku.loc: 1 day,"));
@@ -186,12 +192,15 @@ TEST_F(LocCommandTest, StationFromTheStationFileAndTheFileNamed) {
     EXPECT_EQ(lines[0], "Seurantataulukko 21. 1.2018 - 21. 1.2018  ISS");
     EXPECT_EQ(lines[1], "Asema Turku  60.45 N  22.27 E  10 m");
 
-    EXPECT_EQ(loc(with({"--zoz", (dir / "ZOZ.DTA").string(), "--start", "2018-01-21", "--days", "1"})), 1);
+    EXPECT_EQ(
+        loc(with({"--zoz", (dir / "ZOZ.DTA").string(), "--start", "2018-01-21", "--days", "1"})),
+        1);
     EXPECT_THAT(err.str(), HasSubstr("station 1 is an empty slot"));
 }
 
 TEST_F(LocCommandTest, ClearErrorsAndNothingWritten) {
-    const std::vector<std::string> span = {"--start", "2018-01-21", "--days", "1", "--dir", dir.string()};
+    const std::vector<std::string> span = {"--start", "2018-01-21", "--days",
+                                           "1",       "--dir",      dir.string()};
     auto withSpan = [&](std::vector<std::string> extra) {
         auto a = with(extra);
         a.insert(a.end(), span.begin(), span.end());
@@ -211,7 +220,9 @@ TEST_F(LocCommandTest, ClearErrorsAndNothingWritten) {
     EXPECT_THAT(err.str(), HasSubstr("--days wants a whole number"));
     EXPECT_EQ(loc(withSpan({"--station", "60,25,0", "--satellite", "AO-7"})), 1);
     EXPECT_THAT(err.str(), HasSubstr("no satellite AO-7"));
-    EXPECT_EQ(loc(with({"--station", "60,25,0", "--start", "2018-01-19", "--days", "1", "--dir", dir.string()})), 1);
+    EXPECT_EQ(loc(with({"--station", "60,25,0", "--start", "2018-01-19", "--days", "1", "--dir",
+                        dir.string()})),
+              1);
     EXPECT_THAT(err.str(), HasSubstr("before the epoch"));
     EXPECT_FALSE(fs::exists(dir / "ISS.LOC"));
     EXPECT_EQ(loc(withSpan({"--station", "60,25,0", "-o", (dir / "none" / "x.LOC").string()})), 2);
@@ -229,7 +240,8 @@ TEST_F(LocCommandTest, PageLengthFromTheDescription) {
     EXPECT_EQ(bytes[22 + 18], 19);
     EXPECT_EQ(bytes.find_first_not_of('\0'), 22u + 18u);
 
-    for (const char* text : {"[tables]\npageLineCount = 20\n", "[tables]\npageLineCount = 0\n", "[tables]\n"}) {
+    for (const char* text :
+         {"[tables]\npageLineCount = 20\n", "[tables]\npageLineCount = 0\n", "[tables]\n"}) {
         writeText(dir / "t.toml", text);
         EXPECT_EQ(run({"locsats", "--dir", dir.string(), (dir / "t.toml").string()}), 1) << text;
     }

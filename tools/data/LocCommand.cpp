@@ -47,7 +47,7 @@ struct LocOptions {
 };
 
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -61,13 +61,13 @@ LocOptions parseLocOptions(const std::vector<std::string>& args) {
             value = word.substr(eq + 1);
             word = word.substr(0, eq);
         }
-        std::string* target = word == "--elements"         ? &o.elements
-                              : word == "--station"        ? &o.station
-                              : word == "--zoz"            ? &o.zoz
-                              : word == "--station-number" ? &o.stationNumber
-                              : word == "--start"          ? &o.start
-                              : word == "--days"           ? &o.days
-                              : word == "--dir"            ? &o.dir
+        std::string* target = word == "--elements"                 ? &o.elements
+                              : word == "--station"                ? &o.station
+                              : word == "--zoz"                    ? &o.zoz
+                              : word == "--station-number"         ? &o.stationNumber
+                              : word == "--start"                  ? &o.start
+                              : word == "--days"                   ? &o.days
+                              : word == "--dir"                    ? &o.dir
                               : word == "-o" || word == "--output" ? &o.output
                                                                    : nullptr;
         if (!target && word != "--satellite") throw UsageError("unknown option " + args[i]);
@@ -83,7 +83,8 @@ LocOptions parseLocOptions(const std::vector<std::string>& args) {
     if (o.elements.empty()) throw UsageError("--elements is missing");
     if (o.satellites.empty()) throw UsageError("--satellite is missing");
     if (o.station.empty() == o.zoz.empty()) throw UsageError("give either --station or --zoz");
-    if (!o.stationNumber.empty() && o.zoz.empty()) throw UsageError("--station-number goes with --zoz");
+    if (!o.stationNumber.empty() && o.zoz.empty())
+        throw UsageError("--station-number goes with --zoz");
     if (o.start.empty()) throw UsageError("--start is missing");
     if (o.days.empty()) throw UsageError("--days is missing");
     if (!o.dir.empty() && !o.output.empty()) throw UsageError("give either --dir or -o");
@@ -93,7 +94,8 @@ LocOptions parseLocOptions(const std::vector<std::string>& args) {
 std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw InputError(path, 0, "cannot be read");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     if (in.bad()) throw InputError(path, 0, "cannot be read");
     return bytes;
 }
@@ -109,8 +111,9 @@ datafiles::Station stationFromText(const std::string& text) {
         from = comma + 1;
     }
     if (!ok || v[0] < -90 || v[0] > 90 || v[1] < -360 || v[1] > 360 || std::fabs(v[2]) >= 1e5)
-        throw UsageError("--station wants LAT,LON,HEIGHT_M in degrees and metres (latitude -90..90), not \"" +
-                         text + "\"");
+        throw UsageError(
+            "--station wants LAT,LON,HEIGHT_M in degrees and metres (latitude -90..90), not \"" +
+            text + "\"");
     datafiles::Station s;
     s.setLocation("", v[0], v[1], v[2]);
     return s;
@@ -118,32 +121,38 @@ datafiles::Station stationFromText(const std::string& text) {
 
 datafiles::Station stationFromFile(const std::string& path, const std::string& numberText) {
     long number = 1;
-    if (!numberText.empty() && (!platform::parseInt(numberText, number) || number < 1 || number > 6))
+    if (!numberText.empty() &&
+        (!platform::parseInt(numberText, number) || number < 1 || number > 6))
         throw UsageError("--station-number wants 1 to 6, not \"" + numberText + "\"");
     auto bytes = readBytes(path);
     const auto n = static_cast<std::size_t>(number);
     if (bytes.size() < n * datafiles::StationRecord::size)
         throw InputError(path, 0, "holds no station " + std::to_string(number));
-    auto r = datafiles::StationRecord::decode(std::span<const std::uint8_t, datafiles::StationRecord::size>(
-        bytes.data() + (n - 1) * datafiles::StationRecord::size, datafiles::StationRecord::size));
-    if (r.name.size() < 2) throw InputError(path, 0, "station " + std::to_string(number) + " is an empty slot");
+    auto r = datafiles::StationRecord::decode(
+        std::span<const std::uint8_t, datafiles::StationRecord::size>(
+            bytes.data() + (n - 1) * datafiles::StationRecord::size,
+            datafiles::StationRecord::size));
+    if (r.name.size() < 2)
+        throw InputError(path, 0, "station " + std::to_string(number) + " is an empty slot");
     datafiles::Station s;
     s.setLocation(r.name.view(), r.latitude, r.longitude, r.height);
     return s;
 }
 
 // The last record whose name matches, as the tracker finds it.
-datafiles::ElementRecord findElements(const std::vector<std::uint8_t>& bytes, const std::string& path,
-                                      const std::string& satellite) {
+datafiles::ElementRecord findElements(const std::vector<std::uint8_t>& bytes,
+                                      const std::string& path, const std::string& satellite) {
     if (bytes.empty() || bytes.size() % datafiles::ElementRecord::size != 0)
-        throw InputError(path, 0, "is not an element file (" + std::to_string(bytes.size()) +
-                                      " bytes, not whole records of " +
-                                      std::to_string(datafiles::ElementRecord::size) + ")");
+        throw InputError(path, 0,
+                         "is not an element file (" + std::to_string(bytes.size()) +
+                             " bytes, not whole records of " +
+                             std::to_string(datafiles::ElementRecord::size) + ")");
     datafiles::PString<13> name(platform::utf8ToCp437(satellite));
     std::optional<datafiles::ElementRecord> found;
     for (std::size_t at = 0; at < bytes.size(); at += datafiles::ElementRecord::size) {
-        auto r = datafiles::ElementRecord::decode(std::span<const std::uint8_t, datafiles::ElementRecord::size>(
-            bytes.data() + at, datafiles::ElementRecord::size));
+        auto r = datafiles::ElementRecord::decode(
+            std::span<const std::uint8_t, datafiles::ElementRecord::size>(
+                bytes.data() + at, datafiles::ElementRecord::size));
         if (r.name.size() > 1 && datafiles::elementNameMatches(r.name, name)) found = r;
     }
     if (!found) throw InputError(path, 0, "no satellite " + satellite);
@@ -156,9 +165,12 @@ struct TablePass {
     platform::DateTime aos;
 };
 
-std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string twoDigits(int v) {
+    return (v < 10 ? "0" : "") + std::to_string(v);
+}
 std::string clock(const platform::DateTime& t, bool seconds) {
-    return twoDigits(t.hour) + ":" + twoDigits(t.minute) + (seconds ? ":" + twoDigits(t.second) : "");
+    return twoDigits(t.hour) + ":" + twoDigits(t.minute) +
+           (seconds ? ":" + twoDigits(t.second) : "");
 }
 std::string padded(std::string_view s, std::size_t width) {
     std::string out(s.substr(0, width));
@@ -168,7 +180,8 @@ std::string padded(std::string_view s, std::size_t width) {
 // Day and month right-aligned in two characters: the viewer finds the table of a
 // day by this form.
 std::string dayMonthYear(const platform::DateTime& t) {
-    return platform::formatInt(t.day, 2) + "." + platform::formatInt(t.month, 2) + "." + std::to_string(t.year);
+    return platform::formatInt(t.day, 2) + "." + platform::formatInt(t.month, 2) + "." +
+           std::to_string(t.year);
 }
 std::string withoutBlanks(std::string_view s) {
     std::string out;
@@ -180,15 +193,17 @@ std::string withoutBlanks(std::string_view s) {
 std::string passLine(const TablePass& p) {
     const auto& t = *p.table;
     return padded(t.name.view(), 13) + "  AOS " + clock(p.aos, true) + "  Max " +
-           clock(t.toUtc(p.pass.maxTime), true) + " El " + platform::formatReal(p.pass.maxElevation, 4, 1) +
-           "  LOS " + clock(t.toUtc(p.pass.losTime), true) + "  QSO " + withoutBlanks(p.pass.passMinutes.view()) +
-           " min";
+           clock(t.toUtc(p.pass.maxTime), true) + " El " +
+           platform::formatReal(p.pass.maxElevation, 4, 1) + "  LOS " +
+           clock(t.toUtc(p.pass.losTime), true) + "  QSO " +
+           withoutBlanks(p.pass.passMinutes.view()) + " min";
 }
 
 constexpr double minutesPerDay = 1440;
 
 // One line a whole minute from AOS to LOS: time, azimuth, elevation and range.
-void minuteLines(orbit::PassTable& t, const orbit::PassPrediction& p, std::vector<std::string>& lines) {
+void minuteLines(orbit::PassTable& t, const orbit::PassPrediction& p,
+                 std::vector<std::string>& lines) {
     const double epsilon = 1e-6;
     const auto first = static_cast<long>(std::ceil((p.aosTime - 1) * minutesPerDay - epsilon));
     const auto last = static_cast<long>(std::floor((p.losTime - 1) * minutesPerDay + epsilon));
@@ -197,7 +212,8 @@ void minuteLines(orbit::PassTable& t, const orbit::PassPrediction& p, std::vecto
         t.satellite.propagate(t.time);
         t.satellite.lookAngles();
         const auto& look = t.satellite.look;
-        lines.push_back(" " + clock(t.toUtc(t.time.currentTime), false) + "  " + padded(t.name.view(), 13) + " " +
+        lines.push_back(" " + clock(t.toUtc(t.time.currentTime), false) + "  " +
+                        padded(t.name.view(), 13) + " " +
                         platform::formatReal(look.azimuthRad * 57.295779, 6, 1) + " " +
                         platform::formatReal(look.elevationExact, 6, 1) + " " +
                         platform::formatReal(look.slantRange, 9, 0));
@@ -212,19 +228,24 @@ std::string latLon(double deg, char positive, char negative) {
 std::string defaultFileName(const std::string& satellite) {
     std::string base;
     for (char c : satellite)
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_')
             base += c;
     base = base.substr(0, 8);
     return (base.empty() ? "TABLE" : base) + ".LOC";
 }
 
 int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
-    datafiles::Station station = o.zoz.empty() ? stationFromText(o.station) : stationFromFile(o.zoz, o.stationNumber);
+    datafiles::Station station =
+        o.zoz.empty() ? stationFromText(o.station) : stationFromFile(o.zoz, o.stationNumber);
     auto start = platform::parseDateTime(o.start + " 00:00:00");
-    if (!start) throw UsageError("--start wants a date YYYY-MM-DD (the table starts at 0 h UTC), not \"" + o.start + "\"");
+    if (!start)
+        throw UsageError("--start wants a date YYYY-MM-DD (the table starts at 0 h UTC), not \"" +
+                         o.start + "\"");
     long days = 0;
     if (!platform::parseInt(o.days, days) || days < 1 || days > maxDays)
-        throw UsageError("--days wants a whole number of days, 1 to " + std::to_string(maxDays) + ", not \"" + o.days + "\"");
+        throw UsageError("--days wants a whole number of days, 1 to " + std::to_string(maxDays) +
+                         ", not \"" + o.days + "\"");
 
     auto elementBytes = readBytes(o.elements);
     std::vector<std::unique_ptr<orbit::PassTable>> tables;
@@ -234,9 +255,12 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
         auto& t = *tables.emplace_back(std::make_unique<orbit::PassTable>());
         switch (t.setUp(record, station, *start)) {
             case orbit::PassTableStatus::NoOrbit:
-                throw InputError(o.elements, 0, "the element set of " + satellite + " describes no orbit");
+                throw InputError(o.elements, 0,
+                                 "the element set of " + satellite + " describes no orbit");
             case orbit::PassTableStatus::BeforeEpoch:
-                throw InputError(o.elements, 0, "the start lies before the epoch of the element set of " + satellite);
+                throw InputError(
+                    o.elements, 0,
+                    "the start lies before the epoch of the element set of " + satellite);
             default:
                 break;
         }
@@ -246,8 +270,9 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
                 << " stays above the horizon past the end of the span; its last pass is left out\n";
         for (const auto& p : found) passes.push_back({&t, p, t.toUtc(p.aosTime)});
     }
-    std::stable_sort(passes.begin(), passes.end(),
-                     [](const TablePass& a, const TablePass& b) { return a.pass.aosTime < b.pass.aosTime; });
+    std::stable_sort(passes.begin(), passes.end(), [](const TablePass& a, const TablePass& b) {
+        return a.pass.aosTime < b.pass.aosTime;
+    });
 
     const std::int64_t dayMs = 86400000;
     const std::int64_t firstMs = platform::toEpochMs(*start);
@@ -255,10 +280,11 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
     std::string names;
     for (const auto& t : tables) names += (names.empty() ? "" : ", ") + std::string(t->name.view());
     std::vector<std::string> lines;
-    lines.push_back(std::string("Seurantataulukko ") + dayMonthYear(*start) + " - " + dayMonthYear(lastDay) + "  " +
-                    names);
+    lines.push_back(std::string("Seurantataulukko ") + dayMonthYear(*start) + " - " +
+                    dayMonthYear(lastDay) + "  " + names);
     lines.push_back(std::string("Asema ") + std::string(station.stationName.view()) +
-                    (station.stationName.empty() ? "" : "  ") + latLon(station.stationLatitude * 57.295779, 'N', 'S') + "  " +
+                    (station.stationName.empty() ? "" : "  ") +
+                    latLon(station.stationLatitude * 57.295779, 'N', 'S') + "  " +
                     latLon(station.stationLongitudeDeg, 'E', 'W') + "  " +
                     platform::formatReal(station.stationHeightM, 0, 0) + " m");
     lines.push_back(" UTC    " + padded("Satelliitti", 13) + "     Az     El  Etaisyys km");
@@ -266,10 +292,11 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
     for (long d = 0; d < days; ++d) {
         const std::int64_t dayStart = firstMs + d * dayMs;
         lines.emplace_back();
-        lines.push_back(std::string(24, '-') + " *" + dayMonthYear(platform::fromEpochMs(dayStart)) + " " +
-                        std::string(24, '-'));
+        lines.push_back(std::string(24, '-') + " *" +
+                        dayMonthYear(platform::fromEpochMs(dayStart)) + " " + std::string(24, '-'));
         std::size_t before = lines.size();
-        for (; next < passes.size() && platform::toEpochMs(passes[next].aos) < dayStart + dayMs; ++next) {
+        for (; next < passes.size() && platform::toEpochMs(passes[next].aos) < dayStart + dayMs;
+             ++next) {
             lines.push_back(passLine(passes[next]));
             minuteLines(*passes[next].table, passes[next].pass, lines);
         }
@@ -282,10 +309,12 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
         text += l + "\r\n";
     }
     fs::path target = !o.output.empty() ? fs::path(o.output)
-                                        : fs::path(o.dir.empty() ? "." : o.dir) / defaultFileName(o.satellites[0]);
+                                        : fs::path(o.dir.empty() ? "." : o.dir) /
+                                              defaultFileName(o.satellites[0]);
     writeFileReplacing(target, text);
-    out << "wrote " << target.string() << ": " << days << (days == 1 ? " day, " : " days, ") << passes.size()
-        << (passes.size() == 1 ? " pass" : " passes") << ", " << lines.size() << " lines\n";
+    out << "wrote " << target.string() << ": " << days << (days == 1 ? " day, " : " days, ")
+        << passes.size() << (passes.size() == 1 ? " pass" : " passes") << ", " << lines.size()
+        << " lines\n";
     return 0;
 }
 
