@@ -254,6 +254,8 @@ void Tracker::runStartup() {
     if (params.param1 == "?") helpLoop();
     d.clrScr();
     config = datafiles::loadTrackerConfig(machine);
+    // The PC clock is kept on the zone the configuration names, as the DOS PC was.
+    machine.clock.setZoneHours(config.file.clockOffsetHours);
     machine.delay(2000);
     d.clrScr();
     elementFile.checkElementFile(machine);

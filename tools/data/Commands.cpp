@@ -150,7 +150,7 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
 
 StationDescription description(const Options& o, std::ostream& err) {
     const std::string& input = onlyInput(o);
-    auto d = readStationDescription(readTextFile(input), input, currentUtcOffsetHours());
+    auto d = readStationDescription(readTextFile(input), input);
     for (const auto& w : d.warnings) err << w << "\n";
     return d;
 }

@@ -39,12 +39,7 @@ struct StationDescription {
 };
 
 // Reads and checks the whole description; throws InputError naming file and line.
-// utcOffsetHours is the configuration's clock offset when the file gives none.
-StationDescription readStationDescription(const std::string& text, const std::string& fileName,
-                                          int utcOffsetHours);
-
-// The machine's current offset of local time from UTC, whole hours.
-int currentUtcOffsetHours();
+StationDescription readStationDescription(const std::string& text, const std::string& fileName);
 
 // Latitude and longitude in degrees of the centre of a Maidenhead locator of 4, 6
 // or 8 characters; nullopt for anything else.
