@@ -38,7 +38,11 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
         return 2;
     }
     if (options.help) {
-        std::fputs(usageText, stdout);
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts(versionText);
         return 0;
     }
     std::error_code ec;
