@@ -1,6 +1,9 @@
 #include "Commands.hpp"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "DataDump.hpp"
 #include "ElementSets.hpp"
 #include "OutputFile.hpp"
+#include "PassesCommand.hpp"
 #include "StationDescription.hpp"
 #include "ToolError.hpp"
 #include "WorldMap.hpp"
@@ -26,20 +30,6 @@ namespace {
 
 constexpr std::size_t elementRecords = 49;
 
-const char* usage =
-    "usage: orbikon-data COMMAND [OPTIONS] INPUT\n"
-    "  elements [--select NAME_OR_NUMBER]... TLE_OR_CSV   writes RADAT.SAT\n"
-    "  config DESCRIPTION                                 writes TRCFG.DTA\n"
-    "  stations DESCRIPTION                               writes ZOZ.DTA\n"
-    "  pairs DESCRIPTION                                  writes SATSEL.DTA\n"
-    "  frequencies DESCRIPTION                            writes FREQSAT.DTA\n"
-    "  modes DESCRIPTION                                  writes MODESAT.DTA\n"
-    "  calibration DESCRIPTION                            writes ANTACTRL.DTA and ANTECTRL.DTA\n"
-    "  map [--png PICTURE] LAND_TOPOJSON                  writes KARPISTE.DTA\n"
-    "  dump FILE                                          prints a data file as text\n"
-    "  passes ...                                         prints a pass table\n"
-    "options: --dir DIRECTORY (where the file is written, default .), -o FILE (the file itself)\n";
-
 struct Options {
     std::vector<std::string> inputs;
     std::vector<std::string> selections;
@@ -52,30 +42,6 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-Options parseOptions(const std::vector<std::string>& args) {
-    Options o;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--select")
-            o.selections.push_back(value());
-        else if (a == "--dir")
-            o.dir = value();
-        else if (a == "-o" || a == "--output")
-            o.output = value();
-        else if (a == "--png")
-            o.png = value();
-        else if (a.size() > 1 && a[0] == '-')
-            throw UsageError("unknown option " + a);
-        else
-            o.inputs.push_back(a);
-    }
-    return o;
-}
 
 std::string readTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -271,30 +237,109 @@ int dumpCommand(const Options& o, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
+namespace {
+
+using Command = int (*)(const Options&, std::ostream&, std::ostream&);
+
+struct Subcommand {
+    const char* name;
+    const char* summary;
+    const char* input;  // the positional input's name
+    Command run;
+};
+
+constexpr std::array<Subcommand, 9> subcommands{{
+    {"elements", "writes RADAT.SAT from element sets", "TLE_OR_CSV", elementsCommand},
+    {"config", "writes TRCFG.DTA from a station description", "DESCRIPTION", configCommand},
+    {"stations", "writes ZOZ.DTA from a station description", "DESCRIPTION", stationsCommand},
+    {"pairs", "writes SATSEL.DTA from a station description", "DESCRIPTION", pairsCommand},
+    {"frequencies", "writes FREQSAT.DTA from a station description", "DESCRIPTION",
+     frequenciesCommand},
+    {"modes", "writes MODESAT.DTA from a station description", "DESCRIPTION", modesCommand},
+    {"calibration", "writes ANTACTRL.DTA and ANTECTRL.DTA from a station description",
+     "DESCRIPTION", calibrationCommand},
+    {"map", "writes KARPISTE.DTA from land polygons", "LAND_TOPOJSON", mapCommand},
+    {"dump", "prints a data file as text", "FILE", dumpCommand},
+}};
+
+// The subcommands over o and passes; each writes the fields of its options.
+void addCommands(CLI::App& app, Options& o, PassesOptions& passes) {
+    app.set_version_flag("--version", "orbikon-data " ORBIKON_VERSION);
+    app.require_subcommand(1);
+    // An option given twice counts by its last value, as before.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    for (const Subcommand& c : subcommands) {
+        CLI::App* sub = app.add_subcommand(c.name, c.summary);
+        sub->add_option_function<std::string>(
+               c.input, [&o](const std::string& v) { o.inputs = {v}; }, "the input file")
+            ->required();
+        if (c.run == elementsCommand)
+            sub->add_option("--select", o.selections,
+                            "catalogue number or name of a set to take (repeatable)")
+                ->type_name("NAME_OR_NUMBER")
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                ->allow_extra_args(false);
+        if (c.run == mapCommand)
+            sub->add_option_function<std::string>(
+                   "--png", [&o](const std::string& v) { o.png = v; },
+                   "also draw the runs of land into this picture")
+                ->type_name("PICTURE");
+        if (c.run == dumpCommand) continue;
+        sub->add_option_function<std::string>(
+               "--dir", [&o](const std::string& v) { o.dir = v; },
+               "where the file is written (default .)")
+            ->type_name("DIRECTORY");
+        if (c.run != calibrationCommand)
+            sub->add_option_function<std::string>(
+                   "-o,--output", [&o](const std::string& v) { o.output = v; }, "the file itself")
+                ->type_name("FILE");
+    }
+    addPassesOptions(*app.add_subcommand("passes", "prints a pass table; writes no file"),
+                     passes);
+}
+
+}  // namespace
+
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    using Command = int (*)(const Options&, std::ostream&, std::ostream&);
-    static const std::map<std::string, Command> commands{
-        {"elements", elementsCommand}, {"config", configCommand},           {"stations", stationsCommand},
-        {"pairs", pairsCommand},       {"frequencies", frequenciesCommand}, {"modes", modesCommand},
-        {"calibration", calibrationCommand}, {"map", mapCommand},           {"dump", dumpCommand}};
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? err : out) << usage;
-        return args.empty() ? 2 : 0;
-    }
-    auto it = commands.find(args[0]);
-    if (it == commands.end()) {
-        err << "orbikon-data: unknown command '" << args[0] << "'\n" << usage;
-        return 2;
-    }
+    CLI::App app("Writes every data file of a station directory from readable text, and prints "
+                 "any of them as text.",
+                 "orbikon-data");
+    Options o;
+    PassesOptions passes;
+    addCommands(app, o, passes);
+    // CLI11 takes the words last first.
+    std::vector<std::string> words(args.rbegin(), args.rend());
     try {
-        return it->second(parseOptions(args), out, err);
-    } catch (const UsageError& e) {
-        err << "orbikon-data " << args[0] << ": " << e.what() << "\n" << usage;
+        app.parse(words);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();  // the chosen subcommand's, when there is one
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        const auto chosen = app.get_subcommands();
+        const std::string name =
+            "orbikon-data" + (chosen.empty() ? std::string() : " " + chosen[0]->get_name());
+        err << name << ": " << e.what() << "\n(see " << name << " --help)\n";
         return 2;
-    } catch (const InputError& e) {
-        err << e.what() << "\n";
-        return 1;
     }
+    const std::string command = app.get_subcommands().at(0)->get_name();
+    if (command == "passes") return runPasses(passes, out, err);
+    for (const Subcommand& c : subcommands) {
+        if (command != c.name) continue;
+        try {
+            return c.run(o, out, err);
+        } catch (const UsageError& e) {
+            err << "orbikon-data " << command << ": " << e.what() << "\n(see orbikon-data "
+                << command << " --help)\n";
+            return 2;
+        } catch (const InputError& e) {
+            err << e.what() << "\n";
+            return 1;
+        }
+    }
+    return 2;
 }
 
 }  // namespace tool

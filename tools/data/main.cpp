@@ -4,11 +4,7 @@
 #include <vector>
 
 #include "Commands.hpp"
-#include "PassesCommand.hpp"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "passes")
-        return tool::runPassesCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-    return tool::runCommand(args, std::cout, std::cerr);
+    return tool::runCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }
