@@ -16,7 +16,7 @@ constexpr std::string_view configName = "TRCFG.DTA";
                     "perustietoja kuten  käytetyn rinnakkaisportin numero, kartan värikoodi,"_cp,
                     "vastaanottimen taajuusohjauksen muuttujia, antennin ohjauskynnys (kul-"_cp,
                     "mapoikkeama, joka aiheuttaa antennien ohjauksen) jne."_cp});
-    machine.exit(0);
+    machine.stop("TRCFG.DTA is missing: write it with orbikon-data config (docs/data-tool.md)");
 }
 }  // namespace
 

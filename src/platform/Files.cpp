@@ -214,9 +214,8 @@ void TextFile::close() {
 }
 
 void ioStop(std::string_view cp437Name, int code) {
-    std::fprintf(stderr, "orbikon: %s: I/O error %d (%s)\n", cp437ToUtf8(cp437Name).c_str(), code,
-                 ioErrorText(code));
-    throw ProgramExit{code};
+    throw ProgramExit{code, cp437ToUtf8(cp437Name) + ": I/O error " + std::to_string(code) + " (" +
+                                ioErrorText(code) + ")"};
 }
 
 }  // namespace platform

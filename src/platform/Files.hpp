@@ -90,8 +90,8 @@ private:
     std::FILE* file = nullptr;
 };
 
-// The stop for an unchecked file failure: one line on stderr naming the file and
-// the code, then the program ends with that code.
+// The stop for an unchecked file failure: the program ends with the code, and
+// with a reason that names the file and the code.
 [[noreturn]] void ioStop(std::string_view cp437Name, int code);
 
 }  // namespace platform

@@ -23,6 +23,10 @@ int runTracker(platform::Machine& machine, const Options& options) {
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {
+        if (!e.reason.empty()) {
+            std::fprintf(stderr, "orbikon: %s\n", e.reason.c_str());
+            if (!machine.display.blank()) machine.frontEnd.holdStopScreen(machine);
+        }
         return e.code;
     }
 }

@@ -161,7 +161,7 @@ void Tracker::refuseAdapter() {
     d.writeLn("    Ohjelma KIERTAJA todennäköisesti toimii. Käytä sen lisänä apuoh-"_cp);
     d.write("    jelmaa ZOVEVA.EXE, jos mikron grafiikka on HERCULES"_cp);
     d.gotoXY(79, 24);
-    machine.exit(0);
+    machine.stop("the graphics adapter is neither VGA nor CGA");
 }
 
 void Tracker::writeBanner() {
