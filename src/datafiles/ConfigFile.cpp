@@ -8,7 +8,7 @@ namespace datafiles {
 using namespace platform::literals;
 
 namespace {
-constexpr std::string_view configName = "TRCFG.DTA";
+constexpr std::string_view configName = TrackerConfig::fileName;
 
 [[noreturn]] void missingConfigScreen(platform::Machine& machine) {
     fileHelpScreen(machine.display, "Tiedosto TRCFG.DTA puuttuu."_cp,

@@ -11,7 +11,7 @@ namespace map {
 using namespace platform::literals;
 
 namespace {
-constexpr std::string_view mapFileName = "KARPISTE.DTA";
+constexpr std::string_view mapFileName = datafiles::MapRun::fileName;
 
 struct StripRect {
     int x1, y1, x2, y2;  // y on the 200-row grid

@@ -61,8 +61,8 @@ struct MapRig {
     void setUp(const std::vector<datafiles::MapRun>& runs, double latDeg = 0, double lonDeg = 0,
                int mapColour = 2) {
         map::StationPosition s;
-        s.latitude = latDeg / map::degPerRad;
-        s.longitude = lonDeg / map::degPerRad;
+        s.latitude = latDeg / map::degreesPerRadian;
+        s.longitude = lonDeg / map::degreesPerRadian;
         s.longitudeDeg = lonDeg;
         s.sinLatitude = std::sin(s.latitude);
         s.cosLatitude = std::cos(s.latitude);
@@ -92,8 +92,8 @@ inline map::SubSatellitePoint subPoint(double latDeg, double lonDeg, double heig
 inline std::vector<map::SubSatellitePoint> groundTrackPoints(double inclinationDeg,
                                                              double revsPerDay, double startLon,
                                                              int count) {
-    const double a = std::cbrt(7.5369793e13 / (revsPerDay * revsPerDay));
-    const double inc = inclinationDeg / map::degPerRad;
+    const double a = std::cbrt(platform::gravityConstant / (revsPerDay * revsPerDay));
+    const double inc = inclinationDeg / map::degreesPerRadian;
     std::vector<map::SubSatellitePoint> v;
     for (int k = 0; k < count; ++k) {
         const double t = k / 1440.0;
@@ -101,8 +101,8 @@ inline std::vector<map::SubSatellitePoint> groundTrackPoints(double inclinationD
         double lon =
             startLon + std::atan2(std::cos(inc) * std::sin(u), std::cos(u)) - map::twoPi * t;
         lon = std::remainder(lon, map::twoPi);
-        v.push_back(subPoint(std::asin(std::sin(inc) * std::sin(u)) * map::degPerRad,
-                             lon * map::degPerRad, a - 6378.16));
+        v.push_back(subPoint(std::asin(std::sin(inc) * std::sin(u)) * map::degreesPerRadian,
+                             lon * map::degreesPerRadian, a - platform::earthRadius));
     }
     return v;
 }
