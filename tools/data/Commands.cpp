@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t elementRecords = 49;
-
 struct Options {
     std::vector<std::string> inputs;
     std::vector<std::string> selections;
@@ -57,7 +55,7 @@ std::vector<std::uint8_t> readBinaryFile(const std::string& path) {
     return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
-fs::path target(const Options& o, const char* fileName) {
+fs::path target(const Options& o, std::string_view fileName) {
     if (o.output) return *o.output;
     return fs::path(o.dir.value_or(".")) / fileName;
 }
@@ -82,9 +80,10 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& input = onlyInput(o);
     auto sets = parseElementSets(readTextFile(input), input);
     auto chosen = selectSets(sets, o.selections, input);
-    if (chosen.size() > elementRecords)
+    if (chosen.size() > datafiles::ElementRecord::fileRecords)
         throw InputError(input, 0,
-                         std::to_string(chosen.size()) + " element sets, the element file holds 49" +
+                         std::to_string(chosen.size()) + " element sets, the element file holds " +
+                             std::to_string(datafiles::ElementRecord::fileRecords) +
                              (o.selections.empty() ? ": choose with --select" : ""));
     std::vector<std::uint8_t> bytes;
     std::map<std::string, long> seen;
@@ -107,10 +106,10 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
         append(bytes, r);
     }
     datafiles::ElementRecord empty;
-    for (std::size_t i = chosen.size(); i < elementRecords; ++i) append(bytes, empty);
-    fs::path p = target(o, "RADAT.SAT");
+    for (std::size_t i = chosen.size(); i < datafiles::ElementRecord::fileRecords; ++i) append(bytes, empty);
+    fs::path p = target(o, datafiles::ElementRecord::fileName);
     writeFileReplacing(p, bytes);
-    wrote(out, p, elementRecords, std::to_string(chosen.size()) + (chosen.size() == 1 ? " element set" : " element sets"));
+    wrote(out, p, datafiles::ElementRecord::fileRecords, std::to_string(chosen.size()) + (chosen.size() == 1 ? " element set" : " element sets"));
     return 0;
 }
 
@@ -130,7 +129,7 @@ int configCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (!d.config) missing(o, "[config] table");
     std::vector<std::uint8_t> bytes;
     append(bytes, *d.config);
-    fs::path p = target(o, "TRCFG.DTA");
+    fs::path p = target(o, datafiles::TrackerConfig::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, 1, "clock offset " + std::to_string(d.config->clockOffsetHours) + " h");
     return 0;
@@ -143,10 +142,10 @@ int stationsCommand(const Options& o, std::ostream& out, std::ostream& err) {
         throw InputError(o.inputs[0], 0, "every station is an empty slot (a name of fewer than 2 characters)");
     std::vector<std::uint8_t> bytes;
     for (const auto& s : d.stations) append(bytes, s);
-    for (std::size_t i = d.stations.size(); i < stationRecords; ++i) append(bytes, datafiles::StationRecord{});
-    fs::path p = target(o, "ZOZ.DTA");
+    for (std::size_t i = d.stations.size(); i < datafiles::StationRecord::fileRecords; ++i) append(bytes, datafiles::StationRecord{});
+    fs::path p = target(o, datafiles::StationRecord::fileName);
     writeFileReplacing(p, bytes);
-    wrote(out, p, stationRecords, std::to_string(d.stations.size()) + (d.stations.size() == 1 ? " station" : " stations"));
+    wrote(out, p, datafiles::StationRecord::fileRecords, std::to_string(d.stations.size()) + (d.stations.size() == 1 ? " station" : " stations"));
     return 0;
 }
 
@@ -155,9 +154,9 @@ int pairsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (!d.hasPairs) missing(o, "[[pair]] table");
     std::vector<std::uint8_t> bytes;
     for (const auto& r : d.pairs) append(bytes, r);
-    fs::path p = target(o, "SATSEL.DTA");
+    fs::path p = target(o, datafiles::PairRecord::fileName);
     writeFileReplacing(p, bytes);
-    wrote(out, p, pairRecords, "");
+    wrote(out, p, datafiles::PairRecord::fileRecords, "");
     return 0;
 }
 
@@ -168,7 +167,7 @@ int frequenciesCommand(const Options& o, std::ostream& out, std::ostream& err) {
     for (const auto& r : d.frequencies) append(bytes, r);
     for (std::size_t i = d.frequencies.size(); i < datafiles::FrequencyRecord::fileRecords; ++i)
         append(bytes, datafiles::FrequencyRecord{});
-    fs::path p = target(o, "FREQSAT.DTA");
+    fs::path p = target(o, datafiles::FrequencyRecord::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, datafiles::FrequencyRecord::fileRecords, std::to_string(d.frequencies.size()) + (d.frequencies.size() == 1 ? " entry" : " entries"));
     return 0;
@@ -184,7 +183,7 @@ int modesCommand(const Options& o, std::ostream& out, std::ostream& err) {
         r.autoStation = i == 0 ? d.autoStation : 0;
         append(bytes, r);
     }
-    fs::path p = target(o, "MODESAT.DTA");
+    fs::path p = target(o, datafiles::ModeScheduleRecord::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, datafiles::ModeScheduleRecord::fileRecords,
           std::to_string(d.modes.size()) + (d.modes.size() == 1 ? " schedule" : " schedules") + ", automatic station " + (d.autoStation ? "on" : "off"));
@@ -199,8 +198,8 @@ int calibrationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::vector<std::uint8_t> az, el;
     append(az, *d.azCalibration);
     append(el, *d.elCalibration);
-    fs::path pa = target(o, "ANTACTRL.DTA");
-    fs::path pe = target(o, "ANTECTRL.DTA");
+    fs::path pa = target(o, datafiles::AzCalibrationRecord::fileName);
+    fs::path pe = target(o, datafiles::ElCalibrationRecord::fileName);
     writeFileReplacing(pa, az);
     writeFileReplacing(pe, el);
     wrote(out, pa, 1, "");
@@ -218,7 +217,7 @@ int mapCommand(const Options& o, std::ostream& out, std::ostream&) {
                              " more after the shift of some station), the tracker's map holds 1600");
     std::vector<std::uint8_t> bytes;
     for (const auto& r : runs) append(bytes, r);
-    fs::path p = target(o, "KARPISTE.DTA");
+    fs::path p = target(o, datafiles::MapRun::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, runs.size(), "at most " + std::to_string(runs.size() + splits) + " after a station's shift");
     if (o.png) {

@@ -19,8 +19,8 @@
 
 namespace tool {
 
-inline constexpr std::size_t stationRecords = 6;
-inline constexpr std::size_t pairRecords = 26;  // record n holds pair n; record 0 is never read
+inline constexpr std::size_t stationRecords = datafiles::StationRecord::fileRecords;
+inline constexpr std::size_t pairRecords = datafiles::PairRecord::fileRecords;
 inline constexpr std::size_t maxPairs = 25;
 
 struct StationDescription {
