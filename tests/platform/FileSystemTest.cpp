@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include "platform/FailingFiles.hpp"
 #include "platform/Files.hpp"
 #include "platform/ProgramExit.hpp"
+#include "support/StationDir.hpp"
 
 namespace {
 
@@ -16,18 +15,13 @@ namespace fs = std::filesystem;
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("orbikon-files-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "SUB.LOC");
         write("radat.sat", std::string(156, 'x'));
         write("ISS.LOC", "a\r\nb\r\n\x1Atrailing");
         write("AO-7.loc", "");
     }
-    void TearDown() override { fs::remove_all(dir); }
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-    fs::path dir;
+    void write(const std::string& name, const std::string& bytes) { dir.write(name, bytes); }
+    testsupport::StationDir dir;
 };
 
 TEST_F(FileSystemTest, NamesMatchCaseBlindAndStayInsideTheDirectory) {

@@ -1,8 +1,6 @@
 // The process with a window front-end: a stop screen stays in view with its
 // reason on stderr; an orderly end does not wait.
 
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 
 #include "platform/Machine.hpp"
 #include "shell/Program.hpp"
+#include "support/StationDir.hpp"
 
 namespace {
 
@@ -37,10 +36,8 @@ class CountingWindow final : public platform::FrontEnd {
 
 class ProgramWindow : public ::testing::Test {
   protected:
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     int run(std::vector<std::string> words) {
-        words.insert(words.begin(), {"orbikon", "--dir", dir.string()});
+        words.insert(words.begin(), {"orbikon", "--dir", dir.path().string()});
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         shell::WindowOpener window = [this](std::string&) -> std::unique_ptr<platform::FrontEnd> {
@@ -51,8 +48,7 @@ class ProgramWindow : public ::testing::Test {
         err = ::testing::internal::GetCapturedStderr();
         return code;
     }
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("orbikon-program-" + std::to_string(::getpid()));
+    testsupport::StationDir dir;
     int held = 0;
     std::string err;
 };
