@@ -380,3 +380,30 @@ TEST_F(StartPairTest, ShortFileStopsAndMissingFileIsSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PC clock of a run is kept on the zone TRCFG.DTA names.
+class ZoneRecordingClock final : public platform::Clock {
+public:
+    platform::DateTime now() override { return inner.now(); }
+    std::int64_t elapsedMs() const override { return inner.elapsedMs(); }
+    void sleep(int ms) override { inner.sleep(ms); }
+    bool isVirtual() const override { return true; }
+    void setZoneHours(int hours) override { zoneHours = hours; }
+
+    platform::VirtualClock inner{*platform::parseDateTime("2018-01-21 12:00:00")};
+    int zoneHours = -99;
+};
+
+TEST_F(StartupTest, PcClockTakesTheZoneOfTheConfiguration) {
+    writeConfig(demoConfig());  // clockOffsetHours 2
+    writeStationFiles();
+    ZoneRecordingClock pcClock;
+    platform::Machine m(pcClock, frontEnd, platform::FileSystem(dir));
+    shell::Tracker tracker(m, shell::takeParameters({"k"}));
+    EXPECT_THROW(tracker.runStartup(), platform::ProgramExit);
+    EXPECT_EQ(pcClock.zoneHours, 2);
+}
+
+}  // namespace
