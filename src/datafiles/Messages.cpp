@@ -16,8 +16,8 @@ void MessageLines::clearMessageLine(platform::Display& display, int n) const {
     display.gotoXY(1, r);
 }
 
-void stopScreen(platform::Machine& machine, std::string_view redLine,
-                std::string_view yellowLine, std::string reason) {
+void stopScreen(platform::Machine& machine, std::string_view redLine, std::string_view yellowLine,
+                std::string reason) {
     auto& d = machine.display;
     d.closeGraphics();
     d.setTextMode();

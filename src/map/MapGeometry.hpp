@@ -30,7 +30,7 @@ struct MapGeometry {
     static constexpr double pxPerRadX = 91.6732464;  // 576 / 2 pi
     int graphicsScale = 2;                           // 2 on VGA, 1 on CGA
     double equatorY = 200;                           // pixels, 100 x graphicsScale
-    double pxPerRadY = 2 * degreesPerRadian;                // graphicsScale x 57.295779
+    double pxPerRadY = 2 * degreesPerRadian;         // graphicsScale x 57.295779
     int mapShift = 0;                                // pixels, 16-bit in the original
     double greenwichX = mapCentre;                   // pixels, held as a Real48 there
     double sin75 = std::sin(1.308996951);

@@ -107,8 +107,9 @@ std::string PassTable::csvLine(const PassPrediction& p) const {
 std::string PassTable::textLine(const PassPrediction& p) const {
     return formatUtc(toUtc(p.aosTime), false) + "  " + formatUtc(toUtc(p.maxTime), false) + " " +
            platform::formatReal(p.maxElevation, 6, 1) + "  " + formatUtc(toUtc(p.losTime), false) +
-           " " + std::string(p.passMinutes.view()) + "  " + platform::formatReal(p.aosAzimuth, 6, 0) +
-           "  " + platform::formatReal(p.losAzimuth, 6, 0);
+           " " + std::string(p.passMinutes.view()) + "  " +
+           platform::formatReal(p.aosAzimuth, 6, 0) + "  " +
+           platform::formatReal(p.losAzimuth, 6, 0);
 }
 
 }  // namespace orbit

@@ -60,7 +60,8 @@ struct PassTable {
     // blanks, the azimuths in whole degrees.
     std::string csvLine(const PassPrediction& pass) const;
     static constexpr const char* textHeader =
-        "AOS (UTC)            Max (UTC)            Max el  LOS (UTC)            Min  AOS az  LOS az";
+        "AOS (UTC)            Max (UTC)            Max el  LOS (UTC)            Min  AOS az  LOS "
+        "az";
     std::string textLine(const PassPrediction& pass) const;
 };
 

@@ -64,16 +64,16 @@ private:
 
 class RealClock final : public Clock {
 public:
-    using UtcSource = std::chrono::system_clock::time_point (*)();
-    // Without a start the clock is the machine's UTC (from utcNow) plus the zone;
-    // the machine's own time zone and its daylight saving play no part.
-    explicit RealClock(std::optional<DateTime> start = std::nullopt,
-                       UtcSource utcNow = &std::chrono::system_clock::now);
-    DateTime now() override;
-    std::int64_t elapsedMs() const override;
-    void sleep(int ms) override;
-    bool isVirtual() const override { return false; }
-    void setZoneHours(int hoursAheadOfUtc) override { zoneHours = hoursAheadOfUtc; }
+  using UtcSource = std::chrono::system_clock::time_point (*)();
+  // Without a start the clock is the machine's UTC (from utcNow) plus the zone;
+  // the machine's own time zone and its daylight saving play no part.
+  explicit RealClock(std::optional<DateTime> start = std::nullopt,
+                     UtcSource utcNow = &std::chrono::system_clock::now);
+  DateTime now() override;
+  std::int64_t elapsedMs() const override;
+  void sleep(int ms) override;
+  bool isVirtual() const override { return false; }
+  void setZoneHours(int hoursAheadOfUtc) override { zoneHours = hoursAheadOfUtc; }
 
 private:
     std::chrono::steady_clock::time_point started;

@@ -11,10 +11,12 @@ std::string key(std::string_view name) {
     return k;
 }
 
-std::string fileKey(const std::filesystem::path& path) { return key(std::string_view(path.filename().string())); }
+std::string fileKey(const std::filesystem::path& path) {
+    return key(std::string_view(path.filename().string()));
+}
 
 class FailingFile final : public ReadableFile {
-public:
+  public:
     FailingFile(std::unique_ptr<ReadableFile> file, std::uint64_t failFrom, int failCode)
         : inner(std::move(file)), from(failFrom), code(failCode) {}
 
@@ -32,7 +34,7 @@ public:
     }
     std::uint64_t size() override { return inner->size(); }
 
-private:
+  private:
     std::unique_ptr<ReadableFile> inner;
     std::uint64_t from;
     int code;
@@ -44,7 +46,9 @@ void FailingFiles::failReadsFrom(std::string_view name, std::uint64_t offset, in
     readFaults[key(name)] = ReadFault{offset, code};
 }
 
-void FailingFiles::refuseDelete(std::string_view name, int code) { deleteFaults[key(name)] = code; }
+void FailingFiles::refuseDelete(std::string_view name, int code) {
+    deleteFaults[key(name)] = code;
+}
 
 int FailingFiles::openForReading(const std::filesystem::path& path,
                                  std::unique_ptr<ReadableFile>& out) {

@@ -15,7 +15,7 @@
 namespace platform {
 
 class FailingFiles final : public FileBackend {
-public:
+  public:
     explicit FailingFiles(std::shared_ptr<FileBackend> under = diskFiles())
         : inner(std::move(under)) {}
 
@@ -42,7 +42,7 @@ public:
         return inner->list(directory);
     }
 
-private:
+  private:
     struct ReadFault {
         std::uint64_t offset = 0;
         int code = 0;

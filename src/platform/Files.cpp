@@ -78,7 +78,7 @@ DateTime toDateTime(fs::file_time_type ft) {
 }
 
 class DiskFile final : public ReadableFile {
-public:
+  public:
     explicit DiskFile(std::FILE* f) : file(f) {}
     ~DiskFile() override { std::fclose(file); }
     DiskFile(const DiskFile&) = delete;
@@ -96,12 +96,12 @@ public:
         return end < 0 ? 0 : static_cast<std::uint64_t>(end);
     }
 
-private:
+  private:
     std::FILE* file;
 };
 
 class DiskFiles final : public FileBackend {
-public:
+  public:
     int openForReading(const fs::path& path, std::unique_ptr<ReadableFile>& out) override {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) return codeFromErrno(errno);
@@ -157,7 +157,9 @@ int openForReading(const FileSystem& fsys, std::string_view cp437Name,
 }
 }  // namespace
 
-std::shared_ptr<FileBackend> diskFiles() { return std::make_shared<DiskFiles>(); }
+std::shared_ptr<FileBackend> diskFiles() {
+    return std::make_shared<DiskFiles>();
+}
 
 std::optional<fs::path> FileSystem::resolve(std::string_view cp437Name) const {
     if (!plainName(cp437Name)) return std::nullopt;
@@ -227,7 +229,9 @@ std::size_t RecordFile::recordCount() const {
     return static_cast<std::size_t>(file->size() / length);
 }
 
-void RecordFile::close() { file.reset(); }
+void RecordFile::close() {
+    file.reset();
+}
 
 int TextFile::open(const FileSystem& fsys, std::string_view cp437Name) {
     close();

@@ -41,7 +41,7 @@ struct DirEntry {
 
 // A file open for reading.
 class ReadableFile {
-public:
+  public:
     virtual ~ReadableFile() = default;
     // Up to out.size() bytes from offset; got tells how many (fewer at the end).
     virtual int read(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) = 0;
@@ -50,7 +50,7 @@ public:
 
 // What FileSystem asks of the disk. Paths are whole; names in them are UTF-8.
 class FileBackend {
-public:
+  public:
     virtual ~FileBackend() = default;
     virtual int openForReading(const std::filesystem::path& path,
                                std::unique_ptr<ReadableFile>& out) = 0;
@@ -69,21 +69,21 @@ std::shared_ptr<FileBackend> diskFiles();
 
 class FileSystem {
 public:
-    explicit FileSystem(std::filesystem::path directory = ".",
-                        std::shared_ptr<FileBackend> backend = diskFiles())
-        : dir(std::move(directory)), disk(std::move(backend)) {}
-    FileBackend& backend() const { return *disk; }
-    const std::filesystem::path& directory() const { return dir; }
-    // The path of an existing file whose name matches case-blind, or the plain
-    // path for a new one; empty for a name that is not a plain file name.
-    std::optional<std::filesystem::path> resolve(std::string_view cp437Name) const;
-    // DOS wildcards (* and ?), case-blind; sorted by name.
-    std::vector<DirEntry> find(std::string_view cp437Pattern) const;
-    int remove(std::string_view cp437Name) const;
-    // Creates the file empty, or empties it.
-    int rewriteEmpty(std::string_view cp437Name) const;
-    std::optional<DateTime> modificationTime(std::string_view cp437Name) const;
-    bool exists(std::string_view cp437Name) const;
+  explicit FileSystem(std::filesystem::path directory = ".",
+                      std::shared_ptr<FileBackend> backend = diskFiles())
+      : dir(std::move(directory)), disk(std::move(backend)) {}
+  FileBackend& backend() const { return *disk; }
+  const std::filesystem::path& directory() const { return dir; }
+  // The path of an existing file whose name matches case-blind, or the plain
+  // path for a new one; empty for a name that is not a plain file name.
+  std::optional<std::filesystem::path> resolve(std::string_view cp437Name) const;
+  // DOS wildcards (* and ?), case-blind; sorted by name.
+  std::vector<DirEntry> find(std::string_view cp437Pattern) const;
+  int remove(std::string_view cp437Name) const;
+  // Creates the file empty, or empties it.
+  int rewriteEmpty(std::string_view cp437Name) const;
+  std::optional<DateTime> modificationTime(std::string_view cp437Name) const;
+  bool exists(std::string_view cp437Name) const;
 
 private:
     std::filesystem::path dir;
@@ -104,8 +104,8 @@ public:
     bool isOpen() const { return file != nullptr; }
 
 private:
-    std::unique_ptr<ReadableFile> file;
-    std::size_t length = 0;
+  std::unique_ptr<ReadableFile> file;
+  std::size_t length = 0;
 };
 
 class TextFile {
@@ -122,7 +122,7 @@ public:
     void close();
     int error() const { return readError; }
 
-private:
+  private:
     int nextByte();  // -1 at the end or on an error
     std::unique_ptr<ReadableFile> file;
     std::uint64_t position = 0;

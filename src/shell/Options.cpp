@@ -1,7 +1,6 @@
 #include "shell/Options.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -45,7 +44,8 @@ void addOptions(CLI::App& app, Options& o) {
     app.set_version_flag("--version", versionText);
     // An option given twice counts by its last value.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    auto* headless = app.add_flag("--headless", o.headless, "run without a window, driven by --script");
+    auto* headless =
+        app.add_flag("--headless", o.headless, "run without a window, driven by --script");
     auto* script = app.add_option("--script", o.script, "headless script (see docs/running.md)")
                        ->type_name("FILE");
     headless->needs(script);

@@ -36,7 +36,9 @@ inline datafiles::MapRun run(int row, int xStart, int xEnd) {
 // A station directory, a virtual PC on it and the map state.
 struct MapRig {
     explicit MapRig(const std::string& name, platform::Adapter adapter = platform::Adapter::Vga)
-        : station(name), dir(station.path()), m(clock, fe, platform::FileSystem(dir), adapter),
+        : station(name),
+          dir(station.path()),
+          m(clock, fe, platform::FileSystem(dir), adapter),
           world(m) {}
     MapRig(const MapRig&) = delete;
     MapRig& operator=(const MapRig&) = delete;

@@ -292,7 +292,8 @@ TEST(PassTable, AzimuthsAreThoseAtAosAndLos) {
     table.predict(1, passes);
     ASSERT_GE(passes.size(), 3u);
     for (const auto& p : passes) {
-        for (auto [when, azimuth] : {std::pair{p.aosTime, p.aosAzimuth}, {p.losTime, p.losAzimuth}}) {
+        for (auto [when, azimuth] :
+             {std::pair{p.aosTime, p.aosAzimuth}, {p.losTime, p.losAzimuth}}) {
             table.time.currentTime = when;
             table.satellite.propagate(table.time);
             table.satellite.lookAngles();

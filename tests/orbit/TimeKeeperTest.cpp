@@ -245,7 +245,9 @@ TEST_F(TrackingTime, StartBeforeTheEpochEndsWithItsScreen) {
 // --- the real PC clock: kept on the station's zone whatever the machine's zone ---
 
 std::chrono::system_clock::time_point machineUtc;
-std::chrono::system_clock::time_point machineUtcNow() { return machineUtc; }
+std::chrono::system_clock::time_point machineUtcNow() {
+    return machineUtc;
+}
 
 struct MachineZone {
     const char* name;

@@ -43,20 +43,21 @@ TEST_P(StartupReadFault, EndsWithTheCode) {
         FAIL() << "the start-up returned";
     } catch (const platform::ProgramExit& e) {
         EXPECT_EQ(e.code, f.code);
-        EXPECT_EQ(e.reason.rfind(std::string(f.file) + ": I/O error " + std::to_string(f.code), 0), 0u)
+        EXPECT_EQ(e.reason.rfind(std::string(f.file) + ": I/O error " + std::to_string(f.code), 0),
+                  0u)
             << e.reason;
     }
     EXPECT_FALSE(machine().display.screenContains("puuttuu"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, StartupReadFault,
-    ::testing::Values(ReadFault{"ConfigMidRecord", "TRCFG.DTA", 12, 100},
-                      ReadFault{"ElementsAtRecord20", "RADAT.SAT", 20 * 78 + 5, 5},
-                      ReadFault{"PairRecord2", "SATSEL.DTA", 2 * 30 + 4, 100},
-                      ReadFault{"AutoStationFlag", "MODESAT.DTA", 2, 100},
-                      ReadFault{"StationRecord", "ZOZ.DTA", 20, 100},
-                      ReadFault{"MapRun", "KARPISTE.DTA", 4, 100}),
-    [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, StartupReadFault,
+                         ::testing::Values(ReadFault{"ConfigMidRecord", "TRCFG.DTA", 12, 100},
+                                           ReadFault{"ElementsAtRecord20", "RADAT.SAT", 20 * 78 + 5,
+                                                     5},
+                                           ReadFault{"PairRecord2", "SATSEL.DTA", 2 * 30 + 4, 100},
+                                           ReadFault{"AutoStationFlag", "MODESAT.DTA", 2, 100},
+                                           ReadFault{"StationRecord", "ZOZ.DTA", 20, 100},
+                                           ReadFault{"MapRun", "KARPISTE.DTA", 4, 100}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

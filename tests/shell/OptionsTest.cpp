@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"HelpScreens", {"?"}, {"?"}},
                       Accepted{"DirSpaced", {"--dir", "st", "k"}, {"k"}, "st"},
                       Accepted{"DirEquals", {"--dir=st"}, {}, "st"},
-                      Accepted{"OptionsAfterParameters", {"s", "--dir", "st", "r"}, {"s", "r"}, "st"},
+                      Accepted{
+                          "OptionsAfterParameters", {"s", "--dir", "st", "r"}, {"s", "r"}, "st"},
                       Accepted{"DashesEndTheOptions", {"--", "-V", "--dir"}, {"-V", "--dir"}},
                       Accepted{"FinnishLetterAsCp437", {"ä"}, {std::string("ä"_cp)}}),
     [](const auto& c) { return std::string(c.param.name); });
@@ -49,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, ClockAdapterAndHeadless) {
     shell::Options o;
     std::string error;
-    ASSERT_TRUE(shell::parseOptions({"--headless", "--script=run.script", "--clock",
-                                     "2025-03-30 02:30:00", "--adapter", "cga"},
-                                    o, error))
+    ASSERT_TRUE(shell::parseOptions(
+        {"--headless", "--script=run.script", "--clock", "2025-03-30 02:30:00", "--adapter", "cga"},
+        o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.script, "run.script");

@@ -385,7 +385,7 @@ namespace {
 
 // The PC clock of a run is kept on the zone TRCFG.DTA names.
 class ZoneRecordingClock final : public platform::Clock {
-public:
+  public:
     platform::DateTime now() override { return inner.now(); }
     std::int64_t elapsedMs() const override { return inner.elapsedMs(); }
     void sleep(int ms) override { inner.sleep(ms); }

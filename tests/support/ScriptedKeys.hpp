@@ -15,7 +15,7 @@
 namespace testsupport {
 
 class ScriptedKeys final : public platform::FrontEnd {
-public:
+  public:
     static constexpr int noMoreKeys = 124;
 
     // Characters as typed, converted to CP437.
@@ -23,7 +23,9 @@ public:
         for (char c : platform::utf8ToCp437(utf8)) script.push_back(std::string(1, c));
     }
     // An extended key: 0 and its scan code.
-    void key(std::uint8_t scanCode) { script.push_back(std::string{'\0', static_cast<char>(scanCode)}); }
+    void key(std::uint8_t scanCode) {
+        script.push_back(std::string{'\0', static_cast<char>(scanCode)});
+    }
     bool allRead() const { return script.empty(); }
 
     void pump(platform::Machine& machine, platform::Pump why) override {
@@ -39,7 +41,7 @@ public:
 
     int stopScreensHeld = 0;
 
-private:
+  private:
     std::deque<std::string> script;
 };
 

@@ -3,9 +3,8 @@
 // test and removed with it, and the small file functions tests write fixtures
 // with (from the record encoders, never as committed binaries).
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -25,7 +24,8 @@ inline std::string readFile(const std::filesystem::path& p) {
 }
 
 inline void writeFile(const std::filesystem::path& p, std::string_view bytes) {
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The bytes of records written one after the other, as the data files hold them.
@@ -44,7 +44,7 @@ inline std::filesystem::path sourcePath(const std::string& relative) {
 }
 
 class StationDir {
-public:
+  public:
     // label tells apart several directories of one test.
     explicit StationDir(std::string_view label = "") : dir(freshPath(label)) {
         std::filesystem::remove_all(dir);
@@ -61,7 +61,9 @@ public:
     operator const std::filesystem::path&() const { return dir; }
     std::filesystem::path operator/(const std::string& name) const { return dir / name; }
 
-    void write(const std::string& name, std::string_view bytes) const { writeFile(dir / name, bytes); }
+    void write(const std::string& name, std::string_view bytes) const {
+        writeFile(dir / name, bytes);
+    }
     void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
@@ -71,10 +73,11 @@ public:
     }
     std::string read(const std::string& name) const { return readFile(dir / name); }
 
-private:
+  private:
     static std::filesystem::path freshPath(std::string_view label) {
         static int serial = 0;
-        std::string name = "orbikon-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        std::string name =
+            "orbikon-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
         if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
             name += std::string("-") + info->test_suite_name() + "." + info->name();
         if (!label.empty()) name += "-" + std::string(label);

@@ -23,15 +23,17 @@
 namespace testsupport {
 
 class StationTest : public ::testing::Test {
-protected:
+  protected:
     // The virtual PC, made at the first call; disk may be set before it.
     platform::Machine& machine(platform::Adapter adapter = platform::Adapter::Vga) {
         if (!pc)
-            pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir, disk),
-                                                     adapter);
+            pc = std::make_unique<platform::Machine>(clock, frontEnd,
+                                                     platform::FileSystem(dir, disk), adapter);
         return *pc;
     }
-    void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) { dir.write(name, bytes); }
+    void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        dir.write(name, bytes);
+    }
     void writeConfig(const datafiles::TrackerConfig& c) {
         dir.writeRecords(std::string(datafiles::TrackerConfig::fileName), std::vector{c});
     }
@@ -56,7 +58,8 @@ protected:
         stations[0].height = 20;
         stations[1].name.assign("Turku");
         writeRecords(std::string(datafiles::StationRecord::fileName), stations);
-        std::vector<datafiles::ModeScheduleRecord> modes(datafiles::ModeScheduleRecord::fileRecords);
+        std::vector<datafiles::ModeScheduleRecord> modes(
+            datafiles::ModeScheduleRecord::fileRecords);
         modes[0].autoStation = 1;
         writeRecords(std::string(datafiles::ModeScheduleRecord::fileName), modes);
         datafiles::MapRun run;
@@ -67,7 +70,8 @@ protected:
     }
     // Keys straight into the keyboard queue, ahead of the scripted ones.
     void keys(std::string_view utf8) {
-        for (char c : platform::utf8ToCp437(utf8)) machine().keyboard.push(static_cast<std::uint8_t>(c));
+        for (char c : platform::utf8ToCp437(utf8))
+            machine().keyboard.push(static_cast<std::uint8_t>(c));
     }
     // Screen row as UTF-8, trailing blanks removed.
     std::string row(int r) {

@@ -47,9 +47,12 @@ TEST_F(ToolCommandLine, ProgramHelpAndVersion) {
 }
 
 TEST_F(ToolCommandLine, RefusalsGoToStderrWithTwo) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"unknown"}, {"config"}, {"config", "a.toml", "b.toml"},
-          {"dump", "--dir", "x", "F"}, {"elements", "--select"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"unknown"},
+                                                 {"config"},
+                                                 {"config", "a.toml", "b.toml"},
+                                                 {"dump", "--dir", "x", "F"},
+                                                 {"elements", "--select"}}) {
         EXPECT_EQ(run(args), 2) << ::testing::PrintToString(args);
         EXPECT_THAT(err.str(), HasSubstr("--help")) << ::testing::PrintToString(args);
         EXPECT_EQ(out.str(), "");
@@ -57,7 +60,8 @@ TEST_F(ToolCommandLine, RefusalsGoToStderrWithTwo) {
 }
 
 TEST_F(ToolCommandLine, OptionsInBothFormsAndRepeatedSelections) {
-    tooltest::writeText(dir / "sets.tle", tooltest::readText(tooltest::sourcePath("demo/amateur.tle")));
+    tooltest::writeText(dir / "sets.tle",
+                        tooltest::readText(tooltest::sourcePath("demo/amateur.tle")));
     ASSERT_EQ(run({"elements", "--select", "ISS", "--select=AO-7", "--dir=" + dir.string(),
                    (dir / "sets.tle").string()}),
               0)

@@ -13,8 +13,8 @@
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/StationRecord.hpp"
-#include "platform/Clock.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
+#include "platform/Clock.hpp"
 
 namespace {
 
@@ -33,8 +33,8 @@ class PassesCommandTest : public tooltest::ScratchDir {
         tooltest::writeText(dir / "RADAT.SAT", bytes);
     }
     int passes(std::vector<std::string> extra, bool withStart = true) {
-        std::vector<std::string> args = {"--elements", (dir / "RADAT.SAT").string(),
-                                          "--satellite", "ISS", "--days", "1"};
+        std::vector<std::string> args = {
+            "--elements", (dir / "RADAT.SAT").string(), "--satellite", "ISS", "--days", "1"};
         if (withStart) args.insert(args.end(), {"--start", "2018-01-21 00:00:00"});
         args.insert(args.end(), extra.begin(), extra.end());
         out.str("");
@@ -105,9 +105,11 @@ TEST_F(PassesCommandTest, StationOfZozStandsInForTheNumbers) {
 TEST_F(PassesCommandTest, SatelliteInAnyLetterCase) {
     ASSERT_EQ(passes({"--station", "60.17,24.94,0"}), 0) << err.str();
     const std::string upper = out.str();
-    std::vector<std::string> args = {"--elements", (dir / "RADAT.SAT").string(), "--satellite",
-                                      "iss", "--start", "2018-01-21 00:00:00", "--days", "1",
-                                      "--station", "60.17,24.94,0"};
+    std::vector<std::string> args = {"--elements",  (dir / "RADAT.SAT").string(),
+                                     "--satellite", "iss",
+                                     "--start",     "2018-01-21 00:00:00",
+                                     "--days",      "1",
+                                     "--station",   "60.17,24.94,0"};
     ASSERT_EQ(tool::runPassesCommand(args, out, err), 0) << err.str();
     EXPECT_EQ(out.str(), upper + upper);
 }

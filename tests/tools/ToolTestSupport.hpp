@@ -16,12 +16,18 @@ namespace tooltest {
 
 namespace fs = std::filesystem;
 
-inline std::string readText(const fs::path& p) { return testsupport::readFile(p); }
-inline void writeText(const fs::path& p, const std::string& text) { testsupport::writeFile(p, text); }
-inline fs::path sourcePath(const std::string& relative) { return testsupport::sourcePath(relative); }
+inline std::string readText(const fs::path& p) {
+    return testsupport::readFile(p);
+}
+inline void writeText(const fs::path& p, const std::string& text) {
+    testsupport::writeFile(p, text);
+}
+inline fs::path sourcePath(const std::string& relative) {
+    return testsupport::sourcePath(relative);
+}
 
 class ScratchDir : public ::testing::Test {
-protected:
+  protected:
     // Runs the tool; its output and errors are kept in out and err.
     int run(std::vector<std::string> args) {
         out.str("");

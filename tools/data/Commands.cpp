@@ -1,7 +1,6 @@
 #include "Commands.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -106,10 +105,12 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
         append(bytes, r);
     }
     datafiles::ElementRecord empty;
-    for (std::size_t i = chosen.size(); i < datafiles::ElementRecord::fileRecords; ++i) append(bytes, empty);
+    for (std::size_t i = chosen.size(); i < datafiles::ElementRecord::fileRecords; ++i)
+        append(bytes, empty);
     fs::path p = target(o, datafiles::ElementRecord::fileName);
     writeFileReplacing(p, bytes);
-    wrote(out, p, datafiles::ElementRecord::fileRecords, std::to_string(chosen.size()) + (chosen.size() == 1 ? " element set" : " element sets"));
+    wrote(out, p, datafiles::ElementRecord::fileRecords,
+          std::to_string(chosen.size()) + (chosen.size() == 1 ? " element set" : " element sets"));
     return 0;
 }
 
@@ -142,10 +143,12 @@ int stationsCommand(const Options& o, std::ostream& out, std::ostream& err) {
         throw InputError(o.inputs[0], 0, "every station is an empty slot (a name of fewer than 2 characters)");
     std::vector<std::uint8_t> bytes;
     for (const auto& s : d.stations) append(bytes, s);
-    for (std::size_t i = d.stations.size(); i < datafiles::StationRecord::fileRecords; ++i) append(bytes, datafiles::StationRecord{});
+    for (std::size_t i = d.stations.size(); i < datafiles::StationRecord::fileRecords; ++i)
+        append(bytes, datafiles::StationRecord{});
     fs::path p = target(o, datafiles::StationRecord::fileName);
     writeFileReplacing(p, bytes);
-    wrote(out, p, datafiles::StationRecord::fileRecords, std::to_string(d.stations.size()) + (d.stations.size() == 1 ? " station" : " stations"));
+    wrote(out, p, datafiles::StationRecord::fileRecords,
+          std::to_string(d.stations.size()) + (d.stations.size() == 1 ? " station" : " stations"));
     return 0;
 }
 
@@ -293,16 +296,16 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes) {
                    "-o,--output", [&o](const std::string& v) { o.output = v; }, "the file itself")
                 ->type_name("FILE");
     }
-    addPassesOptions(*app.add_subcommand("passes", "prints a pass table; writes no file"),
-                     passes);
+    addPassesOptions(*app.add_subcommand("passes", "prints a pass table; writes no file"), passes);
 }
 
 }  // namespace
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CLI::App app("Writes every data file of a station directory from readable text, and prints "
-                 "any of them as text.",
-                 "orbikon-data");
+    CLI::App app(
+        "Writes every data file of a station directory from readable text, and prints "
+        "any of them as text.",
+        "orbikon-data");
     Options o;
     PassesOptions passes;
     addCommands(app, o, passes);

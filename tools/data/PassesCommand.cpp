@@ -1,7 +1,6 @@
 #include "PassesCommand.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -11,16 +10,15 @@
 #include <sstream>
 
 #include "Commands.hpp"
-#include "datafiles/RecordBytes.hpp"
-#include "datafiles/StationRecord.hpp"
-#include "platform/Files.hpp"
-
 #include "datafiles/ElementFile.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/RecordBytes.hpp"
 #include "datafiles/StationFile.hpp"
+#include "datafiles/StationRecord.hpp"
 #include "orbit/PassTable.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Cp437.hpp"
+#include "platform/Files.hpp"
 #include "platform/Numbers.hpp"
 
 namespace tool {
@@ -95,7 +93,8 @@ std::optional<datafiles::StationRecord> zozStation(const std::string& elementsPa
     auto path = platform::FileSystem(dir.empty() ? "." : dir).resolve("ZOZ.DTA");
     auto bytes = readBytes(*path, err);
     if (!bytes) return std::nullopt;
-    auto record = datafiles::recordAt<datafiles::StationRecord>(*bytes, static_cast<std::size_t>(n - 1));
+    auto record =
+        datafiles::recordAt<datafiles::StationRecord>(*bytes, static_cast<std::size_t>(n - 1));
     if (!record || record->name.size() < 2) {
         err << "orbikon-data passes: " << path->string() << " has no station " << n << "\n";
         return std::nullopt;
@@ -110,13 +109,14 @@ void addPassesOptions(CLI::App& app, PassesOptions& o) {
     app.add_option("--elements", o.elements, "element file (RADAT.SAT)")
         ->type_name("FILE")
         ->required();
-    app.add_option("--satellite", o.satellite,
-                   "the satellite as the tracker lists it: its first 13 characters, any letter case")
+    app.add_option(
+           "--satellite", o.satellite,
+           "the satellite as the tracker lists it: its first 13 characters, any letter case")
         ->type_name("NAME")
         ->required();
-    auto* station = app.add_option("--station", o.station,
-                                   "degrees north and east, metres above sea level")
-                        ->type_name("LAT,LON,HEIGHT_M");
+    auto* station =
+        app.add_option("--station", o.station, "degrees north and east, metres above sea level")
+            ->type_name("LAT,LON,HEIGHT_M");
     auto* zoz = app.add_option_function<std::vector<std::string>>(
                        "--zoz",
                        [&o](const std::vector<std::string>& v) {
@@ -162,8 +162,8 @@ int runPasses(const PassesOptions& o, std::ostream& out, std::ostream& err) {
             << o.station << "\"\n";
         return 2;
     }
-    auto start = o.start.empty() ? std::optional(platform::fromEpochMs(platform::utcEpochMs(
-                                       std::chrono::system_clock::now())))
+    auto start = o.start.empty() ? std::optional(platform::fromEpochMs(
+                                       platform::utcEpochMs(std::chrono::system_clock::now())))
                                  : platform::parseDateTime(o.start);
     if (!start) {
         err << "orbikon-data passes: --start wants \"YYYY-MM-DD hh:mm:ss\" (UTC), not \"" << o.start

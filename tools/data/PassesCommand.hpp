@@ -16,9 +16,9 @@ namespace tool {
 struct PassesOptions {
     std::string elements;
     std::string satellite;
-    std::string station;           // LAT,LON,HEIGHT_M
+    std::string station;            // LAT,LON,HEIGHT_M
     std::optional<int> zozStation;  // instead of station: this station of ZOZ.DTA, from 1
-    std::string start;             // empty: now
+    std::string start;              // empty: now
     std::string days;
     bool csv = false;
 };
