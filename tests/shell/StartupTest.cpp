@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "datafiles/PairRecord.hpp"
-#include "shell/ShellFixture.hpp"
+#include "support/StationTest.hpp"
 
 namespace {
 
-using testing_shell::ShellTest;
+using ShellTest = testsupport::StationTest;
 
 datafiles::TrackerConfig demoConfig() {
     datafiles::TrackerConfig c;
