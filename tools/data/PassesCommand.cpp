@@ -90,7 +90,8 @@ std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
 std::optional<datafiles::StationRecord> zozStation(const std::string& elementsPath, int n,
                                                    std::ostream& err) {
     auto dir = std::filesystem::path(elementsPath).parent_path();
-    auto path = platform::FileSystem(dir.empty() ? "." : dir).resolve("ZOZ.DTA");
+    auto path =
+        platform::FileSystem(dir.empty() ? "." : dir).resolve(datafiles::StationRecord::fileName);
     auto bytes = readBytes(*path, err);
     if (!bytes) return std::nullopt;
     auto record =
@@ -125,7 +126,9 @@ void addPassesOptions(CLI::App& app, PassesOptions& o) {
                                (!platform::parseInt(v[0], n) || n < 1 ||
                                 n > static_cast<long>(datafiles::Station::listedRecords)))
                                throw CLI::ValidationError(
-                                   "--zoz", "wants a station number 1..6, not \"" + v[0] + "\"");
+                                   "--zoz", "wants a station number 1.." +
+                                                std::to_string(datafiles::Station::listedRecords) +
+                                                ", not \"" + v[0] + "\"");
                            o.zozStation = static_cast<int>(n);
                        },
                        "station N (default 1) of the ZOZ.DTA beside the element file")
