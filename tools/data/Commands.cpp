@@ -237,10 +237,6 @@ int dumpCommand(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 using Command = int (*)(const Options&, std::ostream&, std::ostream&);
 
 struct Subcommand {
@@ -291,10 +287,9 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes) {
                "--dir", [&o](const std::string& v) { o.dir = v; },
                "where the file is written (default .)")
             ->type_name("DIRECTORY");
-        if (c.run != calibrationCommand)
-            sub->add_option_function<std::string>(
-                   "-o,--output", [&o](const std::string& v) { o.output = v; }, "the file itself")
-                ->type_name("FILE");
+        sub->add_option_function<std::string>(
+               "-o,--output", [&o](const std::string& v) { o.output = v; }, "the file itself")
+            ->type_name("FILE");
     }
     addPassesOptions(*app.add_subcommand("passes", "prints a pass table; writes no file"), passes);
 }
