@@ -67,6 +67,7 @@ int codeFromErrno(int e) {
         case EACCES:
         case EPERM:
         case EISDIR: return io::accessDenied;
+        case ENOSPC: return io::diskWriteError;
         default: return io::accessDenied;
     }
 }

@@ -291,6 +291,8 @@ void SdlFrontEnd::holdStopScreen(Machine& machine) {
         if (!SDL_WaitEventTimeout(&event, 100)) continue;
         switch (event.type) {
             case SDL_KEYDOWN:
+                if (event.key.repeat) break;  // a key still held from before
+                return;
             case SDL_QUIT:
                 return;
             case SDL_WINDOWEVENT:
