@@ -35,7 +35,7 @@ void markAndFootprintVga(benchmark::State& state) {
     map::WorldMap world(m);
     map::StationPosition station;
     station.longitudeDeg = 25;
-    station.longitude = 25 / map::degPerRad;
+    station.longitude = 25 / map::degreesPerRadian;
     world.setStation(station);
     world.readMapFile();
     world.setGraphics(1, 2);

@@ -5,11 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace datafiles {
 
 struct AzCalibrationRecord {
     static constexpr std::size_t size = 38;
+    static constexpr std::string_view fileName = "ANTACTRL.DTA";
+    static constexpr std::size_t fileRecords = 1;
     std::int16_t spareWord = 0;   // 0: int16, read past
     double azCountLow = 0;        // 2: Real48, count at the low end, where the antenna points to azRefDeg
     double azCountHigh = 0;       // 8: Real48, count at the high end

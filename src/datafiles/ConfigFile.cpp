@@ -8,7 +8,7 @@ namespace datafiles {
 using namespace platform::literals;
 
 namespace {
-constexpr std::string_view configName = "TRCFG.DTA";
+constexpr std::string_view configName = TrackerConfig::fileName;
 
 [[noreturn]] void missingConfigScreen(platform::Machine& machine) {
     fileHelpScreen(machine.display, "Tiedosto TRCFG.DTA puuttuu."_cp,
@@ -16,7 +16,7 @@ constexpr std::string_view configName = "TRCFG.DTA";
                     "perustietoja kuten  käytetyn rinnakkaisportin numero, kartan värikoodi,"_cp,
                     "vastaanottimen taajuusohjauksen muuttujia, antennin ohjauskynnys (kul-"_cp,
                     "mapoikkeama, joka aiheuttaa antennien ohjauksen) jne."_cp});
-    machine.exit(0);
+    machine.stop("TRCFG.DTA is missing: write it with orbikon-data config (docs/data-tool.md)");
 }
 }  // namespace
 

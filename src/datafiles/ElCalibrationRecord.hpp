@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace datafiles {
 
 struct ElCalibrationRecord {
     static constexpr std::size_t size = 26;
+    static constexpr std::string_view fileName = "ANTECTRL.DTA";
+    static constexpr std::size_t fileRecords = 1;
     std::int16_t spareWord = 0;   // 0: int16, read past
     double elControlMinDeg = 0;   // 2: Real48, degrees from which automatic pointing works
     double elMaxDeg = 0;          // 8: Real48, highest elevation the antenna is sent to, degrees

@@ -10,7 +10,7 @@ namespace datafiles {
 using namespace platform::literals;
 
 namespace {
-constexpr std::string_view fileName = "RADAT.SAT";
+constexpr std::string_view fileName = ElementRecord::fileName;
 
 ElementRecord readRecord(platform::RecordFile& file, std::size_t n) {
     std::array<std::uint8_t, ElementRecord::size> bytes{};

@@ -15,7 +15,7 @@
 namespace datafiles {
 
 struct ElementFile {
-    static constexpr std::size_t recordCount = 49;  // the file always holds records 0..48
+    static constexpr std::size_t recordCount = ElementRecord::fileRecords;
 
     int satCount = 0;  // non-empty records
     // Entries 1..satCount: the first 13 characters of each name, in file order.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "datafiles/PString.hpp"
 
@@ -12,6 +13,8 @@ namespace datafiles {
 
 struct ElementRecord {
     static constexpr std::size_t size = 78;
+    static constexpr std::string_view fileName = "RADAT.SAT";
+    static constexpr std::size_t fileRecords = 49;  // always records 0..48
     PString<15> name;           // 0: PString[15], CP437
     std::int16_t epochYear = 0;  // 16: int16, two digits
     double epochDay = 0;        // 18: Real48, day of year with fraction, 1.0 = 0 h 1 January UTC

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "datafiles/PString.hpp"
 
@@ -12,6 +13,7 @@ namespace datafiles {
 
 struct FrequencyRecord {
     static constexpr std::size_t size = 41;
+    static constexpr std::string_view fileName = "FREQSAT.DTA";
     static constexpr std::size_t fileRecords = 21;  // the list always holds 21 entries
     std::int16_t spareWord = 0;  // 0: int16, read past
     PString<13> satName;         // 2: PString[13], CP437, compared exactly with RADAT.SAT names

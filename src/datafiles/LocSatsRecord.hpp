@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace datafiles {
 
 struct LocSatsRecord {
     static constexpr std::size_t size = 22;
+    static constexpr std::string_view fileName = "LOCSATS.DTA";
     static constexpr std::size_t pageRecord = 1;  // the viewer reads the second record
     std::array<std::uint8_t, 18> leadingBytes{};  // 0: 18 bytes, not used by the tracker
     std::int16_t pageLineCount = 0;               // 18: int16, table lines per page less 3

@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace datafiles {
 
 struct MapRun {
     static constexpr std::size_t size = 8;
+    static constexpr std::string_view fileName = "KARPISTE.DTA";
     static constexpr std::size_t maxRuns = 1600;  // the tracker's segment table
     static constexpr std::int16_t firstColumn = 32;   // longitude -180 degrees
     static constexpr std::int16_t lastColumn = 608;   // longitude +180 degrees

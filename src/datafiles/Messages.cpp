@@ -16,8 +16,8 @@ void MessageLines::clearMessageLine(platform::Display& display, int n) const {
     display.gotoXY(1, r);
 }
 
-void stopScreen(platform::Machine& machine, std::string_view redLine,
-                std::string_view yellowLine) {
+void stopScreen(platform::Machine& machine, std::string_view redLine, std::string_view yellowLine,
+                std::string reason) {
     auto& d = machine.display;
     d.closeGraphics();
     d.setTextMode();
@@ -30,14 +30,16 @@ void stopScreen(platform::Machine& machine, std::string_view redLine,
     d.writeLn();
     d.write(yellowLine);
     d.gotoXY(79, 24);
-    machine.exit(0);
+    machine.stop(std::move(reason));
 }
 
 void fatalFileError(platform::Machine& machine, std::string_view fileName,
                     std::string_view toolName) {
     stopScreen(machine,
                std::string("Tiedosto ") + std::string(fileName) + " puuttuu tai on virheellinen",
-               std::string("         ") + std::string("Käytä ohjelmaa "_cp) + std::string(toolName));
+               std::string("         ") + std::string("Käytä ohjelmaa "_cp) + std::string(toolName),
+               platform::cp437ToUtf8(fileName) +
+                   " is missing or damaged: write it with orbikon-data (docs/data-tool.md)");
 }
 
 void fileHelpScreen(platform::Display& d, std::string_view title,

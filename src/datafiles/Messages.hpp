@@ -30,9 +30,10 @@ struct MessageLines {
                                  std::string_view cp437ToolName);
 
 // The layout of that stop for any two lines: text mode, the bell and redLine in
-// light red at (10,12), an empty line, yellowLine in yellow, exit code 0.
+// light red at (10,12), an empty line, yellowLine in yellow, exit code 0; reason
+// is the one line for stderr.
 [[noreturn]] void stopScreen(platform::Machine& machine, std::string_view cp437RedLine,
-                             std::string_view cp437YellowLine);
+                             std::string_view cp437YellowLine, std::string reason);
 
 // The help screen of a missing start-up file: cleared, the bell and the title in
 // light red at (1,8), an empty line, the lines in yellow, the cursor at (79,24).

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "datafiles/PString.hpp"
 
@@ -13,6 +14,7 @@ namespace datafiles {
 
 struct ModeScheduleRecord {
     static constexpr std::size_t size = 789;
+    static constexpr std::string_view fileName = "MODESAT.DTA";
     static constexpr std::size_t fileRecords = 7;  // the tracker always reads records 0..6
     static constexpr std::size_t phaseSlots = 6;
     static constexpr std::size_t timeSlots = 30;

@@ -5,7 +5,7 @@
 namespace datafiles {
 
 StartPair readStartPair(platform::Machine& machine, int n) {
-    constexpr std::string_view name = "SATSEL.DTA";
+    constexpr std::string_view name = PairRecord::fileName;
     StartPair pair;
     platform::RecordFile file;
     if (file.open(machine.files, name, PairRecord::size) != platform::io::ok) return pair;

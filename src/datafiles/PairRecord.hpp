@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "datafiles/PString.hpp"
 
@@ -12,6 +13,8 @@ namespace datafiles {
 
 struct PairRecord {
     static constexpr std::size_t size = 30;
+    static constexpr std::string_view fileName = "SATSEL.DTA";
+    static constexpr std::size_t fileRecords = 26;  // record n holds pair n; record 0 is never read
     std::int16_t pairNo = 0;  // 0: int16, number shown by the pair browser
     PString<13> pairName1;    // 2: PString[13], CP437, satellite 1 as in RADAT.SAT
     PString<13> pairName2;    // 16: PString[13], CP437, satellite 2

@@ -6,6 +6,7 @@
 #include "datafiles/Messages.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/StationRecord.hpp"
+#include "platform/Constants.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Numbers.hpp"
 
@@ -16,9 +17,9 @@ using platform::formatInt;
 using platform::formatReal;
 
 namespace {
-constexpr std::string_view stationFileName = "ZOZ.DTA";
-constexpr std::string_view modeFileName = "MODESAT.DTA";
-constexpr double degreesPerRadian = 57.295779;
+constexpr std::string_view stationFileName = StationRecord::fileName;
+constexpr std::string_view modeFileName = ModeScheduleRecord::fileName;
+using platform::degreesPerRadian;
 
 StationRecord readStationRecord(platform::RecordFile& file, std::size_t n) {
     std::array<std::uint8_t, StationRecord::size> bytes{};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "datafiles/PString.hpp"
+#include "datafiles/StationRecord.hpp"
 #include "platform/Machine.hpp"
 
 namespace datafiles {
@@ -19,7 +20,7 @@ struct FileDate {
 };
 
 struct Station {
-    static constexpr std::size_t listedRecords = 6;  // ZOZ.DTA records 0..5
+    static constexpr std::size_t listedRecords = StationRecord::fileRecords;
 
     PString<13> stationName;
     double stationLatitude = 0;      // radians, north positive

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "datafiles/PString.hpp"
 
@@ -12,6 +13,8 @@ namespace datafiles {
 
 struct StationRecord {
     static constexpr std::size_t size = 34;
+    static constexpr std::string_view fileName = "ZOZ.DTA";
+    static constexpr std::size_t fileRecords = 6;  // the station list shows records 0..5
     PString<15> name;     // 0: PString[15], CP437; fewer than 2 characters = empty slot
     double latitude = 0;  // 16: Real48, degrees, north positive
     double longitude = 0; // 22: Real48, degrees, east positive

@@ -5,11 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace datafiles {
 
 struct TrackerConfig {
     static constexpr std::size_t size = 39;
+    static constexpr std::string_view fileName = "TRCFG.DTA";
+    static constexpr std::size_t fileRecords = 1;  // further records are not read
     std::int16_t mapColour = 0;         // 0: int16, VGA map colour
     std::int16_t spareWord = 0;         // 2: int16, read past
     std::int16_t lptNumber = 1;         // 4: int16, 1 = 0x378, else 0x278

@@ -19,7 +19,7 @@ void WorldMap::updateDirectionLine() {
 
 void WorldMap::drawDirectionLine() {
     if (dirLineStyle == DirectionLineStyle::Off) return;
-    const double a = dirLineAzimuth / degPerRad;
+    const double a = dirLineAzimuth / degreesPerRadian;
     const double cA = std::cos(a);
     const double sinLat = station.sinLatitude;
     const double cosLat = station.cosLatitude;

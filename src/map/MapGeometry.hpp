@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/Constants.hpp"
 #include "platform/Numbers.hpp"
 
 namespace map {
@@ -13,10 +14,10 @@ constexpr int mapLeft = 32;     // column of longitude -180 degrees, unshifted
 constexpr int mapRight = 608;   // column of longitude +180 degrees, unshifted
 constexpr int mapWidth = 576;   // 360 degrees of longitude, 1.6 pixels a degree
 constexpr int mapCentre = 320;  // the station's meridian
-constexpr double degPerRad = 57.295779;
-constexpr double halfPi = 1.5707963;
-constexpr double pi = 3.141592654;
-constexpr double twoPi = 6.2831853;
+using platform::degreesPerRadian;
+using platform::halfPi;
+using platform::pi;
+using platform::twoPi;
 
 // One wrap only: a column left of 32 moves right by 576, right of 608 left by 576.
 constexpr int wrapX(int x) {
@@ -29,7 +30,7 @@ struct MapGeometry {
     static constexpr double pxPerRadX = 91.6732464;  // 576 / 2 pi
     int graphicsScale = 2;                           // 2 on VGA, 1 on CGA
     double equatorY = 200;                           // pixels, 100 x graphicsScale
-    double pxPerRadY = 2 * degPerRad;                // graphicsScale x 57.295779
+    double pxPerRadY = 2 * degreesPerRadian;         // graphicsScale x 57.295779
     int mapShift = 0;                                // pixels, 16-bit in the original
     double greenwichX = mapCentre;                   // pixels, held as a Real48 there
     double sin75 = std::sin(1.308996951);
@@ -42,7 +43,7 @@ struct MapGeometry {
     void setGraphicsScale(int scale) {
         graphicsScale = scale;
         equatorY = 100.0 * scale;
-        pxPerRadY = scale * degPerRad;
+        pxPerRadY = scale * degreesPerRadian;
     }
 
     // Column of a longitude (radians east), before the wrap.

@@ -88,7 +88,8 @@ void WorldMap::drawSatelliteMark(const SubSatellitePoint& p, bool satellite1) {
         satOnMap = false;
     }
     satX = geometry.rawX(p.subLon);
-    satY = platform::nearest(geometry.equatorY - geometry.graphicsScale * degPerRad * p.subLat);
+    satY =
+        platform::nearest(geometry.equatorY - geometry.graphicsScale * degreesPerRadian * p.subLat);
     if (!satOnMap || !marksEnabled) return;
 
     if (vga()) {

@@ -11,7 +11,7 @@ namespace map {
 using namespace platform::literals;
 
 namespace {
-constexpr std::string_view mapFileName = "KARPISTE.DTA";
+constexpr std::string_view mapFileName = datafiles::MapRun::fileName;
 
 struct StripRect {
     int x1, y1, x2, y2;  // y on the 200-row grid
@@ -28,7 +28,7 @@ constexpr std::array<StripRect, 3> stripRects = {
     d.write("Karttatiedosto KARPISTE.DTA puuttuu"_cp);
     d.gotoXY(1, 24);
     d.textColor(14);
-    machine.exit(0);
+    machine.stop("KARPISTE.DTA is missing: write it with orbikon-data map (docs/data-tool.md)");
 }
 }  // namespace
 

@@ -53,11 +53,11 @@ struct SubSatellitePoint {
     // A satellite heightKm above the given point (degrees), for pictures and tests.
     static SubSatellitePoint at(double latDeg, double lonDeg, double heightKm) {
         SubSatellitePoint p;
-        p.subLat = latDeg / degPerRad;
-        p.subLon = lonDeg / degPerRad;
+        p.subLat = latDeg / degreesPerRadian;
+        p.subLon = lonDeg / degreesPerRadian;
         p.sinSubLat = std::sin(p.subLat);
         p.cosSubLat = std::cos(p.subLat);
-        p.cosRho = 6378.16 / (6378.16 + heightKm);
+        p.cosRho = platform::earthRadius / (platform::earthRadius + heightKm);
         p.sinRho = std::sqrt(1 - p.cosRho * p.cosRho);
         return p;
     }

@@ -34,6 +34,8 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
     const double fineStep = 0.002 / satellite.elements.meanMotion;
     for (;;) {
         search.startPassSearch(time);
+        double aosAzimuth = 0;
+        double stepAzimuth = 0;
         for (;;) {
             satellite.propagate(time);
             satellite.lookAngles();
@@ -49,12 +51,15 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
                 return PassTableStatus::StillInView;
             }
             ++steps;
+            const double stepTime = time.currentTime;
+            stepAzimuth = satellite.look.azimuth;
             if (search.passSearchStep(satellite, time, name, name, name) == SearchStep::Finished)
                 break;
+            if (search.slots[0].aosTime == stepTime) aosAzimuth = stepAzimuth;
         }
         const PassSlot& slot = search.slots[0];
         out.push_back(PassPrediction{slot.aosTime, search.maxTime, slot.maxElevation, slot.losTime,
-                                     slot.passMinutes});
+                                     slot.passMinutes, aosAzimuth, stepAzimuth});
         // As the cycle does after a pass: the next search starts once the rounded
         // elevation is below 0.
         time.currentTime = slot.losTime;
@@ -94,13 +99,17 @@ std::string withoutBlanks(std::string_view s) {
 std::string PassTable::csvLine(const PassPrediction& p) const {
     return formatUtc(toUtc(p.aosTime), true) + "," + formatUtc(toUtc(p.maxTime), true) + "," +
            withoutBlanks(platform::formatReal(p.maxElevation, 0, 1)) + "," +
-           formatUtc(toUtc(p.losTime), true) + "," + withoutBlanks(p.passMinutes.view());
+           formatUtc(toUtc(p.losTime), true) + "," + withoutBlanks(p.passMinutes.view()) + "," +
+           withoutBlanks(platform::formatReal(p.aosAzimuth, 0, 0)) + "," +
+           withoutBlanks(platform::formatReal(p.losAzimuth, 0, 0));
 }
 
 std::string PassTable::textLine(const PassPrediction& p) const {
     return formatUtc(toUtc(p.aosTime), false) + "  " + formatUtc(toUtc(p.maxTime), false) + " " +
            platform::formatReal(p.maxElevation, 6, 1) + "  " + formatUtc(toUtc(p.losTime), false) +
-           " " + std::string(p.passMinutes.view());
+           " " + std::string(p.passMinutes.view()) + "  " +
+           platform::formatReal(p.aosAzimuth, 6, 0) + "  " +
+           platform::formatReal(p.losAzimuth, 6, 0);
 }
 
 }  // namespace orbit

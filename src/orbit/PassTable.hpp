@@ -22,6 +22,8 @@ struct PassPrediction {
     double maxElevation = 0;  // degrees
     double losTime = 0;
     datafiles::PString<4> passMinutes;
+    double aosAzimuth = 0;  // whole degrees 0..360, as the tracker shows them
+    double losAzimuth = 0;
 };
 
 enum class PassTableStatus {
@@ -52,11 +54,14 @@ struct PassTable {
     // A day number of the computation time as UTC, to the nearest second.
     platform::DateTime toUtc(double dayNumber) const;
 
-    static constexpr const char* csvHeader = "aos_utc,max_utc,max_el,los_utc,minutes";
-    // ISO 8601 times, the elevation to 0.1 degree, the pass-length text without blanks.
+    // Columns only ever added at the end, so that readers of older tables go on working.
+    static constexpr const char* csvHeader = "aos_utc,max_utc,max_el,los_utc,minutes,aos_az,los_az";
+    // ISO 8601 times, the elevation to 0.1 degree, the pass-length text without
+    // blanks, the azimuths in whole degrees.
     std::string csvLine(const PassPrediction& pass) const;
     static constexpr const char* textHeader =
-        "AOS (UTC)            Max (UTC)            Max el  LOS (UTC)            Min";
+        "AOS (UTC)            Max (UTC)            Max el  LOS (UTC)            Min  AOS az  LOS "
+        "az";
     std::string textLine(const PassPrediction& pass) const;
 };
 

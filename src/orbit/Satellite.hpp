@@ -11,17 +11,18 @@
 #include "datafiles/Messages.hpp"
 #include "datafiles/PString.hpp"
 #include "datafiles/StationFile.hpp"
+#include "platform/Constants.hpp"
 #include "platform/Machine.hpp"
 
 namespace orbit {
 
 struct TimeKeeper;
 
-inline constexpr double degreesPerRadian = 57.295779;
-inline constexpr double twoPi = 6.2831853;
-inline constexpr double pi = 3.141592654;
-inline constexpr double earthRadius = 6378.16;           // km, equatorial
-inline constexpr double gravityConstant = 7.5369793e13;  // a^3 n^2, km and revolutions per day
+using platform::degreesPerRadian;
+using platform::earthRadius;
+using platform::gravityConstant;
+using platform::pi;
+using platform::twoPi;
 
 // Full-circle angle of the point (x, y) from +x towards +y, 0 to below 2 pi.
 double quadrantAngle(double x, double y);

@@ -198,8 +198,11 @@ void TimeKeeper::startTrackingTime(platform::Machine& machine, const ElementSet&
     readClockDate(machine);
     readClockTime(machine, elements, elevation, true);
     if (currentTime < elements.epochDay)
-        datafiles::stopScreen(machine, "Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp,
-                              "         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp);
+        datafiles::stopScreen(machine,
+                              "Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp,
+                              "         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp,
+                              "the PC clock is before the epoch of the element set: check the "
+                              "clock or load newer element sets");
     startShownDate();
 }
 

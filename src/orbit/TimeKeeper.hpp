@@ -86,7 +86,7 @@ struct TimeKeeper {
     // 0 h on 1 January of that year) is the number of days since that moment.
     double siderealAngleNow() const {
         const double revolutions = (currentTime - yearOffsetDays) * 1.002737909 + siderealRef;
-        return (revolutions - std::trunc(revolutions)) * 6.2831853;
+        return (revolutions - std::trunc(revolutions)) * platform::twoPi;
     }
 };
 

@@ -77,7 +77,8 @@ void VirtualClock::sleep(int ms) {
     if (ms > 0) elapsedMicros += static_cast<std::int64_t>(ms) * 1000;
 }
 
-RealClock::RealClock(std::optional<DateTime> start) : started(std::chrono::steady_clock::now()) {
+RealClock::RealClock(std::optional<DateTime> start, UtcSource utcSource)
+    : started(std::chrono::steady_clock::now()), utcNow(utcSource) {
     if (start) startMs = toEpochMs(*start);
 }
 
@@ -89,7 +90,11 @@ DateTime RealClock::now() {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     lastRead = std::chrono::steady_clock::now();
     if (startMs) return fromEpochMs(*startMs + elapsedMs());
-    return localDateTime(std::chrono::system_clock::now());
+    return fromEpochMs(utcEpochMs(utcNow()) + std::int64_t{zoneHours} * 3600000);
+}
+
+std::int64_t utcEpochMs(std::chrono::system_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
 DateTime localDateTime(std::chrono::system_clock::time_point t) {

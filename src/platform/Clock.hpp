@@ -29,6 +29,8 @@ std::int64_t toEpochMs(const DateTime& t);
 DateTime fromEpochMs(std::int64_t ms);
 // The machine's local calendar time of a system time stamp.
 DateTime localDateTime(std::chrono::system_clock::time_point t);
+// Milliseconds since 1970-01-01 00:00 UTC of a system time stamp.
+std::int64_t utcEpochMs(std::chrono::system_clock::time_point t);
 
 class Clock {
 public:
@@ -39,6 +41,9 @@ public:
     // Advances (virtual) or sleeps (real) for ms milliseconds.
     virtual void sleep(int ms) = 0;
     virtual bool isVirtual() const = 0;
+    // The fixed zone the PC clock is kept on, in hours ahead of UTC. A clock
+    // started at a given date-time already shows that zone.
+    virtual void setZoneHours(int) {}
 };
 
 class VirtualClock final : public Clock {
@@ -59,16 +64,22 @@ private:
 
 class RealClock final : public Clock {
 public:
-    // Without a start the clock is the machine's local time.
-    explicit RealClock(std::optional<DateTime> start = std::nullopt);
-    DateTime now() override;
-    std::int64_t elapsedMs() const override;
-    void sleep(int ms) override;
-    bool isVirtual() const override { return false; }
+  using UtcSource = std::chrono::system_clock::time_point (*)();
+  // Without a start the clock is the machine's UTC (from utcNow) plus the zone;
+  // the machine's own time zone and its daylight saving play no part.
+  explicit RealClock(std::optional<DateTime> start = std::nullopt,
+                     UtcSource utcNow = &std::chrono::system_clock::now);
+  DateTime now() override;
+  std::int64_t elapsedMs() const override;
+  void sleep(int ms) override;
+  bool isVirtual() const override { return false; }
+  void setZoneHours(int hoursAheadOfUtc) override { zoneHours = hoursAheadOfUtc; }
 
 private:
     std::chrono::steady_clock::time_point started;
     std::optional<std::int64_t> startMs;
+    UtcSource utcNow;
+    int zoneHours = 0;
     std::chrono::steady_clock::time_point lastRead{};
 };
 

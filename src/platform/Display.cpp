@@ -165,6 +165,13 @@ bool Display::screenContains(std::string_view cp437) const {
     return false;
 }
 
+bool Display::blank() const {
+    for (const Cell& c : cells)
+        if (c.ch != ' ' && c.ch != 0) return false;
+    return !graphicsOpen() ||
+           std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t p) { return p == 0; });
+}
+
 // --- graphics ---
 
 int Display::width() const { return 640; }  // every mode is 640 pixels wide

@@ -83,6 +83,8 @@ public:
     // Row as CP437 bytes, 80 characters.
     std::string_view rowText(int row) const;
     bool screenContains(std::string_view cp437) const;
+    // No character but blanks in any cell and, in graphics mode, no lit pixel.
+    bool blank() const;
     const std::vector<std::uint8_t>& framebuffer() const { return pixels; }
     // 0xRRGGBB of palette entry i.
     std::uint32_t paletteRgb(int i) const { return palette[static_cast<std::size_t>(i & 15)]; }

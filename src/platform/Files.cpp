@@ -67,6 +67,7 @@ int codeFromErrno(int e) {
         case EACCES:
         case EPERM:
         case EISDIR: return io::accessDenied;
+        case ENOSPC: return io::diskWriteError;
         default: return io::accessDenied;
     }
 }
@@ -77,42 +78,108 @@ DateTime toDateTime(fs::file_time_type ft) {
         ft - fs::file_time_type::clock::now() + std::chrono::system_clock::now()));
 }
 
+class DiskFile final : public ReadableFile {
+  public:
+    explicit DiskFile(std::FILE* f) : file(f) {}
+    ~DiskFile() override { std::fclose(file); }
+    DiskFile(const DiskFile&) = delete;
+    DiskFile& operator=(const DiskFile&) = delete;
+
+    int read(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override {
+        got = 0;
+        if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return io::readPastEnd;
+        got = std::fread(out.data(), 1, out.size(), file);
+        return got < out.size() && std::ferror(file) ? io::readPastEnd : io::ok;
+    }
+    std::uint64_t size() override {
+        if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+        long end = std::ftell(file);
+        return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+    }
+
+  private:
+    std::FILE* file;
+};
+
+class DiskFiles final : public FileBackend {
+  public:
+    int openForReading(const fs::path& path, std::unique_ptr<ReadableFile>& out) override {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return codeFromErrno(errno);
+        out = std::make_unique<DiskFile>(f);
+        return io::ok;
+    }
+    int createEmpty(const fs::path& path) override {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return codeFromErrno(errno);
+        return std::fclose(f) == 0 ? io::ok : io::diskWriteError;
+    }
+    int remove(const fs::path& path) override {
+        std::error_code ec;
+        if (!fs::remove(path, ec)) return ec ? codeFromErrno(ec.value()) : io::fileNotFound;
+        return io::ok;
+    }
+    bool exists(const fs::path& path) override {
+        std::error_code ec;
+        return fs::exists(path, ec);
+    }
+    bool isDirectory(const fs::path& path) override {
+        std::error_code ec;
+        return fs::is_directory(path, ec);
+    }
+    std::optional<DateTime> modificationTime(const fs::path& path) override {
+        std::error_code ec;
+        auto t = fs::last_write_time(path, ec);
+        if (ec) return std::nullopt;
+        return toDateTime(t);
+    }
+    std::vector<DirEntry> list(const fs::path& directory) override {
+        std::vector<DirEntry> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(directory, ec)) {
+            DirEntry d;
+            d.name = e.path().filename().string();
+            d.directory = e.is_directory(ec);
+            d.size = d.directory ? 0 : e.file_size(ec);
+            d.modified = toDateTime(e.last_write_time(ec));
+            out.push_back(std::move(d));
+        }
+        return out;
+    }
+};
+
 // Opens a file of the directory for reading; a directory is refused as DOS did.
-int openForReading(const FileSystem& fsys, std::string_view cp437Name, std::FILE*& file) {
+int openForReading(const FileSystem& fsys, std::string_view cp437Name,
+                   std::unique_ptr<ReadableFile>& file) {
     auto p = fsys.resolve(cp437Name);
     if (!p) return io::pathNotFound;
-    std::error_code ec;
-    if (fs::is_directory(*p, ec)) return io::accessDenied;
-    file = std::fopen(p->c_str(), "rb");
-    return file ? io::ok : codeFromErrno(errno);
+    if (fsys.backend().isDirectory(*p)) return io::accessDenied;
+    return fsys.backend().openForReading(*p, file);
 }
 }  // namespace
+
+std::shared_ptr<FileBackend> diskFiles() {
+    return std::make_shared<DiskFiles>();
+}
 
 std::optional<fs::path> FileSystem::resolve(std::string_view cp437Name) const {
     if (!plainName(cp437Name)) return std::nullopt;
     std::string utf8 = cp437ToUtf8(cp437Name);
     fs::path exact = dir / utf8;
-    std::error_code ec;
-    if (fs::exists(exact, ec)) return exact;
+    if (disk->exists(exact)) return exact;
     std::string wanted = upper(utf8);
-    for (const auto& e : fs::directory_iterator(dir, ec))
-        if (upper(e.path().filename().string()) == wanted) return e.path();
+    for (const auto& e : disk->list(dir))
+        if (upper(e.name) == wanted) return dir / e.name;
     return exact;
 }
 
 std::vector<DirEntry> FileSystem::find(std::string_view cp437Pattern) const {
     std::vector<DirEntry> out;
     std::string pat = upper(cp437ToUtf8(cp437Pattern));
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        std::string name = e.path().filename().string();
-        if (!wildcardMatch(pat, upper(name))) continue;
-        DirEntry d;
-        d.name = utf8ToCp437(name);
-        d.directory = e.is_directory(ec);
-        d.size = d.directory ? 0 : e.file_size(ec);
-        d.modified = toDateTime(e.last_write_time(ec));
-        out.push_back(std::move(d));
+    for (auto& e : disk->list(dir)) {
+        if (!wildcardMatch(pat, upper(e.name))) continue;
+        e.name = utf8ToCp437(e.name);
+        out.push_back(std::move(e));
     }
     std::sort(out.begin(), out.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
@@ -122,32 +189,24 @@ std::vector<DirEntry> FileSystem::find(std::string_view cp437Pattern) const {
 int FileSystem::remove(std::string_view cp437Name) const {
     auto p = resolve(cp437Name);
     if (!p) return io::pathNotFound;
-    std::error_code ec;
-    if (!fs::remove(*p, ec)) return ec ? codeFromErrno(ec.value()) : io::fileNotFound;
-    return io::ok;
+    return disk->remove(*p);
 }
 
 int FileSystem::rewriteEmpty(std::string_view cp437Name) const {
     auto p = resolve(cp437Name);
     if (!p) return io::pathNotFound;
-    std::FILE* f = std::fopen(p->c_str(), "wb");
-    if (!f) return codeFromErrno(errno);
-    return std::fclose(f) == 0 ? io::ok : io::diskWriteError;
+    return disk->createEmpty(*p);
 }
 
 std::optional<DateTime> FileSystem::modificationTime(std::string_view cp437Name) const {
     auto p = resolve(cp437Name);
     if (!p) return std::nullopt;
-    std::error_code ec;
-    auto t = fs::last_write_time(*p, ec);
-    if (ec) return std::nullopt;
-    return toDateTime(t);
+    return disk->modificationTime(*p);
 }
 
 bool FileSystem::exists(std::string_view cp437Name) const {
     auto p = resolve(cp437Name);
-    std::error_code ec;
-    return p && fs::is_regular_file(*p, ec);
+    return p && disk->exists(*p) && !disk->isDirectory(*p);
 }
 
 int RecordFile::open(const FileSystem& fsys, std::string_view cp437Name, std::size_t recordLength) {
@@ -158,24 +217,21 @@ int RecordFile::open(const FileSystem& fsys, std::string_view cp437Name, std::si
 
 int RecordFile::read(std::size_t n, std::span<std::uint8_t> out) {
     if (!file) return io::fileNotOpen;
-    if (std::fseek(file, static_cast<long>(n * length), SEEK_SET) != 0) return io::readPastEnd;
     std::size_t want = std::min(out.size(), length);
-    if (std::fread(out.data(), 1, want, file) != want) return io::readPastEnd;
-    return io::ok;
+    std::size_t got = 0;
+    if (int code = file->read(static_cast<std::uint64_t>(n) * length, out.first(want), got);
+        code != io::ok)
+        return code;
+    return got == want ? io::ok : io::readPastEnd;
 }
 
 std::size_t RecordFile::recordCount() const {
     if (!file || length == 0) return 0;
-    long here = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return size < 0 ? 0 : static_cast<std::size_t>(size) / length;
+    return static_cast<std::size_t>(file->size() / length);
 }
 
 void RecordFile::close() {
-    if (file) std::fclose(file);
-    file = nullptr;
+    file.reset();
 }
 
 int TextFile::open(const FileSystem& fsys, std::string_view cp437Name) {
@@ -183,40 +239,52 @@ int TextFile::open(const FileSystem& fsys, std::string_view cp437Name) {
     return openForReading(fsys, cp437Name, file);
 }
 
+int TextFile::nextByte() {
+    if (!file || atEnd) return -1;
+    std::uint8_t b = 0;
+    std::size_t got = 0;
+    if (int code = file->read(position, std::span(&b, 1), got); code != io::ok) {
+        readError = code;
+        atEnd = true;
+        return -1;
+    }
+    if (got == 0 || b == 0x1A) {  // the end, or the DOS end-of-file mark
+        atEnd = true;
+        return -1;
+    }
+    ++position;
+    return b;
+}
+
 bool TextFile::readLine(std::string& line) {
     line.clear();
-    if (!file) return false;
-    int c = 0;
     bool any = false;
-    while ((c = std::fgetc(file)) != EOF) {
+    for (int c = nextByte(); c >= 0; c = nextByte()) {
         any = true;
         if (c == '\n') break;
-        if (c == 0x1A) {  // DOS end-of-file mark
-            std::fseek(file, 0, SEEK_END);
-            break;
-        }
         if (c != '\r') line += static_cast<char>(c);
     }
     return any;
 }
 
 bool TextFile::eof() {
-    if (!file) return true;
-    int c = std::fgetc(file);
-    if (c == EOF || c == 0x1A) return true;
-    std::ungetc(c, file);
+    if (!file || atEnd) return true;
+    const std::uint64_t here = position;
+    if (nextByte() < 0) return true;
+    position = here;
     return false;
 }
 
 void TextFile::close() {
-    if (file) std::fclose(file);
-    file = nullptr;
+    file.reset();
+    position = 0;
+    atEnd = false;
+    readError = 0;
 }
 
 void ioStop(std::string_view cp437Name, int code) {
-    std::fprintf(stderr, "orbikon: %s: I/O error %d (%s)\n", cp437ToUtf8(cp437Name).c_str(), code,
-                 ioErrorText(code));
-    throw ProgramExit{code};
+    throw ProgramExit{code, cp437ToUtf8(cp437Name) + ": I/O error " + std::to_string(code) + " (" +
+                                ioErrorText(code) + ")"};
 }
 
 }  // namespace platform

@@ -3,10 +3,12 @@
 // record number, text files by line, wildcard directory search, delete, and
 // modification times. Failures come back as the run-time's I/O result codes.
 // Names are plain CP437 file names in the station directory, matched case-blind.
+// Underneath, a FileBackend touches the disk: the real one, or a test's failing one.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,23 +39,55 @@ struct DirEntry {
     DateTime modified;
 };
 
+// A file open for reading.
+class ReadableFile {
+  public:
+    virtual ~ReadableFile() = default;
+    // Up to out.size() bytes from offset; got tells how many (fewer at the end).
+    virtual int read(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) = 0;
+    virtual std::uint64_t size() = 0;
+};
+
+// What FileSystem asks of the disk. Paths are whole; names in them are UTF-8.
+class FileBackend {
+  public:
+    virtual ~FileBackend() = default;
+    virtual int openForReading(const std::filesystem::path& path,
+                               std::unique_ptr<ReadableFile>& out) = 0;
+    // Creates the file empty, or empties it.
+    virtual int createEmpty(const std::filesystem::path& path) = 0;
+    virtual int remove(const std::filesystem::path& path) = 0;
+    virtual bool exists(const std::filesystem::path& path) = 0;
+    virtual bool isDirectory(const std::filesystem::path& path) = 0;
+    virtual std::optional<DateTime> modificationTime(const std::filesystem::path& path) = 0;
+    // The entries of a directory, names in UTF-8, in no particular order.
+    virtual std::vector<DirEntry> list(const std::filesystem::path& directory) = 0;
+};
+
+// The machine's own disk.
+std::shared_ptr<FileBackend> diskFiles();
+
 class FileSystem {
 public:
-    explicit FileSystem(std::filesystem::path directory = ".") : dir(std::move(directory)) {}
-    const std::filesystem::path& directory() const { return dir; }
-    // The path of an existing file whose name matches case-blind, or the plain
-    // path for a new one; empty for a name that is not a plain file name.
-    std::optional<std::filesystem::path> resolve(std::string_view cp437Name) const;
-    // DOS wildcards (* and ?), case-blind; sorted by name.
-    std::vector<DirEntry> find(std::string_view cp437Pattern) const;
-    int remove(std::string_view cp437Name) const;
-    // Creates the file empty, or empties it.
-    int rewriteEmpty(std::string_view cp437Name) const;
-    std::optional<DateTime> modificationTime(std::string_view cp437Name) const;
-    bool exists(std::string_view cp437Name) const;
+  explicit FileSystem(std::filesystem::path directory = ".",
+                      std::shared_ptr<FileBackend> backend = diskFiles())
+      : dir(std::move(directory)), disk(std::move(backend)) {}
+  FileBackend& backend() const { return *disk; }
+  const std::filesystem::path& directory() const { return dir; }
+  // The path of an existing file whose name matches case-blind, or the plain
+  // path for a new one; empty for a name that is not a plain file name.
+  std::optional<std::filesystem::path> resolve(std::string_view cp437Name) const;
+  // DOS wildcards (* and ?), case-blind; sorted by name.
+  std::vector<DirEntry> find(std::string_view cp437Pattern) const;
+  int remove(std::string_view cp437Name) const;
+  // Creates the file empty, or empties it.
+  int rewriteEmpty(std::string_view cp437Name) const;
+  std::optional<DateTime> modificationTime(std::string_view cp437Name) const;
+  bool exists(std::string_view cp437Name) const;
 
 private:
     std::filesystem::path dir;
+    std::shared_ptr<FileBackend> disk;
 };
 
 class RecordFile {
@@ -70,8 +104,8 @@ public:
     bool isOpen() const { return file != nullptr; }
 
 private:
-    std::FILE* file = nullptr;
-    std::size_t length = 0;
+  std::unique_ptr<ReadableFile> file;
+  std::size_t length = 0;
 };
 
 class TextFile {
@@ -81,17 +115,23 @@ public:
     TextFile& operator=(const TextFile&) = delete;
     ~TextFile() { close(); }
     int open(const FileSystem& fs, std::string_view cp437Name);
-    // A line without its CR LF; false at the end of the file.
+    // A line without its CR LF; false at the end of the file, or at a read error,
+    // which error() then tells.
     bool readLine(std::string& line);
     bool eof();
     void close();
+    int error() const { return readError; }
 
-private:
-    std::FILE* file = nullptr;
+  private:
+    int nextByte();  // -1 at the end or on an error
+    std::unique_ptr<ReadableFile> file;
+    std::uint64_t position = 0;
+    bool atEnd = false;
+    int readError = 0;
 };
 
-// The stop for an unchecked file failure: one line on stderr naming the file and
-// the code, then the program ends with that code.
+// The stop for an unchecked file failure: the program ends with the code, and
+// with a reason that names the file and the code.
 [[noreturn]] void ioStop(std::string_view cp437Name, int code);
 
 }  // namespace platform

@@ -20,6 +20,10 @@ public:
     virtual void pump(Machine& machine, Pump why) = 0;
     // Sleeps for a real-time delay while keeping the front-end alive.
     virtual void delay(Machine& machine, int ms);
+    // The program has stopped on a screen worth reading (a missing file, an I/O
+    // error, a refusal): an operator's front-end keeps it in view until a key or
+    // a close. Front-ends that show nothing go straight on.
+    virtual void holdStopScreen(Machine&) {}
 };
 
 // A front-end that shows nothing and feeds nothing (unit tests push keys directly).

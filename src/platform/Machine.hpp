@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/Clock.hpp"
 #include "platform/Display.hpp"
@@ -46,6 +47,10 @@ public:
     std::optional<double> readReal();
     void bell() { speaker.bell(); }
     [[noreturn]] void exit(int code) { throw ProgramExit{code}; }
+    // Ends the program on its stop screen, with the reason for stderr.
+    [[noreturn]] void stop(std::string reason, int code = 0) {
+        throw ProgramExit{code, std::move(reason)};
+    }
 };
 
 }  // namespace platform

@@ -1,80 +1,116 @@
 #include "shell/Options.hpp"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "platform/Cp437.hpp"
 
 namespace shell {
 
-const char* const usageText =
-    "usage: orbikon [options] [P1 [P2 [P3]]]\n"
-    "\n"
-    "Real-time satellite tracker and ground-station controller. P1-P3 are the\n"
-    "program's own parameters; \"orbikon ?\" shows its help screens.\n"
-    "\n"
-    "options:\n"
-    "  --headless            run without a window, driven by --script\n"
-    "  --script FILE         headless script (see docs/running.md)\n"
-    "  --clock \"YYYY-MM-DD hh:mm:ss\"\n"
-    "                        start the PC clock at this local date and time\n"
-    "  --adapter vga|cga|ega|hercules|none\n"
-    "                        graphics adapter of the virtual PC (default vga)\n"
-    "  --dir DIR             station directory with the data files (default .)\n"
-    "  --help                this text\n";
+const char* const versionText = "orbikon " ORBIKON_VERSION;
+
+namespace {
+
+constexpr const char* clockForm = "\"YYYY-MM-DD hh:mm:ss\"";
+
+constexpr std::array<std::pair<const char*, platform::Adapter>, 5> adapters{{
+    {"vga", platform::Adapter::Vga},
+    {"cga", platform::Adapter::Cga},
+    {"ega", platform::Adapter::Ega},
+    {"hercules", platform::Adapter::Hercules},
+    {"none", platform::Adapter::None},
+}};
+
+void setParameter(Options& o, std::size_t index, const std::string& utf8) {
+    if (o.parameters.size() <= index) o.parameters.resize(index + 1);
+    o.parameters[index] = platform::utf8ToCp437(utf8);
+}
+
+constexpr const char* description = "Real-time satellite tracker and ground-station controller.";
+
+void describe(CLI::App& app, Options& o) {
+    app.footer(
+        "P1-P3 are the program's own parameters (see docs/running.md); orbikon '?' shows\n"
+        "its help screens. Quote the ? for the shell: unquoted, it matches any one-letter\n"
+        "file name.");
+    addOptions(app, o);
+}
+
+}  // namespace
+
+void addOptions(CLI::App& app, Options& o) {
+    app.set_version_flag("--version", versionText);
+    // An option given twice counts by its last value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    auto* headless =
+        app.add_flag("--headless", o.headless, "run without a window, driven by --script");
+    auto* script = app.add_option("--script", o.script, "headless script (see docs/running.md)")
+                       ->type_name("FILE");
+    headless->needs(script);
+    script->needs(headless);
+    app.add_option_function<std::string>(
+           "--clock", [&o](const std::string& v) { o.clock = platform::parseDateTime(v); },
+           "start the PC clock at this date and time of the station's zone")
+        ->type_name(clockForm)
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (platform::parseDateTime(v)) return "";
+                return std::string("wants ") + clockForm + ", not \"" + v + "\"";
+            },
+            ""));
+    app.add_option_function<std::string>(
+           "--adapter",
+           [&o](const std::string& v) {
+               for (const auto& [name, adapter] : adapters)
+                   if (v == name) o.adapter = adapter;
+           },
+           "graphics adapter of the virtual PC (default vga)")
+        ->type_name("vga|cga|ega|hercules|none")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                for (const auto& a : adapters)
+                    if (v == a.first) return "";
+                return "wants vga, cga, ega, hercules or none, not \"" + v + "\"";
+            },
+            ""));
+    app.add_option("--dir", o.dir, "station directory with the data files (default .)")
+        ->type_name("DIR");
+    const std::array<const char*, 3> parameterHelp = {
+        "k, s or e: straight to tracking; ?: the help screens first",
+        "r: short AOS search of satellite 2; x: no preselected pair at start",
+        "pair number of SATSEL.DTA to start with"};
+    for (std::size_t i = 0; i < 3; ++i)
+        app.add_option_function<std::string>(
+               "P" + std::to_string(i + 1),
+               [&o, i](const std::string& v) { setParameter(o, i, v); }, parameterHelp[i])
+            ->type_name("");
+}
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = "option " + a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--script") {
-            if (!value(o.script)) return false;
-        } else if (a == "--dir") {
-            if (!value(o.dir)) return false;
-        } else if (a == "--clock") {
-            if (!value(v)) return false;
-            o.clock = platform::parseDateTime(v);
-            if (!o.clock) {
-                error = "--clock wants \"YYYY-MM-DD hh:mm:ss\", not \"" + v + "\"";
-                return false;
-            }
-        } else if (a == "--adapter") {
-            if (!value(v)) return false;
-            if (v == "vga") o.adapter = platform::Adapter::Vga;
-            else if (v == "cga") o.adapter = platform::Adapter::Cga;
-            else if (v == "ega") o.adapter = platform::Adapter::Ega;
-            else if (v == "hercules") o.adapter = platform::Adapter::Hercules;
-            else if (v == "none") o.adapter = platform::Adapter::None;
-            else {
-                error = "--adapter wants vga, cga, ega, hercules or none, not \"" + v + "\"";
-                return false;
-            }
-        } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
-            error = "unknown option " + a;
-            return false;
-        } else {
-            // Like the old command line: words past the third are not looked at.
-            if (o.parameters.size() < 3) o.parameters.push_back(platform::utf8ToCp437(a));
-        }
-    }
-    if (o.headless && o.script.empty()) {
-        error = "--headless needs --script FILE";
-        return false;
-    }
-    if (!o.headless && !o.script.empty()) {
-        error = "--script works with --headless";
+    CLI::App app(description, "orbikon");
+    describe(app, o);
+    // CLI11 takes the words last first.
+    std::vector<std::string> words(args.rbegin(), args.rend());
+    try {
+        app.parse(words);
+    } catch (const CLI::CallForHelp&) {
+        o.help = true;
+    } catch (const CLI::CallForVersion&) {
+        o.version = true;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
         return false;
     }
     return true;
+}
+
+std::string usageText() {
+    Options scratch;
+    CLI::App app(description, "orbikon");
+    describe(app, scratch);
+    return app.help();
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 // The process's own options (front-end, clock, adapter, station directory) and
-// the program's parameters [1] [2] [3] that follow them.
+// the program's parameters [1] [2] [3] that follow them. Program.cpp parses the
+// command line through parseOptions; each option is one line of addOptions.
 
 #include <optional>
 #include <string>
@@ -9,10 +10,15 @@
 #include "platform/Clock.hpp"
 #include "platform/Display.hpp"
 
+namespace CLI {
+class App;
+}
+
 namespace shell {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::string script;
     std::optional<platform::DateTime> clock;
@@ -21,9 +27,17 @@ struct Options {
     std::vector<std::string> parameters;  // CP437, at most three
 };
 
-// Options from argv; on a mistake, false with the message in error.
+// The command line of orbikon over o: parsing writes the fields.
+void addOptions(CLI::App& app, Options& o);
+
+// Options from the words after the program name; on a mistake, false with the
+// message in error. -h/--help and --version set help and version.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
-extern const char* const usageText;
+// What -h/--help prints.
+std::string usageText();
+
+// The version --version prints.
+extern const char* const versionText;
 
 }  // namespace shell

@@ -23,6 +23,10 @@ int runTracker(platform::Machine& machine, const Options& options) {
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {
+        if (!e.reason.empty()) {
+            std::fprintf(stderr, "orbikon: %s\n", e.reason.c_str());
+            if (!machine.display.blank()) machine.frontEnd.holdStopScreen(machine);
+        }
         return e.code;
     }
 }
@@ -38,7 +42,11 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
         return 2;
     }
     if (options.help) {
-        std::fputs(usageText, stdout);
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts(versionText);
         return 0;
     }
     std::error_code ec;

@@ -161,7 +161,7 @@ void Tracker::refuseAdapter() {
     d.writeLn("    Ohjelma KIERTAJA todennäköisesti toimii. Käytä sen lisänä apuoh-"_cp);
     d.write("    jelmaa ZOVEVA.EXE, jos mikron grafiikka on HERCULES"_cp);
     d.gotoXY(79, 24);
-    machine.exit(0);
+    machine.stop("the graphics adapter is neither VGA nor CGA");
 }
 
 void Tracker::writeBanner() {
@@ -254,6 +254,8 @@ void Tracker::runStartup() {
     if (params.param1 == "?") helpLoop();
     d.clrScr();
     config = datafiles::loadTrackerConfig(machine);
+    // The PC clock is kept on the zone the configuration names, as the DOS PC was.
+    machine.clock.setZoneHours(config.file.clockOffsetHours);
     machine.delay(2000);
     d.clrScr();
     elementFile.checkElementFile(machine);

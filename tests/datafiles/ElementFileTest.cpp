@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "datafiles/ElementFile.hpp"
-#include "shell/ShellFixture.hpp"
+#include "support/StationTest.hpp"
 
 namespace {
 
 using datafiles::ElementRecord;
 using datafiles::PString;
 
-class ElementFileTest : public testing_shell::ShellTest {
+class ElementFileTest : public testsupport::StationTest {
   protected:
     // A file of `count` records; names[k] goes to record k ("" = empty slot).
     void writeElements(const std::vector<std::pair<std::size_t, std::string>>& names,

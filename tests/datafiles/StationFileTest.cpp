@@ -9,13 +9,13 @@
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/StationFile.hpp"
 #include "datafiles/StationRecord.hpp"
-#include "shell/ShellFixture.hpp"
+#include "support/StationTest.hpp"
 
 namespace {
 
 using datafiles::StationRecord;
 
-class StationFileTest : public testing_shell::ShellTest {
+class StationFileTest : public testsupport::StationTest {
   protected:
     void writeStations(const std::vector<StationRecord>& records) {
         std::vector<std::uint8_t> bytes;

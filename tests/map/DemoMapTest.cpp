@@ -27,9 +27,9 @@ TEST_P(DemoMap, LandWhereLandIsAndTheStationInTheMiddle) {
     maptest::MapRig r(vga ? "demo-vga" : "demo-cga", a);
     std::filesystem::copy_file(demoMapFile(), r.dir / "KARPISTE.DTA");
     map::StationPosition helsinki;
-    helsinki.latitude = 60.2 / map::degPerRad;
+    helsinki.latitude = 60.2 / map::degreesPerRadian;
     helsinki.longitudeDeg = 25;
-    helsinki.longitude = 25 / map::degPerRad;
+    helsinki.longitude = 25 / map::degreesPerRadian;
     helsinki.sinLatitude = std::sin(helsinki.latitude);
     helsinki.cosLatitude = std::cos(helsinki.latitude);
     auto& w = r.world;
@@ -49,8 +49,8 @@ TEST_P(DemoMap, LandWhereLandIsAndTheStationInTheMiddle) {
                             {"North America", 45, -100, true}, {"Pacific", 5, -140, false},
                             {"Atlantic", 30, -40, false},      {"Indian Ocean", -30, 80, false}};
     for (const auto& p : places) {
-        const int x = w.geometry.placeX(p.lon / map::degPerRad);
-        const int y = w.geometry.placeY(p.lat / map::degPerRad);
+        const int x = w.geometry.placeX(p.lon / map::degreesPerRadian);
+        const int y = w.geometry.placeY(p.lat / map::degreesPerRadian);
         EXPECT_EQ(r.px(x, y) == land, p.isLand) << p.name << " at " << x << "," << y;
     }
 

@@ -181,7 +181,7 @@ TEST(MapScreen, StripsAreSavedOnceAndPutBack) {
 // A station on Greenwich at a latitude in degrees.
 map::StationPosition stationAtLatitude(double latDeg) {
     map::StationPosition s;
-    s.latitude = latDeg / map::degPerRad;
+    s.latitude = latDeg / map::degreesPerRadian;
     s.sinLatitude = std::sin(s.latitude);
     s.cosLatitude = std::cos(s.latitude);
     return s;

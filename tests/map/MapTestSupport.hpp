@@ -1,9 +1,9 @@
 #pragma once
-// Shared pieces of the map tests: a station directory with a map file written by
-// the record encoder, a virtual PC on it, and a picture dump to look at.
+// Shared pieces of the map tests: a station directory (from the shared test
+// support) with a map file written by the record encoder, a virtual PC on it,
+// and a picture dump to look at.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,27 +15,14 @@
 #include "map/WorldMap.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Machine.hpp"
+#include "support/StationDir.hpp"
 
 namespace maptest {
 
-// One directory per rig and process: the cases of one test run side by side.
-inline std::filesystem::path freshDir(const std::string& name) {
-    static int serial = 0;
-    auto dir =
-        std::filesystem::temp_directory_path() /
-        ("orbikon-map-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + "-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 inline void writeMapFile(const std::filesystem::path& dir,
                          const std::vector<datafiles::MapRun>& runs) {
-    std::ofstream out(dir / "KARPISTE.DTA", std::ios::binary);
-    for (const auto& r : runs) {
-        auto b = r.encode();
-        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    }
+    testsupport::writeFile(dir / std::string(datafiles::MapRun::fileName),
+                           testsupport::recordBytes(runs));
 }
 
 inline datafiles::MapRun run(int row, int xStart, int xEnd) {
@@ -49,11 +36,10 @@ inline datafiles::MapRun run(int row, int xStart, int xEnd) {
 // A station directory, a virtual PC on it and the map state.
 struct MapRig {
     explicit MapRig(const std::string& name, platform::Adapter adapter = platform::Adapter::Vga)
-        : dir(freshDir(name)), m(clock, fe, platform::FileSystem(dir), adapter), world(m) {}
-    ~MapRig() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+        : station(name),
+          dir(station.path()),
+          m(clock, fe, platform::FileSystem(dir), adapter),
+          world(m) {}
     MapRig(const MapRig&) = delete;
     MapRig& operator=(const MapRig&) = delete;
 
@@ -61,8 +47,8 @@ struct MapRig {
     void setUp(const std::vector<datafiles::MapRun>& runs, double latDeg = 0, double lonDeg = 0,
                int mapColour = 2) {
         map::StationPosition s;
-        s.latitude = latDeg / map::degPerRad;
-        s.longitude = lonDeg / map::degPerRad;
+        s.latitude = latDeg / map::degreesPerRadian;
+        s.longitude = lonDeg / map::degreesPerRadian;
         s.longitudeDeg = lonDeg;
         s.sinLatitude = std::sin(s.latitude);
         s.cosLatitude = std::cos(s.latitude);
@@ -74,6 +60,7 @@ struct MapRig {
 
     int px(int x, int y) const { return m.display.getPixel(x, y); }
 
+    testsupport::StationDir station;
     std::filesystem::path dir;
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     platform::NullFrontEnd fe;
@@ -92,8 +79,8 @@ inline map::SubSatellitePoint subPoint(double latDeg, double lonDeg, double heig
 inline std::vector<map::SubSatellitePoint> groundTrackPoints(double inclinationDeg,
                                                              double revsPerDay, double startLon,
                                                              int count) {
-    const double a = std::cbrt(7.5369793e13 / (revsPerDay * revsPerDay));
-    const double inc = inclinationDeg / map::degPerRad;
+    const double a = std::cbrt(platform::gravityConstant / (revsPerDay * revsPerDay));
+    const double inc = inclinationDeg / map::degreesPerRadian;
     std::vector<map::SubSatellitePoint> v;
     for (int k = 0; k < count; ++k) {
         const double t = k / 1440.0;
@@ -101,8 +88,8 @@ inline std::vector<map::SubSatellitePoint> groundTrackPoints(double inclinationD
         double lon =
             startLon + std::atan2(std::cos(inc) * std::sin(u), std::cos(u)) - map::twoPi * t;
         lon = std::remainder(lon, map::twoPi);
-        v.push_back(subPoint(std::asin(std::sin(inc) * std::sin(u)) * map::degPerRad,
-                             lon * map::degPerRad, a - 6378.16));
+        v.push_back(subPoint(std::asin(std::sin(inc) * std::sin(u)) * map::degreesPerRadian,
+                             lon * map::degreesPerRadian, a - platform::earthRadius));
     }
     return v;
 }

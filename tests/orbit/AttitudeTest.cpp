@@ -8,17 +8,11 @@
 #include "OrbitFixture.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Machine.hpp"
+#include "support/ScriptedKeys.hpp"
 
 namespace {
 
 using namespace orbit_test;
-
-class NoMoreKeys final : public platform::FrontEnd {
-  public:
-    void pump(platform::Machine&, platform::Pump why) override {
-        if (why == platform::Pump::KeyWait) throw platform::ProgramExit{124};
-    }
-};
 
 class AttitudeTest : public ::testing::Test {
   protected:
@@ -36,7 +30,7 @@ class AttitudeTest : public ::testing::Test {
     }
 
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
-    NoMoreKeys frontEnd;
+    testsupport::ScriptedKeys frontEnd;
     platform::Machine machine{clock, frontEnd};
     datafiles::MessageLines messages;
     orbit::Satellite sat;

@@ -275,11 +275,32 @@ TEST(PassTable, CsvLines) {
     std::vector<orbit::PassPrediction> passes;
     table.predict(1, passes);
     ASSERT_FALSE(passes.empty());
-    EXPECT_STREQ(orbit::PassTable::csvHeader, "aos_utc,max_utc,max_el,los_utc,minutes");
+    // The azimuths come after the older columns, so that older readers go on working.
+    EXPECT_STREQ(orbit::PassTable::csvHeader,
+                 "aos_utc,max_utc,max_el,los_utc,minutes,aos_az,los_az");
     const std::regex line(R"(2018-01-2\dT\d\d:\d\d:\d\dZ,2018-01-2\dT\d\d:\d\d:\d\dZ,\d+\.\d,)"
-                          R"(2018-01-2\dT\d\d:\d\d:\d\dZ,\d+)");
+                          R"(2018-01-2\dT\d\d:\d\d:\d\dZ,\d+,\d+,\d+)");
     for (const auto& p : passes)
         EXPECT_TRUE(std::regex_match(table.csvLine(p), line)) << table.csvLine(p);
+}
+
+TEST(PassTable, AzimuthsAreThoseAtAosAndLos) {
+    orbit::PassTable table;
+    ASSERT_EQ(table.setUp(referenceRecord("ISS"), helsinki(), utc("2018-01-21 12:00:00")),
+              orbit::PassTableStatus::Ready);
+    std::vector<orbit::PassPrediction> passes;
+    table.predict(1, passes);
+    ASSERT_GE(passes.size(), 3u);
+    for (const auto& p : passes) {
+        for (auto [when, azimuth] :
+             {std::pair{p.aosTime, p.aosAzimuth}, {p.losTime, p.losAzimuth}}) {
+            table.time.currentTime = when;
+            table.satellite.propagate(table.time);
+            table.satellite.lookAngles();
+            EXPECT_EQ(azimuth, table.satellite.look.azimuth) << when;
+        }
+        EXPECT_NE(p.aosAzimuth, p.losAzimuth);
+    }
 }
 
 TEST(PassTable, UtcToTheNearestSecond) {

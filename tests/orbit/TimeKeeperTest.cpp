@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "OrbitFixture.hpp"
@@ -237,6 +241,76 @@ TEST_F(TrackingTime, StartBeforeTheEpochEndsWithItsScreen) {
     EXPECT_EQ(machine.display.whereX(), 79);
     EXPECT_EQ(machine.display.whereY(), 24);
 }
+
+// --- the real PC clock: kept on the station's zone whatever the machine's zone ---
+
+std::chrono::system_clock::time_point machineUtc;
+std::chrono::system_clock::time_point machineUtcNow() {
+    return machineUtc;
+}
+
+struct MachineZone {
+    const char* name;
+    const char* tz;
+};
+
+class RealClockInZone : public ::testing::TestWithParam<MachineZone> {
+  protected:
+    void SetUp() override {
+        if (const char* tz = std::getenv("TZ")) saved = tz;
+        setenv("TZ", GetParam().tz, 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (saved)
+            setenv("TZ", saved->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    // Tracking starts with the machine's UTC at utc and the station at two hours
+    // ahead of UTC.
+    orbit::TimeKeeper startAt(const char* utc, int epochYear = 25) {
+        machineUtc = std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(platform::toEpochMs(*platform::parseDateTime(utc))));
+        platform::RealClock clock(std::nullopt, &machineUtcNow);
+        clock.setZoneHours(2);
+        platform::NullFrontEnd frontEnd;
+        platform::Machine machine(clock, frontEnd);
+        orbit::TimeKeeper k;
+        k.clockOffsetHours = 2;
+        k.startTrackingTime(machine, epochOf(epochYear, 1), 0);
+        return k;
+    }
+    std::optional<std::string> saved;
+};
+
+TEST_P(RealClockInZone, UtcIsExactAcrossTheSpringChange) {
+    // Summer time begins in Finland at 01:00 UTC on 30 March 2025.
+    orbit::TimeKeeper before = startAt("2025-03-30 00:30:00");
+    EXPECT_DOUBLE_EQ(before.utHours, 0.5);
+    EXPECT_EQ(before.clockDay, 30);
+    EXPECT_EQ(before.clockString.view(), " 00.30.00 ");
+    orbit::TimeKeeper after = startAt("2025-03-30 01:30:00");
+    EXPECT_DOUBLE_EQ(after.utHours, 1.5);
+    EXPECT_NEAR(after.currentTime - before.currentTime, 1.0 / 24, 1e-9);
+}
+
+TEST_P(RealClockInZone, ThePcDateMovesWithTheStationsZone) {
+    // 23:15 UTC is 01:15 on the next day for the PC; UTC goes back to the 31st.
+    orbit::TimeKeeper k = startAt("2024-12-31 23:15:00", 24);
+    EXPECT_DOUBLE_EQ(k.utHours, 23.25);
+    EXPECT_EQ(k.clockDay, 31);
+    EXPECT_EQ(k.clockMonth, 12);
+    EXPECT_DOUBLE_EQ(k.clockYear2, 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, RealClockInZone,
+                         ::testing::Values(MachineZone{"Utc", "UTC"},
+                                           MachineZone{"Helsinki", "Europe/Helsinki"},
+                                           MachineZone{"Kolkata", "Asia/Kolkata"},
+                                           MachineZone{"StJohns", "America/St_Johns"}),
+                         [](const auto& zone) { return std::string(zone.param.name); });
 
 // --- the shown date and time ---
 

@@ -1,12 +1,12 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/FailingFiles.hpp"
 #include "platform/Files.hpp"
 #include "platform/ProgramExit.hpp"
+#include "support/StationDir.hpp"
 
 namespace {
 
@@ -14,19 +14,14 @@ namespace fs = std::filesystem;
 
 class FileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("orbikon-files-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "SUB.LOC");
-        write("radat.sat", std::string(156, 'x'));
-        write("ISS.LOC", "a\r\nb\r\n\x1Atrailing");
-        write("AO-7.loc", "");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-    fs::path dir;
+  void SetUp() override {
+      fs::create_directories(dir / "SUB.LOC");
+      write("radat.sat", std::string(156, 'x'));
+      write("ISS.LOC", "a\r\nb\r\n\x1Atrailing");
+      write("AO-7.loc", "");
+  }
+  void write(const std::string& name, const std::string& bytes) { dir.write(name, bytes); }
+  testsupport::StationDir dir;
 };
 
 TEST_F(FileSystemTest, NamesMatchCaseBlindAndStayInsideTheDirectory) {
@@ -80,12 +75,46 @@ TEST_F(FileSystemTest, EmptyMarkerFileAndDelete) {
     EXPECT_EQ(files.rewriteEmpty("../x.NXT"), platform::io::pathNotFound);
 }
 
-TEST(IoStop, EndsWithTheCode) {
+TEST_F(FileSystemTest, FailingDiskReadsUpToItsFaultOnly) {
+    auto disk = std::make_shared<platform::FailingFiles>();
+    disk->failReadsFrom("RADAT.SAT", 100, 5);
+    platform::FileSystem files(dir, disk);
+    platform::RecordFile f;
+    ASSERT_EQ(f.open(files, "radat.sat", 78), platform::io::ok);
+    std::array<std::uint8_t, 78> rec{};
+    EXPECT_EQ(f.read(0, rec), platform::io::ok);
+    EXPECT_EQ(rec[0], 'x');
+    EXPECT_EQ(f.read(1, rec), 5);  // record 1 spans byte 100
+    EXPECT_EQ(f.recordCount(), 2u);
+
+    disk->failReadsFrom("ISS.LOC", 3, platform::io::readPastEnd);
+    platform::TextFile t;
+    ASSERT_EQ(t.open(files, "ISS.LOC"), platform::io::ok);
+    std::string line;
+    ASSERT_TRUE(t.readLine(line));
+    EXPECT_EQ(line, "a");
+    EXPECT_FALSE(t.readLine(line));
+    EXPECT_EQ(t.error(), platform::io::readPastEnd);
+}
+
+TEST_F(FileSystemTest, FailingDiskFullAndDeleteRefused) {
+    auto disk = std::make_shared<platform::FailingFiles>();
+    platform::FileSystem files(dir, disk);
+    disk->refuseDelete("ao-7.LOC");
+    EXPECT_EQ(files.remove("AO-7.LOC"), platform::io::accessDenied);
+    EXPECT_TRUE(fs::exists(dir / "AO-7.loc"));
+    disk->fillDisk();
+    EXPECT_EQ(files.rewriteEmpty("ISS.NXT"), platform::io::diskWriteError);
+    EXPECT_FALSE(fs::exists(dir / "ISS.NXT"));
+}
+
+TEST(IoStop, EndsWithTheCodeAndNamesTheFile) {
     try {
         platform::ioStop("TRCFG.DTA", 100);
         FAIL();
     } catch (const platform::ProgramExit& e) {
         EXPECT_EQ(e.code, 100);
+        EXPECT_EQ(e.reason, "TRCFG.DTA: I/O error 100 (read past the end of the file)");
     }
 }
 

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -8,6 +6,7 @@
 
 #include "platform/Cp437.hpp"
 #include "platform/PngWriter.hpp"
+#include "support/StationDir.hpp"
 
 namespace {
 
@@ -38,11 +37,7 @@ Picture readPng(const std::string& path) {
 
 class PngWriterTest : public ::testing::Test {
   protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("orbikon-png-" + std::to_string(::getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    testsupport::StationDir dir;
     std::string file(const char* name) const { return (dir / name).string(); }
 };
 

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "platform/Cp437.hpp"
 #include "platform/Machine.hpp"
 #include "platform/headless/ScriptRunner.hpp"
+#include "support/StationDir.hpp"
 
 namespace {
 
@@ -30,20 +29,12 @@ std::string readAll(const std::filesystem::path& p) {
 // Runs a small program under a script the way main() does.
 class ScriptRunnerTest : public ::testing::Test {
   protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("orbikon-script-" + std::to_string(::getpid()) + "-" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    testsupport::StationDir dir;
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     std::ostringstream messages;
     int exitCode = -1;
     bool finished = false;
 
-    void SetUp() override {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::string file(const char* name) const { return (dir / name).string(); }
 
     void run(const std::string& script, const std::function<void(Machine&)>& program) {
@@ -283,9 +274,7 @@ TEST_F(ScriptRunnerTest, UnwritableOutputEndsTheRun) {
 namespace {
 
 TEST(ScriptRunnerOpen, ReportsTheFileAndLine) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("orbikon-script-open-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    testsupport::StationDir dir;
     const std::string path = (dir / "bad.script").string();
     { std::ofstream(path) << "key Enter\nwiat 100\n"; }
     platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"));
@@ -294,7 +283,6 @@ TEST(ScriptRunnerOpen, ReportsTheFileAndLine) {
     EXPECT_EQ(error, path + ":2: unknown command 'wiat'");
     EXPECT_EQ(ScriptRunner::open((dir / "none.script").string(), clock, error), nullptr);
     EXPECT_EQ(error, "cannot read the script " + (dir / "none.script").string());
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #ifdef ORBIKON_HAVE_SDL
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/Machine.hpp"
 #include "platform/sdl/SdlFrontEnd.hpp"
@@ -101,6 +103,35 @@ TEST_F(SdlWindow, SecondCloseEndsAtOnce) {
     } catch (const platform::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
+}
+
+// A stop screen stays up: keys typed before it do not dismiss it, the next key
+// does, and the title says so meanwhile.
+TEST_F(SdlWindow, StopScreenWaitsForTheNextKey) {
+    machine->display.write("Tiedosto TRCFG.DTA puuttuu.");
+    push(keyDown(SDLK_a));  // typed before the stop
+    std::string titleMeanwhile;
+    std::thread operatorHand([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        titleMeanwhile = fe->windowTitle();
+        SDL_Event key = keyDown(SDLK_SPACE);
+        SDL_PushEvent(&key);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    fe->holdStopScreen(*machine);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    operatorHand.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(100));
+    EXPECT_EQ(titleMeanwhile, platform::sdl::SdlFrontEnd::stoppedTitle);
+}
+
+TEST_F(SdlWindow, StopScreenEndsWithACloseOfTheWindow) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    push(close);
+    fe->holdStopScreen(*machine);  // returns
+    SUCCEED();
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "datafiles/PairRecord.hpp"
-#include "shell/ShellFixture.hpp"
+#include "support/StationTest.hpp"
 
 namespace {
 
-using testing_shell::ShellTest;
+using ShellTest = testsupport::StationTest;
 
 datafiles::TrackerConfig demoConfig() {
     datafiles::TrackerConfig c;
@@ -377,6 +377,33 @@ TEST_F(StartPairTest, ShortFileStopsAndMissingFileIsSilent) {
     EXPECT_TRUE(sat1.empty());
     writePairs(3);
     EXPECT_EQ(runPair({"s", "", "4"}), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The PC clock of a run is kept on the zone TRCFG.DTA names.
+class ZoneRecordingClock final : public platform::Clock {
+  public:
+    platform::DateTime now() override { return inner.now(); }
+    std::int64_t elapsedMs() const override { return inner.elapsedMs(); }
+    void sleep(int ms) override { inner.sleep(ms); }
+    bool isVirtual() const override { return true; }
+    void setZoneHours(int hours) override { zoneHours = hours; }
+
+    platform::VirtualClock inner{*platform::parseDateTime("2018-01-21 12:00:00")};
+    int zoneHours = -99;
+};
+
+TEST_F(StartupTest, PcClockTakesTheZoneOfTheConfiguration) {
+    writeConfig(demoConfig());  // clockOffsetHours 2
+    writeStationFiles();
+    ZoneRecordingClock pcClock;
+    platform::Machine m(pcClock, frontEnd, platform::FileSystem(dir));
+    shell::Tracker tracker(m, shell::takeParameters({"k"}));
+    EXPECT_THROW(tracker.runStartup(), platform::ProgramExit);
+    EXPECT_EQ(pcClock.zoneHours, 2);
 }
 
 }  // namespace

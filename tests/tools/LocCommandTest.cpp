@@ -128,7 +128,7 @@ TEST_P(LocTableTest, ViewerFindsEveryDayAndThePassesAreThoseOfThePassTable) {
               0);
     std::vector<std::string> expected;
     const std::regex csvRow(
-        R"(\d{4}-\d\d-\d\dT(\d\d:\d\d:\d\d)Z,[^,]*T(\d\d:\d\d:\d\d)Z,([\d.]+),[^,]*T(\d\d:\d\d:\d\d)Z,(\d+))");
+        R"(\d{4}-\d\d-\d\dT(\d\d:\d\d:\d\d)Z,[^,]*T(\d\d:\d\d:\d\d)Z,([\d.]+),[^,]*T(\d\d:\d\d:\d\d)Z,(\d+)(,\d+,\d+)?)");
     auto csvLines = linesOf(csv.str());
     for (std::size_t k = 1; k < csvLines.size(); ++k) {
         std::smatch m;
@@ -212,7 +212,7 @@ TEST_F(LocCommandTest, ClearErrorsAndNothingWritten) {
     EXPECT_EQ(loc(withSpan({"--station", "91,0,0"})), 2);
     EXPECT_THAT(err.str(), HasSubstr("--station wants"));
     EXPECT_EQ(loc(withSpan({"--station", "60,25,0", "--bogus", "1"})), 2);
-    EXPECT_THAT(err.str(), HasSubstr("unknown option --bogus"));
+    EXPECT_THAT(err.str(), HasSubstr("--bogus"));
     EXPECT_EQ(loc(with({"--station", "60,25,0", "--start", "21.1.2018", "--days", "1"})), 2);
     EXPECT_THAT(err.str(), HasSubstr("--start wants a date"));
     EXPECT_EQ(loc(with({"--station", "60,25,0", "--start", "2018-01-21", "--days", "0"})), 2);

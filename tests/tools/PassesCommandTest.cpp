@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,7 +12,9 @@
 #include "PassesCommand.hpp"
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/StationRecord.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
+#include "platform/Clock.hpp"
 
 namespace {
 
@@ -29,10 +32,10 @@ class PassesCommandTest : public tooltest::ScratchDir {
         }
         tooltest::writeText(dir / "RADAT.SAT", bytes);
     }
-    int passes(std::vector<std::string> extra) {
+    int passes(std::vector<std::string> extra, bool withStart = true) {
         std::vector<std::string> args = {
-            "--elements", (dir / "RADAT.SAT").string(), "--satellite", "ISS",
-            "--start",    "2018-01-21 00:00:00",        "--days",      "1"};
+            "--elements", (dir / "RADAT.SAT").string(), "--satellite", "ISS", "--days", "1"};
+        if (withStart) args.insert(args.end(), {"--start", "2018-01-21 00:00:00"});
         args.insert(args.end(), extra.begin(), extra.end());
         out.str("");
         err.str("");
@@ -50,9 +53,9 @@ TEST_F(PassesCommandTest, CsvWithNegativeStationValues) {
     ASSERT_EQ(passes({"--station", "-40,-175,0", "--csv"}), 0) << err.str();
     auto v = lines();
     ASSERT_GT(v.size(), 4u);
-    EXPECT_EQ(v[0], "aos_utc,max_utc,max_el,los_utc,minutes");
+    EXPECT_EQ(v[0], "aos_utc,max_utc,max_el,los_utc,minutes,aos_az,los_az");
     const std::regex row(R"(2018-01-2[12]T\d\d:\d\d:\d\dZ,2018-01-2[12]T\d\d:\d\d:\d\dZ,\d+\.\d,)"
-                         R"(2018-01-2[12]T\d\d:\d\d:\d\dZ,\d+)");
+                         R"(2018-01-2[12]T\d\d:\d\d:\d\dZ,\d+,\d+,\d+)");
     for (std::size_t k = 1; k < v.size(); ++k) EXPECT_TRUE(std::regex_match(v[k], row)) << v[k];
     // The ISS is over the station at the start: the first pass starts then.
     EXPECT_THAT(v[1], ::testing::StartsWith("2018-01-21T00:00:00Z,"));
@@ -66,16 +69,78 @@ TEST_F(PassesCommandTest, TextTableAndEqualsForm) {
     EXPECT_TRUE(std::regex_match(v[1], std::regex(R"(2018-01-21 \d\d:\d\d:\d\d  .*)"))) << v[1];
 }
 
+TEST_F(PassesCommandTest, StationOfZozStandsInForTheNumbers) {
+    std::vector<datafiles::StationRecord> stations(6);
+    stations[0].name.assign("Sydney");
+    stations[0].latitude = -33.87;
+    stations[0].longitude = 151.21;
+    stations[0].height = 40;
+    stations[1].name.assign("Helsinki");
+    stations[1].latitude = 60.17;
+    stations[1].longitude = 24.94;
+    std::string bytes;
+    for (const auto& s : stations) {
+        auto b = s.encode();
+        bytes.append(b.begin(), b.end());
+    }
+    tooltest::writeText(dir / "zoz.dta", bytes);  // found case-blind, as the tracker does
+
+    ASSERT_EQ(passes({"--station", "60.17,24.94,0"}), 0) << err.str();
+    const std::string byNumbers = out.str();
+    ASSERT_EQ(passes({"--zoz", "2"}), 0) << err.str();
+    EXPECT_EQ(out.str(), byNumbers);
+    ASSERT_EQ(passes({"--station=-33.87,151.21,40", "--csv"}), 0) << err.str();
+    const std::string sydney = out.str();
+    ASSERT_EQ(passes({"--zoz", "--csv"}), 0) << err.str();  // station 1
+    EXPECT_EQ(out.str(), sydney);
+
+    EXPECT_EQ(passes({"--zoz", "7"}), 2);
+    EXPECT_THAT(err.str(), HasSubstr("1..6"));
+    EXPECT_EQ(passes({"--zoz", "3"}), 1);  // an empty slot
+    EXPECT_THAT(err.str(), HasSubstr("no station 3"));
+    EXPECT_EQ(passes({"--zoz", "2", "--station", "60,25,0"}), 2);
+    EXPECT_THAT(err.str(), HasSubstr("--zoz"));
+}
+
+TEST_F(PassesCommandTest, SatelliteInAnyLetterCase) {
+    ASSERT_EQ(passes({"--station", "60.17,24.94,0"}), 0) << err.str();
+    const std::string upper = out.str();
+    std::vector<std::string> args = {"--elements",  (dir / "RADAT.SAT").string(),
+                                     "--satellite", "iss",
+                                     "--start",     "2018-01-21 00:00:00",
+                                     "--days",      "1",
+                                     "--station",   "60.17,24.94,0"};
+    ASSERT_EQ(tool::runPassesCommand(args, out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), upper + upper);
+}
+
+TEST_F(PassesCommandTest, StartDefaultsToNow) {
+    const auto now = platform::fromEpochMs(platform::utcEpochMs(std::chrono::system_clock::now()));
+    ASSERT_EQ(passes({"--station", "60.17,24.94,0", "--csv"}, false), 0) << err.str();
+    auto v = lines();
+    ASSERT_GT(v.size(), 1u);
+    // The first pass starts within the day from now (or is under way now).
+    const auto aos = platform::parseDateTime(v[1].substr(0, 10) + " " + v[1].substr(11, 8));
+    ASSERT_TRUE(aos) << v[1];
+    const auto seconds = (platform::toEpochMs(*aos) - platform::toEpochMs(now)) / 1000;
+    EXPECT_GE(seconds, -2);
+    EXPECT_LE(seconds, 86400);
+}
+
 TEST_F(PassesCommandTest, ClearErrors) {
     EXPECT_EQ(passes({"--station", "95,0,0"}), 2);
     EXPECT_THAT(err.str(), HasSubstr("--station"));
     EXPECT_EQ(passes({"--station", "60,25"}), 2);
     EXPECT_EQ(passes({"--station", "60,25,0", "--bogus"}), 2);
-    EXPECT_THAT(err.str(), HasSubstr("unknown option --bogus"));
+    EXPECT_THAT(err.str(), HasSubstr("--bogus"));
     EXPECT_EQ(passes({"--station", "60,25,0", "--days", "-1"}), 2);
     EXPECT_THAT(err.str(), HasSubstr("--days"));
     EXPECT_EQ(passes({"--station", "60,25,0", "--satellite", "AO-7"}), 1);
     EXPECT_THAT(err.str(), HasSubstr("no satellite AO-7"));
+    EXPECT_EQ(passes({}), 2);
+    EXPECT_THAT(err.str(), HasSubstr("--station LAT,LON,HEIGHT_M or --zoz"));
+    EXPECT_EQ(passes({"--zoz"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("ZOZ.DTA"));
     EXPECT_EQ(passes({"--station", "60,25,0", "--start", "2018-01-19 00:00:00"}), 1);
     EXPECT_THAT(err.str(), HasSubstr("before the epoch"));
     EXPECT_EQ(out.str(), "");

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DescriptionRoundTrip,
                          [](const ::testing::TestParamInfo<FileCommand>& i) { return std::string(i.param.command); });
 
 TEST(StationDescription, DemoDescriptionGivesTheRecords) {
-    auto d = tool::readStationDescription(readText(demoStation), "station.toml", 0);
+    auto d = tool::readStationDescription(readText(demoStation), "station.toml");
     ASSERT_TRUE(d.config);
     EXPECT_EQ(d.config->clockOffsetHours, 2);
     ASSERT_EQ(d.stations.size(), 2u);
@@ -70,9 +70,9 @@ TEST(StationDescription, DemoDescriptionGivesTheRecords) {
     EXPECT_EQ(d.modes[1].phaseEnd[1], 40);
 }
 
-TEST(StationDescription, ClockOffsetDefaultsToTheMachinesOffset) {
-    auto d = tool::readStationDescription("[config]\n", "s.toml", 3);
-    EXPECT_EQ(d.config->clockOffsetHours, 3);
+TEST(StationDescription, ClockOffsetDefaultsToUtc) {
+    auto d = tool::readStationDescription("[config]\n", "s.toml");
+    EXPECT_EQ(d.config->clockOffsetHours, 0);
     EXPECT_EQ(d.config->lptNumber, 1);
 }
 
@@ -102,7 +102,7 @@ class RefusedDescription : public ::testing::TestWithParam<BadDescription> {};
 TEST_P(RefusedDescription, NamesFileAndLine) {
     const auto& b = GetParam();
     try {
-        tool::readStationDescription(b.text, "s.toml", 0);
+        tool::readStationDescription(b.text, "s.toml");
         FAIL() << "accepted: " << b.what;
     } catch (const tool::InputError& e) {
         EXPECT_THAT(e.what(), HasSubstr(b.where)) << b.what;

@@ -1,48 +1,33 @@
 #pragma once
-// A scratch directory per test and small file functions for the data tool's tests.
-
-#include <unistd.h>
+// Forwards to the shared test support for the data tool's tests: a scratch
+// directory per test and the tool run with its output kept.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Commands.hpp"
+#include "support/StationDir.hpp"
 
 namespace tooltest {
 
 namespace fs = std::filesystem;
 
 inline std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::readFile(p);
 }
-
 inline void writeText(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    testsupport::writeFile(p, text);
 }
-
-inline fs::path sourcePath(const std::string& relative) { return fs::path(ORBIKON_SOURCE_DIR) / relative; }
+inline fs::path sourcePath(const std::string& relative) {
+    return testsupport::sourcePath(relative);
+}
 
 class ScratchDir : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / ("orbikon-tool-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
+  protected:
     // Runs the tool; its output and errors are kept in out and err.
     int run(std::vector<std::string> args) {
         out.str("");
@@ -50,7 +35,8 @@ protected:
         return tool::runCommand(args, out, err);
     }
 
-    fs::path dir;
+    testsupport::StationDir scratch;
+    fs::path dir = scratch.path();
     std::ostringstream out;
     std::ostringstream err;
 };

@@ -1,6 +1,8 @@
 #include "Commands.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +12,9 @@
 
 #include "DataDump.hpp"
 #include "ElementSets.hpp"
+#include "LocCommand.hpp"
 #include "OutputFile.hpp"
+#include "PassesCommand.hpp"
 #include "StationDescription.hpp"
 #include "ToolError.hpp"
 #include "WorldMap.hpp"
@@ -25,24 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t elementRecords = 49;
-
-const char* usage =
-    "usage: orbikon-data COMMAND [OPTIONS] INPUT\n"
-    "  elements [--select NAME_OR_NUMBER]... TLE_OR_CSV   writes RADAT.SAT\n"
-    "  config DESCRIPTION                                 writes TRCFG.DTA\n"
-    "  stations DESCRIPTION                               writes ZOZ.DTA\n"
-    "  pairs DESCRIPTION                                  writes SATSEL.DTA\n"
-    "  frequencies DESCRIPTION                            writes FREQSAT.DTA\n"
-    "  modes DESCRIPTION                                  writes MODESAT.DTA\n"
-    "  calibration DESCRIPTION                            writes ANTACTRL.DTA and ANTECTRL.DTA\n"
-    "  locsats DESCRIPTION                                writes LOCSATS.DTA\n"
-    "  map [--png PICTURE] LAND_TOPOJSON                  writes KARPISTE.DTA\n"
-    "  dump FILE                                          prints a data file as text\n"
-    "  passes ...                                         prints a pass table\n"
-    "  loc ...                                            writes a tracking table (.LOC)\n"
-    "options: --dir DIRECTORY (where the file is written, default .), -o FILE (the file itself)\n";
-
 struct Options {
     std::vector<std::string> inputs;
     std::vector<std::string> selections;
@@ -55,30 +41,6 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-Options parseOptions(const std::vector<std::string>& args) {
-    Options o;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--select")
-            o.selections.push_back(value());
-        else if (a == "--dir")
-            o.dir = value();
-        else if (a == "-o" || a == "--output")
-            o.output = value();
-        else if (a == "--png")
-            o.png = value();
-        else if (a.size() > 1 && a[0] == '-')
-            throw UsageError("unknown option " + a);
-        else
-            o.inputs.push_back(a);
-    }
-    return o;
-}
 
 std::string readTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,7 +56,7 @@ std::vector<std::uint8_t> readBinaryFile(const std::string& path) {
     return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
-fs::path target(const Options& o, const char* fileName) {
+fs::path target(const Options& o, std::string_view fileName) {
     if (o.output) return *o.output;
     return fs::path(o.dir.value_or(".")) / fileName;
 }
@@ -119,9 +81,10 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& input = onlyInput(o);
     auto sets = parseElementSets(readTextFile(input), input);
     auto chosen = selectSets(sets, o.selections, input);
-    if (chosen.size() > elementRecords)
+    if (chosen.size() > datafiles::ElementRecord::fileRecords)
         throw InputError(input, 0,
-                         std::to_string(chosen.size()) + " element sets, the element file holds 49" +
+                         std::to_string(chosen.size()) + " element sets, the element file holds " +
+                             std::to_string(datafiles::ElementRecord::fileRecords) +
                              (o.selections.empty() ? ": choose with --select" : ""));
     std::vector<std::uint8_t> bytes;
     std::map<std::string, long> seen;
@@ -144,16 +107,18 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
         append(bytes, r);
     }
     datafiles::ElementRecord empty;
-    for (std::size_t i = chosen.size(); i < elementRecords; ++i) append(bytes, empty);
-    fs::path p = target(o, "RADAT.SAT");
+    for (std::size_t i = chosen.size(); i < datafiles::ElementRecord::fileRecords; ++i)
+        append(bytes, empty);
+    fs::path p = target(o, datafiles::ElementRecord::fileName);
     writeFileReplacing(p, bytes);
-    wrote(out, p, elementRecords, std::to_string(chosen.size()) + (chosen.size() == 1 ? " element set" : " element sets"));
+    wrote(out, p, datafiles::ElementRecord::fileRecords,
+          std::to_string(chosen.size()) + (chosen.size() == 1 ? " element set" : " element sets"));
     return 0;
 }
 
 StationDescription description(const Options& o, std::ostream& err) {
     const std::string& input = onlyInput(o);
-    auto d = readStationDescription(readTextFile(input), input, currentUtcOffsetHours());
+    auto d = readStationDescription(readTextFile(input), input);
     for (const auto& w : d.warnings) err << w << "\n";
     return d;
 }
@@ -167,7 +132,7 @@ int configCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (!d.config) missing(o, "[config] table");
     std::vector<std::uint8_t> bytes;
     append(bytes, *d.config);
-    fs::path p = target(o, "TRCFG.DTA");
+    fs::path p = target(o, datafiles::TrackerConfig::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, 1, "clock offset " + std::to_string(d.config->clockOffsetHours) + " h");
     return 0;
@@ -180,10 +145,12 @@ int stationsCommand(const Options& o, std::ostream& out, std::ostream& err) {
         throw InputError(o.inputs[0], 0, "every station is an empty slot (a name of fewer than 2 characters)");
     std::vector<std::uint8_t> bytes;
     for (const auto& s : d.stations) append(bytes, s);
-    for (std::size_t i = d.stations.size(); i < stationRecords; ++i) append(bytes, datafiles::StationRecord{});
-    fs::path p = target(o, "ZOZ.DTA");
+    for (std::size_t i = d.stations.size(); i < datafiles::StationRecord::fileRecords; ++i)
+        append(bytes, datafiles::StationRecord{});
+    fs::path p = target(o, datafiles::StationRecord::fileName);
     writeFileReplacing(p, bytes);
-    wrote(out, p, stationRecords, std::to_string(d.stations.size()) + (d.stations.size() == 1 ? " station" : " stations"));
+    wrote(out, p, datafiles::StationRecord::fileRecords,
+          std::to_string(d.stations.size()) + (d.stations.size() == 1 ? " station" : " stations"));
     return 0;
 }
 
@@ -192,9 +159,9 @@ int pairsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (!d.hasPairs) missing(o, "[[pair]] table");
     std::vector<std::uint8_t> bytes;
     for (const auto& r : d.pairs) append(bytes, r);
-    fs::path p = target(o, "SATSEL.DTA");
+    fs::path p = target(o, datafiles::PairRecord::fileName);
     writeFileReplacing(p, bytes);
-    wrote(out, p, pairRecords, "");
+    wrote(out, p, datafiles::PairRecord::fileRecords, "");
     return 0;
 }
 
@@ -205,7 +172,7 @@ int frequenciesCommand(const Options& o, std::ostream& out, std::ostream& err) {
     for (const auto& r : d.frequencies) append(bytes, r);
     for (std::size_t i = d.frequencies.size(); i < datafiles::FrequencyRecord::fileRecords; ++i)
         append(bytes, datafiles::FrequencyRecord{});
-    fs::path p = target(o, "FREQSAT.DTA");
+    fs::path p = target(o, datafiles::FrequencyRecord::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, datafiles::FrequencyRecord::fileRecords, std::to_string(d.frequencies.size()) + (d.frequencies.size() == 1 ? " entry" : " entries"));
     return 0;
@@ -221,7 +188,7 @@ int modesCommand(const Options& o, std::ostream& out, std::ostream& err) {
         r.autoStation = i == 0 ? d.autoStation : 0;
         append(bytes, r);
     }
-    fs::path p = target(o, "MODESAT.DTA");
+    fs::path p = target(o, datafiles::ModeScheduleRecord::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, datafiles::ModeScheduleRecord::fileRecords,
           std::to_string(d.modes.size()) + (d.modes.size() == 1 ? " schedule" : " schedules") + ", automatic station " + (d.autoStation ? "on" : "off"));
@@ -236,8 +203,8 @@ int calibrationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::vector<std::uint8_t> az, el;
     append(az, *d.azCalibration);
     append(el, *d.elCalibration);
-    fs::path pa = target(o, "ANTACTRL.DTA");
-    fs::path pe = target(o, "ANTECTRL.DTA");
+    fs::path pa = target(o, datafiles::AzCalibrationRecord::fileName);
+    fs::path pe = target(o, datafiles::ElCalibrationRecord::fileName);
     writeFileReplacing(pa, az);
     writeFileReplacing(pe, el);
     wrote(out, pa, 1, "");
@@ -255,7 +222,7 @@ int locsatsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::vector<std::uint8_t> bytes;
     append(bytes, datafiles::LocSatsRecord{});
     append(bytes, r);
-    fs::path p = target(o, "LOCSATS.DTA");
+    fs::path p = target(o, datafiles::LocSatsRecord::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, 2, "viewer page length " + std::to_string(r.pageLineCount + 3));
     return 0;
@@ -271,7 +238,7 @@ int mapCommand(const Options& o, std::ostream& out, std::ostream&) {
                              " more after the shift of some station), the tracker's map holds 1600");
     std::vector<std::uint8_t> bytes;
     for (const auto& r : runs) append(bytes, r);
-    fs::path p = target(o, "KARPISTE.DTA");
+    fs::path p = target(o, datafiles::MapRun::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, runs.size(), "at most " + std::to_string(runs.size() + splits) + " after a station's shift");
     if (o.png) {
@@ -288,32 +255,110 @@ int dumpCommand(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+using Command = int (*)(const Options&, std::ostream&, std::ostream&);
+
+struct Subcommand {
+    const char* name;
+    const char* summary;
+    const char* input;  // the positional input's name
+    Command run;
+};
+
+constexpr std::array<Subcommand, 10> subcommands{{
+    {"elements", "writes RADAT.SAT from element sets", "TLE_OR_CSV", elementsCommand},
+    {"config", "writes TRCFG.DTA from a station description", "DESCRIPTION", configCommand},
+    {"stations", "writes ZOZ.DTA from a station description", "DESCRIPTION", stationsCommand},
+    {"pairs", "writes SATSEL.DTA from a station description", "DESCRIPTION", pairsCommand},
+    {"frequencies", "writes FREQSAT.DTA from a station description", "DESCRIPTION",
+     frequenciesCommand},
+    {"modes", "writes MODESAT.DTA from a station description", "DESCRIPTION", modesCommand},
+    {"calibration", "writes ANTACTRL.DTA and ANTECTRL.DTA from a station description",
+     "DESCRIPTION", calibrationCommand},
+    {"locsats", "writes LOCSATS.DTA from a station description", "DESCRIPTION", locsatsCommand},
+    {"map", "writes KARPISTE.DTA from land polygons", "LAND_TOPOJSON", mapCommand},
+    {"dump", "prints a data file as text", "FILE", dumpCommand},
+}};
+
+// The subcommands over o and passes; each writes the fields of its options.
+void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& loc) {
+    app.set_version_flag("--version", "orbikon-data " ORBIKON_VERSION);
+    app.require_subcommand(1);
+    // An option given twice counts by its last value, as before.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    for (const Subcommand& c : subcommands) {
+        CLI::App* sub = app.add_subcommand(c.name, c.summary);
+        sub->add_option_function<std::string>(
+               c.input, [&o](const std::string& v) { o.inputs = {v}; }, "the input file")
+            ->required();
+        if (c.run == elementsCommand)
+            sub->add_option("--select", o.selections,
+                            "catalogue number or name of a set to take (repeatable)")
+                ->type_name("NAME_OR_NUMBER")
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                ->allow_extra_args(false);
+        if (c.run == mapCommand)
+            sub->add_option_function<std::string>(
+                   "--png", [&o](const std::string& v) { o.png = v; },
+                   "also draw the runs of land into this picture")
+                ->type_name("PICTURE");
+        if (c.run == dumpCommand) continue;
+        sub->add_option_function<std::string>(
+               "--dir", [&o](const std::string& v) { o.dir = v; },
+               "where the file is written (default .)")
+            ->type_name("DIRECTORY");
+        sub->add_option_function<std::string>(
+               "-o,--output", [&o](const std::string& v) { o.output = v; }, "the file itself")
+            ->type_name("FILE");
+    }
+    addPassesOptions(*app.add_subcommand("passes", "prints a pass table; writes no file"), passes);
+    addLocOptions(*app.add_subcommand("loc", "writes a tracking table (.LOC) for the viewer"), loc);
+}
+
 }  // namespace
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    using Command = int (*)(const Options&, std::ostream&, std::ostream&);
-    static const std::map<std::string, Command> commands{
-        {"elements", elementsCommand}, {"config", configCommand},           {"stations", stationsCommand},
-        {"pairs", pairsCommand},       {"frequencies", frequenciesCommand}, {"modes", modesCommand},
-        {"calibration", calibrationCommand}, {"locsats", locsatsCommand}, {"map", mapCommand},           {"dump", dumpCommand}};
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? err : out) << usage;
-        return args.empty() ? 2 : 0;
-    }
-    auto it = commands.find(args[0]);
-    if (it == commands.end()) {
-        err << "orbikon-data: unknown command '" << args[0] << "'\n" << usage;
-        return 2;
-    }
+    CLI::App app(
+        "Writes every data file of a station directory from readable text, and prints "
+        "any of them as text.",
+        "orbikon-data");
+    Options o;
+    PassesOptions passes;
+    LocOptions loc;
+    addCommands(app, o, passes, loc);
+    // CLI11 takes the words last first.
+    std::vector<std::string> words(args.rbegin(), args.rend());
     try {
-        return it->second(parseOptions(args), out, err);
-    } catch (const UsageError& e) {
-        err << "orbikon-data " << args[0] << ": " << e.what() << "\n" << usage;
+        app.parse(words);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();  // the chosen subcommand's, when there is one
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        const auto chosen = app.get_subcommands();
+        const std::string name =
+            "orbikon-data" + (chosen.empty() ? std::string() : " " + chosen[0]->get_name());
+        err << name << ": " << e.what() << "\n(see " << name << " --help)\n";
         return 2;
-    } catch (const InputError& e) {
-        err << e.what() << "\n";
-        return 1;
     }
+    const std::string command = app.get_subcommands().at(0)->get_name();
+    if (command == "passes") return runPasses(passes, out, err);
+    if (command == "loc") return runLocParsed(loc, out, err);
+    for (const Subcommand& c : subcommands) {
+        if (command != c.name) continue;
+        try {
+            return c.run(o, out, err);
+        } catch (const UsageError& e) {
+            err << "orbikon-data " << command << ": " << e.what() << "\n(see orbikon-data "
+                << command << " --help)\n";
+            return 2;
+        } catch (const InputError& e) {
+            err << e.what() << "\n";
+            return 1;
+        }
+    }
+    return 2;
 }
 
 }  // namespace tool

@@ -111,19 +111,19 @@ void dumpLocSats(std::span<const std::uint8_t> bytes, const std::string& path, s
 void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> bytes, const std::string& path,
                   std::ostream& out, std::ostream& err) {
     std::string name = upper(fileName);
-    if (name == "RADAT.SAT") return dumpElements(bytes, path, out, err);
-    if (name == "KARPISTE.DTA") return dumpMap(bytes, path, out, err);
-    if (name == "LOCSATS.DTA") return dumpLocSats(bytes, path, out, err);
+    if (name == datafiles::ElementRecord::fileName) return dumpElements(bytes, path, out, err);
+    if (name == datafiles::MapRun::fileName) return dumpMap(bytes, path, out, err);
+    if (name == datafiles::LocSatsRecord::fileName) return dumpLocSats(bytes, path, out, err);
     out << "# " << name << " in the station description format\n";
-    if (name == "TRCFG.DTA") {
+    if (name == datafiles::TrackerConfig::fileName) {
         auto rs = records<TrackerConfig>(bytes, path, 1, err);
         if (rs.empty()) throw InputError(path, 0, "holds no whole record");
         out << describeConfig(rs[0]);
-    } else if (name == "ZOZ.DTA") {
+    } else if (name == datafiles::StationRecord::fileName) {
         auto rs = upToLastUsed(records<StationRecord>(bytes, path, stationRecords, err), stationRecords,
                                [](const StationRecord& r) { return !blank(r); });
         out << describeStations(rs);
-    } else if (name == "SATSEL.DTA") {
+    } else if (name == datafiles::PairRecord::fileName) {
         auto all = records<PairRecord>(bytes, path, pairRecords, err);
         std::vector<PairRecord> used;
         for (std::size_t n = 1; n < all.size() && n < pairRecords; ++n) {
@@ -135,11 +135,11 @@ void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> byt
             }
         }
         out << describePairs(used);
-    } else if (name == "FREQSAT.DTA") {
+    } else if (name == datafiles::FrequencyRecord::fileName) {
         auto rs = upToLastUsed(records<FrequencyRecord>(bytes, path, FrequencyRecord::fileRecords, err),
                                FrequencyRecord::fileRecords, [](const FrequencyRecord& r) { return !blank(r); });
         out << describeFrequencies(rs);
-    } else if (name == "MODESAT.DTA") {
+    } else if (name == datafiles::ModeScheduleRecord::fileName) {
         auto rs = upToLastUsed(records<ModeScheduleRecord>(bytes, path, ModeScheduleRecord::fileRecords, err),
                                ModeScheduleRecord::fileRecords, [](ModeScheduleRecord r) {
                                    r.recordNumber = 0;
@@ -151,11 +151,11 @@ void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> byt
         } else {
             out << describeModes(rs);
         }
-    } else if (name == "ANTACTRL.DTA") {
+    } else if (name == datafiles::AzCalibrationRecord::fileName) {
         auto rs = records<AzCalibrationRecord>(bytes, path, 1, err);
         if (rs.empty()) throw InputError(path, 0, "holds no whole record");
         out << describeAzCalibration(rs[0]);
-    } else if (name == "ANTECTRL.DTA") {
+    } else if (name == datafiles::ElCalibrationRecord::fileName) {
         auto rs = records<ElCalibrationRecord>(bytes, path, 1, err);
         if (rs.empty()) throw InputError(path, 0, "holds no whole record");
         out << describeElCalibration(rs[0]);

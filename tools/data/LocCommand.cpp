@@ -1,5 +1,7 @@
 #include "LocCommand.hpp"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "Commands.hpp"
 #include "OutputFile.hpp"
 #include "ToolError.hpp"
 #include "datafiles/ElementFile.hpp"
@@ -27,68 +30,19 @@ using namespace platform::literals;
 
 namespace {
 
-constexpr const char* usage =
-    "usage: orbikon-data loc --elements RADAT.SAT --satellite NAME [--satellite NAME]...\n"
-    "                        (--station LAT,LON,HEIGHT_M | --zoz ZOZ.DTA [--station-number N])\n"
-    "                        --start YYYY-MM-DD --days D [--dir DIRECTORY | -o FILE]\n";
-
 constexpr int maxDays = 366;
-
-struct LocOptions {
-    std::string elements;
-    std::vector<std::string> satellites;
-    std::string station;
-    std::string zoz;
-    std::string stationNumber;
-    std::string start;
-    std::string days;
-    std::string dir;
-    std::string output;
-};
 
 class UsageError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-// Values are the next word as it stands ("--station -33.9,151.2,40"), or follow "=".
-LocOptions parseLocOptions(const std::vector<std::string>& args) {
-    LocOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string word = args[i];
-        std::optional<std::string> value;
-        if (auto eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = word.substr(eq + 1);
-            word = word.substr(0, eq);
-        }
-        std::string* target = word == "--elements"                 ? &o.elements
-                              : word == "--station"                ? &o.station
-                              : word == "--zoz"                    ? &o.zoz
-                              : word == "--station-number"         ? &o.stationNumber
-                              : word == "--start"                  ? &o.start
-                              : word == "--days"                   ? &o.days
-                              : word == "--dir"                    ? &o.dir
-                              : word == "-o" || word == "--output" ? &o.output
-                                                                   : nullptr;
-        if (!target && word != "--satellite") throw UsageError("unknown option " + args[i]);
-        if (!value) {
-            if (i + 1 >= args.size()) throw UsageError(word + " needs a value");
-            value = args[++i];
-        }
-        if (target)
-            *target = *value;
-        else
-            o.satellites.push_back(*value);
-    }
-    if (o.elements.empty()) throw UsageError("--elements is missing");
-    if (o.satellites.empty()) throw UsageError("--satellite is missing");
+// What CLI11 cannot say by itself: the choices that exclude each other.
+void checkLocOptions(const LocOptions& o) {
     if (o.station.empty() == o.zoz.empty()) throw UsageError("give either --station or --zoz");
     if (!o.stationNumber.empty() && o.zoz.empty())
         throw UsageError("--station-number goes with --zoz");
-    if (o.start.empty()) throw UsageError("--start is missing");
-    if (o.days.empty()) throw UsageError("--days is missing");
     if (!o.dir.empty() && !o.output.empty()) throw UsageError("give either --dir or -o");
-    return o;
 }
 
 std::vector<std::uint8_t> readBytes(const std::string& path) {
@@ -320,16 +274,45 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int runLocCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+void addLocOptions(CLI::App& app, LocOptions& o) {
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--elements", o.elements, "element file (RADAT.SAT)")
+        ->type_name("FILE")
+        ->required();
+    app.add_option("--satellite", o.satellites, "a satellite of the table (repeatable)")
+        ->type_name("NAME")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false)
+        ->required();
+    app.add_option("--station", o.station, "degrees north and east, metres above sea level")
+        ->type_name("LAT,LON,HEIGHT_M");
+    app.add_option("--zoz", o.zoz, "the station from this ZOZ.DTA instead")->type_name("ZOZ.DTA");
+    app.add_option("--station-number", o.stationNumber, "station N of ZOZ.DTA (default 1)")
+        ->type_name("N");
+    app.add_option("--start", o.start, "the first UTC day")->type_name("YYYY-MM-DD")->required();
+    app.add_option("--days", o.days, "number of days, 1 to 366")->type_name("D")->required();
+    app.add_option("--dir", o.dir, "where the table is written (default .)")
+        ->type_name("DIRECTORY");
+    app.add_option("-o,--output", o.output, "the table file itself")->type_name("FILE");
+}
+
+int runLocParsed(const LocOptions& o, std::ostream& out, std::ostream& err) {
     try {
-        return runLoc(parseLocOptions(args), out, err);
+        checkLocOptions(o);
+        return runLoc(o, out, err);
     } catch (const UsageError& e) {
-        err << "orbikon-data loc: " << e.what() << "\n" << usage;
+        err << "orbikon-data loc: " << e.what() << "\n(see orbikon-data loc --help)\n";
         return 2;
     } catch (const InputError& e) {
         err << e.what() << "\n";
         return 1;
     }
+}
+
+int runLocCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> words = {"loc"};
+    words.insert(words.end(), args.begin(), args.end());
+    return runCommand(words, out, err);
 }
 
 }  // namespace tool

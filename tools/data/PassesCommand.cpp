@@ -1,82 +1,29 @@
 #include "PassesCommand.hpp"
 
+#include <CLI/CLI.hpp>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
 
+#include "Commands.hpp"
 #include "datafiles/ElementFile.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/RecordBytes.hpp"
 #include "datafiles/StationFile.hpp"
+#include "datafiles/StationRecord.hpp"
 #include "orbit/PassTable.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Cp437.hpp"
+#include "platform/Files.hpp"
 #include "platform/Numbers.hpp"
 
 namespace tool {
 
 namespace {
-
-constexpr const char* usage =
-    "usage: orbikon-data passes --elements RADAT.SAT --satellite NAME --station LAT,LON,HEIGHT_M\n"
-    "                           --start \"YYYY-MM-DD hh:mm:ss\" --days D [--csv]\n";
-
-struct PassesOptions {
-    std::string elements;
-    std::string satellite;
-    std::string station;
-    std::string start;
-    std::string days;
-    bool csv = false;
-};
-
-// Values are the next word as it stands, so "--station -40,-175,0" works.
-bool parseOptions(const std::vector<std::string>& args, PassesOptions& o, std::ostream& err) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string word = args[i];
-        if (word == "--csv") {
-            o.csv = true;
-            continue;
-        }
-        std::string value;
-        bool inlineValue = false;
-        if (auto eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = word.substr(eq + 1);
-            word = word.substr(0, eq);
-            inlineValue = true;
-        }
-        std::string* target = word == "--elements"    ? &o.elements
-                              : word == "--satellite" ? &o.satellite
-                              : word == "--station"   ? &o.station
-                              : word == "--start"     ? &o.start
-                              : word == "--days"      ? &o.days
-                                                      : nullptr;
-        if (!target) {
-            err << "orbikon-data passes: unknown option " << args[i] << "\n" << usage;
-            return false;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                err << "orbikon-data passes: " << word << " needs a value\n" << usage;
-                return false;
-            }
-            value = args[++i];
-        }
-        *target = value;
-    }
-    for (auto [name, value] : {std::pair{"--elements", &o.elements},
-                               {"--satellite", &o.satellite},
-                               {"--station", &o.station},
-                               {"--start", &o.start},
-                               {"--days", &o.days}})
-        if (value->empty()) {
-            err << "orbikon-data passes: " << name << " is missing\n" << usage;
-            return false;
-        }
-    return true;
-}
 
 bool parseStation(const std::string& text, double& lat, double& lon, double& heightM) {
     std::array<double, 3> v{};
@@ -94,17 +41,31 @@ bool parseStation(const std::string& text, double& lat, double& lon, double& hei
     return lat >= -90 && lat <= 90 && lon >= -360 && lon <= 360 && std::fabs(heightM) < 1e5;
 }
 
-// The last record whose name matches, as the tracker's loader finds it.
-std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
-                                                   const datafiles::PString<13>& name,
+std::optional<std::vector<std::uint8_t>> readBytes(const std::filesystem::path& path,
                                                    std::ostream& err) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        err << "orbikon-data passes: cannot open " << path << "\n";
+        err << "orbikon-data passes: cannot open " << path.string() << "\n";
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+}
+
+datafiles::PString<13> upperCase(const datafiles::PString<13>& name) {
+    std::string s(name.view());
+    for (char& c : s) c = static_cast<char>(platform::upCaseKey(static_cast<std::uint8_t>(c)));
+    return datafiles::PString<13>(s);
+}
+
+// The last record whose name matches as the tracker's loader matches it (the
+// first 13 characters), letter case aside.
+std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
+                                                   const datafiles::PString<13>& name,
+                                                   std::ostream& err) {
+    auto read = readBytes(path, err);
+    if (!read) return std::nullopt;
+    const std::vector<std::uint8_t>& bytes = *read;
     if (bytes.empty() || bytes.size() % datafiles::ElementRecord::size != 0) {
         err << "orbikon-data passes: " << path << " is not an element file (" << bytes.size()
             << " bytes, not whole records of " << datafiles::ElementRecord::size << ")\n";
@@ -115,7 +76,8 @@ std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
         auto record = datafiles::ElementRecord::decode(
             std::span<const std::uint8_t, datafiles::ElementRecord::size>(
                 bytes.data() + at, datafiles::ElementRecord::size));
-        if (record.name.size() > 1 && datafiles::elementNameMatches(record.name, name))
+        if (record.name.size() > 1 &&
+            upperCase(datafiles::PString<13>(record.name.view())) == upperCase(name))
             found = record;
     }
     if (!found)
@@ -124,23 +86,88 @@ std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
     return found;
 }
 
+// Station n (from 1) of the ZOZ.DTA beside the element file.
+std::optional<datafiles::StationRecord> zozStation(const std::string& elementsPath, int n,
+                                                   std::ostream& err) {
+    auto dir = std::filesystem::path(elementsPath).parent_path();
+    auto path =
+        platform::FileSystem(dir.empty() ? "." : dir).resolve(datafiles::StationRecord::fileName);
+    auto bytes = readBytes(*path, err);
+    if (!bytes) return std::nullopt;
+    auto record =
+        datafiles::recordAt<datafiles::StationRecord>(*bytes, static_cast<std::size_t>(n - 1));
+    if (!record || record->name.size() < 2) {
+        err << "orbikon-data passes: " << path->string() << " has no station " << n << "\n";
+        return std::nullopt;
+    }
+    return record;
+}
+
 }  // namespace
 
-int runPassesCommand(const std::vector<std::string>& args) {
-    return runPassesCommand(args, std::cout, std::cerr);
+void addPassesOptions(CLI::App& app, PassesOptions& o) {
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--elements", o.elements, "element file (RADAT.SAT)")
+        ->type_name("FILE")
+        ->required();
+    app.add_option(
+           "--satellite", o.satellite,
+           "the satellite as the tracker lists it: its first 13 characters, any letter case")
+        ->type_name("NAME")
+        ->required();
+    auto* station =
+        app.add_option("--station", o.station, "degrees north and east, metres above sea level")
+            ->type_name("LAT,LON,HEIGHT_M");
+    auto* zoz = app.add_option_function<std::vector<std::string>>(
+                       "--zoz",
+                       [&o](const std::vector<std::string>& v) {
+                           long n = 1;
+                           if (!v.empty() && !v[0].empty() &&
+                               (!platform::parseInt(v[0], n) || n < 1 ||
+                                n > static_cast<long>(datafiles::Station::listedRecords)))
+                               throw CLI::ValidationError(
+                                   "--zoz", "wants a station number 1.." +
+                                                std::to_string(datafiles::Station::listedRecords) +
+                                                ", not \"" + v[0] + "\"");
+                           o.zozStation = static_cast<int>(n);
+                       },
+                       "station N (default 1) of the ZOZ.DTA beside the element file")
+                    ->type_name("[N]")
+                    ->expected(0, 1);
+    station->excludes(zoz);
+    app.add_option("--start", o.start, "UTC (default: now)")->type_name("\"YYYY-MM-DD hh:mm:ss\"");
+    app.add_option("--days", o.days, "length of the span in days")->type_name("D")->required();
+    app.add_flag("--csv", o.csv, "comma-separated values instead of the text table");
 }
 
 int runPassesCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    PassesOptions o;
-    if (!parseOptions(args, o, err)) return 2;
+    std::vector<std::string> words = {"passes"};
+    words.insert(words.end(), args.begin(), args.end());
+    return runCommand(words, out, err);
+}
+
+int runPasses(const PassesOptions& o, std::ostream& out, std::ostream& err) {
     double lat = 0, lon = 0, heightM = 0;
-    if (!parseStation(o.station, lat, lon, heightM)) {
+    std::string stationName;
+    if (o.zozStation) {
+        auto r = zozStation(o.elements, *o.zozStation, err);
+        if (!r) return 1;
+        lat = r->latitude;
+        lon = r->longitude;
+        heightM = r->height;
+        stationName = std::string(r->name.view());
+    } else if (o.station.empty()) {
+        err << "orbikon-data passes: give --station LAT,LON,HEIGHT_M or --zoz [N]\n";
+        return 2;
+    } else if (!parseStation(o.station, lat, lon, heightM)) {
         err << "orbikon-data passes: --station wants LAT,LON,HEIGHT_M in degrees and metres "
                "(latitude -90..90), not \""
             << o.station << "\"\n";
         return 2;
     }
-    auto start = platform::parseDateTime(o.start);
+    auto start = o.start.empty() ? std::optional(platform::fromEpochMs(
+                                       platform::utcEpochMs(std::chrono::system_clock::now())))
+                                 : platform::parseDateTime(o.start);
     if (!start) {
         err << "orbikon-data passes: --start wants \"YYYY-MM-DD hh:mm:ss\" (UTC), not \"" << o.start
             << "\"\n";
@@ -157,7 +184,7 @@ int runPassesCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (!record) return 1;
 
     datafiles::Station station;
-    station.setLocation("", lat, lon, heightM);
+    station.setLocation(stationName, lat, lon, heightM);
     orbit::PassTable table;
     switch (table.setUp(*record, station, *start)) {
         case orbit::PassTableStatus::NoOrbit:

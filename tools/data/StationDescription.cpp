@@ -120,14 +120,16 @@ void warn(StationDescription& d, const std::string& file, long line, const std::
     d.warnings.push_back(file + ":" + std::to_string(line) + ": warning: " + what);
 }
 
-datafiles::TrackerConfig readConfig(Section s, int utcOffsetHours) {
+datafiles::TrackerConfig readConfig(Section s) {
     datafiles::TrackerConfig c;
     c.mapColour = s.integer("mapColour", 2, 0, 15);
     c.spareWord = 0;
     c.lptNumber = s.integer("lptNumber", 1, 1, 2);
     c.pulseLengthMs = s.integer("pulseLengthMs", 20, 0, 10000);
     c.pulsePauseMs = s.integer("pulsePauseMs", 30, 0, 10000);
-    c.clockOffsetHours = s.integer("clockOffsetHours", utcOffsetHours, -23, 23);
+    // Without an offset the PC clock is on UTC; an offset only moves the local
+    // time the screens show.
+    c.clockOffsetHours = s.integer("clockOffsetHours", 0, -23, 23);
     c.antennaThreshold = s.real("antennaThreshold", 3.0, 0, 360);
     c.tuningStepKHz = s.real("tuningStepKHz", 0.5, 0, 1000);
     c.pulseBeep = s.flag("pulseBeep", false);
@@ -291,13 +293,6 @@ std::string textLine(const char* key, const datafiles::PString<N>& p) {
 
 }  // namespace
 
-int currentUtcOffsetHours() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<int>(std::lround(static_cast<double>(local.tm_gmtoff) / 3600.0));
-}
-
 std::optional<std::pair<double, double>> maidenheadToDegrees(std::string_view loc) {
     if (loc.size() != 4 && loc.size() != 6 && loc.size() != 8) return std::nullopt;
     auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -325,7 +320,7 @@ std::optional<std::pair<double, double>> maidenheadToDegrees(std::string_view lo
     return std::pair{lat + latSize / 2, lon + lonSize / 2};
 }
 
-StationDescription readStationDescription(const std::string& text, const std::string& fileName, int utcOffsetHours) {
+StationDescription readStationDescription(const std::string& text, const std::string& fileName) {
     toml::table root;
     try {
         root = toml::parse(text, fileName);
@@ -346,7 +341,7 @@ StationDescription readStationDescription(const std::string& text, const std::st
             throw InputError(fileName, static_cast<long>(n->source().begin.line), std::string("'") + key + "' must be a table [" + key + "]");
         return n->as_table();
     };
-    if (auto t = tableAt("config")) d.config = readConfig(Section(*t, fileName, "[config]"), utcOffsetHours);
+    if (auto t = tableAt("config")) d.config = readConfig(Section(*t, fileName, "[config]"));
     if (const toml::node* n = root.get("station")) {
         auto list = tablesOf(*n, fileName, "[[station]]");
         if (list.size() > stationRecords)

@@ -19,8 +19,8 @@
 
 namespace tool {
 
-inline constexpr std::size_t stationRecords = 6;
-inline constexpr std::size_t pairRecords = 26;  // record n holds pair n; record 0 is never read
+inline constexpr std::size_t stationRecords = datafiles::StationRecord::fileRecords;
+inline constexpr std::size_t pairRecords = datafiles::PairRecord::fileRecords;
 inline constexpr std::size_t maxPairs = 25;
 
 struct StationDescription {
@@ -40,12 +40,7 @@ struct StationDescription {
 };
 
 // Reads and checks the whole description; throws InputError naming file and line.
-// utcOffsetHours is the configuration's clock offset when the file gives none.
-StationDescription readStationDescription(const std::string& text, const std::string& fileName,
-                                          int utcOffsetHours);
-
-// The machine's current offset of local time from UTC, whole hours.
-int currentUtcOffsetHours();
+StationDescription readStationDescription(const std::string& text, const std::string& fileName);
 
 // Latitude and longitude in degrees of the centre of a Maidenhead locator of 4, 6
 // or 8 characters; nullopt for anything else.

@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlFrontEnd.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <thread>
@@ -76,27 +77,64 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
             std::chrono::milliseconds((1000 + mode.refresh_rate - 1) / mode.refresh_rate);
     SDL_StartTextInput();
 
-    // Sound is welcome but not required.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        SDL_AudioSpec have{};
-        want.freq = 44100;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 512;
-        want.callback = &SdlFrontEnd::audioCallback;
-        want.userdata = fe.get();
-        fe->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (fe->audio != 0) {
-            fe->sampleRate = have.freq;
-            SDL_PauseAudioDevice(fe->audio, 0);
-        }
-    }
+    fe->openAudio();
     return fe;
 }
 
+namespace {
+// ALSA writes its complaints about a missing sound card straight to stderr, also
+// under sndio; a machine without a card is left to the other drivers, which stay
+// quiet.
+bool alsaCardPresent() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (e.path().filename().string().rfind("pcmC", 0) == 0) return true;
+    return false;
+}
+}  // namespace
+
+void SdlFrontEnd::openAudio() {
+    // Sound is welcome but not required.
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = &SdlFrontEnd::audioCallback;
+    want.userdata = this;
+    auto tryDriver = [&](const char* driver) {
+        if (SDL_AudioInit(driver) != 0) return false;
+        SDL_AudioSpec have{};
+        audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (audio == 0) {
+            SDL_AudioQuit();
+            return false;
+        }
+        sampleRate = have.freq;
+        SDL_PauseAudioDevice(audio, 0);
+        return true;
+    };
+    const char* requested = SDL_getenv("SDL_AUDIODRIVER");
+    if (requested && *requested) {
+        tryDriver(requested);
+    } else {
+        const bool alsa = alsaCardPresent();
+        for (int i = 0; i < SDL_GetNumAudioDrivers() && audio == 0; ++i) {
+            const std::string_view name = SDL_GetAudioDriver(i);
+            // The disk and dummy drivers play nowhere; they are for explicit requests.
+            if (name == "disk" || name == "dummy" || ((name == "alsa" || name == "sndio") && !alsa))
+                continue;
+            tryDriver(name.data());
+        }
+    }
+    if (audio == 0) std::fputs("orbikon: no sound device found; sound is off\n", stderr);
+}
+
 SdlFrontEnd::~SdlFrontEnd() {
-    if (audio != 0) SDL_CloseAudioDevice(audio);
+    if (audio != 0) {
+        SDL_CloseAudioDevice(audio);
+        SDL_AudioQuit();
+    }
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -234,6 +272,38 @@ void SdlFrontEnd::pump(Machine& machine, Pump why) {
             processEvents(machine);
             present(machine);
             return;
+    }
+}
+
+void SdlFrontEnd::holdStopScreen(Machine& machine) {
+    // A close already asked for the end: the operator has seen enough.
+    if (closeRequests > 0) return;
+    toneHz.store(0, std::memory_order_relaxed);
+    SDL_SetWindowTitle(window, stoppedTitle);
+    // Keys typed before the stop do not dismiss it.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    windowDirty = true;
+    lastPresent = Clock::time_point{};
+    present(machine);
+    for (;;) {
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, 100)) continue;
+        switch (event.type) {
+            case SDL_KEYDOWN:
+                if (event.key.repeat) break;  // a key still held from before
+                return;
+            case SDL_QUIT:
+                return;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+                windowDirty = true;
+                lastPresent = Clock::time_point{};
+                present(machine);
+                break;
+            default:
+                break;
+        }
     }
 }
 

@@ -22,8 +22,9 @@ namespace platform::sdl {
 
 class SdlFrontEnd final : public FrontEnd {
   public:
-    // The window, with sound when an audio device opens; empty with SDL's reason
-    // in error when there is no display.
+    // The window, with sound when an audio device opens (else one line on stderr
+    // says that sound is off); empty with SDL's reason in error when there is no
+    // display.
     static std::unique_ptr<SdlFrontEnd> open(std::string& error);
     ~SdlFrontEnd() override;
     SdlFrontEnd(const SdlFrontEnd&) = delete;
@@ -32,6 +33,13 @@ class SdlFrontEnd final : public FrontEnd {
     void pump(Machine& machine, Pump why) override;
     // Sleeps in short slices, keeping the window answering and the picture current.
     void delay(Machine& machine, int ms) override;
+    // Shows the last screen at once and keeps it, the title saying why, until a
+    // key or a close of the window.
+    void holdStopScreen(Machine& machine) override;
+
+    std::string windowTitle() const { return SDL_GetWindowTitle(window); }
+    static constexpr const char* stoppedTitle =
+        "orbikon - stopped: press a key or close the window";
 
     // One window event as the pump handles it (tests inject events through it).
     void handleEvent(Machine& machine, const SDL_Event& event);
@@ -44,6 +52,7 @@ class SdlFrontEnd final : public FrontEnd {
     void present(Machine& machine);
     void followSpeaker(const Speaker& speaker);
     void requestClose(Machine& machine);
+    void openAudio();
     static void audioCallback(void* self, Uint8* stream, int length);
 
     SDL_Window* window = nullptr;

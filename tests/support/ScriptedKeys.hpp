@@ -1,0 +1,48 @@
+#pragma once
+// The test front-end: keys are scripted beforehand and handed to the program one
+// at a time as it looks at the keyboard; a wait for a key with none left ends the
+// run with code 124, as a headless script that ran out does. Stop screens the
+// program would have kept in view are counted.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/Cp437.hpp"
+#include "platform/Machine.hpp"
+
+namespace testsupport {
+
+class ScriptedKeys final : public platform::FrontEnd {
+  public:
+    static constexpr int noMoreKeys = 124;
+
+    // Characters as typed, converted to CP437.
+    void type(std::string_view utf8) {
+        for (char c : platform::utf8ToCp437(utf8)) script.push_back(std::string(1, c));
+    }
+    // An extended key: 0 and its scan code.
+    void key(std::uint8_t scanCode) {
+        script.push_back(std::string{'\0', static_cast<char>(scanCode)});
+    }
+    bool allRead() const { return script.empty(); }
+
+    void pump(platform::Machine& machine, platform::Pump why) override {
+        if (why != platform::Pump::KeyWait && why != platform::Pump::Poll) return;
+        if (machine.keyboard.empty() && !script.empty()) {
+            for (char c : script.front()) machine.keyboard.push(static_cast<std::uint8_t>(c));
+            script.pop_front();
+        }
+        if (why == platform::Pump::KeyWait && machine.keyboard.empty())
+            throw platform::ProgramExit{noMoreKeys};
+    }
+    void holdStopScreen(platform::Machine&) override { ++stopScreensHeld; }
+
+    int stopScreensHeld = 0;
+
+  private:
+    std::deque<std::string> script;
+};
+
+}  // namespace testsupport

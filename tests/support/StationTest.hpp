@@ -1,0 +1,90 @@
+#pragma once
+// The fixture of tests that run the tracker's own code on a virtual PC: a fresh
+// station directory, scripted keys, the virtual clock at 2018-01-21 12:00:00 and
+// the data files written from the record encoders.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafiles/ElementRecord.hpp"
+#include "datafiles/MapRecord.hpp"
+#include "datafiles/ModeScheduleRecord.hpp"
+#include "datafiles/StationRecord.hpp"
+#include "datafiles/TrackerConfig.hpp"
+#include "platform/Cp437.hpp"
+#include "platform/Machine.hpp"
+#include "support/ScriptedKeys.hpp"
+#include "support/StationDir.hpp"
+
+namespace testsupport {
+
+class StationTest : public ::testing::Test {
+  protected:
+    // The virtual PC, made at the first call; disk may be set before it.
+    platform::Machine& machine(platform::Adapter adapter = platform::Adapter::Vga) {
+        if (!pc)
+            pc = std::make_unique<platform::Machine>(clock, frontEnd,
+                                                     platform::FileSystem(dir, disk), adapter);
+        return *pc;
+    }
+    void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        dir.write(name, bytes);
+    }
+    void writeConfig(const datafiles::TrackerConfig& c) {
+        dir.writeRecords(std::string(datafiles::TrackerConfig::fileName), std::vector{c});
+    }
+    template <typename Record>
+    void writeRecords(const std::string& name, const std::vector<Record>& records) {
+        dir.writeRecords(name, records);
+    }
+    // The data files the start-up reads besides TRCFG.DTA: one satellite, two
+    // stations, station 1 taken without asking, a one-run map.
+    void writeStationFiles() {
+        std::vector<datafiles::ElementRecord> elements(datafiles::ElementRecord::fileRecords);
+        elements[0].name.assign("ISS");
+        elements[0].epochYear = 18;
+        elements[0].epochDay = 20.5;
+        elements[0].inclination = 51.6;
+        elements[0].meanMotion = 15.54;
+        writeRecords(std::string(datafiles::ElementRecord::fileName), elements);
+        std::vector<datafiles::StationRecord> stations(datafiles::StationRecord::fileRecords);
+        stations[0].name.assign("Helsinki");
+        stations[0].latitude = 60.17;
+        stations[0].longitude = 24.94;
+        stations[0].height = 20;
+        stations[1].name.assign("Turku");
+        writeRecords(std::string(datafiles::StationRecord::fileName), stations);
+        std::vector<datafiles::ModeScheduleRecord> modes(
+            datafiles::ModeScheduleRecord::fileRecords);
+        modes[0].autoStation = 1;
+        writeRecords(std::string(datafiles::ModeScheduleRecord::fileName), modes);
+        datafiles::MapRun run;
+        run.row = 40;
+        run.xStart = 300;
+        run.xEnd = 340;
+        writeRecords(std::string(datafiles::MapRun::fileName), std::vector<datafiles::MapRun>{run});
+    }
+    // Keys straight into the keyboard queue, ahead of the scripted ones.
+    void keys(std::string_view utf8) {
+        for (char c : platform::utf8ToCp437(utf8))
+            machine().keyboard.push(static_cast<std::uint8_t>(c));
+    }
+    // Screen row as UTF-8, trailing blanks removed.
+    std::string row(int r) {
+        std::string s = platform::cp437ToUtf8(machine().display.rowText(r));
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    int attrAt(int col, int r) { return machine().display.cell(col, r).attr; }
+
+    StationDir dir;
+    std::shared_ptr<platform::FileBackend> disk = platform::diskFiles();
+    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    ScriptedKeys frontEnd;
+    std::unique_ptr<platform::Machine> pc;
+};
+
+}  // namespace testsupport
