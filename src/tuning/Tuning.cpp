@@ -167,7 +167,8 @@ void Tuning::clearTuningPanel() {
         d.gotoXY(14, 24);
         d.write(std::string(31, ' '));
     }
-    const bool vga = d.videoMode() != platform::VideoMode::Cga;
+    if (!d.graphicsOpen()) return;  // the lines belong to the map screen
+    const bool vga = d.videoMode() == platform::VideoMode::Vga;
     const int s = vga ? 2 : 1;
     if (vga) d.setColor(11);
     d.line(30, 176 * s, 276, 176 * s);
