@@ -18,6 +18,10 @@ const char* const usageText =
     "  --adapter vga|cga|ega|hercules|none\n"
     "                        graphics adapter of the virtual PC (default vga)\n"
     "  --dir DIR             station directory with the data files (default .)\n"
+    "  --serial tty:PATH|capture:FILE|none\n"
+    "                        the serial port of the rig scripts (default none)\n"
+    "  --serial-lines-on     keep DTR and RTS on, for interfaces powered from them\n"
+    "  --rigctld HOST:PORT   the pulse-tuned receiver is a rig behind rigctld\n"
     "  --help                this text\n";
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -40,6 +44,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.script)) return false;
         } else if (a == "--dir") {
             if (!value(o.dir)) return false;
+        } else if (a == "--serial") {
+            if (!value(o.serial)) return false;
+        } else if (a == "--serial-lines-on") {
+            o.serialLinesOn = true;
+        } else if (a == "--rigctld") {
+            if (!value(o.rigctld)) return false;
         } else if (a == "--clock") {
             if (!value(v)) return false;
             o.clock = platform::parseDateTime(v);
