@@ -17,6 +17,8 @@ namespace {
 // The products of the F2/F3 limits are 16-bit integers: they wrap.
 std::int16_t low16(long v) { return static_cast<std::int16_t>(v); }
 
+constexpr std::string_view blanks31 = "                               ";
+
 }  // namespace
 
 double real48(double v) {
@@ -162,10 +164,10 @@ void Tuning::resetOnSatelliteChange() {
 void Tuning::clearTuningPanel() {
     auto& d = machine.display;
     d.gotoXY(4, 23);
-    d.write(std::string(31, ' '));
+    d.write(blanks31);
     if (testStep > 0) {
         d.gotoXY(14, 24);
-        d.write(std::string(31, ' '));
+        d.write(blanks31);
     }
     if (!d.graphicsOpen()) return;  // the lines belong to the map screen
     const bool vga = d.videoMode() == platform::VideoMode::Vga;
@@ -254,7 +256,10 @@ void Tuning::pulse(std::uint8_t value, double change, int sumChange,
 void Tuning::writeSumLine(const datafiles::PString<13>& currentSat) {
     auto& d = machine.display;
     d.gotoXY(48, 24);
-    d.write("Summa=" + platform::formatInt(pulseSum, 5) + " ");
+    // Written piece by piece: short texts need no allocation.
+    d.write("Summa=");
+    d.write(platform::formatInt(pulseSum, 5));
+    d.write(" ");
     d.write(currentSat.view());
 }
 
@@ -272,7 +277,9 @@ void Tuning::showPulsePanel(const datafiles::PString<13>& currentSat) {
 void Tuning::writeFrxLine() {
     auto& d = machine.display;
     d.gotoXY(54, 21);
-    d.write(" Frx = " + platform::formatReal(rxTunedFrequency, 8, 4) + " MHz   ");
+    d.write(" Frx = ");
+    d.write(platform::formatReal(rxTunedFrequency, 8, 4));
+    d.write(" MHz   ");
 }
 
 void Tuning::beepsFaster() {
