@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TuningFixture.hpp"
+#include "platform/Uart8250.hpp"
 #include "tuning/RigScript.hpp"
 
 namespace {
@@ -264,5 +265,46 @@ INSTANTIATE_TEST_SUITE_P(
         DueCase{"Satellite2NotComputed", {-1, 0, 21.55, 1, false, 435.1}, false},
         DueCase{"Satellite1WithoutListFrequency", {-1, 0, 1, 1, false, 0}, true}),
     caseName<DueCase>);
+
+}  // namespace
+
+namespace {
+
+// The demo station's script through the real UART and the capture backend.
+TEST_F(TuningTest, DemoScriptIsCapturedOnceWithItsTimes) {
+    std::filesystem::copy_file(std::filesystem::path(ORBIKON_SOURCE_DIR) / "demo/SO-50com.dta",
+                               dir / "SO-50com.dta");
+    const auto capture = dir / "serial.txt";
+    std::string error;
+    auto serial = platform::openSerialPorts("capture:" + capture.string(), false, clock, error);
+    ASSERT_NE(serial, nullptr) << error;
+    machine->ports = platform::PortBus{};  // the serial ports without the recording device
+    serial->attachTo(machine->ports);
+    datafiles::PString<13> so50("SO-50");
+    sat1 = so50;
+    tuning->setUpFrequencyControl(so50);
+    EXPECT_DOUBLE_EQ(tuning->rxTunedFrequency, tuning::real48(436.795));
+    EXPECT_DOUBLE_EQ(tuning->uplinkFrequency, tuning::real48(145.85));
+    const std::int64_t sentAt = clock.elapsedMs();
+    tuning->rigScriptTriggers(1.0, 0, 1.0, 1.0, so50);
+    tuning->rigScriptTriggers(2.0, 0, 1.0, 1.0, so50);  // disarmed: nothing more
+    serial.reset();
+
+    std::ifstream in(capture);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 1u + 2u + 2u * 14u);
+    EXPECT_EQ(lines[1], std::to_string(sentAt) + " 3F8 line 9600 5N1");
+    EXPECT_EQ(lines[2], std::to_string(sentAt) + " 3F8 line 9600 8N1");
+    const std::string text = "FA00436795000;FB00145850000;";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // 5 ms before each character, 500 ms after each line.
+        const std::int64_t at = sentAt + 5 * static_cast<std::int64_t>(i + 1) + (i >= 14 ? 500 : 0);
+        char expect[64];
+        std::snprintf(expect, sizeof expect, "%lld 3F8 byte %02X %c", static_cast<long long>(at),
+                      text[i], text[i]);
+        EXPECT_EQ(lines[3 + i], expect);
+    }
+}
 
 }  // namespace
