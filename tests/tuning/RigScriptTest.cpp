@@ -308,3 +308,14 @@ TEST_F(TuningTest, DemoScriptIsCapturedOnceWithItsTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TuningTest, LinesAreCutAt80Characters) {
+    writeText("AO-7com.dta", "com1 9600baud 8bit 1stop\n" + std::string(100, 'A') + "\n");
+    tuning->rigSendArmed = true;
+    tuning->runRigScript(sat1);
+    EXPECT_EQ(device.valuesAt(0x3F8).size(), 1u + 80u);  // the divisor, then 80 characters
+}
+
+}  // namespace
