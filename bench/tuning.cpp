@@ -10,6 +10,9 @@
 #include "BenchSupport.hpp"
 #include "datafiles/Messages.hpp"
 #include "datafiles/TrackerConfig.hpp"
+#include "orbit/Doppler.hpp"
+#include "orbit/PassSearch.hpp"
+#include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
 #include "tuning/Tuning.hpp"
@@ -39,13 +42,18 @@ struct Station {
     platform::Machine machine;
     datafiles::LoadedConfig config;
     datafiles::MessageLines messages{1, 2, 3};
+    orbit::Satellite satellite;
     orbit::TimeKeeper time;
+    orbit::PassSearch passSearch;
+    orbit::Doppler doppler;
     int testStep = 0;
     bool antennaControl = false;
     std::uint8_t rotatorImage = 0x0C;
+    double minElevation = 0;
     datafiles::PString<13> sat1, sat2;
-    tuning::Tuning tuning{tuning::TuningLinks{machine, config, messages, time, testStep,
-                                              antennaControl, rotatorImage, sat1, sat2}};
+    tuning::Tuning tuning{tuning::TuningLinks{
+        machine, config, messages, satellite, time, passSearch, doppler, testStep,
+        antennaControl, rotatorImage, minElevation, sat1, sat1, sat2}};
 };
 
 long stepAllocations = 0;

@@ -23,7 +23,6 @@ bool FrequencyList::read(const platform::FileSystem& files) {
     }
     file.close();
     entries = fresh;
-    frequencyListLoaded = true;
     return true;
 }
 

@@ -23,7 +23,6 @@ struct FrequencyEntry {
 struct FrequencyList {
     static constexpr std::size_t entryCount = 21;
     std::array<FrequencyEntry, entryCount> entries{};
-    bool frequencyListLoaded = false;
 
     // Reads all 21 records. False when the file does not open (the caller shows
     // the missing-file message); a short or unreadable file ends the program with

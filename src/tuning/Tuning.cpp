@@ -44,10 +44,15 @@ Tuning::Tuning(const TuningLinks& l)
     : machine(l.machine),
       config(l.config),
       messages(l.messages),
+      satellite(l.satellite),
       time(l.time),
+      passSearch(l.passSearch),
+      doppler(l.doppler),
       testStep(l.testStep),
       antennaControl(l.antennaControl),
       rotatorControlImage(l.rotatorControlImage),
+      controlMinElevationDeg(l.controlMinElevationDeg),
+      trackedSat(l.currentSat),
       sat1Name(l.sat1Name),
       sat2Name(l.sat2Name) {
     rxTunedFrequency = real48(435.150);
@@ -56,9 +61,11 @@ Tuning::Tuning(const TuningLinks& l)
 void Tuning::startUp() {
     rxTunedFrequency = real48(435.150);
     pulseSum = 0;
-    testBeepSpacingMs = config.file.pulsePauseMs;
-    frequencyList.frequencyListLoaded = false;
+    resetBeepSpacing();
+    frequencyListLoaded = false;
 }
+
+void Tuning::resetBeepSpacing() { testBeepSpacingMs = config.file.pulsePauseMs; }
 
 void Tuning::writeTuningControl(std::uint8_t value) {
     machine.ports.out8(config.lptControlPort, value);
@@ -66,7 +73,10 @@ void Tuning::writeTuningControl(std::uint8_t value) {
 }
 
 void Tuning::loadFrequencyList(const datafiles::PString<13>& currentSat) {
-    if (frequencyList.read(machine.files)) return;
+    if (frequencyList.read(machine.files)) {
+        frequencyListLoaded = true;
+        return;
+    }
     auto& sp = machine.speaker;
     sp.tone(200);
     machine.delay(300);
@@ -114,7 +124,7 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
     }
 
     if (!pulseTuningOn) {
-        if (!frequencyList.frequencyListLoaded) loadFrequencyList(currentSat);
+        if (!frequencyListLoaded) loadFrequencyList(currentSat);
         if (const FrequencyEntry* e = frequencyList.firstMatch(currentSat)) {
             pulseTuningOn = e->rxStartMHz > 10;
             startFrequency = e->rxStartMHz;
@@ -190,6 +200,11 @@ void Tuning::testModeLabel(const datafiles::PString<13>& currentSat) {
     d.write("      ");
 }
 
+void Tuning::tuningCadence(bool currentIsSat1) {
+    tuningCadence(satellite.look.slantRange, passSearch.slots[currentIsSat1 ? 0 : 1].aosTime,
+                  trackedSat);
+}
+
 void Tuning::tuningCadence(double slantRange, double aosTime,
                            const datafiles::PString<13>& currentSat) {
     if (prevRange == 0 || prevRangeTime == 0) {
@@ -206,8 +221,9 @@ void Tuning::tuningCadence(double slantRange, double aosTime,
 
 void Tuning::tuningStep(double slantRange, double aosTime,
                         const datafiles::PString<13>& currentSat) {
-    const bool gateOpen =
-        startFrequency != rxTunedFrequency && time.currentTime > aosTime - 0.007;
+    // Compared as the files' reals, whoever set the tuned frequency.
+    const bool gateOpen = real48(startFrequency) != real48(rxTunedFrequency) &&
+                          time.currentTime > aosTime - 0.007;
     if (!gateOpen) {
         if (pulseTuningOn)
             writeFrxLine();
@@ -292,6 +308,11 @@ void Tuning::beepsSlower() {
     const long pause = config.file.pulsePauseMs;
     if (low16(100 * pause) > testBeepSpacingMs)
         testBeepSpacingMs = low16(testBeepSpacingMs + low16(10 * pause));
+}
+
+void Tuning::rigScriptTriggers() {
+    rigScriptTriggers(satellite.look.elevation, controlMinElevationDeg,
+                      passSearch.slots[0].aosTime, passSearch.slots[1].aosTime, trackedSat);
 }
 
 void Tuning::rigScriptTriggers(double elevationDeg, double minElevationDeg, double aosTime1,

@@ -2,13 +2,14 @@
 // Frequency control: the per-satellite frequency set-up, Doppler following by
 // up/down pulses on the parallel port's control register, the test-mode pulse
 // panel, and the serial rig script. Owned by the tracking shell, which calls:
-//   startUp                  start-up, once the configuration is loaded (step 9)
+//   startUp                  start-up, once the configuration is loaded (steps 6, 9, 16),
+//                            or resetBeepSpacing for step 9 alone
 //   setUpFrequencyControl    satellite set-up, step 2
 //   lookUpStartFrequencies   satellite choice, steps 13-14
 //   resetOnSatelliteChange   resetSatelliteState, steps 4 and 9
 //   clearTuningPanel         satellite set-up, step 8
 //   testModeLabel            tracking pass, step 8 (when marksEnabled is 0)
-//   tuningCadence            tracking pass, step 14
+//   tuningCadence            tracking pass, step 14 (with currentIsSat1)
 //   rigScriptTriggers        tracking pass, step 15
 //   beepsFaster, beepsSlower F2 and F3 in key poll 1
 // Everything it drives goes through the port bus.
@@ -19,6 +20,8 @@
 #include "datafiles/PString.hpp"
 #include "datafiles/TrackerConfig.hpp"
 #include "orbit/Doppler.hpp"
+#include "orbit/PassSearch.hpp"
+#include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
 #include "tuning/FrequencyList.hpp"
@@ -38,10 +41,15 @@ struct TuningLinks {
     platform::Machine& machine;
     const datafiles::LoadedConfig& config;
     const datafiles::MessageLines& messages;
-    const orbit::TimeKeeper& time;  // utHours, currentTime
-    const int& testStep;            // s; 0 = real time
+    const orbit::Satellite& satellite;    // look.slantRange, look.elevation
+    const orbit::TimeKeeper& time;        // utHours, currentTime
+    const orbit::PassSearch& passSearch;  // the AOS times of both slots
+    orbit::Doppler& doppler;              // its figures are the status panel's too
+    const int& testStep;                  // s; 0 = real time
     const bool& antennaControl;
     const std::uint8_t& rotatorControlImage;  // written back after a burst
+    const double& controlMinElevationDeg;     // the rotator's; used with antenna control
+    const datafiles::PString<13>& currentSat;
     const datafiles::PString<13>& sat1Name;
     const datafiles::PString<13>& sat2Name;
 };
@@ -75,6 +83,7 @@ public:
     // Program start: the receiver is taken to be on 435.150 MHz, no pulses yet,
     // the beep spacing at pulsePauseMs, the frequency list not read.
     void startUp();
+    void resetBeepSpacing();
     void setUpFrequencyControl(const datafiles::PString<13>& currentSat);
     // The last-match look-up of the chosen satellites' start frequencies.
     void lookUpStartFrequencies(const datafiles::PString<13>& sat1,
@@ -83,12 +92,15 @@ public:
     void clearTuningPanel();
     // The panel header in test mode and plain up/down mode.
     void testModeLabel(const datafiles::PString<13>& currentSat);
-    // At most one tuning step per 0.0015 h of utHours. aosTime is the current
-    // satellite's predicted AOS (satellite 1's slot when it is satellite 1).
+    // At most one tuning step per 0.0015 h of utHours, at the satellite's slant
+    // range; the gate uses satellite 1's AOS when currentIsSat1, else satellite 2's.
+    void tuningCadence(bool currentIsSat1);
+    // The same with the range and the AOS time given.
     void tuningCadence(double slantRange, double aosTime, const datafiles::PString<13>& currentSat);
     void tuningStep(double slantRange, double aosTime, const datafiles::PString<13>& currentSat);
     // Sends the armed rig script when the satellite is up, or early when the
     // alternation leaves no later chance.
+    void rigScriptTriggers();
     void rigScriptTriggers(double elevationDeg, double minElevationDeg, double aosTime1,
                            double aosTime2, const datafiles::PString<13>& currentSat);
     void runRigScript(const datafiles::PString<13>& currentSat);
@@ -113,10 +125,10 @@ public:
     double prevRange = 0;      // km
     double prevRangeTime = 0;  // hours
     bool rigSendArmed = false;
+    bool frequencyListLoaded = false;
     double sat1ListFrequency = 0;  // MHz
     double sat2ListFrequency = 0;  // MHz
     datafiles::PString<13> panelLabel;
-    orbit::Doppler doppler;
 
 private:
     void pulse(std::uint8_t value, double change, int sumChange,
@@ -131,10 +143,15 @@ private:
     platform::Machine& machine;
     const datafiles::LoadedConfig& config;
     const datafiles::MessageLines& messages;
+    const orbit::Satellite& satellite;
     const orbit::TimeKeeper& time;
+    const orbit::PassSearch& passSearch;
+    orbit::Doppler& doppler;
     const int& testStep;
     const bool& antennaControl;
     const std::uint8_t& rotatorControlImage;
+    const double& controlMinElevationDeg;
+    const datafiles::PString<13>& trackedSat;  // the shell's currentSat
     const datafiles::PString<13>& sat1Name;
     const datafiles::PString<13>& sat2Name;
 };

@@ -51,7 +51,7 @@ TEST_F(TuningTest, ListLookUpsAreExactFirstForSetUpAndLastForTheChoice) {
     EXPECT_EQ(tuning->sat2ListFrequency, 0);
 
     tuning->setUpFrequencyControl(sat1);
-    EXPECT_TRUE(tuning->frequencyList.frequencyListLoaded);
+    EXPECT_TRUE(tuning->frequencyListLoaded);
     EXPECT_DOUBLE_EQ(tuning->startFrequency, tuning::real48(145.96));
     EXPECT_DOUBLE_EQ(tuning->downlinkFrequency, tuning::real48(145.95));
 
@@ -74,7 +74,7 @@ TEST_F(TuningTest, MissingListSoundsAndShowsItsMessageAtEverySetUp) {
         const std::size_t logged = machine->speaker.log().size();
         const std::int64_t started = clock.elapsedMs();
         tuning->setUpFrequencyControl(sat1);
-        EXPECT_FALSE(tuning->frequencyList.frequencyListLoaded);
+        EXPECT_FALSE(tuning->frequencyListLoaded);
         EXPECT_FALSE(tuning->pulseTuningOn);
         const auto& log = machine->speaker.log();
         ASSERT_EQ(log.size(), logged + 3);
@@ -99,8 +99,7 @@ TEST_F(TuningTest, MissingListMessageTexts) {
         }
     } stopper;
     platform::Machine m(clock, stopper, platform::FileSystem(dir));
-    tuning::Tuning t(tuning::TuningLinks{m, config, messages, time, testStep, antennaControl,
-                                         rotatorImage, sat1, sat2});
+    tuning::Tuning t(links(m));
     EXPECT_THROW(t.setUpFrequencyControl(sat1), platform::ProgramExit);
     auto starts = [&](int r, std::string_view text) {
         EXPECT_EQ(m.display.rowText(r).substr(0, text.size()), text);
@@ -217,6 +216,7 @@ TEST_F(TuningTest, StartFrequencyEqualToTheTunedOneKeepsTheGateClosed) {
     writeList({entry("AO-7", 435.1, 435.150), entry("FO-29", 435.1, 435.1501)});
     tuning->setUpFrequencyControl(sat1);
     ASSERT_TRUE(tuning->pulseTuningOn);
+    tuning->rxTunedFrequency = 435.150;  // as a plain double, not the file's real
     stepTowards(435.1);
     EXPECT_TRUE(device.writes.empty());
     EXPECT_EQ(tuning->rxTargetFrequency, 0);  // no Doppler step either
@@ -270,6 +270,35 @@ TEST_F(TuningTest, CadenceRecordsFirstThenStepsAfterMoreThan0_0015Hours) {
     tuning->resetOnSatelliteChange();
     EXPECT_EQ(tuning->prevRange, 0);
     EXPECT_EQ(tuning->prevRangeTime, 0);
+}
+
+TEST_F(TuningTest, ShellCallsTakeTheRangeElevationAndTheCurrentSatellitesSlot) {
+    tuning->pulseTuningOn = true;
+    tuning->downlinkFrequency = 435.1488;
+    currentSat = sat2;
+    satellite.look.slantRange = 1500;
+    passSearch.slots[0].aosTime = 1.0;
+    passSearch.slots[1].aosTime = time.currentTime + 0.5;  // satellite 2 rises much later
+    tuning->tuningCadence(false);
+    EXPECT_EQ(tuning->prevRange, 1500);
+    time.utHours = 12.01;
+    tuning->tuningCadence(false);
+    EXPECT_TRUE(device.writes.empty());  // its gate is closed
+    time.utHours = 12.02;
+    tuning->tuningCadence(true);  // satellite 1's AOS is long past
+    EXPECT_EQ(controlWrites(), (std::vector<std::uint8_t>{6, 4}));
+
+    writeText("FO-29com.dta", "com1 9600baud 8bit 1stop\nX\n");
+    tuning->setUpFrequencyControl(sat2);
+    antennaControl = true;
+    minElevation = 5;
+    satellite.look.elevation = 4;
+    tuning->rigScriptTriggers();
+    EXPECT_TRUE(tuning->rigSendArmed);
+    satellite.look.elevation = 5;
+    tuning->rigScriptTriggers();
+    EXPECT_FALSE(tuning->rigSendArmed);
+    EXPECT_EQ(device.valuesAt(0x3F8).back(), 'X');
 }
 
 // --- test mode -------------------------------------------------------------

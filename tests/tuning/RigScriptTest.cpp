@@ -199,7 +199,7 @@ TEST_F(RigScriptRun, SetUpReadsTheScriptArmsTheSendAndShowsPcControl) {
     EXPECT_TRUE(tuning->pulseTuningOn);
     EXPECT_EQ(tuning->startFrequency, 0);
     EXPECT_EQ(tuning->pulseSum, 0);
-    EXPECT_FALSE(tuning->frequencyList.frequencyListLoaded);  // not needed in this mode
+    EXPECT_FALSE(tuning->frequencyListLoaded);  // not needed in this mode
     EXPECT_EQ(at(3, 2, 23), "Up-link     435.900 MHz");
     EXPECT_EQ(at(3, 3, 52), "Taajuusohjaus, alkutaajuus  145.8000 MHz  PC-ohjaus ");
 }

@@ -14,6 +14,9 @@
 #include "datafiles/FrequencyRecord.hpp"
 #include "datafiles/Messages.hpp"
 #include "datafiles/TrackerConfig.hpp"
+#include "orbit/Doppler.hpp"
+#include "orbit/PassSearch.hpp"
+#include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
 #include "tuning/Tuning.hpp"
@@ -94,8 +97,7 @@ protected:
         sat2.assign("FO-29");
         time.utHours = 12;
         time.currentTime = 21.5;
-        tuning = std::make_unique<tuning::Tuning>(tuning::TuningLinks{
-            *machine, config, messages, time, testStep, antennaControl, rotatorImage, sat1, sat2});
+        tuning = std::make_unique<tuning::Tuning>(links(*machine));
         tuning->startUp();
     }
     ~TuningTest() override { std::filesystem::remove_all(dir); }
@@ -112,6 +114,12 @@ protected:
             bytes.append(b.begin(), b.end());
         }
         writeText("FREQSAT.DTA", bytes);
+    }
+    tuning::TuningLinks links(platform::Machine& m) {
+        return tuning::TuningLinks{m,          config,         messages,       satellite,
+                                   time,       passSearch,     doppler,        testStep,
+                                   antennaControl, rotatorImage, minElevation, currentSat,
+                                   sat1,       sat2};
     }
     // Config changes after construction: the tuning reads it by reference.
     void setPulseBeep(bool on) { config.file.pulseBeep = on; }
@@ -137,11 +145,15 @@ protected:
     RecordingDevice device{clock};
     datafiles::LoadedConfig config;
     datafiles::MessageLines messages{1, 2, 3};
+    orbit::Satellite satellite;
     orbit::TimeKeeper time;
+    orbit::PassSearch passSearch;
+    orbit::Doppler doppler;
     int testStep = 0;
+    double minElevation = 0;
     bool antennaControl = false;
     std::uint8_t rotatorImage = 0x0C;
-    datafiles::PString<13> sat1, sat2;
+    datafiles::PString<13> currentSat, sat1, sat2;
     std::unique_ptr<tuning::Tuning> tuning;
 };
 
