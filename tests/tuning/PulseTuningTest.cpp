@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TuningFixture.hpp"
+#include "platform/ParallelPort.hpp"
 #include "platform/ProgramExit.hpp"
+#include "platform/sim/SimReceiver.hpp"
 
 namespace {
 
@@ -354,6 +358,41 @@ TEST_F(TuningTest, F3TwelveTimesStopsAt101PausesAndF2NeverGoesBelowTheStart) {
     EXPECT_EQ(tuning->testBeepSpacingMs, 101 * 20);
     for (int i = 0; i < 12; ++i) tuning->beepsFaster();
     EXPECT_EQ(tuning->testBeepSpacingMs, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// A pass seen through the tuning cadence: the range falls and rises again, and the
+// simulated receiver on the parallel port follows the pulses.
+TEST_F(TuningTest, SimulatedReceiverFollowsAWholePass) {
+    platform::UnconnectedLines lines;
+    platform::ParallelPort port(0x378, lines);
+    platform::SimReceiver receiver;
+    receiver.dial.setStepMHz(config.tuningStepMHz);
+    port.attachReceiver(&receiver);
+    machine->ports = platform::PortBus{};
+    port.attachTo(machine->ports);
+
+    writeList({entry("AO-7", 435.1400, 435.1401)});
+    tuning->setUpFrequencyControl(sat1);
+    ASSERT_TRUE(tuning->pulseTuningOn);
+    long stepsWithPulses = 0;
+    for (int i = 0; i <= 400; ++i) {
+        time.utHours = 12.0 + i * 0.0016 / 4;  // four cycles per tuning step
+        const double t = (time.utHours - 12.0) * 3600;  // s
+        const double range = std::hypot(500.0, 6.5 * (t - 300));  // 6.5 km/s, closest at 300 s
+        const std::int16_t before = tuning->pulseSum;
+        tuning->tuningCadence(range, 1.0, sat1);
+        if (tuning->pulseSum != before) ++stepsWithPulses;
+    }
+    EXPECT_GT(stepsWithPulses, 10);
+    EXPECT_EQ(receiver.dial.upPulses - receiver.dial.downPulses, tuning->pulseSum);
+    EXPECT_EQ(receiver.dial.dialHz(), std::llround(tuning->rxTunedFrequency * 1e6));
+    EXPECT_LE(std::fabs(receiver.dial.dialMHz() - tuning->rxTargetFrequency),
+              config.tuningStepMHz);
+    EXPECT_LT(tuning->rxTargetFrequency, 435.14);  // receding at the end
 }
 
 }  // namespace
