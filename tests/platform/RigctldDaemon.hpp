@@ -2,6 +2,7 @@
 // Debian's real rigctld with its dummy rig (-m 1) on 127.0.0.1 at a free port,
 // started and stopped by its PID, and a small client to read the rig back.
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>

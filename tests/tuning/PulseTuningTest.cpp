@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "TuningFixture.hpp"
 #include "platform/ParallelPort.hpp"
 #include "platform/ProgramExit.hpp"
+#include "platform/RigctldDaemon.hpp"
+#include "platform/hamlib/RigctldReceiver.hpp"
 #include "platform/sim/SimReceiver.hpp"
 
 namespace {
@@ -393,6 +397,53 @@ TEST_F(TuningTest, SimulatedReceiverFollowsAWholePass) {
     EXPECT_LE(std::fabs(receiver.dial.dialMHz() - tuning->rxTargetFrequency),
               config.tuningStepMHz);
     EXPECT_LT(tuning->rxTargetFrequency, 435.14);  // receding at the end
+}
+
+}  // namespace
+
+namespace {
+
+// The same pass with the receiver emulated in front of a real rigctld, which is
+// killed half way and started again.
+TEST_F(TuningTest, RigBehindRigctldEndsOnTheTunedFrequencyToTheHertz) {
+    using namespace std::chrono_literals;
+    testing_platform::RigctldDaemon daemon(testing_platform::freeLocalPort());
+    ASSERT_TRUE(daemon.running());
+    std::string error;
+    auto receiver =
+        platform::RigctldReceiver::open("127.0.0.1:" + std::to_string(daemon.port), error);
+    ASSERT_NE(receiver, nullptr) << error;
+    receiver->setStepMHz(config.tuningStepMHz);
+    platform::UnconnectedLines lines;
+    platform::ParallelPort port(0x378, lines);
+    port.attachReceiver(receiver.get());
+    machine->ports = platform::PortBus{};
+    port.attachTo(machine->ports);
+
+    writeList({entry("AO-7", 435.1400, 435.1401)});
+    tuning->setUpFrequencyControl(sat1);
+    auto cycles = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            time.utHours = 12.0 + i * 0.0004;
+            const double t = (time.utHours - 12.0) * 3600;
+            tuning->tuningCadence(std::hypot(500.0, 6.5 * (t - 300)), 1.0, sat1);
+        }
+    };
+    cycles(0, 200);
+    daemon.stop();
+    const auto started = std::chrono::steady_clock::now();
+    cycles(200, 401);  // the tracking goes on without waiting for the daemon
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    ASSERT_TRUE(daemon.start());
+    const std::string tuned = std::to_string(std::llround(tuning->rxTunedFrequency * 1e6));
+    std::string read;
+    for (int i = 0; i < 200 && read != tuned; ++i) {
+        std::this_thread::sleep_for(50ms);
+        read = testing_platform::askRig(daemon.port, "f\n");
+    }
+    EXPECT_EQ(read, tuned);
+    EXPECT_NE(tuned, "435150000");
+    port.attachReceiver(nullptr);
 }
 
 }  // namespace
