@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "platform/Machine.hpp"
-#include "platform/Uart8250.hpp"
-#include "platform/hamlib/RigctldReceiver.hpp"
 #include "platform/headless/ScriptRunner.hpp"
 #include "shell/Options.hpp"
+#include "shell/RadioDevices.hpp"
 #include "shell/Startup.hpp"
 
 namespace shell {
@@ -19,24 +18,6 @@ namespace {
 
 // A fixed start keeps headless runs the same on every machine.
 constexpr const char* headlessDefaultClock = "2018-01-21 12:00:00";
-
-// The devices of the command line, opened before any window so that a device
-// that cannot be used is one line on stderr.
-struct Devices {
-    std::unique_ptr<platform::SerialPorts> serial;
-    std::unique_ptr<platform::RigctldReceiver> rigReceiver;
-
-    bool open(const Options& options, platform::Clock& clock) {
-        std::string error;
-        serial = platform::openSerialPorts(options.serial, options.serialLinesOn, clock, error);
-        if (serial && !options.rigctld.empty())
-            rigReceiver = platform::RigctldReceiver::open(options.rigctld, error);
-        if (serial && (options.rigctld.empty() || rigReceiver)) return true;
-        std::fprintf(stderr, "orbikon: %s\n", error.c_str());
-        return false;
-    }
-    void attachTo(platform::PortBus& bus) { serial->attachTo(bus); }
-};
 
 int runTracker(platform::Machine& machine, const Options& options) {
     auto tracker = std::make_unique<Tracker>(machine, takeParameters(options.parameters));
@@ -71,15 +52,18 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
     if (options.headless) {
         platform::VirtualClock clock(
             options.clock.value_or(*platform::parseDateTime(headlessDefaultClock)));
-        Devices devices;
-        if (!devices.open(options, clock)) return 1;
+        RadioDevices radio;
+        if (!radio.open(options, files, clock, error)) {
+            std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+            return 1;
+        }
         auto runner = platform::headless::ScriptRunner::open(options.script, clock, error);
         if (!runner) {
             std::fprintf(stderr, "orbikon: %s\n", error.c_str());
             return platform::headless::scriptFailure;
         }
         platform::Machine machine(clock, *runner, files, options.adapter);
-        devices.attachTo(machine.ports);
+        radio.attachSerial(machine.ports);
         int code = runTracker(machine, options);
         if (!runner->finish(machine) && code == 0) code = platform::headless::scriptFailure;
         return code;
@@ -90,8 +74,11 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
         return 1;
     }
     platform::RealClock clock(options.clock);
-    Devices devices;
-    if (!devices.open(options, clock)) return 1;
+    RadioDevices radio;
+    if (!radio.open(options, files, clock, error)) {
+        std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+        return 1;
+    }
     auto window = openWindow(error);
     if (!window) {
         std::fprintf(stderr, "orbikon: cannot open a window (%s); use --headless --script FILE\n",
@@ -99,7 +86,7 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
         return 1;
     }
     platform::Machine machine(clock, *window, files, options.adapter);
-    devices.attachTo(machine.ports);
+    radio.attachSerial(machine.ports);
     return runTracker(machine, options);
 }
 

@@ -145,11 +145,20 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
     const std::int64_t want = 435150000 + 200 * 1000;
     EXPECT_EQ(rx->dialHz(), want);
 
-    std::optional<std::string> notice;
-    ASSERT_TRUE(eventually([&] { return (notice = rx->takeNotice()).has_value(); }, 8s));
-    EXPECT_EQ(*notice, "rigctld " + address() + " ei vastaa");
+    // The notice reaches the message row from the tracking thread, at a control write.
+    std::vector<std::string> shown;
+    rx->showMessage = [&](const std::string& text) { shown.push_back(text); };
+    ASSERT_TRUE(eventually(
+        [&] {
+            bus.out8(0x37A, 0x0C);
+            return !shown.empty();
+        },
+        8s));
+    EXPECT_EQ(shown, (std::vector<std::string>{"rigctld " + address() + " ei vastaa"}));
     std::this_thread::sleep_for(1500ms);
-    EXPECT_FALSE(rx->takeNotice());  // once per outage
+    bus.out8(0x37A, 0x0C);
+    EXPECT_EQ(shown.size(), 1u);  // once per outage
+    EXPECT_FALSE(rx->takeNotice());
 
     ASSERT_TRUE(daemon.start());
     ASSERT_TRUE(eventually([&] { return askRig(daemon.port, "f\n") == std::to_string(want); }, 8s));

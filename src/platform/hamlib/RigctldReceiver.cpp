@@ -118,6 +118,8 @@ RigctldReceiver::~RigctldReceiver() {
 }
 
 void RigctldReceiver::controlWritten(std::uint8_t control) {
+    if (showMessage && noticeWaiting.load(std::memory_order_relaxed))
+        if (auto notice = takeNotice()) showMessage(*notice);
     if (dial.controlWritten(control) == PulseDial::Edge::None) return;
     {
         std::lock_guard lock(mutex);
@@ -132,6 +134,7 @@ std::optional<std::string> RigctldReceiver::takeNotice() {
     std::lock_guard lock(mutex);
     if (!noticeDue) return std::nullopt;
     noticeDue = false;
+    noticeWaiting.store(false);
     return "rigctld " + name + " ei vastaa";
 }
 
@@ -200,6 +203,7 @@ void RigctldReceiver::run() {
                 down = true;
                 std::lock_guard lock(mutex);
                 noticeDue = true;
+                noticeWaiting.store(true);
             }
             if (pause(retryMs)) return;
             continue;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,8 @@ public:
     std::int64_t acknowledgedHz() const { return ackedHz.load(); }
     // The message-row text once per outage ("rigctld HOST:PORT ei vastaa"), else empty.
     std::optional<std::string> takeNotice();
+    // Given the notice on the tracking thread, at the next control write.
+    std::function<void(const std::string&)> showMessage;
 
 private:
     RigctldReceiver(HostPort address, int connectedSocket);
@@ -74,6 +77,7 @@ private:
     std::condition_variable wake;
     bool stopping = false;
     bool noticeDue = false;
+    std::atomic<bool> noticeWaiting{false};  // noticeDue, for a look without the lock
     bool down = false;  // worker only
     std::thread worker;
 };
