@@ -2,6 +2,8 @@
 // nothing to correct), and a burst of 100 pulses in real time, which must take
 // its configured time without keeping the CPU busy.
 
+#include "tuning/Tuning.hpp"
+
 #include <time.h>
 
 #include <chrono>
@@ -15,7 +17,6 @@
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
-#include "tuning/Tuning.hpp"
 
 namespace {
 
@@ -51,9 +52,9 @@ struct Station {
     std::uint8_t rotatorImage = 0x0C;
     double minElevation = 0;
     datafiles::PString<13> sat1, sat2;
-    tuning::Tuning tuning{tuning::TuningLinks{
-        machine, config, messages, satellite, time, passSearch, doppler, testStep,
-        antennaControl, rotatorImage, minElevation, sat1, sat1, sat2}};
+    tuning::Tuning tuning{tuning::TuningLinks{machine, config, messages, satellite, time,
+                                              passSearch, doppler, testStep, antennaControl,
+                                              rotatorImage, minElevation, sat1, sat1, sat2}};
 };
 
 long stepAllocations = 0;
@@ -115,4 +116,6 @@ void printFigures() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::runThenPrint(argc, argv, printFigures); }
+int main(int argc, char** argv) {
+    return bench::runThenPrint(argc, argv, printFigures);
+}

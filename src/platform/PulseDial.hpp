@@ -9,7 +9,7 @@
 namespace platform {
 
 class PulseDial {
-public:
+  public:
     // Where the operator tunes the receiver before the program starts.
     static constexpr std::int64_t startHz = 435150000;
 
@@ -44,7 +44,7 @@ public:
     std::int64_t downPulses = 0;
     std::int64_t upPulses = 0;
 
-private:
+  private:
     double stepMHz = 0.001;
     bool pin14High = true;
     bool pin16High = true;

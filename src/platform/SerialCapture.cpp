@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 class SerialCapture final : public SerialLine {
-public:
+  public:
     SerialCapture(std::FILE* f, Clock& c) : file(f), clock(c) {}
     SerialCapture(const SerialCapture&) = delete;
     SerialCapture& operator=(const SerialCapture&) = delete;
@@ -29,7 +29,7 @@ public:
     }
     bool transmitterEmpty() override { return true; }
 
-private:
+  private:
     void event(std::uint16_t base, const std::string& what) {
         // Flushed line by line, so that a run that ends abruptly keeps its capture.
         std::fprintf(file, "%lld %03X %s\n", static_cast<long long>(clock.elapsedMs()), base,

@@ -21,16 +21,26 @@ SerialSettings settingsFromRegisters(std::uint16_t divisor, std::uint8_t lcr) {
 }
 
 std::string describeSettings(const SerialSettings& s) {
-    std::string out = s.divisor == 0 ? std::string("unset")
-                                     : std::to_string(uart::clockHz / s.divisor);
+    std::string out =
+        s.divisor == 0 ? std::string("unset") : std::to_string(uart::clockHz / s.divisor);
     out += ' ';
     out += std::to_string(s.dataBits);
     switch (s.parity) {
-        case Parity::None: out += 'N'; break;
-        case Parity::Odd: out += 'O'; break;
-        case Parity::Even: out += 'E'; break;
-        case Parity::Mark: out += 'M'; break;
-        case Parity::Space: out += 'S'; break;
+        case Parity::None:
+            out += 'N';
+            break;
+        case Parity::Odd:
+            out += 'O';
+            break;
+        case Parity::Even:
+            out += 'E';
+            break;
+        case Parity::Mark:
+            out += 'M';
+            break;
+        case Parity::Space:
+            out += 'S';
+            break;
     }
     out += !s.twoStopBits ? "1" : s.dataBits == 5 ? "1.5" : "2";
     return out;
@@ -54,15 +64,22 @@ void Uart8250::applySettings() {
 
 std::uint8_t Uart8250::in8(std::uint16_t port) {
     switch (port - basePort) {
-        case uart::dataOffset: return dlab() ? divisorLow : 0;  // nothing is received
-        case uart::ierOffset: return dlab() ? divisorHigh : interruptEnable;
-        case uart::iirOffset: return 0x01;  // no interrupt pending
-        case uart::lcrOffset: return lineControl;
-        case uart::mcrOffset: return modemControl;
+        case uart::dataOffset:
+            return dlab() ? divisorLow : 0;  // nothing is received
+        case uart::ierOffset:
+            return dlab() ? divisorHigh : interruptEnable;
+        case uart::iirOffset:
+            return 0x01;  // no interrupt pending
+        case uart::lcrOffset:
+            return lineControl;
+        case uart::mcrOffset:
+            return modemControl;
         case uart::lsrOffset:
             return line.transmitterEmpty() ? uart::lsrThrEmpty | uart::lsrTransmitterEmpty : 0;
-        case uart::msrOffset: return 0;
-        default: return scratch;
+        case uart::msrOffset:
+            return 0;
+        default:
+            return scratch;
     }
 }
 
@@ -80,7 +97,8 @@ void Uart8250::out8(std::uint16_t port, std::uint8_t value) {
             else
                 interruptEnable = value & 0x0F;
             return;
-        case uart::iirOffset: return;  // FIFO control: nothing to do without a receiver
+        case uart::iirOffset:
+            return;  // FIFO control: nothing to do without a receiver
         case uart::lcrOffset:
             lineControl = value;
             applySettings();
@@ -95,8 +113,11 @@ void Uart8250::out8(std::uint16_t port, std::uint8_t value) {
             return;
         }
         case uart::lsrOffset:
-        case uart::msrOffset: return;  // read only
-        default: scratch = value; return;
+        case uart::msrOffset:
+            return;  // read only
+        default:
+            scratch = value;
+            return;
     }
 }
 

@@ -51,7 +51,7 @@ std::string describeSettings(const SerialSettings& s);
 // A serial line as a backend drives it. base tells which of the PC's ports the
 // program addressed.
 class SerialLine {
-public:
+  public:
     virtual ~SerialLine() = default;
     virtual void configure(std::uint16_t base, const SerialSettings& settings) = 0;
     virtual void setModemLines(std::uint16_t base, bool dtr, bool rts) = 0;
@@ -61,7 +61,7 @@ public:
 };
 
 class Uart8250 final : public PortDevice {
-public:
+  public:
     Uart8250(std::uint16_t base, SerialLine& line);
     Uart8250(const Uart8250&) = delete;
     Uart8250& operator=(const Uart8250&) = delete;
@@ -73,7 +73,7 @@ public:
     std::uint8_t in8(std::uint16_t port) override;
     void out8(std::uint16_t port, std::uint8_t value) override;
 
-private:
+  private:
     bool dlab() const { return (lineControl & uart::lcrDlab) != 0; }
     void applySettings();
 

@@ -36,7 +36,9 @@ bool RadioDevices::open(const Options& options, const platform::FileSystem& file
     return true;
 }
 
-void RadioDevices::attachSerial(platform::PortBus& bus) { serial->attachTo(bus); }
+void RadioDevices::attachSerial(platform::PortBus& bus) {
+    serial->attachTo(bus);
+}
 
 void RadioDevices::attachReceiver(platform::ParallelPort& port) {
     if (rigReceiver)

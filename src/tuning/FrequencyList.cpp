@@ -16,7 +16,8 @@ bool FrequencyList::read(const platform::FileSystem& files) {
     std::array<FrequencyEntry, entryCount> fresh{};
     std::array<std::uint8_t, datafiles::FrequencyRecord::size> bytes{};
     for (std::size_t n = 0; n < entryCount; ++n) {
-        if (int code = file.read(n, bytes); code != platform::io::ok) platform::ioStop(fileName, code);
+        if (int code = file.read(n, bytes); code != platform::io::ok)
+            platform::ioStop(fileName, code);
         auto r = datafiles::FrequencyRecord::decode(bytes);
         fresh[n] = FrequencyEntry{r.satName,     r.fsk,        r.uplinkMHz,
                                   r.downlinkMHz, r.rxStartMHz, r.offsetKHz / 1000};

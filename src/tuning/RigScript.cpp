@@ -28,11 +28,21 @@ ScriptLine classifyLine(std::string_view line) {
     if (line.empty()) return out;
     std::size_t markLength = 1;
     switch (line[0]) {
-        case '@': out.kind = LineKind::ReceiveFrequency; break;
-        case '&': out.kind = LineKind::Offset; break;
-        case '%': out.kind = LineKind::Downlink; break;
-        case '#': out.kind = LineKind::Comment; return out;
-        case cp437Pound: out.kind = LineKind::Uplink; break;
+        case '@':
+            out.kind = LineKind::ReceiveFrequency;
+            break;
+        case '&':
+            out.kind = LineKind::Offset;
+            break;
+        case '%':
+            out.kind = LineKind::Downlink;
+            break;
+        case '#':
+            out.kind = LineKind::Comment;
+            return out;
+        case cp437Pound:
+            out.kind = LineKind::Uplink;
+            break;
         default:
             // Today's editors save the pound sign in UTF-8.
             if (line.starts_with(utf8Pound)) {
@@ -51,19 +61,39 @@ ScriptLine classifyLine(std::string_view line) {
 PortLine parsePortLine(std::string_view line) {
     PortLine p;
     switch (charNear(line, "com", 3).value_or('\0')) {
-        case '1': p.base = 0x3F8; break;
-        case '2': p.base = 0x2F8; break;
-        case '3': p.base = 0x3E8; break;
-        case '4': p.base = 0x2E8; break;
-        default: break;
+        case '1':
+            p.base = 0x3F8;
+            break;
+        case '2':
+            p.base = 0x2F8;
+            break;
+        case '3':
+            p.base = 0x3E8;
+            break;
+        case '4':
+            p.base = 0x2E8;
+            break;
+        default:
+            break;
     }
     switch (charNear(line, "baud", -3).value_or('\0')) {
-        case '3': p.divisor = 384; break;
-        case '2': p.divisor = 96; break;
-        case '4': p.divisor = 48; break;
-        case '8': p.divisor = 24; break;
-        case '6': p.divisor = 12; break;
-        default: break;
+        case '3':
+            p.divisor = 384;
+            break;
+        case '2':
+            p.divisor = 96;
+            break;
+        case '4':
+            p.divisor = 48;
+            break;
+        case '8':
+            p.divisor = 24;
+            break;
+        case '6':
+            p.divisor = 12;
+            break;
+        default:
+            break;
     }
     char bits = charNear(line, "bit", -1).value_or('\0');
     char stop = charNear(line, "stop", -1).value_or('\0');
@@ -72,8 +102,10 @@ PortLine parsePortLine(std::string_view line) {
     if (stop != '1') lcr |= 0x04;
     bool even = line.find("even") != std::string_view::npos;
     bool odd = line.find("odd") != std::string_view::npos;
-    if (even) lcr |= 0x18;
-    else if (odd) lcr |= 0x08;
+    if (even)
+        lcr |= 0x18;
+    else if (odd)
+        lcr |= 0x08;
     p.lineControl = lcr;
     return p;
 }
@@ -84,10 +116,10 @@ std::string rigScriptName(std::string_view satName) {
 
 namespace {
 // 8250 registers by their offset from the base.
-constexpr std::uint16_t dataRegister = 0;    // transmit; divisor latch low with DLAB
-constexpr std::uint16_t ierRegister = 1;     // interrupt enable; divisor latch high with DLAB
-constexpr std::uint16_t lcrRegister = 3;     // line control; modem control above it
-constexpr std::uint16_t lsrRegister = 5;     // line status
+constexpr std::uint16_t dataRegister = 0;  // transmit; divisor latch low with DLAB
+constexpr std::uint16_t ierRegister = 1;   // interrupt enable; divisor latch high with DLAB
+constexpr std::uint16_t lcrRegister = 3;   // line control; modem control above it
+constexpr std::uint16_t lsrRegister = 5;   // line status
 constexpr std::uint8_t transmitterEmpty = 0x40;
 constexpr int statusReads = 10001;
 constexpr int characterMs = 5;
@@ -166,11 +198,20 @@ void Tuning::runRigScript(const datafiles::PString<13>& currentSat) {
         const ScriptLine s = classifyLine(line);
         if (s.valueMHz) {
             switch (s.kind) {
-                case LineKind::ReceiveFrequency: rxTunedFrequency = real48(*s.valueMHz); break;
-                case LineKind::Offset: frequencyOffset = real48(*s.valueMHz); break;
-                case LineKind::Downlink: downlinkFrequency = real48(*s.valueMHz); break;
-                case LineKind::Uplink: uplinkFrequency = real48(*s.valueMHz); break;
-                default: break;
+                case LineKind::ReceiveFrequency:
+                    rxTunedFrequency = real48(*s.valueMHz);
+                    break;
+                case LineKind::Offset:
+                    frequencyOffset = real48(*s.valueMHz);
+                    break;
+                case LineKind::Downlink:
+                    downlinkFrequency = real48(*s.valueMHz);
+                    break;
+                case LineKind::Uplink:
+                    uplinkFrequency = real48(*s.valueMHz);
+                    break;
+                default:
+                    break;
             }
         }
         const std::string_view text = s.rest;

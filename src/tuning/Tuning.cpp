@@ -1,21 +1,19 @@
 #include "tuning/Tuning.hpp"
 
 #include <cmath>
-#include <string>
 
 #include "datafiles/Real48.hpp"
-#include "platform/Cp437.hpp"
 #include "platform/Numbers.hpp"
 #include "tuning/RigScript.hpp"
 
 namespace tuning {
 
-using namespace platform::literals;
-
 namespace {
 
 // The products of the F2/F3 limits are 16-bit integers: they wrap.
-std::int16_t low16(long v) { return static_cast<std::int16_t>(v); }
+std::int16_t low16(long v) {
+    return static_cast<std::int16_t>(v);
+}
 
 constexpr std::string_view blanks31 = "                               ";
 
@@ -65,7 +63,9 @@ void Tuning::startUp() {
     frequencyListLoaded = false;
 }
 
-void Tuning::resetBeepSpacing() { testBeepSpacingMs = config.file.pulsePauseMs; }
+void Tuning::resetBeepSpacing() {
+    testBeepSpacingMs = config.file.pulsePauseMs;
+}
 
 void Tuning::writeTuningControl(std::uint8_t value) {
     machine.ports.out8(config.lptControlPort, value);
@@ -222,8 +222,8 @@ void Tuning::tuningCadence(double slantRange, double aosTime,
 void Tuning::tuningStep(double slantRange, double aosTime,
                         const datafiles::PString<13>& currentSat) {
     // Compared as the files' reals, whoever set the tuned frequency.
-    const bool gateOpen = real48(startFrequency) != real48(rxTunedFrequency) &&
-                          time.currentTime > aosTime - 0.007;
+    const bool gateOpen =
+        real48(startFrequency) != real48(rxTunedFrequency) && time.currentTime > aosTime - 0.007;
     if (!gateOpen) {
         if (pulseTuningOn)
             writeFrxLine();
@@ -311,8 +311,8 @@ void Tuning::beepsSlower() {
 }
 
 void Tuning::rigScriptTriggers() {
-    rigScriptTriggers(satellite.look.elevation, controlMinElevationDeg,
-                      passSearch.slots[0].aosTime, passSearch.slots[1].aosTime, trackedSat);
+    rigScriptTriggers(satellite.look.elevation, controlMinElevationDeg, passSearch.slots[0].aosTime,
+                      passSearch.slots[1].aosTime, trackedSat);
 }
 
 void Tuning::rigScriptTriggers(double elevationDeg, double minElevationDeg, double aosTime1,

@@ -75,7 +75,7 @@ struct SendCheck {
 bool rigScriptDue(const SendCheck& c);
 
 class Tuning {
-public:
+  public:
     explicit Tuning(const TuningLinks& links);
     Tuning(const Tuning&) = delete;
     Tuning& operator=(const Tuning&) = delete;
@@ -130,7 +130,7 @@ public:
     double sat2ListFrequency = 0;  // MHz
     datafiles::PString<13> panelLabel;
 
-private:
+  private:
     void pulse(std::uint8_t value, double change, int sumChange,
                const datafiles::PString<13>& currentSat);
     void showPulsePanel(const datafiles::PString<13>& currentSat);

@@ -2,7 +2,6 @@
 // front of a real rigctld.
 
 #include <fcntl.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,7 +98,7 @@ bool eventually(Condition done, std::chrono::milliseconds limit) {
 }
 
 class Rigctld : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(daemon.running()) << "rigctld did not start (package libhamlib-utils)";
         bus.attach(0x378, 0x37A, port);

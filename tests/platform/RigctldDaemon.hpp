@@ -51,7 +51,7 @@ inline std::string askRig(int port, const std::string& command) {
 }
 
 class RigctldDaemon {
-public:
+  public:
     explicit RigctldDaemon(int listenPort) : port(listenPort) { start(); }
     ~RigctldDaemon() { stop(); }
     RigctldDaemon(const RigctldDaemon&) = delete;
@@ -60,14 +60,14 @@ public:
     // True once it answers.
     bool start() {
         const std::string portText = std::to_string(port);
-        const char* argv[] = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", portText.c_str(),
-                              nullptr};
+        const char* argv[] = {"rigctld",        "-m",   "1", "-T", "127.0.0.1", "-t",
+                              portText.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int rc = ::posix_spawnp(&pid, "rigctld", &actions, nullptr, const_cast<char**>(argv),
-                                environ);
+        int rc =
+            ::posix_spawnp(&pid, "rigctld", &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
             pid = -1;

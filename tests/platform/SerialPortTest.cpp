@@ -2,10 +2,9 @@
 // pseudo-terminal and the capture backend.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,14 +22,16 @@ using platform::Parity;
 using platform::SerialSettings;
 
 class RecordingLine final : public platform::SerialLine {
-public:
+  public:
     void configure(std::uint16_t base, const SerialSettings& s) override {
         events.push_back(std::to_string(base) + " line " + platform::describeSettings(s));
     }
     void setModemLines(std::uint16_t, bool dtr, bool rts) override {
         events.push_back(std::string("modem ") + (dtr ? "1" : "0") + (rts ? "1" : "0"));
     }
-    void transmit(std::uint16_t, std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+    void transmit(std::uint16_t, std::uint8_t byte) override {
+        bytes.push_back(static_cast<char>(byte));
+    }
     bool transmitterEmpty() override { return empty; }
     std::vector<std::string> events;
     std::string bytes;
@@ -88,7 +89,7 @@ TEST(Uart8250, OpenRefusesAnUnknownBackendAndNoneAttachesNothing) {
 
 TEST(TermiosMapping, EverySpeedDataBitsParityAndStop) {
     const std::vector<std::pair<int, speed_t>> speeds = {
-        {300, B300}, {1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600},
+        {300, B300},     {1200, B1200},   {2400, B2400},   {4800, B4800},    {9600, B9600},
         {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
     const std::vector<std::pair<int, tcflag_t>> sizes = {{5, CS5}, {6, CS6}, {7, CS7}, {8, CS8}};
     const std::vector<std::pair<Parity, tcflag_t>> parities = {
@@ -119,14 +120,13 @@ TEST(TermiosMapping, EverySpeedDataBitsParityAndStop) {
 
 TEST(TermiosMapping, SettingsFromTheLineControlRegister) {
     EXPECT_EQ(platform::describeSettings(platform::settingsFromRegisters(12, 0x03)), "9600 8N1");
-    EXPECT_EQ(platform::describeSettings(platform::settingsFromRegisters(384, 0x0C)),
-              "300 5O1.5");
+    EXPECT_EQ(platform::describeSettings(platform::settingsFromRegisters(384, 0x0C)), "300 5O1.5");
     EXPECT_EQ(platform::describeSettings(platform::settingsFromRegisters(96, 0x3A)), "1200 7S1");
     EXPECT_EQ(platform::describeSettings(platform::settingsFromRegisters(0, 0x03)), "unset 8N1");
 }
 
 class PseudoTerminal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         master = ::posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);

@@ -36,16 +36,16 @@ TEST_P(PulseCount, WholeStepsRoundedHalvesAwayFromZero) {
     EXPECT_EQ(tuning::pulseCount(c.tuned, c.target, c.step), c.pulses);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Differences, PulseCount,
-    ::testing::Values(CountCase{"ThreeDown", 435.150, 435.1472, 0.001, 3},
-                      // Exactly representable: d / step is exactly 2.5.
-                      CountCase{"HalfStepsDown", 10.25, 9.0, 0.5, 3},
-                      CountCase{"HalfStepsUp", 9.0, 10.25, 0.5, -3},
-                      CountCase{"BelowOneStep", 435.150, 435.1491, 0.001, 0},
-                      CountCase{"HalfKilohertzStepsUp", 145.0, 145.001, 0.0005, -2},
-                      CountCase{"ZeroStepNeverPulses", 435.150, 145.9, 0, 0}),
-    testing_tuning::caseName<CountCase>);
+INSTANTIATE_TEST_SUITE_P(Differences, PulseCount,
+                         ::testing::Values(CountCase{"ThreeDown", 435.150, 435.1472, 0.001, 3},
+                                           // Exactly representable: d / step is exactly 2.5.
+                                           CountCase{"HalfStepsDown", 10.25, 9.0, 0.5, 3},
+                                           CountCase{"HalfStepsUp", 9.0, 10.25, 0.5, -3},
+                                           CountCase{"BelowOneStep", 435.150, 435.1491, 0.001, 0},
+                                           CountCase{"HalfKilohertzStepsUp", 145.0, 145.001, 0.0005,
+                                                     -2},
+                                           CountCase{"ZeroStepNeverPulses", 435.150, 145.9, 0, 0}),
+                         testing_tuning::caseName<CountCase>);
 
 // --- frequency list --------------------------------------------------------
 
@@ -155,16 +155,15 @@ TEST_P(SetUpLines, MessageRowsAndTuningDecision) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, SetUpLines,
-    ::testing::Values(
-        SetUpCase{"StartAtTenGivesNoPulses", 145.9, 435.8, 10.0, false, false,
-                  "Up-link     145.900 MHz",
-                  "Taajuusohjaus, alkutaajuus   10.0000 MHz  Up/Down-ohjaus"},
-        SetUpCase{"StartAboveTenGivesPulses", 0, 435.8, 10.0001, true, true, "",
-                  "Taajuusohjaus, alkutaajuus   10.0001 MHz  Up/Down-ohjaus"},
-        SetUpCase{"NoStartFrequency", 0, 29.4, 0, true, false, "",
-                  "Down-link    29.400 MHz   FSK   Ei taajuusohjausta"},
-        SetUpCase{"NoDownlinkShowsNothingOnRow3", 145.9, 0, 435.1, false, true,
-                  "Up-link     145.900 MHz", ""}),
+    ::testing::Values(SetUpCase{"StartAtTenGivesNoPulses", 145.9, 435.8, 10.0, false, false,
+                                "Up-link     145.900 MHz",
+                                "Taajuusohjaus, alkutaajuus   10.0000 MHz  Up/Down-ohjaus"},
+                      SetUpCase{"StartAboveTenGivesPulses", 0, 435.8, 10.0001, true, true, "",
+                                "Taajuusohjaus, alkutaajuus   10.0001 MHz  Up/Down-ohjaus"},
+                      SetUpCase{"NoStartFrequency", 0, 29.4, 0, true, false, "",
+                                "Down-link    29.400 MHz   FSK   Ei taajuusohjausta"},
+                      SetUpCase{"NoDownlinkShowsNothingOnRow3", 145.9, 0, 435.1, false, true,
+                                "Up-link     145.900 MHz", ""}),
     testing_tuning::caseName<SetUpCase>);
 
 // --- tuning step -----------------------------------------------------------
@@ -384,8 +383,8 @@ TEST_F(TuningTest, SimulatedReceiverFollowsAWholePass) {
     ASSERT_TRUE(tuning->pulseTuningOn);
     long stepsWithPulses = 0;
     for (int i = 0; i <= 400; ++i) {
-        time.utHours = 12.0 + i * 0.0016 / 4;  // four cycles per tuning step
-        const double t = (time.utHours - 12.0) * 3600;  // s
+        time.utHours = 12.0 + i * 0.0016 / 4;                     // four cycles per tuning step
+        const double t = (time.utHours - 12.0) * 3600;            // s
         const double range = std::hypot(500.0, 6.5 * (t - 300));  // 6.5 km/s, closest at 300 s
         const std::int16_t before = tuning->pulseSum;
         tuning->tuningCadence(range, 1.0, sat1);
@@ -394,8 +393,7 @@ TEST_F(TuningTest, SimulatedReceiverFollowsAWholePass) {
     EXPECT_GT(stepsWithPulses, 10);
     EXPECT_EQ(receiver.dial.upPulses - receiver.dial.downPulses, tuning->pulseSum);
     EXPECT_EQ(receiver.dial.dialHz(), std::llround(tuning->rxTunedFrequency * 1e6));
-    EXPECT_LE(std::fabs(receiver.dial.dialMHz() - tuning->rxTargetFrequency),
-              config.tuningStepMHz);
+    EXPECT_LE(std::fabs(receiver.dial.dialMHz() - tuning->rxTargetFrequency), config.tuningStepMHz);
     EXPECT_LT(tuning->rxTargetFrequency, 435.14);  // receding at the end
 }
 

@@ -79,8 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"Receive", "@145.800", tuning::LineKind::ReceiveFrequency, "145.800", 145.8},
         KindCase{"Offset", "&-0.0125", tuning::LineKind::Offset, "-0.0125", -0.0125},
         KindCase{"Downlink", "%435.795", tuning::LineKind::Downlink, "435.795", 435.795},
-        KindCase{"UplinkCp437", "\x9C" "145.9", tuning::LineKind::Uplink, "145.9", 145.9},
-        KindCase{"UplinkUtf8", "\xC2\xA3" "145.9", tuning::LineKind::Uplink, "145.9", 145.9},
+        KindCase{"UplinkCp437",
+                 "\x9C"
+                 "145.9",
+                 tuning::LineKind::Uplink, "145.9", 145.9},
+        KindCase{"UplinkUtf8",
+                 "\xC2\xA3"
+                 "145.9",
+                 tuning::LineKind::Uplink, "145.9", 145.9},
         KindCase{"MarkWithText", "@FA00435150000;", tuning::LineKind::ReceiveFrequency,
                  "FA00435150000;", -1},
         KindCase{"Comment", "# com1 9600baud", tuning::LineKind::Comment, "# com1 9600baud", -1},
@@ -91,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- running the script ------------------------------------------------------
 
 class RigScriptRun : public TuningTest {
-protected:
+  protected:
     void script(const std::string& text) { writeText("AO-7com.dta", text); }
     // The writes of the UART addresses, without the parallel port's.
     std::vector<PortWrite> uartWrites() const {
@@ -103,11 +109,19 @@ protected:
     static std::vector<PortWrite> divisorAndLine(std::uint16_t base, std::uint16_t divisor,
                                                  std::uint8_t lcr) {
         auto at = [&](int offset, int v) {
-            return PortWrite{static_cast<std::uint16_t>(base + offset), static_cast<std::uint8_t>(v)};
+            return PortWrite{static_cast<std::uint16_t>(base + offset),
+                             static_cast<std::uint8_t>(v)};
         };
-        return {at(3, 0x80), at(4, 0),        at(0, divisor & 0xFF), at(1, 0),
-                at(1, divisor >> 8), at(2, 0), at(3, 0),             at(4, 0),
-                at(3, lcr),          at(4, 0)};
+        return {at(3, 0x80),
+                at(4, 0),
+                at(0, divisor & 0xFF),
+                at(1, 0),
+                at(1, divisor >> 8),
+                at(2, 0),
+                at(3, 0),
+                at(4, 0),
+                at(3, lcr),
+                at(4, 0)};
     }
     static std::vector<PortWrite> sent(std::uint16_t base, std::string_view text) {
         std::vector<PortWrite> out;
@@ -154,7 +168,9 @@ TEST_F(RigScriptRun, PortLineWithABlankBeforeBaudFailsAndTheNextIsTried) {
 }
 
 TEST_F(RigScriptRun, MarkedLinesAreSentWithoutTheirMarkCommentsNever) {
-    script("com1 9600baud 8bit 1stop\r\n@145.800\r\n#note\r\n\xC2\xA3" "435.1\r\n\r\n%oops\r\n");
+    script(
+        "com1 9600baud 8bit 1stop\r\n@145.800\r\n#note\r\n\xC2\xA3"
+        "435.1\r\n\r\n%oops\r\n");
     tuning->rigSendArmed = true;
     tuning->downlinkFrequency = 29.4;
     const std::int64_t started = clock.elapsedMs();
@@ -169,7 +185,9 @@ TEST_F(RigScriptRun, MarkedLinesAreSentWithoutTheirMarkCommentsNever) {
 }
 
 TEST_F(RigScriptRun, DisarmedOnlyReadsTheMarkedLines) {
-    script("com1 9600baud 8bit 1stop\n@145.95\n&0.002\n%145.96\n\x9C" "435.3\nF1\n");
+    script(
+        "com1 9600baud 8bit 1stop\n@145.95\n&0.002\n%145.96\n\x9C"
+        "435.3\nF1\n");
     writeList({entry("AO-7", 1, 2)});
     tuning->runRigScript(sat1);
     EXPECT_TRUE(device.writes.empty());
@@ -190,7 +208,9 @@ TEST_F(RigScriptRun, TransmitterThatNeverEmptiesCosts10001ReadsPerCharacter) {
 }
 
 TEST_F(RigScriptRun, SetUpReadsTheScriptArmsTheSendAndShowsPcControl) {
-    script("@145.800\n%145.810\n\x9C" "435.9\ncom1 9600baud 8bit 1stop\nX\n");
+    script(
+        "@145.800\n%145.810\n\x9C"
+        "435.9\ncom1 9600baud 8bit 1stop\nX\n");
     tuning->pulseSum = -7;
     tuning->setUpFrequencyControl(sat1);
     EXPECT_TRUE(device.writes.empty());
@@ -255,15 +275,14 @@ TEST_P(SendTriggers, Decision) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SendTriggers,
-    ::testing::Values(
-        DueCase{"AtTheMinimumElevation", {5, 5, 1, 1, false, 435.1}, true},
-        DueCase{"BetweenHorizonAndMinimum", {3, 5, 1, 1, true, 435.1}, false},
-        DueCase{"BelowHorizonSatellite2", {-1, 0, 1, 1, false, 435.1}, false},
-        DueCase{"BelowHorizonSatellite1", {-1, 0, 1, 1, true, 435.1}, true},
-        DueCase{"Satellite2RisesFirst", {-1, 0, 21.6, 21.55, false, 435.1}, true},
-        DueCase{"Satellite2RisesLater", {-1, 0, 21.55, 21.6, false, 435.1}, false},
-        DueCase{"Satellite2NotComputed", {-1, 0, 21.55, 1, false, 435.1}, false},
-        DueCase{"Satellite1WithoutListFrequency", {-1, 0, 1, 1, false, 0}, true}),
+    ::testing::Values(DueCase{"AtTheMinimumElevation", {5, 5, 1, 1, false, 435.1}, true},
+                      DueCase{"BetweenHorizonAndMinimum", {3, 5, 1, 1, true, 435.1}, false},
+                      DueCase{"BelowHorizonSatellite2", {-1, 0, 1, 1, false, 435.1}, false},
+                      DueCase{"BelowHorizonSatellite1", {-1, 0, 1, 1, true, 435.1}, true},
+                      DueCase{"Satellite2RisesFirst", {-1, 0, 21.6, 21.55, false, 435.1}, true},
+                      DueCase{"Satellite2RisesLater", {-1, 0, 21.55, 21.6, false, 435.1}, false},
+                      DueCase{"Satellite2NotComputed", {-1, 0, 21.55, 1, false, 435.1}, false},
+                      DueCase{"Satellite1WithoutListFrequency", {-1, 0, 1, 1, false, 0}, true}),
     caseName<DueCase>);
 
 }  // namespace

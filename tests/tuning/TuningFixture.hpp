@@ -2,9 +2,8 @@
 // A tuning subsystem on a virtual PC in a temporary station directory, with a
 // device that records every port write and answers the UART's line status.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,7 +32,7 @@ struct PortWrite {
 };
 
 class RecordingDevice final : public platform::PortDevice {
-public:
+  public:
     explicit RecordingDevice(platform::Clock& c) : clock(c) {}
     std::uint8_t in8(std::uint16_t port) override {
         ++reads;
@@ -61,8 +60,7 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 inline datafiles::FrequencyRecord entry(std::string_view name, double downlink, double rxStart,
-                                        double offsetKHz = 0, bool fsk = false,
-                                        double uplink = 0) {
+                                        double offsetKHz = 0, bool fsk = false, double uplink = 0) {
     datafiles::FrequencyRecord r;
     r.satName.assign(name);
     r.fsk = fsk;
@@ -74,7 +72,7 @@ inline datafiles::FrequencyRecord entry(std::string_view name, double downlink, 
 }
 
 class TuningTest : public ::testing::Test {
-protected:
+  protected:
     TuningTest() {
         dir = std::filesystem::temp_directory_path() /
               ("orbikon-tuning-" + std::to_string(::getpid()) + "-" +
@@ -116,10 +114,9 @@ protected:
         writeText("FREQSAT.DTA", bytes);
     }
     tuning::TuningLinks links(platform::Machine& m) {
-        return tuning::TuningLinks{m,          config,         messages,       satellite,
-                                   time,       passSearch,     doppler,        testStep,
-                                   antennaControl, rotatorImage, minElevation, currentSat,
-                                   sat1,       sat2};
+        return tuning::TuningLinks{
+            m,        config,         messages,     satellite,    time,       passSearch, doppler,
+            testStep, antennaControl, rotatorImage, minElevation, currentSat, sat1,       sat2};
     }
     // Config changes after construction: the tuning reads it by reference.
     void setPulseBeep(bool on) { config.file.pulseBeep = on; }

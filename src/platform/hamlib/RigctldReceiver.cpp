@@ -128,7 +128,9 @@ void RigctldReceiver::controlWritten(std::uint8_t control) {
     wake.notify_one();
 }
 
-void RigctldReceiver::setStepMHz(double mhz) { dial.setStepMHz(mhz); }
+void RigctldReceiver::setStepMHz(double mhz) {
+    dial.setStepMHz(mhz);
+}
 
 std::optional<std::string> RigctldReceiver::takeNotice() {
     std::lock_guard lock(mutex);

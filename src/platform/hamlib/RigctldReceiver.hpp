@@ -28,7 +28,7 @@ struct HostPort {
 std::optional<HostPort> parseHostPort(const std::string& text);
 
 class RigctldReceiver final : public PulseReceiver {
-public:
+  public:
     // Between two frequency commands, so a burst of pulses costs the daemon little.
     static constexpr int sendSpacingMs = 250;
     // How long a connect, a send or an answer may take before the daemon counts
@@ -59,7 +59,7 @@ public:
     // Given the notice on the tracking thread, at the next control write.
     std::function<void(const std::string&)> showMessage;
 
-private:
+  private:
     RigctldReceiver(HostPort address, int connectedSocket);
     void run();
     bool ask(const std::string& command, std::string& answer);
@@ -78,7 +78,7 @@ private:
     bool stopping = false;
     bool noticeDue = false;
     std::atomic<bool> noticeWaiting{false};  // noticeDue, for a look without the lock
-    bool down = false;  // worker only
+    bool down = false;                       // worker only
     std::thread worker;
 };
 

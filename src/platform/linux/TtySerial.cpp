@@ -15,14 +15,13 @@ struct SpeedEntry {
     int baud;
     speed_t speed;
 };
-constexpr SpeedEntry speeds[] = {{50, B50},       {75, B75},       {110, B110},
-                                 {150, B150},     {300, B300},     {600, B600},
-                                 {1200, B1200},   {1800, B1800},   {2400, B2400},
-                                 {4800, B4800},   {9600, B9600},   {19200, B19200},
-                                 {38400, B38400}, {57600, B57600}, {115200, B115200}};
+constexpr SpeedEntry speeds[] = {
+    {50, B50},     {75, B75},       {110, B110},     {150, B150},     {300, B300},
+    {600, B600},   {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},
+    {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
 
 class TtySerial final : public SerialLine {
-public:
+  public:
     TtySerial(int descriptor, bool holdLinesOn) : fd(descriptor), linesOn(holdLinesOn) {
         // The UART comes out of reset with modem control 0.
         setModemLines(0, false, false);
@@ -36,8 +35,8 @@ public:
         if (!t) return;  // not a speed a tty has: the line keeps its settings
         termios tio{};
         if (::tcgetattr(fd, &tio) != 0) return;
-        tio.c_cflag = (tio.c_cflag & ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS)) |
-                      t->cflag;
+        tio.c_cflag =
+            (tio.c_cflag & ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS)) | t->cflag;
         ::cfsetispeed(&tio, t->speed);
         ::cfsetospeed(&tio, t->speed);
         // Let the bytes already queued leave at the old settings first.
@@ -63,7 +62,7 @@ public:
         return queued == 0;
     }
 
-private:
+  private:
     int fd;
     bool linesOn;
 };
@@ -83,17 +82,34 @@ std::optional<TermiosLine> termiosFor(const SerialSettings& s) {
     if (!found) return std::nullopt;
     t.cflag = CLOCAL | CREAD;
     switch (s.dataBits) {
-        case 5: t.cflag |= CS5; break;
-        case 6: t.cflag |= CS6; break;
-        case 7: t.cflag |= CS7; break;
-        default: t.cflag |= CS8; break;
+        case 5:
+            t.cflag |= CS5;
+            break;
+        case 6:
+            t.cflag |= CS6;
+            break;
+        case 7:
+            t.cflag |= CS7;
+            break;
+        default:
+            t.cflag |= CS8;
+            break;
     }
     switch (s.parity) {
-        case Parity::None: break;
-        case Parity::Odd: t.cflag |= PARENB | PARODD; break;
-        case Parity::Even: t.cflag |= PARENB; break;
-        case Parity::Mark: t.cflag |= PARENB | CMSPAR | PARODD; break;
-        case Parity::Space: t.cflag |= PARENB | CMSPAR; break;
+        case Parity::None:
+            break;
+        case Parity::Odd:
+            t.cflag |= PARENB | PARODD;
+            break;
+        case Parity::Even:
+            t.cflag |= PARENB;
+            break;
+        case Parity::Mark:
+            t.cflag |= PARENB | CMSPAR | PARODD;
+            break;
+        case Parity::Space:
+            t.cflag |= PARENB | CMSPAR;
+            break;
     }
     if (s.twoStopBits) t.cflag |= CSTOPB;
     return t;

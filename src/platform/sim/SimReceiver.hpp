@@ -11,7 +11,7 @@
 namespace platform {
 
 class SimReceiver final : public PulseReceiver {
-public:
+  public:
     void controlWritten(std::uint8_t control) override { dial.controlWritten(control); }
     // "receiver dial 435.147000 MHz", "receiver down 3", "receiver up 0".
     void writeState(std::ostream& out) const;
