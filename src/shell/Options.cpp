@@ -77,6 +77,12 @@ void addOptions(CLI::App& app, Options& o) {
             ""));
     app.add_option("--dir", o.dir, "station directory with the data files (default .)")
         ->type_name("DIR");
+    app.add_option("--serial", o.serial, "the serial port of the rig scripts (default none)")
+        ->type_name("tty:PATH|capture:FILE|none");
+    app.add_flag("--serial-lines-on", o.serialLinesOn,
+                 "keep DTR and RTS on, for interfaces powered from them");
+    app.add_option("--rigctld", o.rigctld, "the pulse-tuned receiver is a rig behind rigctld")
+        ->type_name("HOST:PORT");
     const std::array<const char*, 3> parameterHelp = {
         "k, s or e: straight to tracking; ?: the help screens first",
         "r: short AOS search of satellite 2; x: no preselected pair at start",

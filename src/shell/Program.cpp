@@ -9,6 +9,7 @@
 #include "platform/Machine.hpp"
 #include "platform/headless/ScriptRunner.hpp"
 #include "shell/Options.hpp"
+#include "shell/RadioDevices.hpp"
 #include "shell/Startup.hpp"
 
 namespace shell {
@@ -59,12 +60,18 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
     if (options.headless) {
         platform::VirtualClock clock(
             options.clock.value_or(*platform::parseDateTime(headlessDefaultClock)));
+        RadioDevices radio;
+        if (!radio.open(options, files, clock, error)) {
+            std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+            return 1;
+        }
         auto runner = platform::headless::ScriptRunner::open(options.script, clock, error);
         if (!runner) {
             std::fprintf(stderr, "orbikon: %s\n", error.c_str());
             return platform::headless::scriptFailure;
         }
         platform::Machine machine(clock, *runner, files, options.adapter);
+        radio.attachSerial(machine.ports);
         int code = runTracker(machine, options);
         if (!runner->finish(machine) && code == 0) code = platform::headless::scriptFailure;
         return code;
@@ -74,14 +81,20 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
         std::fputs("orbikon: this build has no window; use --headless --script FILE\n", stderr);
         return 1;
     }
+    platform::RealClock clock(options.clock);
+    RadioDevices radio;
+    if (!radio.open(options, files, clock, error)) {
+        std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+        return 1;
+    }
     auto window = openWindow(error);
     if (!window) {
         std::fprintf(stderr, "orbikon: cannot open a window (%s); use --headless --script FILE\n",
                      error.c_str());
         return 1;
     }
-    platform::RealClock clock(options.clock);
     platform::Machine machine(clock, *window, files, options.adapter);
+    radio.attachSerial(machine.ports);
     return runTracker(machine, options);
 }
 

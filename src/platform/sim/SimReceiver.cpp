@@ -1,0 +1,15 @@
+#include "platform/sim/SimReceiver.hpp"
+
+#include <cstdio>
+
+namespace platform {
+
+void SimReceiver::writeState(std::ostream& out) const {
+    char mhz[32];
+    std::snprintf(mhz, sizeof mhz, "%.6f", dial.dialMHz());
+    out << "receiver dial " << mhz << " MHz\n"
+        << "receiver down " << dial.downPulses << "\n"
+        << "receiver up " << dial.upPulses << "\n";
+}
+
+}  // namespace platform

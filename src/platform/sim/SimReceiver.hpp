@@ -1,0 +1,22 @@
+#pragma once
+// The simulated station's receiver: its tuning inputs on the parallel port's
+// pins 14 and 16 move its dial one step per pulse. Program.cpp attaches it to the
+// simulated port; the station's state file gets its dial and pulse counts.
+
+#include <ostream>
+
+#include "platform/PulseDial.hpp"
+#include "platform/PulseReceiver.hpp"
+
+namespace platform {
+
+class SimReceiver final : public PulseReceiver {
+  public:
+    void controlWritten(std::uint8_t control) override { dial.controlWritten(control); }
+    // "receiver dial 435.147000 MHz", "receiver down 3", "receiver up 0".
+    void writeState(std::ostream& out) const;
+
+    PulseDial dial;
+};
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// The radio side of the station, chosen by --serial, --serial-lines-on and
+// --rigctld: the serial ports the rig scripts program, and the receiver on the
+// parallel port's tuning pins (a rig behind rigctld, else the simulated
+// station's). Program.cpp opens them before the front-end starts and owns them
+// for the whole run; the tracker reaches them only through the port bus.
+
+#include <memory>
+#include <string>
+
+#include "platform/Clock.hpp"
+#include "platform/Files.hpp"
+#include "platform/ParallelPort.hpp"
+#include "platform/Uart8250.hpp"
+#include "platform/hamlib/RigctldReceiver.hpp"
+#include "platform/sim/SimReceiver.hpp"
+#include "shell/Options.hpp"
+
+namespace shell {
+
+struct RadioDevices {
+    std::unique_ptr<platform::SerialPorts> serial;
+    std::unique_ptr<platform::RigctldReceiver> rigReceiver;
+    std::unique_ptr<platform::SimReceiver> simReceiver;
+
+    // False with one line in error when a device cannot be used.
+    bool open(const Options& options, const platform::FileSystem& files, platform::Clock& clock,
+              std::string& error);
+    void attachSerial(platform::PortBus& bus);
+    // The receiver on the parallel port's tuning pins: the rig when there is one,
+    // else the simulated receiver (for the simulated station, whose state file
+    // then takes simReceiver->writeState).
+    void attachReceiver(platform::ParallelPort& port);
+};
+
+}  // namespace shell

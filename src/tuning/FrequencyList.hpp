@@ -1,0 +1,36 @@
+#pragma once
+// FREQSAT.DTA in memory: the 21 entries of up-link, down-link, tuning start and
+// receive offset per satellite name. The frequency set-up loads it and looks up
+// the current satellite (first match); the satellite choice looks up the start
+// frequencies of the two chosen satellites (last match).
+
+#include <array>
+
+#include "datafiles/PString.hpp"
+#include "platform/Files.hpp"
+
+namespace tuning {
+
+struct FrequencyEntry {
+    datafiles::PString<13> satName;
+    bool fsk = false;
+    double uplinkMHz = 0;
+    double downlinkMHz = 0;
+    double rxStartMHz = 0;
+    double offsetMHz = 0;  // the file's kHz / 1000
+};
+
+struct FrequencyList {
+    static constexpr std::size_t entryCount = 21;
+    std::array<FrequencyEntry, entryCount> entries{};
+
+    // Reads all 21 records. False when the file does not open (the caller shows
+    // the missing-file message); a short or unreadable file ends the program with
+    // the I/O error report.
+    bool read(const platform::FileSystem& files);
+    // Names compare exactly, case and blanks included.
+    const FrequencyEntry* firstMatch(const datafiles::PString<13>& name) const;
+    const FrequencyEntry* lastMatch(const datafiles::PString<13>& name) const;
+};
+
+}  // namespace tuning

@@ -1,0 +1,333 @@
+#include "tuning/Tuning.hpp"
+
+#include <cmath>
+
+#include "datafiles/Real48.hpp"
+#include "platform/Numbers.hpp"
+#include "tuning/RigScript.hpp"
+
+namespace tuning {
+
+namespace {
+
+// The products of the F2/F3 limits are 16-bit integers: they wrap.
+std::int16_t low16(long v) {
+    return static_cast<std::int16_t>(v);
+}
+
+constexpr std::string_view blanks31 = "                               ";
+
+}  // namespace
+
+double real48(double v) {
+    auto b = datafiles::encodeReal48(v);
+    return datafiles::decodeReal48(b);
+}
+
+long pulseCount(double rxTuned, double rxTarget, double step) {
+    double d = rxTuned - rxTarget;
+    // A step of 0 would make every difference a burst without end.
+    if (!(step > 0) || !(std::fabs(d) >= step)) return 0;
+    return platform::Round(d / step);
+}
+
+bool rigScriptDue(const SendCheck& c) {
+    if (c.elevationDeg >= c.minElevationDeg) return true;
+    if (c.elevationDeg >= 0) return false;
+    bool sat2First = c.aosTime2 > 1 && c.aosTime2 < c.aosTime1;
+    return sat2First || c.currentIsSat1 || c.sat1ListFrequency == 0;
+}
+
+Tuning::Tuning(const TuningLinks& l)
+    : machine(l.machine),
+      config(l.config),
+      messages(l.messages),
+      satellite(l.satellite),
+      time(l.time),
+      passSearch(l.passSearch),
+      doppler(l.doppler),
+      testStep(l.testStep),
+      antennaControl(l.antennaControl),
+      rotatorControlImage(l.rotatorControlImage),
+      controlMinElevationDeg(l.controlMinElevationDeg),
+      trackedSat(l.currentSat),
+      sat1Name(l.sat1Name),
+      sat2Name(l.sat2Name) {
+    rxTunedFrequency = real48(435.150);
+}
+
+void Tuning::startUp() {
+    rxTunedFrequency = real48(435.150);
+    pulseSum = 0;
+    resetBeepSpacing();
+    frequencyListLoaded = false;
+}
+
+void Tuning::resetBeepSpacing() {
+    testBeepSpacingMs = config.file.pulsePauseMs;
+}
+
+void Tuning::writeTuningControl(std::uint8_t value) {
+    machine.ports.out8(config.lptControlPort, value);
+    tuningControlByte = value;
+}
+
+void Tuning::loadFrequencyList(const datafiles::PString<13>& currentSat) {
+    if (frequencyList.read(machine.files)) {
+        frequencyListLoaded = true;
+        return;
+    }
+    auto& sp = machine.speaker;
+    sp.tone(200);
+    machine.delay(300);
+    sp.noTone();
+    sp.tone(600);
+    machine.delay(300);
+    sp.tone(200);
+    machine.delay(300);
+    sp.noTone();
+    auto& d = machine.display;
+    messages.clearMessageLine(d, 1);
+    d.write("    Satelliitti ");
+    d.write(currentSat.view());
+    messages.clearMessageLine(d, 2);
+    d.write("    Ei riginohjaustiedostoa ja FREQSAT.DTA puuttuu. Se olisi avuksi taajuus-");
+    messages.clearMessageLine(d, 3);
+    d.write("    luettelona ja Up/Down-taajuusohjauksessa.  Laadi ohjelmalla TAAJUPO.EXE");
+    machine.delay(5000);
+    messages.clearMessageLine(d, 2);
+    messages.clearMessageLine(d, 3);
+    messages.clearMessageLine(d, 1);
+}
+
+void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
+    startFrequency = 0;
+    uplinkFrequency = 0;
+    downlinkFrequency = 0;
+    frequencyOffset = 0;
+    rxTargetFrequency = 0;
+    doppler.rxTargetFrequency = 0;
+    pulseTuningOn = false;
+    currentFsk = false;
+
+    platform::TextFile script;
+    if (script.open(machine.files, rigScriptName(currentSat.view())) == platform::io::ok) {
+        script.close();
+        rigScriptMode = true;
+        rigSendArmed = false;  // this pass only takes the frequencies
+        runRigScript(currentSat);
+        rigSendArmed = true;
+        pulseTuningOn = true;
+        startFrequency = rxTunedFrequency;
+    } else {
+        rigScriptMode = false;
+    }
+
+    if (!pulseTuningOn) {
+        if (!frequencyListLoaded) loadFrequencyList(currentSat);
+        if (const FrequencyEntry* e = frequencyList.firstMatch(currentSat)) {
+            pulseTuningOn = e->rxStartMHz > 10;
+            startFrequency = e->rxStartMHz;
+            uplinkFrequency = e->uplinkMHz;
+            downlinkFrequency = e->downlinkMHz;
+            frequencyOffset = e->offsetMHz;
+            currentFsk = e->fsk;
+        }
+    }
+
+    writeFrequencyLines();
+    if (rigScriptMode) startFrequency = 0;
+}
+
+void Tuning::writeFrequencyLines() {
+    auto& d = machine.display;
+    if (uplinkFrequency > 0) {
+        d.gotoXY(3, messages.messageRow2);
+        d.write("Up-link   " + platform::formatReal(uplinkFrequency, 9, 3) + " MHz");
+    }
+    if (!(downlinkFrequency > 0)) return;
+    d.gotoXY(3, messages.messageRow3);
+    d.write("Down-link " + platform::formatReal(downlinkFrequency, 9, 3) + " MHz   ");
+    d.write(currentFsk ? "FSK   " : "Ei FSK   ");
+    if (startFrequency > 0) {
+        d.gotoXY(3, messages.messageRow3);
+        d.write("Taajuusohjaus, alkutaajuus " + platform::formatReal(startFrequency, 9, 4) +
+                " MHz");
+        d.write(rigScriptMode ? "  PC-ohjaus" : "  Up/Down-ohjaus");
+    } else {
+        d.write("Ei taajuusohjausta");
+    }
+}
+
+void Tuning::lookUpStartFrequencies(const datafiles::PString<13>& sat1,
+                                    const datafiles::PString<13>& sat2) {
+    if (const FrequencyEntry* e = frequencyList.lastMatch(sat1)) sat1ListFrequency = e->rxStartMHz;
+    if (const FrequencyEntry* e = frequencyList.lastMatch(sat2)) sat2ListFrequency = e->rxStartMHz;
+}
+
+void Tuning::resetOnSatelliteChange() {
+    prevRange = 0;
+    prevRangeTime = 0;
+    rigSendArmed = false;
+}
+
+void Tuning::clearTuningPanel() {
+    auto& d = machine.display;
+    d.gotoXY(4, 23);
+    d.write(blanks31);
+    if (testStep > 0) {
+        d.gotoXY(14, 24);
+        d.write(blanks31);
+    }
+    if (!d.graphicsOpen()) return;  // the lines belong to the map screen
+    const bool vga = d.videoMode() == platform::VideoMode::Vga;
+    const int s = vga ? 2 : 1;
+    if (vga) d.setColor(11);
+    d.line(30, 176 * s, 276, 176 * s);
+    d.line(20, 182 * s, 276, 182 * s);
+    if (vga) d.setColor(config.file.mapColour);
+}
+
+void Tuning::testModeLabel(const datafiles::PString<13>& currentSat) {
+    if (rigScriptMode || testStep <= 0) return;
+    clearTuningPanel();
+    auto& d = machine.display;
+    d.gotoXY(18, 23);
+    d.write(" UpDown-ohjaus ");
+    d.gotoXY(14, 24);
+    d.write("UpDown    ");
+    d.write(currentSat.view());
+    d.write("      ");
+}
+
+void Tuning::tuningCadence(bool currentIsSat1) {
+    tuningCadence(satellite.look.slantRange, passSearch.slots[currentIsSat1 ? 0 : 1].aosTime,
+                  trackedSat);
+}
+
+void Tuning::tuningCadence(double slantRange, double aosTime,
+                           const datafiles::PString<13>& currentSat) {
+    if (prevRange == 0 || prevRangeTime == 0) {
+        prevRange = slantRange;
+        prevRangeTime = time.utHours;
+        return;
+    }
+    if (std::fabs(time.utHours - prevRangeTime) > 0.0015) {
+        tuningStep(slantRange, aosTime, currentSat);
+        prevRange = slantRange;
+        prevRangeTime = time.utHours;
+    }
+}
+
+void Tuning::tuningStep(double slantRange, double aosTime,
+                        const datafiles::PString<13>& currentSat) {
+    // Compared as the files' reals, whoever set the tuned frequency.
+    const bool gateOpen =
+        real48(startFrequency) != real48(rxTunedFrequency) && time.currentTime > aosTime - 0.007;
+    if (!gateOpen) {
+        if (pulseTuningOn)
+            writeFrxLine();
+        else
+            doppler.showRangeRateLine(machine.display, slantRange, time.utHours, prevRange,
+                                      prevRangeTime);
+        return;
+    }
+    doppler.dopplerFigures(slantRange, time.utHours, prevRange, prevRangeTime, downlinkFrequency,
+                           frequencyOffset);
+    rxTargetFrequency = doppler.rxTargetFrequency;
+    if (!pulseTuningOn) {
+        doppler.showDopplerLines(machine.display, downlinkFrequency);
+        return;
+    }
+    const double step = config.tuningStepMHz;
+    const long n = pulseCount(rxTunedFrequency, rxTargetFrequency, step);
+    if (n != 0) {
+        for (long i = 0; i < std::labs(n); ++i) {
+            if (n > 0)
+                pulse(control::downPulse, -step, -1, currentSat);
+            else
+                pulse(control::upPulse, step, 1, currentSat);
+        }
+        // The rotator's channel-select and strobe lines share the register.
+        if (antennaControl) writeTuningControl(rotatorControlImage);
+    }
+    writeFrxLine();
+}
+
+void Tuning::pulse(std::uint8_t value, double change, int sumChange,
+                   const datafiles::PString<13>& currentSat) {
+    rxTunedFrequency = real48(rxTunedFrequency + change);
+    writeTuningControl(value);
+    machine.delay(config.file.pulseLengthMs);
+    writeTuningControl(control::idle);
+    machine.delay(config.file.pulsePauseMs);
+    pulseSum = static_cast<std::int16_t>(pulseSum + sumChange);
+    if (testStep > 0) {
+        panelLabel.assign(" Down-Pulses");
+        showPulsePanel(currentSat);
+    }
+    if (config.file.pulseBeep) machine.display.writeChar(7);
+}
+
+void Tuning::writeSumLine(const datafiles::PString<13>& currentSat) {
+    auto& d = machine.display;
+    d.gotoXY(48, 24);
+    // Written piece by piece: short texts need no allocation.
+    d.write("Summa=");
+    d.write(platform::formatInt(pulseSum, 5));
+    d.write(" ");
+    d.write(currentSat.view());
+}
+
+void Tuning::showPulsePanel(const datafiles::PString<13>& currentSat) {
+    auto& d = machine.display;
+    d.gotoXY(48, 23);
+    d.write(panelLabel.view());
+    writeSumLine(currentSat);
+    if (!config.file.pulseBeep) machine.speaker.tone(500);
+    machine.delay(100);
+    machine.speaker.noTone();
+    machine.delay(testBeepSpacingMs);
+}
+
+void Tuning::writeFrxLine() {
+    auto& d = machine.display;
+    d.gotoXY(54, 21);
+    d.write(" Frx = ");
+    d.write(platform::formatReal(rxTunedFrequency, 8, 4));
+    d.write(" MHz   ");
+}
+
+void Tuning::beepsFaster() {
+    const long pause = config.file.pulsePauseMs;
+    if (low16(10 * pause) < testBeepSpacingMs)
+        testBeepSpacingMs = low16(testBeepSpacingMs - low16(10 * pause));
+}
+
+void Tuning::beepsSlower() {
+    const long pause = config.file.pulsePauseMs;
+    if (low16(100 * pause) > testBeepSpacingMs)
+        testBeepSpacingMs = low16(testBeepSpacingMs + low16(10 * pause));
+}
+
+void Tuning::rigScriptTriggers() {
+    rigScriptTriggers(satellite.look.elevation, controlMinElevationDeg, passSearch.slots[0].aosTime,
+                      passSearch.slots[1].aosTime, trackedSat);
+}
+
+void Tuning::rigScriptTriggers(double elevationDeg, double minElevationDeg, double aosTime1,
+                               double aosTime2, const datafiles::PString<13>& currentSat) {
+    if (!rigScriptMode || !pulseTuningOn || !rigSendArmed) return;
+    SendCheck c;
+    c.elevationDeg = elevationDeg;
+    c.minElevationDeg = antennaControl ? minElevationDeg : 0;
+    c.aosTime1 = aosTime1;
+    c.aosTime2 = aosTime2;
+    c.currentIsSat1 = currentSat == sat1Name;
+    c.sat1ListFrequency = sat1ListFrequency;
+    if (!rigScriptDue(c)) return;
+    runRigScript(currentSat);
+    rigSendArmed = false;
+}
+
+}  // namespace tuning

@@ -1,0 +1,177 @@
+// Receivers on the parallel port's tuning pins: the simulated one and the one in
+// front of a real rigctld.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "RigctldDaemon.hpp"
+#include "platform/ParallelPort.hpp"
+#include "platform/hamlib/RigctldReceiver.hpp"
+#include "platform/sim/SimReceiver.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_platform::askRig;
+using testing_platform::RigctldDaemon;
+
+// Control writes as a pulse burst gives them: n pulses of value, each back to 4.
+void burst(platform::PortBus& bus, std::uint8_t value, int n) {
+    for (int i = 0; i < n; ++i) {
+        bus.out8(0x37A, value);
+        bus.out8(0x37A, 4);
+    }
+}
+
+TEST(SimReceiver, FallingEdgesOfPins14And16MoveTheDial) {
+    platform::UnconnectedLines lines;
+    platform::ParallelPort port(0x378, lines);
+    platform::PortBus bus;
+    port.attachTo(bus);
+    platform::SimReceiver rx;
+    rx.dial.setStepMHz(0.0005);
+    port.attachReceiver(&rx);
+
+    // The BIOS value, the rotator's channel select and strobe move nothing.
+    for (int v : {0x0C, 0x04, 0x05, 0x0D, 0x0C}) bus.out8(0x37A, static_cast<std::uint8_t>(v));
+    EXPECT_EQ(rx.dial.downPulses + rx.dial.upPulses, 0);
+    burst(bus, 6, 3);
+    burst(bus, 0, 1);
+    // A line held low is one pulse, however often it is written.
+    bus.out8(0x37A, 6);
+    bus.out8(0x37A, 6);
+    bus.out8(0x37A, 0x0C);
+    EXPECT_EQ(rx.dial.downPulses, 4);
+    EXPECT_EQ(rx.dial.upPulses, 1);
+    EXPECT_EQ(rx.dial.dialHz(), 435150000 - 3 * 500);
+    std::ostringstream state;
+    rx.writeState(state);
+    EXPECT_EQ(state.str(), "receiver dial 435.148500 MHz\nreceiver down 4\nreceiver up 1\n");
+}
+
+struct AddressCase {
+    const char* name;
+    const char* text;
+    const char* host;  // nullptr: refused
+    const char* port;
+};
+
+class HostPortParse : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(HostPortParse, Address) {
+    const auto& c = GetParam();
+    auto hp = platform::parseHostPort(c.text);
+    if (!c.host) {
+        EXPECT_FALSE(hp) << c.text;
+        return;
+    }
+    ASSERT_TRUE(hp);
+    EXPECT_EQ(hp->host, c.host);
+    EXPECT_EQ(hp->port, c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostPortParse,
+    ::testing::Values(AddressCase{"Ipv4", "127.0.0.1:4532", "127.0.0.1", "4532"},
+                      AddressCase{"Name", "localhost:4532", "localhost", "4532"},
+                      AddressCase{"Ipv6", "[::1]:4532", "::1", "4532"},
+                      AddressCase{"Ipv6WithoutBrackets", "::1:4532", nullptr, nullptr},
+                      AddressCase{"NoPort", "127.0.0.1", nullptr, nullptr},
+                      AddressCase{"EmptyPort", "127.0.0.1:", nullptr, nullptr},
+                      AddressCase{"PortZero", "127.0.0.1:0", nullptr, nullptr},
+                      AddressCase{"PortTooLarge", "127.0.0.1:65536", nullptr, nullptr},
+                      AddressCase{"PortNotANumber", "127.0.0.1:rig", nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<AddressCase>& i) { return std::string(i.param.name); });
+
+template <typename Condition>
+bool eventually(Condition done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+class Rigctld : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(daemon.running()) << "rigctld did not start (package libhamlib-utils)";
+        bus.attach(0x378, 0x37A, port);
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(daemon.port); }
+
+    RigctldDaemon daemon{testing_platform::freeLocalPort()};
+    platform::UnconnectedLines lines;
+    platform::ParallelPort port{0x378, lines};
+    platform::PortBus bus;
+};
+
+TEST_F(Rigctld, StartsAt435_150AndFollowsThePulsesToTheHertz) {
+    std::string error;
+    auto rx = platform::RigctldReceiver::open(address(), error);
+    ASSERT_NE(rx, nullptr) << error;
+    rx->setStepMHz(0.0012);
+    port.attachReceiver(rx.get());
+    ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == 435150000; }, 5s));
+    EXPECT_EQ(askRig(daemon.port, "f\n"), "435150000");
+    burst(bus, 6, 7);  // a burst faster than the send spacing
+    burst(bus, 0, 2);
+    const std::int64_t want = 435150000 - 5 * 1200;
+    EXPECT_EQ(rx->dialHz(), want);
+    ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == want; }, 5s));
+    EXPECT_EQ(askRig(daemon.port, "f\n"), std::to_string(want));
+    EXPECT_FALSE(rx->takeNotice());
+    port.attachReceiver(nullptr);
+}
+
+TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
+    std::string error;
+    auto rx = platform::RigctldReceiver::open(address(), error);
+    ASSERT_NE(rx, nullptr) << error;
+    port.attachReceiver(rx.get());
+    ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == 435150000; }, 5s));
+
+    daemon.stop();
+    // The pulses go on without waiting for the network.
+    const auto started = std::chrono::steady_clock::now();
+    burst(bus, 0, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    const std::int64_t want = 435150000 + 200 * 1000;
+    EXPECT_EQ(rx->dialHz(), want);
+
+    // The notice reaches the message row from the tracking thread, at a control write.
+    std::vector<std::string> shown;
+    rx->showMessage = [&](const std::string& text) { shown.push_back(text); };
+    ASSERT_TRUE(eventually(
+        [&] {
+            bus.out8(0x37A, 0x0C);
+            return !shown.empty();
+        },
+        8s));
+    EXPECT_EQ(shown, (std::vector<std::string>{"rigctld " + address() + " ei vastaa"}));
+    std::this_thread::sleep_for(1500ms);
+    bus.out8(0x37A, 0x0C);
+    EXPECT_EQ(shown.size(), 1u);  // once per outage
+    EXPECT_FALSE(rx->takeNotice());
+
+    ASSERT_TRUE(daemon.start());
+    ASSERT_TRUE(eventually([&] { return askRig(daemon.port, "f\n") == std::to_string(want); }, 8s));
+    EXPECT_EQ(rx->acknowledgedHz(), want);
+    port.attachReceiver(nullptr);
+}
+
+TEST_F(Rigctld, NoDaemonIsOneClearLineAtOpen) {
+    daemon.stop();
+    std::string error;
+    EXPECT_EQ(platform::RigctldReceiver::open(address(), error), nullptr);
+    EXPECT_EQ(error, "rigctld at " + address() + ": Connection refused");
+    EXPECT_EQ(platform::RigctldReceiver::open("rig", error), nullptr);
+    EXPECT_EQ(error, "--rigctld wants HOST:PORT, not \"rig\"");
+}
+
+}  // namespace
