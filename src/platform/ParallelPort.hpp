@@ -37,8 +37,9 @@ constexpr std::uint8_t selectIn = 0x08;  // pin 17, inverted
 constexpr std::uint8_t biosIdle = 0x0C;
 }  // namespace control
 
-// Every status line of a port with nothing on it floats high; busy reads 0.
-constexpr std::uint8_t unconnectedStatus = 0x7F;
+// A port with no unit on it: nothing drives the unit's lines, so the unit reads
+// off, no channel trips and no manual switch is on; ramps run their full length.
+constexpr std::uint8_t noUnitStatus = 0x00;
 }  // namespace lpt
 
 // The lines of one port as a backend drives and reads them. Values are the raw
@@ -56,7 +57,7 @@ public:
 class UnconnectedLines final : public ParallelLines {
 public:
     void writeData(std::uint8_t) override {}
-    std::uint8_t readStatus() override { return lpt::unconnectedStatus; }
+    std::uint8_t readStatus() override { return lpt::noUnitStatus; }
     std::uint8_t readControl() override { return controlImage; }
     void writeControl(std::uint8_t value) override { controlImage = value; }
 

@@ -1,6 +1,7 @@
 #include "shell/Options.hpp"
 
 #include "platform/Cp437.hpp"
+#include "platform/Numbers.hpp"
 
 namespace shell {
 
@@ -18,6 +19,13 @@ const char* const usageText =
     "  --adapter vga|cga|ega|hercules|none\n"
     "                        graphics adapter of the virtual PC (default vga)\n"
     "  --dir DIR             station directory with the data files (default .)\n"
+    "  --parallel sim|none|ppdev:PATH\n"
+    "                        what is on the parallel port (default sim, the\n"
+    "                        simulated station)\n"
+    "  --rotctld HOST:PORT   the rotator control unit emulated in front of a\n"
+    "                        Hamlib rotctld\n"
+    "  --sim-turn AZ,EL      seconds the simulated rotators take for a full\n"
+    "                        azimuth turn and the elevation travel\n"
     "  --help                this text\n";
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -58,6 +66,35 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 error = "--adapter wants vga, cga, ega, hercules or none, not \"" + v + "\"";
                 return false;
             }
+        } else if (a == "--parallel") {
+            if (!value(v)) return false;
+            if (v != "sim" && v != "none" && !(v.rfind("ppdev:", 0) == 0 && v.size() > 6)) {
+                error = "--parallel wants sim, none or ppdev:PATH, not \"" + v + "\"";
+                return false;
+            }
+            o.parallel = v;
+            o.parallelGiven = true;
+        } else if (a == "--rotctld") {
+            if (!value(o.rotctld)) return false;
+            const auto colon = o.rotctld.rfind(':');
+            long port = 0;
+            if (colon == std::string::npos || colon == 0 ||
+                !platform::parseInt(o.rotctld.substr(colon + 1), port) || port < 1 ||
+                port > 65535) {
+                error = "--rotctld wants HOST:PORT, not \"" + o.rotctld + "\"";
+                return false;
+            }
+        } else if (a == "--sim-turn") {
+            if (!value(v)) return false;
+            const auto comma = v.find(',');
+            double az = 0, el = 0;
+            if (comma == std::string::npos || !platform::parseReal(v.substr(0, comma), az) ||
+                !platform::parseReal(v.substr(comma + 1), el) || !(az > 0) || !(el > 0) ||
+                az > 1e6 || el > 1e6) {
+                error = "--sim-turn wants two positive seconds AZ,EL, not \"" + v + "\"";
+                return false;
+            }
+            o.simTurnSeconds = std::pair{az, el};
         } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             error = "unknown option " + a;
             return false;
@@ -65,6 +102,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             // Like the old command line: words past the third are not looked at.
             if (o.parameters.size() < 3) o.parameters.push_back(platform::utf8ToCp437(a));
         }
+    }
+    if (!o.rotctld.empty() && o.parallelGiven) {
+        error = "--rotctld is the device on the parallel port; leave out --parallel";
+        return false;
     }
     if (o.headless && o.script.empty()) {
         error = "--headless needs --script FILE";

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.hpp"
@@ -19,6 +20,12 @@ struct Options {
     platform::Adapter adapter = platform::Adapter::Vga;
     std::string dir = ".";
     std::vector<std::string> parameters;  // CP437, at most three
+    // The device behind the parallel port: "sim", "none" or "ppdev:PATH".
+    std::string parallel = "sim";
+    bool parallelGiven = false;
+    std::string rotctld;  // HOST:PORT: the control unit emulated in front of rotctld
+    // The simulated rotators' full azimuth turn and elevation travel, seconds.
+    std::optional<std::pair<double, double>> simTurnSeconds;
 };
 
 // Options from argv; on a mistake, false with the message in error.

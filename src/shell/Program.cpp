@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/Machine.hpp"
+#include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/headless/ScriptRunner.hpp"
 #include "shell/Options.hpp"
+#include "shell/ParallelDevice.hpp"
 #include "shell/Startup.hpp"
 
 namespace shell {
@@ -18,8 +20,16 @@ namespace {
 // A fixed start keeps headless runs the same on every machine.
 constexpr const char* headlessDefaultClock = "2018-01-21 12:00:00";
 
-int runTracker(platform::Machine& machine, const Options& options) {
+int runTracker(platform::Machine& machine, const Options& options, ParallelDevice& parallel) {
     auto tracker = std::make_unique<Tracker>(machine, takeParameters(options.parameters));
+    parallel.port->attachTo(machine.ports);
+    if (auto* unit = dynamic_cast<platform::hamlib::RotctldUnit*>(parallel.lines.get())) {
+        // A refused target is shown on the third message row; tracking goes on.
+        unit->showMessage = [&machine, t = tracker.get()](const std::string& text) {
+            t->messages.clearMessageLine(machine.display, 3);
+            machine.display.write(text);
+        };
+    }
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {
@@ -56,8 +66,14 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
             std::fprintf(stderr, "orbikon: %s\n", error.c_str());
             return platform::headless::scriptFailure;
         }
+        ParallelDevice parallel;
+        if (!openParallelDevice(options, files, clock, parallel, error)) {
+            std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+            return 1;
+        }
+        runner->attachStation(parallel.station);
         platform::Machine machine(clock, *runner, files, options.adapter);
-        int code = runTracker(machine, options);
+        int code = runTracker(machine, options, parallel);
         if (!runner->finish(machine) && code == 0) code = platform::headless::scriptFailure;
         return code;
     }
@@ -66,15 +82,21 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
         std::fputs("orbikon: this build has no window; use --headless --script FILE\n", stderr);
         return 1;
     }
+    platform::RealClock clock(options.clock);
+    // Device errors come before the window opens.
+    ParallelDevice parallel;
+    if (!openParallelDevice(options, files, clock, parallel, error)) {
+        std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+        return 1;
+    }
     auto window = openWindow(error);
     if (!window) {
         std::fprintf(stderr, "orbikon: cannot open a window (%s); use --headless --script FILE\n",
                      error.c_str());
         return 1;
     }
-    platform::RealClock clock(options.clock);
     platform::Machine machine(clock, *window, files, options.adapter);
-    return runTracker(machine, options);
+    return runTracker(machine, options, parallel);
 }
 
 }  // namespace shell
