@@ -190,6 +190,7 @@ void Rotator::antennaDecision() {
             elMoveRequest = false;
         }
     } else {
+        if (e > 1 && e > controlMinElevationBase) controlMinElevation = 0;
         if (std::fabs(a - azCommanded) > config.file.antennaThreshold || azForce) {
             if (azSupervisionState == idle)
                 azAllowedHours = std::fabs(a - azCommanded) * config.azTurnHours / 360 + 0.002;

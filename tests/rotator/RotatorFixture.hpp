@@ -93,6 +93,14 @@ inline datafiles::ElCalibrationRecord exampleEl() {
     return r;
 }
 
+// Keys are queued beforehand; a wait for a key with none left ends the run.
+class QueuedKeys final : public platform::FrontEnd {
+public:
+    void pump(platform::Machine&, platform::Pump why) override {
+        if (why == platform::Pump::KeyWait) throw platform::ProgramExit{124};
+    }
+};
+
 class RotatorTest : public ::testing::Test {
 protected:
     RotatorTest() {
@@ -117,7 +125,9 @@ protected:
         pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir));
         port = std::make_unique<platform::ParallelPort>(0x378, lines ? *lines : unit);
         port->attachTo(pc->ports);
+        pc->display.openGraphics();  // the tracking cycle runs on the map screen
         worldMap = std::make_unique<map::WorldMap>(*pc);
+        worldMap->setGraphics(1, 2);
         r = std::make_unique<rotator::Rotator>(*pc, config, messages, satellite, *worldMap);
         r->calibration = rotator::Calibration::from(exampleAz(), exampleEl());
         r->controlMinElevation = r->controlMinElevationBase = 5;
@@ -143,7 +153,14 @@ protected:
             s += static_cast<char>(pc->display.cell(column + static_cast<int>(i), row).ch);
         return s;
     }
-    std::vector<platform::SoundEvent> tones() const { return pc->speaker.log(); }
+    std::vector<int> tones() const {
+        std::vector<int> hz;
+        for (const auto& e : pc->speaker.log()) hz.push_back(e.frequencyHz);
+        return hz;
+    }
+    void type(std::string_view keys) {
+        for (char c : keys) pc->keyboard.push(static_cast<std::uint8_t>(c));
+    }
     template <typename Record>
     void writeRecord(const std::string& name, const Record& rec, std::size_t keep = Record::size) {
         auto b = rec.encode();
@@ -153,7 +170,7 @@ protected:
 
     std::filesystem::path dir;
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 1};
-    platform::NullFrontEnd frontEnd;
+    QueuedKeys frontEnd;
     datafiles::LoadedConfig config;
     datafiles::MessageLines messages;
     orbit::Satellite satellite;
