@@ -102,7 +102,7 @@ public:
 };
 
 class RotatorTest : public ::testing::Test {
-protected:
+public:
     RotatorTest() {
         static int serial = 0;
         dir = std::filesystem::temp_directory_path() /
