@@ -152,7 +152,10 @@ void Rotator::startupRotatorCheck() {
         if (machine.keyPressed()) {
             if (machine.readKey() == 0) lastScan = machine.readKey();
         }
-        if (lastScan == platform::scan::F1) antennaControl = false;
+        // F2 is "Ei antennien ohjausta": it goes on without control even when
+        // both channels answered in the same round.
+        if (lastScan == platform::scan::F1 || lastScan == platform::scan::F2)
+            antennaControl = false;
         if (antennaControl || lastScan == platform::scan::F2) break;
     }
     startupPhase = false;

@@ -98,7 +98,11 @@ class QueuedKeys final : public platform::FrontEnd {
 public:
     void pump(platform::Machine&, platform::Pump why) override {
         if (why == platform::Pump::KeyWait) throw platform::ProgramExit{124};
+        // A loop that only waits is ended after this many delays.
+        if (why == platform::Pump::Delay && delaysLeft > 0 && --delaysLeft == 0)
+            throw platform::ProgramExit{125};
     }
+    int delaysLeft = 0;
 };
 
 class RotatorTest : public ::testing::Test {
