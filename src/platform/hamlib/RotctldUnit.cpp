@@ -169,9 +169,8 @@ bool RotctldUnit::readLine(std::string& out) {
     }
 }
 
-// One "P" when a latched target has settled, then one "p". False when the
-// daemon did not answer.
-bool RotctldUnit::roundOfCommands() {
+// One "P" when a latched target has settled. False when the daemon did not answer.
+bool RotctldUnit::sendSettledTarget() {
     std::array<double, 2> want{};
     bool send = false;
     {
@@ -193,7 +192,8 @@ bool RotctldUnit::roundOfCommands() {
         }
         send = any && settled && (!sentOnce || want != lastSentDeg);
     }
-    if (send) {
+    if (!send) return true;
+    {
         const std::string line = "P " + degrees(want[0]) + " " + degrees(want[1]);
         std::string reply;
         if (!sendLine(line + "\n") || !readLine(reply)) return false;
@@ -205,6 +205,11 @@ bool RotctldUnit::roundOfCommands() {
             message = "rotctld: " + line + " -> " + reply;
         }
     }
+    return true;
+}
+
+// One "p": the position for the at-target line.
+bool RotctldUnit::pollPosition() {
     std::string az, el;
     if (!sendLine("p\n") || !readLine(az)) return false;
     if (az.rfind("RPRT", 0) == 0) return true;  // answered, without a position
@@ -223,11 +228,22 @@ void RotctldUnit::run() {
     while (!stopping) {
         lock.unlock();
         bool ok = fd >= 0 || connectNow();
-        if (ok) ok = roundOfCommands();
+        const auto now = Clock::now();
+        if (ok && now - lastTarget >= std::chrono::milliseconds(timing.targetMs)) {
+            const int before = pCommands.load();
+            ok = sendSettledTarget();
+            if (pCommands.load() != before) lastTarget = now;
+        }
+        if (ok && now - lastPoll >= std::chrono::milliseconds(timing.pollMs)) {
+            ok = pollPosition();
+            lastPoll = now;
+        }
         if (!ok) disconnect();
         else connected = true;
         lock.lock();
-        wake.wait_for(lock, std::chrono::milliseconds(timing.pollMs), [this] { return stopping; });
+        // A wait of one settling time: a target is sent soon after it has stood.
+        wake.wait_for(lock, std::chrono::milliseconds(ok ? timing.settleMs : timing.pollMs),
+                      [this] { return stopping; });
     }
 }
 

@@ -23,7 +23,8 @@ namespace platform::hamlib {
 
 struct RotctldTiming {
     int settleMs = 50;     // a latch must stand this long before it is sent
-    int pollMs = 500;      // one round of commands at most this often
+    int targetMs = 300;    // at most one target this often
+    int pollMs = 500;      // the position is asked this often
     int timeoutMs = 1000;  // a reply later than this: the daemon is gone
 };
 
@@ -57,7 +58,8 @@ private:
     void disconnect();
     bool sendLine(const std::string& line);
     bool readLine(std::string& out);
-    bool roundOfCommands();
+    bool sendSettledTarget();
+    bool pollPosition();
 
     using Clock = std::chrono::steady_clock;
     const std::string host;
@@ -83,6 +85,8 @@ private:
     std::string inbox;
     std::array<double, 2> lastSentDeg{};
     bool sentOnce = false;
+    Clock::time_point lastTarget{};
+    Clock::time_point lastPoll{};
     std::thread worker;
 };
 
