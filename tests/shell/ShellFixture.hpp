@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/AzCalibrationRecord.hpp"
+#include "datafiles/ElCalibrationRecord.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
@@ -18,14 +20,24 @@
 #include "datafiles/TrackerConfig.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Machine.hpp"
+#include "platform/ParallelPort.hpp"
+#include "platform/sim/SimStation.hpp"
 
 namespace testing_shell {
 
 class QueuedKeys final : public platform::FrontEnd {
 public:
-    void pump(platform::Machine&, platform::Pump why) override {
-        if (why == platform::Pump::KeyWait) throw platform::ProgramExit{124};
+    void pump(platform::Machine& m, platform::Pump why) override {
+        if (why != platform::Pump::KeyWait) return;
+        // A key typed only once the program waits, so that no earlier poll takes it.
+        if (f10AtWait) {
+            f10AtWait = false;
+            m.keyboard.pushExtended(platform::scan::F10);
+            return;
+        }
+        throw platform::ProgramExit{124};
     }
+    bool f10AtWait = false;
 };
 
 class ShellTest : public ::testing::Test {
@@ -40,7 +52,13 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     platform::Machine& machine(platform::Adapter adapter = platform::Adapter::Vga) {
-        if (!pc) pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir), adapter);
+        if (!pc) {
+            pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir), adapter);
+            // The simulated station answers on either port address, so the
+            // start-up's rotator check passes at once.
+            lpt1.attachTo(pc->ports);
+            lpt2.attachTo(pc->ports);
+        }
         return *pc;
     }
     void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -85,6 +103,17 @@ protected:
         run.xStart = 300;
         run.xEnd = 340;
         writeRecords("KARPISTE.DTA", std::vector<datafiles::MapRun>{run});
+        datafiles::AzCalibrationRecord az;
+        az.azCountLow = 10;
+        az.azCountHigh = 250;
+        az.azCountsPerDeg = 0.6;
+        az.azRefDeg = 180;
+        writeRecords("ANTACTRL.DTA", std::vector<datafiles::AzCalibrationRecord>{az});
+        datafiles::ElCalibrationRecord el;
+        el.elCountZero = 20;
+        el.elCountsPerDeg = 2;
+        el.elMaxDeg = 90;
+        writeRecords("ANTECTRL.DTA", std::vector<datafiles::ElCalibrationRecord>{el});
     }
     void keys(std::string_view utf8) {
         for (char c : platform::utf8ToCp437(utf8)) machine().keyboard.push(static_cast<std::uint8_t>(c));
@@ -99,6 +128,9 @@ protected:
     std::filesystem::path dir;
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     QueuedKeys frontEnd;
+    platform::sim::SimStation station{clock, platform::sim::SimSettings{}};
+    platform::ParallelPort lpt1{platform::lpt::base1, station};
+    platform::ParallelPort lpt2{platform::lpt::base2, station};
     std::unique_ptr<platform::Machine> pc;
 };
 
