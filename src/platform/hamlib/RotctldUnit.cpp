@@ -71,13 +71,21 @@ std::unique_ptr<RotctldUnit> RotctldUnit::open(const std::string& host, int port
                 " (start it first, for example rotctld -m MODEL -r DEVICE)";
         return nullptr;
     }
-    return std::unique_ptr<RotctldUnit>(new RotctldUnit(host, port, scale, timing, fd));
+    std::unique_ptr<RotctldUnit> unit(new RotctldUnit(host, port, scale, timing, fd));
+    // The position is known before the first register read, so the start-up
+    // check finds the rotators at once.
+    if (!unit->pollPosition() || !unit->positionKnown) {
+        error = "rotctld at " + host + ":" + std::to_string(port) + " does not report a position";
+        return nullptr;
+    }
+    unit->lastPoll = Clock::now();
+    unit->worker = std::thread([u = unit.get()] { u->run(); });
+    return unit;
 }
 
 RotctldUnit::RotctldUnit(std::string h, int p, const CountScale& s, RotctldTiming t, int socket)
     : host(std::move(h)), port(p), scale(s), timing(t), fd(socket) {
     connected = true;
-    worker = std::thread([this] { run(); });
 }
 
 RotctldUnit::~RotctldUnit() {
@@ -86,7 +94,7 @@ RotctldUnit::~RotctldUnit() {
         stopping = true;
     }
     wake.notify_all();
-    worker.join();
+    if (worker.joinable()) worker.join();
     disconnect();
 }
 
