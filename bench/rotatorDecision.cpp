@@ -116,6 +116,37 @@ int freePort() {
 
 // A pass of 3000 tracking passes a millisecond apart, the azimuth sweeping 180
 // degrees and the elevation rising to 60 and back; the longest pass is the figure.
+std::chrono::steady_clock::duration followPass(platform::Clock& clock,
+                                               platform::ParallelLines& lines) {
+    Rig rig(clock, lines);
+    std::chrono::steady_clock::duration longest{};
+    rig.rot.resetForNewSatellite();
+    for (int i = 0; i < 3000; ++i) {
+        rig.satellite.look.azimuth = std::round(90 + i * 0.06);
+        rig.satellite.look.elevation = std::round(60 - std::abs(i - 1500) * 0.038);
+        const auto t0 = std::chrono::steady_clock::now();
+        rig.rot.antennaDecision();
+        longest = std::max(longest, std::chrono::steady_clock::now() - t0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return longest;
+}
+
+// The same pass on the simulated station, for comparison: what the drawing of
+// the direction line and the markers costs without any network behind the port.
+void simulatedPass(benchmark::State& state) {
+    platform::RealClock clock;
+    const rotator::CalibrationScale scale(benchCalibration());
+    platform::sim::SimSettings s;
+    s.scale = &scale;
+    platform::sim::SimStation station(clock, s);
+    std::chrono::steady_clock::duration longest{};
+    for (auto _ : state) longest = followPass(clock, station);
+    state.counters["longestPassUs"] =
+        std::chrono::duration<double, std::micro>(longest).count();
+}
+BENCHMARK(simulatedPass)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void rotctldPass(benchmark::State& state) {
     const int tcpPort = freePort();
     std::string portText = std::to_string(tcpPort);
@@ -142,19 +173,8 @@ void rotctldPass(benchmark::State& state) {
         return;
     }
     platform::RealClock clock;
-    Rig rig(clock, *unit);
     std::chrono::steady_clock::duration longest{};
-    for (auto _ : state) {
-        rig.rot.resetForNewSatellite();
-        for (int i = 0; i < 3000; ++i) {
-            rig.satellite.look.azimuth = std::round(90 + i * 0.06);
-            rig.satellite.look.elevation = std::round(60 - std::abs(i - 1500) * 0.038);
-            const auto t0 = std::chrono::steady_clock::now();
-            rig.rot.antennaDecision();
-            longest = std::max(longest, std::chrono::steady_clock::now() - t0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    for (auto _ : state) longest = followPass(clock, *unit);
     state.counters["longestPassUs"] =
         std::chrono::duration<double, std::micro>(longest).count();
     state.counters["targetsSent"] = unit->positionCommandsSent();
