@@ -25,6 +25,7 @@
 #include "platform/ParallelPort.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/sim/SimStation.hpp"
+#include "BenchSupport.hpp"
 #include "rotator/Rotator.hpp"
 
 extern char** environ;
@@ -93,10 +94,12 @@ void decisionAtTarget(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) rig.rot.antennaDecision();
     clock.advanceMicros(120'000'000);
     rig.rot.antennaDecision();
+    const long before = bench::allocations.load();
     for (auto _ : state) {
         rig.rot.antennaDecision();
         benchmark::DoNotOptimize(rig.rot.azSupervisionState);
     }
+    state.counters["allocations"] = static_cast<double>(bench::allocations.load() - before);
     if (rig.rot.azMoveRequest || rig.rot.azSupervisionState != rotator::idle)
         state.SkipWithError("the rotators were not at their targets");
 }
@@ -186,4 +189,6 @@ BENCHMARK(rotctldPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runThenPrint(argc, argv, [] {});
+}

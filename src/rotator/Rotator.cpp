@@ -34,7 +34,8 @@ constexpr std::uint8_t unitOnBit = 0x80;      // status bit 7
 constexpr std::uint8_t atTargetBit = 0x10;    // status bit 4
 constexpr std::uint8_t manualBit = 0x08;      // status bit 3
 
-const std::string blanks31(31, ' ');
+constexpr std::string_view blanks31 = "                               ";
+static_assert(blanks31.size() == 31);
 
 // The rounded count's low byte, all that reaches the latch.
 std::uint8_t latchValue(double count) {
@@ -187,8 +188,8 @@ void Rotator::antennaDecision() {
                 }
                 worldMap.writeF9Hint(14);
             }
-            writeAt(48, 25,
-                    "Ohjaus, kun korkeus > " + platform::formatReal(controlMinElevation, 3, 0));
+            writeAt(48, 25, "Ohjaus, kun korkeus > ");
+            machine.display.write(platform::formatReal(controlMinElevation, 3, 0));
             azMoveRequest = false;
             elMoveRequest = false;
         }
@@ -428,9 +429,9 @@ void Rotator::manualAzimuthCheck() {
         machine.delay(1);
         if (rotatorAtTarget()) {
             if (v > 3) azManualReading = calibration.countToAzimuth(v);
-            writeAt(14, 25,
-                    "Manual Suunta: " + platform::formatReal(azManualReading, 3, 0) +
-                        std::string(12, ' '));
+            writeAt(14, 25, "Manual Suunta: ");
+            machine.display.write(platform::formatReal(azManualReading, 3, 0));
+            machine.display.write("            ");
             azStatusRowUsed = true;
             worldMap.dirLineAzimuth = azManualReading;
             worldMap.updateDirectionLine();
@@ -456,9 +457,9 @@ void Rotator::manualElevationCheck() {
         writeRotatorTarget(elevationChannel, static_cast<std::uint8_t>(v));
         if (rotatorAtTarget()) {
             elManualReading = calibration.countToElevation(v);
-            writeAt(48, 25,
-                    "Manual Korkeus: " + platform::formatReal(elManualReading, 3, 0) +
-                        std::string(11, ' '));
+            writeAt(48, 25, "Manual Korkeus: ");
+            machine.display.write(platform::formatReal(elManualReading, 3, 0));
+            machine.display.write("           ");
             worldMap.eraseElevationMarkers();
             worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX,
                                          map::WorldMap::antennaMarkerStart,
