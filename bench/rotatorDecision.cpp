@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.hpp"
 #include "datafiles/Messages.hpp"
 #include "map/WorldMap.hpp"
 #include "orbit/Satellite.hpp"
@@ -25,7 +26,6 @@
 #include "platform/ParallelPort.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/sim/SimStation.hpp"
-#include "BenchSupport.hpp"
 #include "rotator/Rotator.hpp"
 
 extern char** environ;
@@ -61,7 +61,9 @@ rotator::Calibration benchCalibration() {
 // The rotator on a machine and a port, as the tracker holds them.
 struct Rig {
     explicit Rig(platform::Clock& clock, platform::ParallelLines& lines)
-        : machine(clock, frontEnd), port(0x378, lines), worldMap(machine),
+        : machine(clock, frontEnd),
+          port(0x378, lines),
+          worldMap(machine),
           rot(machine, config, messages, satellite, worldMap) {
         port.attachTo(machine.ports);
         machine.display.openGraphics();
@@ -145,8 +147,7 @@ void simulatedPass(benchmark::State& state) {
     platform::sim::SimStation station(clock, s);
     std::chrono::steady_clock::duration longest{};
     for (auto _ : state) longest = followPass(clock, station);
-    state.counters["longestPassUs"] =
-        std::chrono::duration<double, std::micro>(longest).count();
+    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
 }
 BENCHMARK(simulatedPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -178,8 +179,7 @@ void rotctldPass(benchmark::State& state) {
     platform::RealClock clock;
     std::chrono::steady_clock::duration longest{};
     for (auto _ : state) longest = followPass(clock, *unit);
-    state.counters["longestPassUs"] =
-        std::chrono::duration<double, std::micro>(longest).count();
+    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
     state.counters["targetsSent"] = unit->positionCommandsSent();
     unit.reset();
     kill(pid, SIGTERM);

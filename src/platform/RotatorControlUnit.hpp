@@ -14,7 +14,7 @@ namespace platform {
 
 // Counts of the unit to degrees and back, as the station's calibration gives them.
 class CountScale {
-public:
+  public:
     virtual ~CountScale() = default;
     virtual double countToAzimuth(double count) const = 0;
     virtual double countToElevation(double count) const = 0;

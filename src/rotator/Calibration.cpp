@@ -72,8 +72,7 @@ double CalibrationScale::azimuthToPosition(double azimuthDeg, double nearCount) 
 namespace {
 
 template <typename Record>
-int readFirst(const platform::FileSystem& files, std::string_view name, Record& out,
-              bool& opened) {
+int readFirst(const platform::FileSystem& files, std::string_view name, Record& out, bool& opened) {
     platform::RecordFile file;
     opened = file.open(files, name, Record::size) == platform::io::ok;
     if (!opened) return platform::io::ok;

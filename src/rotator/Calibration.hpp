@@ -17,16 +17,16 @@ inline constexpr std::string_view azFileName = "ANTACTRL.DTA";
 inline constexpr std::string_view elFileName = "ANTECTRL.DTA";
 
 struct Calibration {
-    double azCountLow = 0;      // count where the antenna points to azRefDeg
-    double azCountHigh = 0;     // count at the high end
-    double azCountsPerDeg = 0;  // counts per degree of azimuth
-    double azRefDeg = 0;        // degrees at azCountLow
-    double azEndMargin = 0;     // counts kept clear of both ends
-    double azCountSpan = 0;     // azCountHigh - azCountLow
-    double elControlMinDeg = 0; // satellite elevation from which pointing works, degrees
-    double elMaxDeg = 0;        // highest elevation the antenna is sent to, degrees
-    double elCountZero = 0;     // count at 0 degrees
-    double elCountsPerDeg = 0;  // counts per degree of elevation
+    double azCountLow = 0;       // count where the antenna points to azRefDeg
+    double azCountHigh = 0;      // count at the high end
+    double azCountsPerDeg = 0;   // counts per degree of azimuth
+    double azRefDeg = 0;         // degrees at azCountLow
+    double azEndMargin = 0;      // counts kept clear of both ends
+    double azCountSpan = 0;      // azCountHigh - azCountLow
+    double elControlMinDeg = 0;  // satellite elevation from which pointing works, degrees
+    double elMaxDeg = 0;         // highest elevation the antenna is sent to, degrees
+    double elCountZero = 0;      // count at 0 degrees
+    double elCountsPerDeg = 0;   // counts per degree of elevation
 
     static Calibration from(const datafiles::AzCalibrationRecord& az,
                             const datafiles::ElCalibrationRecord& el);
@@ -50,7 +50,7 @@ CalibrationRead readCalibration(const platform::FileSystem& files);
 
 // The calibration as the simulated and emulated control units convert with it.
 class CalibrationScale final : public platform::CountScale {
-public:
+  public:
     explicit CalibrationScale(const Calibration& c) : cal(c) {}
     double countToAzimuth(double count) const override { return cal.countToAzimuth(count); }
     double countToElevation(double count) const override { return cal.countToElevation(count); }
@@ -61,7 +61,7 @@ public:
     double azimuthTurnCounts() const override { return 360 * cal.azCountsPerDeg; }
     double elevationTravelCounts() const override { return 90 * cal.elCountsPerDeg; }
 
-private:
+  private:
     Calibration cal;
 };
 

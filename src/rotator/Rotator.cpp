@@ -52,8 +52,7 @@ double supervisionElapsedHours(double nowHours, double startHours) {
 }
 
 Rotator::Rotator(platform::Machine& m, const datafiles::LoadedConfig& c,
-                 const datafiles::MessageLines& lines, const orbit::Satellite& s,
-                 map::WorldMap& w)
+                 const datafiles::MessageLines& lines, const orbit::Satellite& s, map::WorldMap& w)
     : machine(m), config(c), messages(lines), satellite(s), worldMap(w) {}
 
 void Rotator::writeAt(int column, int row, std::string_view text) {
@@ -79,9 +78,15 @@ void Rotator::writeRotatorTarget(int channel, std::uint8_t value) {
     machine.ports.out8(controlPort(), static_cast<std::uint8_t>(c & ~latchStrobe));
 }
 
-bool Rotator::rotatorUnitOn() { return (machine.ports.in8(statusPort()) & unitOnBit) != 0; }
-bool Rotator::rotatorAtTarget() { return (machine.ports.in8(statusPort()) & atTargetBit) != 0; }
-bool Rotator::rotatorManual() { return (machine.ports.in8(statusPort()) & manualBit) != 0; }
+bool Rotator::rotatorUnitOn() {
+    return (machine.ports.in8(statusPort()) & unitOnBit) != 0;
+}
+bool Rotator::rotatorAtTarget() {
+    return (machine.ports.in8(statusPort()) & atTargetBit) != 0;
+}
+bool Rotator::rotatorManual() {
+    return (machine.ports.in8(statusPort()) & manualBit) != 0;
+}
 
 void Rotator::rampToPosition() {
     if (rotatorManual()) return;
@@ -325,8 +330,10 @@ void Rotator::elevationPart(double e) {
 
 int Rotator::utcHourNow(const platform::DateTime& t) const {
     int h = t.hour - config.file.clockOffsetHours;
-    if (h < 0) h += 24;
-    else if (h > 23) h -= 24;
+    if (h < 0)
+        h += 24;
+    else if (h > 23)
+        h -= 24;
     return h;
 }
 
@@ -464,10 +471,9 @@ void Rotator::manualElevationCheck() {
             worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX,
                                          map::WorldMap::antennaMarkerStart,
                                          map::WorldMap::antennaMarkerLast, elManualReading);
-            worldMap.drawElevationMarker(map::WorldMap::satelliteMarkerX,
-                                         map::WorldMap::satelliteMarkerStart,
-                                         map::WorldMap::satelliteMarkerLast,
-                                         satellite.look.elevation);
+            worldMap.drawElevationMarker(
+                map::WorldMap::satelliteMarkerX, map::WorldMap::satelliteMarkerStart,
+                map::WorldMap::satelliteMarkerLast, satellite.look.elevation);
             return;
         }
     }

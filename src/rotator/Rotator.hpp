@@ -31,7 +31,7 @@ enum Supervision : std::int16_t { idle = 0, moving = 1, overdue = 2, stopped = 3
 double supervisionElapsedHours(double nowHours, double startHours);
 
 class Rotator {
-public:
+  public:
     Rotator(platform::Machine& machine, const datafiles::LoadedConfig& config,
             const datafiles::MessageLines& messages, const orbit::Satellite& satellite,
             map::WorldMap& worldMap);
@@ -89,9 +89,9 @@ public:
     bool elForce = false;
     bool azMoveRequest = false;
     bool elMoveRequest = false;
-    double azDesired = 0;     // degrees, with the correction
-    double elDesired = 0;     // degrees, with the correction, 0 .. elMaxDeg
-    double lastAzTarget = 0;  // counts, unrounded
+    double azDesired = 0;        // degrees, with the correction
+    double elDesired = 0;        // degrees, with the correction, 0 .. elMaxDeg
+    double lastAzTarget = 0;     // counts, unrounded
     double elevationMark = 200;  // degrees; 200 = no decision since the satellite change
     std::int16_t azSupervisionState = idle;
     std::int16_t elSupervisionState = idle;
@@ -104,12 +104,12 @@ public:
     std::int16_t azLockCount = 0;
     bool azStatusRowUsed = false;
 
-    double azCorrection = 0;  // degrees
-    double elCorrection = 0;  // degrees
+    double azCorrection = 0;     // degrees
+    double elCorrection = 0;     // degrees
     double azManualReading = 0;  // degrees
     double elManualReading = 0;  // degrees
 
-private:
+  private:
     std::uint16_t dataPort() const { return config.lptDataPort; }
     std::uint16_t statusPort() const { return config.lptStatusPort; }
     std::uint16_t controlPort() const { return config.lptControlPort; }

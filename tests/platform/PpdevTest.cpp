@@ -24,7 +24,7 @@ struct Call {
 };
 
 class FakeKernel final : public PpdevSystem {
-public:
+  public:
     int open(const std::string& path) override {
         calls.push_back({"open " + path, 0});
         return openResult;
@@ -32,10 +32,18 @@ public:
     int ioctl(int, unsigned long request, void* arg) override {
         auto* byte = static_cast<unsigned char*>(arg);
         switch (request) {
-            case PPEXCL: calls.push_back({"PPEXCL", 0}); return exclResult;
-            case PPCLAIM: calls.push_back({"PPCLAIM", 0}); return claimResult;
-            case PPRELEASE: calls.push_back({"PPRELEASE", 0}); return 0;
-            case PPWDATA: calls.push_back({"PPWDATA", *byte}); return 0;
+            case PPEXCL:
+                calls.push_back({"PPEXCL", 0});
+                return exclResult;
+            case PPCLAIM:
+                calls.push_back({"PPCLAIM", 0});
+                return claimResult;
+            case PPRELEASE:
+                calls.push_back({"PPRELEASE", 0});
+                return 0;
+            case PPWDATA:
+                calls.push_back({"PPWDATA", *byte});
+                return 0;
             case PPWCONTROL:
                 control = *byte;
                 calls.push_back({"PPWCONTROL", *byte});
@@ -48,7 +56,8 @@ public:
                 *byte = status;
                 calls.push_back({"PPRSTATUS", status});
                 return 0;
-            default: return -EINVAL;
+            default:
+                return -EINVAL;
         }
     }
     void close(int) override { calls.push_back({"close", 0}); }
@@ -77,11 +86,10 @@ TEST(Ppdev, ClaimsExclusivelyWritesATargetAndReleases) {
         bus.out8(0x37A, static_cast<std::uint8_t>(c & ~1));
         EXPECT_EQ(bus.in8(0x379), 0x80);
     }
-    const std::vector<Call> want = {{"open /dev/parport0", 0}, {"PPEXCL", 0},   {"PPCLAIM", 0},
-                                    {"PPWDATA", 200},          {"PPRCONTROL", 0x0C},
-                                    {"PPWCONTROL", 0x0D},      {"PPWCONTROL", 0x0C},
-                                    {"PPRSTATUS", 0x80},       {"PPRELEASE", 0},
-                                    {"close", 0}};
+    const std::vector<Call> want = {
+        {"open /dev/parport0", 0}, {"PPEXCL", 0},        {"PPCLAIM", 0},       {"PPWDATA", 200},
+        {"PPRCONTROL", 0x0C},      {"PPWCONTROL", 0x0D}, {"PPWCONTROL", 0x0C}, {"PPRSTATUS", 0x80},
+        {"PPRELEASE", 0},          {"close", 0}};
     EXPECT_EQ(k.calls, want);
 }
 
@@ -133,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Ppdev, APortGoneFromUnderUsReadsNoUnit) {
     class Gone final : public PpdevSystem {
-    public:
+      public:
         int open(const std::string&) override { return 3; }
         int ioctl(int, unsigned long request, void*) override {
             return request == PPRSTATUS ? -ENODEV : 0;

@@ -27,7 +27,7 @@ using platform::hamlib::RotctldUnit;
 
 // Degrees are counts: azimuth 0..255 degrees, elevation half a degree a count.
 class DegreeScale final : public platform::CountScale {
-public:
+  public:
     double countToAzimuth(double c) const override { return c; }
     double countToElevation(double c) const override { return c / 2; }
     double azimuthToPosition(double a, double) const override { return a; }
@@ -49,13 +49,13 @@ int freePort() {
 }
 
 class Daemon {
-public:
+  public:
     explicit Daemon(int port) : tcpPort(port) { start(); }
     ~Daemon() { stop(); }
     void start() {
         const std::string portText = std::to_string(tcpPort);
-        std::vector<std::string> args = {"rotctld", "-m", "1", "-T", "127.0.0.1",
-                                         "-t", portText, "-C", "max_el=45"};
+        std::vector<std::string> args = {"rotctld", "-m",     "1",  "-T",       "127.0.0.1",
+                                         "-t",      portText, "-C", "max_el=45"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -85,7 +85,7 @@ public:
 };
 
 class Rotctld : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         daemon = std::make_unique<Daemon>(freePort());
         if (!daemon->running()) GTEST_SKIP() << "rotctld is not installed";

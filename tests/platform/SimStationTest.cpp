@@ -17,14 +17,14 @@ using platform::sim::SimSettings;
 using platform::sim::SimStation;
 
 class Receiver final : public platform::PulseReceiver {
-public:
+  public:
     void controlWritten(std::uint8_t c) override { seen.push_back(c); }
     std::vector<std::uint8_t> seen;
 };
 
 // Degrees are counts here: one count per degree, 0 at count 0.
 class UnitScale final : public platform::CountScale {
-public:
+  public:
     double countToAzimuth(double c) const override { return c; }
     double countToElevation(double c) const override { return c / 2; }
     double azimuthToPosition(double a, double) const override { return a; }
@@ -34,7 +34,7 @@ public:
 };
 
 class Station : public ::testing::Test {
-public:
+  public:
     Station() {
         settings.azTurnSeconds = 24;  // 10 counts a second
         settings.elTurnSeconds = 18;

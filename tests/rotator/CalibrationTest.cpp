@@ -64,8 +64,7 @@ struct BadFileCase {
     const char* hint;
 };
 
-class CalibrationRefused : public RotatorTest,
-                           public ::testing::WithParamInterface<BadFileCase> {};
+class CalibrationRefused : public RotatorTest, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(CalibrationRefused, ShowsTheFileScreenWithItsToolHint) {
     const auto& c = GetParam();
@@ -82,22 +81,22 @@ TEST_P(CalibrationRefused, ShowsTheFileScreenWithItsToolHint) {
     } catch (const platform::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
-    const std::string line = "Tiedosto " + std::string(c.shownFile) + " puuttuu tai on virheellinen";
+    const std::string line =
+        "Tiedosto " + std::string(c.shownFile) + " puuttuu tai on virheellinen";
     EXPECT_EQ(pc->display.rowText(12).substr(9, line.size()), line);
     EXPECT_TRUE(pc->display.screenContains(std::string("Käytä ohjelmaa "_cp) + c.hint));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CalibrationRefused,
-    ::testing::Values(
-        BadFileCase{"azimuthMissing", true, false, false, false, "ANTACTRL.DTA",
-                    "KIERTOH.COM/SUUNTA"},
-        BadFileCase{"azimuthZeroCounts", false, true, false, false, "ANTACTRL.DTA",
-                    "KIERTOH.COM/SUUNTA"},
-        BadFileCase{"elevationMissing", false, false, true, false, "ANTECTRL.DTA",
-                    "KIERTOH.COM/KORKEUS"},
-        BadFileCase{"elevationZeroCounts", false, false, false, true, "ANTECTRL.DTA",
-                    "KIERTOH.COM/KORKEUS"}),
+    ::testing::Values(BadFileCase{"azimuthMissing", true, false, false, false, "ANTACTRL.DTA",
+                                  "KIERTOH.COM/SUUNTA"},
+                      BadFileCase{"azimuthZeroCounts", false, true, false, false, "ANTACTRL.DTA",
+                                  "KIERTOH.COM/SUUNTA"},
+                      BadFileCase{"elevationMissing", false, false, true, false, "ANTECTRL.DTA",
+                                  "KIERTOH.COM/KORKEUS"},
+                      BadFileCase{"elevationZeroCounts", false, false, false, true, "ANTECTRL.DTA",
+                                  "KIERTOH.COM/KORKEUS"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RotatorTest, ShortFileStopsWithTheReadError) {

@@ -24,13 +24,12 @@ TEST_P(SelectChannel, FlipsOnlyBit3AndRemembersTheValueRead) {
     EXPECT_EQ(unit.writes(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SelectChannel,
-    ::testing::Values(SelectCase{"azimuthFrom04", 0, 0x04, 0x0C},
-                      SelectCase{"elevationFrom0C", 1, 0x0C, 0x04},
-                      SelectCase{"tuningBitsKept", 1, 0x0E, 0x06},
-                      SelectCase{"azimuthAlreadySelected", 0, 0x0C, 0x0C}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SelectChannel,
+                         ::testing::Values(SelectCase{"azimuthFrom04", 0, 0x04, 0x0C},
+                                           SelectCase{"elevationFrom0C", 1, 0x0C, 0x04},
+                                           SelectCase{"tuningBitsKept", 1, 0x0E, 0x06},
+                                           SelectCase{"azimuthAlreadySelected", 0, 0x0C, 0x0C}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RotatorTest, TargetWriteSelectsLatchesAndLeavesStrobeLow) {
     auto& rot = rig();

@@ -11,14 +11,20 @@ namespace rotatortest {
 namespace {
 
 class KernelWithUnit final : public platform::linux_ports::PpdevSystem {
-public:
+  public:
     int open(const std::string&) override { return 5; }
     int ioctl(int, unsigned long request, void* arg) override {
         auto* b = static_cast<unsigned char*>(arg);
         switch (request) {
-            case PPEXCL: calls += "excl "; break;
-            case PPCLAIM: calls += "claim "; break;
-            case PPRELEASE: calls += "release "; break;
+            case PPEXCL:
+                calls += "excl ";
+                break;
+            case PPCLAIM:
+                calls += "claim ";
+                break;
+            case PPRELEASE:
+                calls += "release ";
+                break;
             case PPWDATA:
                 data = *b;
                 calls += "wdata" + std::to_string(*b) + " ";
@@ -36,7 +42,8 @@ public:
                 *b = static_cast<unsigned char>(0x80 | ((control & 0x08) && data == 2 ? 0x10 : 0));
                 calls += "rstatus ";
                 break;
-            default: return -EINVAL;
+            default:
+                return -EINVAL;
         }
         return 0;
     }
@@ -62,7 +69,8 @@ TEST_F(RotatorTest, RampThroughPpdevFromClaimToRelease) {
     auto write = [&](int v) {
         return "rctl wctl12 wdata" + std::to_string(v) + " rctl wctl13 wctl12 rstatus ";
     };
-    EXPECT_EQ(kernel.calls, "excl claim rstatus " + write(0) + write(1) + write(2) + "release close");
+    EXPECT_EQ(kernel.calls,
+              "excl claim rstatus " + write(0) + write(1) + write(2) + "release close");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct Access {
 // The unit as far as the tests need it: two latches, and status lines from
 // callbacks of the selected channel and its latched target.
 class ScriptedUnit final : public platform::ParallelLines {
-public:
+  public:
     void writeData(std::uint8_t v) override {
         log.push_back({'D', v});
         latches.data = v;
@@ -95,7 +95,7 @@ inline datafiles::ElCalibrationRecord exampleEl() {
 
 // Keys are queued beforehand; a wait for a key with none left ends the run.
 class QueuedKeys final : public platform::FrontEnd {
-public:
+  public:
     void pump(platform::Machine&, platform::Pump why) override {
         if (why == platform::Pump::KeyWait) throw platform::ProgramExit{124};
         // A loop that only waits is ended after this many delays.
@@ -106,7 +106,7 @@ public:
 };
 
 class RotatorTest : public ::testing::Test {
-public:
+  public:
     RotatorTest() {
         static int serial = 0;
         dir = std::filesystem::temp_directory_path() /

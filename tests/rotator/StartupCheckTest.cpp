@@ -10,7 +10,7 @@ namespace rotatortest {
 namespace {
 
 class StartupCheck : public RotatorTest {
-public:
+  public:
     StartupCheck() {
         settings.scale = &scale;
         settings.azParkCount = 10;

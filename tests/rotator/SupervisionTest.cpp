@@ -9,7 +9,7 @@ namespace rotatortest {
 namespace {
 
 class Supervised : public RotatorTest {
-public:
+  public:
     // Both rotators arrive at once unless an axis is held back.
     rotator::Rotator& ready() {
         unit.atTarget = [this](int ch, int) { return arrived[ch]; };
@@ -22,8 +22,10 @@ public:
     // 6 degrees of elevation 13.2 s.
     void startMove(rotator::Rotator& rot, int axis) {
         arrived[axis] = false;
-        if (axis == 0) look(120, 20);
-        else look(100, 26);
+        if (axis == 0)
+            look(120, 20);
+        else
+            look(100, 26);
         rot.antennaDecision();
         rot.antennaDecision();
         ASSERT_EQ(state(rot, axis), rotator::moving);
@@ -72,30 +74,36 @@ std::vector<Transition> transitions() {
             names.push_back(a + name);
             v.push_back({names.back().c_str(), axis, lock, steps, expected});
         };
-        add("idleToMoving", false, [](S& f, R& r, int x) { f.startMove(r, x); }, 1);
-        add("movingWithinAllowance", false,
+        add(
+            "idleToMoving", false, [](S& f, R& r, int x) { f.startMove(r, x); }, 1);
+        add(
+            "movingWithinAllowance", false,
             [](S& f, R& r, int x) {
                 f.startMove(r, x);
                 f.seconds(11);
                 r.supervisionCheck();
             },
             1);
-        add("movingToOverdue", false, [](S& f, R& r, int x) { f.overdue(r, x); }, 2);
-        add("movingArrives", false,
+        add(
+            "movingToOverdue", false, [](S& f, R& r, int x) { f.overdue(r, x); }, 2);
+        add(
+            "movingArrives", false,
             [](S& f, R& r, int x) {
                 f.startMove(r, x);
                 f.arrived[x] = true;
                 r.antennaDecision();
             },
             0);
-        add("overdueArrives", false,
+        add(
+            "overdueArrives", false,
             [](S& f, R& r, int x) {
                 f.overdue(r, x);
                 f.arrived[x] = true;
                 r.antennaDecision();
             },
             0);
-        add("overdueWithoutLockStays", false,
+        add(
+            "overdueWithoutLockStays", false,
             [](S& f, R& r, int x) {
                 f.overdue(r, x);
                 r.antennaDecision();
@@ -104,26 +112,30 @@ std::vector<Transition> transitions() {
             2);
         // The azimuth stop returns to idle in the same execution; the elevation
         // stop holds.
-        add("overdueWithLockStops", true,
+        add(
+            "overdueWithLockStops", true,
             [](S& f, R& r, int x) {
                 f.overdue(r, x);
                 r.antennaDecision();
             },
             axis == 0 ? 0 : 3);
-        add("releasedByF8", true,
+        add(
+            "releasedByF8", true,
             [](S& f, R& r, int x) {
                 f.overdue(r, x);
                 r.antennaDecision();
                 r.releaseSupervision();
             },
             0);
-        add("resetBySatelliteChange", false,
+        add(
+            "resetBySatelliteChange", false,
             [](S& f, R& r, int x) {
                 f.overdue(r, x);
                 r.resetForNewSatellite();
             },
             0);
-        add("resetByManualMode", false,
+        add(
+            "resetByManualMode", false,
             [](S& f, R& r, int x) {
                 f.overdue(r, x);
                 f.unit.manual[x] = true;
@@ -145,8 +157,8 @@ TEST_F(Supervised, OverdueAxesSoundTheirAlarmsEveryCheck) {
     startMove(rot, 1);
     seconds(14);
     rot.supervisionCheck();
-    EXPECT_EQ(tones(), (std::vector<int>{300, 600, 300, 600, 300, 600, 300, 600, 800, 1200, 800,
-                                         1200}));
+    EXPECT_EQ(tones(),
+              (std::vector<int>{300, 600, 300, 600, 300, 600, 300, 600, 800, 1200, 800, 1200}));
 }
 
 TEST_F(Supervised, AzimuthLockStopsTheRotatorWhereItIs) {

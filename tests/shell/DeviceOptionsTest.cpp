@@ -27,8 +27,10 @@ TEST_P(DeviceOptions, ParseOrNameTheMistake) {
     shell::Options o;
     std::string error;
     ASSERT_EQ(shell::parseOptions(c.args, o, error), c.ok) << error;
-    if (c.ok) EXPECT_EQ(o.parallel, c.parallel);
-    else EXPECT_EQ(error, c.parallel);
+    if (c.ok)
+        EXPECT_EQ(o.parallel, c.parallel);
+    else
+        EXPECT_EQ(error, c.parallel);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,16 +39,25 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"simByDefault", {}, true, "sim"},
         OptionCase{"none", {"--parallel", "none"}, true, "none"},
         OptionCase{"ppdev", {"--parallel", "ppdev:/dev/parport0"}, true, "ppdev:/dev/parport0"},
-        OptionCase{"ppdevWithoutPath", {"--parallel", "ppdev:"}, false,
+        OptionCase{"ppdevWithoutPath",
+                   {"--parallel", "ppdev:"},
+                   false,
                    "--parallel wants sim, none or ppdev:PATH, not \"ppdev:\""},
         OptionCase{"rotctldWithParallel",
-                   {"--parallel", "sim", "--rotctld", "127.0.0.1:4533"}, false,
+                   {"--parallel", "sim", "--rotctld", "127.0.0.1:4533"},
+                   false,
                    "--rotctld is the device on the parallel port; leave out --parallel"},
-        OptionCase{"rotctldWithoutPort", {"--rotctld", "localhost"}, false,
+        OptionCase{"rotctldWithoutPort",
+                   {"--rotctld", "localhost"},
+                   false,
                    "--rotctld wants HOST:PORT, not \"localhost\""},
-        OptionCase{"rotctldPortTooBig", {"--rotctld", "h:70000"}, false,
+        OptionCase{"rotctldPortTooBig",
+                   {"--rotctld", "h:70000"},
+                   false,
                    "--rotctld wants HOST:PORT, not \"h:70000\""},
-        OptionCase{"simTurnNegative", {"--sim-turn", "60,-1"}, false,
+        OptionCase{"simTurnNegative",
+                   {"--sim-turn", "60,-1"},
+                   false,
                    "--sim-turn wants two positive seconds AZ,EL, not \"60,-1\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -79,8 +90,9 @@ TEST(ParallelDeviceOpen, SimSitsAtTheConfiguredPortAndTakesTheTurnTimes) {
     o.rotctld = "127.0.0.1:1";
     shell::ParallelDevice r;
     EXPECT_FALSE(shell::openParallelDevice(o, platform::FileSystem(dir), clock, r, error));
-    EXPECT_EQ(error, "--rotctld converts counts to degrees with ANTACTRL.DTA, which is missing "
-                     "or unusable in the station directory");
+    EXPECT_EQ(error,
+              "--rotctld converts counts to degrees with ANTACTRL.DTA, which is missing "
+              "or unusable in the station directory");
     std::filesystem::remove_all(dir);
 }
 

@@ -190,8 +190,8 @@ bool RotctldUnit::sendSettledTarget() {
             if (latched[i]) {
                 any = true;
                 if (now - latchedAt[i] < settle) settled = false;
-                want[i] = i == 0 ? scale.countToAzimuth(target[i])
-                                 : scale.countToElevation(target[i]);
+                want[i] =
+                    i == 0 ? scale.countToAzimuth(target[i]) : scale.countToElevation(target[i]);
             } else if (positionKnown) {
                 want[i] = positionDeg[i];  // an axis never latched stays where it is
             } else {
@@ -246,8 +246,10 @@ void RotctldUnit::run() {
             ok = pollPosition();
             lastPoll = now;
         }
-        if (!ok) disconnect();
-        else connected = true;
+        if (!ok)
+            disconnect();
+        else
+            connected = true;
         lock.lock();
         // A wait of one settling time: a target is sent soon after it has stood.
         wake.wait_for(lock, std::chrono::milliseconds(ok ? timing.settleMs : timing.pollMs),

@@ -29,7 +29,7 @@ struct RotctldTiming {
 };
 
 class RotctldUnit final : public ParallelLines {
-public:
+  public:
     // Connected to host:port, or empty with one line for the operator in error.
     static std::unique_ptr<RotctldUnit> open(const std::string& host, int port,
                                              const CountScale& scale, std::string& error,
@@ -50,9 +50,8 @@ public:
     bool answering() const { return connected.load(); }
     int positionCommandsSent() const { return pCommands.load(); }
 
-private:
-    RotctldUnit(std::string host, int port, const CountScale& scale, RotctldTiming timing,
-                int fd);
+  private:
+    RotctldUnit(std::string host, int port, const CountScale& scale, RotctldTiming timing, int fd);
     void run();
     bool connectNow();
     void disconnect();

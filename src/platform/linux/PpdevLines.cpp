@@ -15,7 +15,7 @@ namespace platform::linux_ports {
 namespace {
 
 class Kernel final : public PpdevSystem {
-public:
+  public:
     int open(const std::string& path) override {
         int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         return fd < 0 ? -errno : fd;
@@ -76,8 +76,9 @@ PpdevSystem& kernelPpdev() {
 std::unique_ptr<PpdevLines> PpdevLines::open(const std::string& path, std::string& error,
                                              PpdevSystem& sys) {
     if (isUsbPrinter(path)) {
-        error = path + " is a USB printer cable, which cannot drive the rotator unit; "
-                       "it needs a parallel port (/dev/parportN)";
+        error = path +
+                " is a USB printer cable, which cannot drive the rotator unit; "
+                "it needs a parallel port (/dev/parportN)";
         return nullptr;
     }
     const int fd = sys.open(path);

@@ -15,7 +15,7 @@ namespace platform::linux_ports {
 // The system calls the port needs, so tests can stand in for the kernel.
 // Each returns 0 (open: the descriptor) or -errno.
 class PpdevSystem {
-public:
+  public:
     virtual ~PpdevSystem() = default;
     virtual int open(const std::string& path) = 0;
     virtual int ioctl(int fd, unsigned long request, void* arg) = 0;
@@ -26,7 +26,7 @@ public:
 PpdevSystem& kernelPpdev();
 
 class PpdevLines final : public ParallelLines {
-public:
+  public:
     // The claimed port, or empty with one line for the operator in error.
     static std::unique_ptr<PpdevLines> open(const std::string& path, std::string& error,
                                             PpdevSystem& system = kernelPpdev());
@@ -39,7 +39,7 @@ public:
     std::uint8_t readControl() override;
     void writeControl(std::uint8_t value) override;
 
-private:
+  private:
     PpdevLines(PpdevSystem& system, int fd);
     PpdevSystem& sys;
     int fd;

@@ -29,8 +29,10 @@ void SimStation::advance() {
         if (a.manual || a.jammed) continue;
         const double goal = latches.target[i];
         const double step = a.countsPerMs * dt;
-        if (std::fabs(goal - a.position) <= step) a.position = goal;
-        else a.position += goal > a.position ? step : -step;
+        if (std::fabs(goal - a.position) <= step)
+            a.position = goal;
+        else
+            a.position += goal > a.position ? step : -step;
     }
 }
 
@@ -98,15 +100,14 @@ void SimStation::writeState(std::ostream& out) {
         std::snprintf(buf, sizeof buf, "%.2f", a.position);
         out << buf;
         if (settings.scale) {
-            const double td = ch == 0 ? settings.scale->countToAzimuth(t)
-                                      : settings.scale->countToElevation(t);
+            const double td =
+                ch == 0 ? settings.scale->countToAzimuth(t) : settings.scale->countToElevation(t);
             const double pd = ch == 0 ? settings.scale->countToAzimuth(a.position)
                                       : settings.scale->countToElevation(a.position);
             std::snprintf(buf, sizeof buf, " targetDeg %.2f positionDeg %.2f", td, pd);
             out << buf;
         }
-        out << " mode " << (a.manual ? "manual" : "auto") << (a.jammed ? " jammed" : "")
-            << '\n';
+        out << " mode " << (a.manual ? "manual" : "auto") << (a.jammed ? " jammed" : "") << '\n';
     }
     for (const auto& w : stateWriters) w(out);
 }

@@ -16,15 +16,15 @@
 namespace platform::sim {
 
 struct SimSettings {
-    double azTurnSeconds = 60;  // a full azimuth turn
-    double elTurnSeconds = 30;  // the elevation travel of 90 degrees
+    double azTurnSeconds = 60;          // a full azimuth turn
+    double elTurnSeconds = 30;          // the elevation travel of 90 degrees
     const CountScale* scale = nullptr;  // none: a turn is the 256 counts of the latch
-    double azParkCount = 0;  // where the rotators stand at start
+    double azParkCount = 0;             // where the rotators stand at start
     double elParkCount = 0;
 };
 
 class SimStation final : public ParallelLines {
-public:
+  public:
     SimStation(const Clock& clock, const SimSettings& settings);
     SimStation(const SimStation&) = delete;
     SimStation& operator=(const SimStation&) = delete;
@@ -49,9 +49,9 @@ public:
     void addStateWriter(std::function<void(std::ostream&)> writer);
     void writeState(std::ostream& out);
 
-private:
+  private:
     struct Axis {
-        double position = 0;        // counts
+        double position = 0;  // counts
         double countsPerMs = 0;
         bool manual = false;
         bool jammed = false;
