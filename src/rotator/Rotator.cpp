@@ -1,5 +1,7 @@
 #include "rotator/Rotator.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -94,9 +96,13 @@ void Rotator::rampToPosition() {
         writeRotatorTarget(currentRotatorChannel, static_cast<std::uint8_t>(v));
         machine.delay(1);
         if (rotatorAtTarget()) {
-            std::string r(rotatorCheckResult.view());
-            r += rotatorChannelTag.view();
-            rotatorCheckResult.assign(r);  // keeps at most 5 characters
+            std::array<char, 7> joined{};
+            const auto result = rotatorCheckResult.view();
+            const auto tag = rotatorChannelTag.view();
+            std::copy(result.begin(), result.end(), joined.begin());
+            std::copy(tag.begin(), tag.end(), joined.begin() + static_cast<long>(result.size()));
+            // assign keeps at most 5 characters
+            rotatorCheckResult.assign({joined.data(), result.size() + tag.size()});
             return;
         }
     }
