@@ -56,6 +56,10 @@ bool openParallelDevice(const Options& options, const platform::FileSystem& file
         if (cal.calibration) {
             s.azParkCount = cal.calibration->azCountLow;
             s.elParkCount = cal.calibration->elCountZero;
+        } else {
+            // A station without calibration files has no rotators to simulate:
+            // the check finds the unit off and F2 goes on without them.
+            s.unitOn = false;
         }
         auto station = std::make_unique<platform::sim::SimStation>(clock, s);
         out.station = station.get();

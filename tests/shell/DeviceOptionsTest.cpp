@@ -78,9 +78,11 @@ TEST(ParallelDeviceOpen, SimSitsAtTheConfiguredPortAndTakesTheTurnTimes) {
     EXPECT_EQ(d.port->base(), 0x278);
     ASSERT_NE(d.station, nullptr);
     EXPECT_FALSE(d.station->hasScale());  // no calibration files here
-    // Without calibration a turn is the latch's 256 counts: here in 10 s.
     platform::PortBus bus;
     d.port->attachTo(bus);
+    EXPECT_EQ(bus.in8(0x279) & 0x80, 0);  // so no rotators either: the unit is off
+    d.station->setUnitOn(true);
+    // Without calibration a turn is the latch's 256 counts: here in 10 s.
     bus.out8(0x27A, 0x0C);
     bus.out8(0x278, 128);
     bus.out8(0x27A, 0x0D);

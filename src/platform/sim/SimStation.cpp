@@ -7,7 +7,8 @@
 
 namespace platform::sim {
 
-SimStation::SimStation(const Clock& c, const SimSettings& s) : clock(c), settings(s) {
+SimStation::SimStation(const Clock& c, const SimSettings& s)
+    : clock(c), settings(s), unitOn(s.unitOn) {
     const double azTurn = s.scale ? s.scale->azimuthTurnCounts() : 256;
     const double elTravel = s.scale ? s.scale->elevationTravelCounts() : 256;
     axes[0].countsPerMs = s.azTurnSeconds > 0 ? std::fabs(azTurn) / (s.azTurnSeconds * 1000) : 0;

@@ -21,6 +21,7 @@ struct SimSettings {
     const CountScale* scale = nullptr;  // none: a turn is the 256 counts of the latch
     double azParkCount = 0;             // where the rotators stand at start
     double elParkCount = 0;
+    bool unitOn = true;  // the unit's switch at start
 };
 
 class SimStation final : public ParallelLines {
