@@ -229,11 +229,11 @@ void Rotator::antennaDecision() {
 }
 
 void Rotator::antennaExecution() {
-    azimuthPart(satellite.look.elevation, satellite.look.azimuth);
-    elevationPart(satellite.look.elevation);
+    executeAzimuth(satellite.look.elevation, satellite.look.azimuth);
+    executeElevation(satellite.look.elevation);
 }
 
-void Rotator::azimuthPart(double e, double a) {
+void Rotator::executeAzimuth(double e, double a) {
     selectRotatorChannel(azimuthChannel);
     currentRotatorChannel = azimuthChannel;
     if (azSupervisionState > moving && config.file.azLock) {
@@ -283,7 +283,7 @@ void Rotator::azimuthPart(double e, double a) {
     }
 }
 
-void Rotator::elevationPart(double e) {
+void Rotator::executeElevation(double e) {
     selectRotatorChannel(elevationChannel);
     currentRotatorChannel = elevationChannel;
     if (elSupervisionState > moving && config.file.elLock) {

@@ -116,8 +116,8 @@ class Rotator {
     bool cga() const { return worldMap.graphicsKind == 2; }
     void writeAt(int column, int row, std::string_view cp437);
     double clockHours();
-    void azimuthPart(double elevation, double azimuth);
-    void elevationPart(double elevation);
+    void executeAzimuth(double elevation, double azimuth);
+    void executeElevation(double elevation);
     void alarm(int low, int high);
 };
 
