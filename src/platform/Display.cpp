@@ -1,8 +1,10 @@
 #include "platform/Display.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Fonts.hpp"
 
@@ -134,10 +136,24 @@ void Display::drawCellGlyph(int col, int row, std::uint8_t ch, int fg) {
     int x0 = (col - 1) * 8;
     int y0 = (row - 1) * h;
     int colour = clampColour(fg);
+    const std::size_t w = static_cast<std::size_t>(width());
+    if (pixels.size() < static_cast<std::size_t>(y0 + h) * w) return;
+    // Status rows are rewritten in every tracking pass: each glyph row goes out as
+    // eight bytes at once, from a mask of its bits.
+    static constexpr auto masks = [] {
+        std::array<std::uint64_t, 256> m{};
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned x = 0; x < 8; ++x)
+                if (b & (0x80u >> x)) m[b] |= std::uint64_t{0xFF} << (8 * x);
+        return m;
+    }();
+    static_assert(std::endian::native == std::endian::little, "byte x of a mask is pixel x");
+    const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(colour);
+    const std::uint8_t* glyph = h == 16 ? font8x16()[ch].data() : font8x8()[ch].data();
     for (int y = 0; y < h; ++y) {
-        std::uint8_t bits = h == 16 ? font8x16()[ch][static_cast<std::size_t>(y)]
-                                    : font8x8()[ch][static_cast<std::size_t>(y)];
-        for (int x = 0; x < 8; ++x) plot(x0 + x, y0 + y, (bits & (0x80 >> x)) ? colour : 0);
+        const std::uint64_t line = masks[glyph[y]] & fill;
+        std::memcpy(&pixels[static_cast<std::size_t>(y0 + y) * w + static_cast<std::size_t>(x0)],
+                    &line, sizeof line);
     }
 }
 

@@ -37,14 +37,15 @@ constexpr std::uint8_t selectIn = 0x08;  // pin 17, inverted
 constexpr std::uint8_t biosIdle = 0x0C;
 }  // namespace control
 
-// Every status line of a port with nothing on it floats high; busy reads 0.
-constexpr std::uint8_t unconnectedStatus = 0x7F;
+// A port with no unit on it: nothing drives the unit's lines, so the unit reads
+// off, no channel trips and no manual switch is on; ramps run their full length.
+constexpr std::uint8_t noUnitStatus = 0x00;
 }  // namespace lpt
 
 // The lines of one port as a backend drives and reads them. Values are the raw
 // register values; the port hardware's own inversions are already in them.
 class ParallelLines {
-public:
+  public:
     virtual ~ParallelLines() = default;
     virtual void writeData(std::uint8_t value) = 0;
     virtual std::uint8_t readStatus() = 0;
@@ -54,18 +55,18 @@ public:
 
 // A port with nothing connected.
 class UnconnectedLines final : public ParallelLines {
-public:
+  public:
     void writeData(std::uint8_t) override {}
-    std::uint8_t readStatus() override { return lpt::unconnectedStatus; }
+    std::uint8_t readStatus() override { return lpt::noUnitStatus; }
     std::uint8_t readControl() override { return controlImage; }
     void writeControl(std::uint8_t value) override { controlImage = value; }
 
-private:
+  private:
     std::uint8_t controlImage = lpt::control::biosIdle;
 };
 
 class ParallelPort final : public PortDevice {
-public:
+  public:
     ParallelPort(std::uint16_t base, ParallelLines& lines);
     ParallelPort(const ParallelPort&) = delete;
     ParallelPort& operator=(const ParallelPort&) = delete;
@@ -79,7 +80,7 @@ public:
     std::uint8_t in8(std::uint16_t port) override;
     void out8(std::uint16_t port, std::uint8_t value) override;
 
-private:
+  private:
     std::uint16_t basePort;
     ParallelLines& lines;
     PulseReceiver* pulseReceiver = nullptr;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Cp437.hpp"
+#include "platform/Numbers.hpp"
 
 namespace shell {
 
@@ -83,6 +84,52 @@ void addOptions(CLI::App& app, Options& o) {
                  "keep DTR and RTS on, for interfaces powered from them");
     app.add_option("--rigctld", o.rigctld, "the pulse-tuned receiver is a rig behind rigctld")
         ->type_name("HOST:PORT");
+    // What an option wants, said in its own words rather than CLI11's.
+    auto wants = [](std::string text, auto valid) {
+        return CLI::Validator(
+            [text, valid](std::string& v) -> std::string {
+                return valid(v) ? "" : text + ", not \"" + v + "\"";
+            },
+            "");
+    };
+    app.add_option_function<std::string>(
+           "--parallel",
+           [&o](const std::string& v) {
+               o.parallel = v;
+               o.parallelGiven = true;
+           },
+           "what is on the parallel port (default sim, the simulated station)")
+        ->type_name("sim|none|ppdev:PATH")
+        ->check(wants("wants sim, none or ppdev:PATH", [](const std::string& v) {
+            return v == "sim" || v == "none" || (v.rfind("ppdev:", 0) == 0 && v.size() > 6);
+        }));
+    app.add_option("--rotctld", o.rotctld,
+                   "the rotator control unit emulated in front of a Hamlib rotctld")
+        ->type_name("HOST:PORT")
+        ->check(wants("wants HOST:PORT", [](const std::string& v) {
+            const auto colon = v.rfind(':');
+            long port = 0;
+            return colon != std::string::npos && colon != 0 &&
+                   platform::parseInt(v.substr(colon + 1), port) && port >= 1 && port <= 65535;
+        }));
+    app.add_option_function<std::string>(
+           "--sim-turn",
+           [&o](const std::string& v) {
+               const auto comma = v.find(',');
+               double az = 0, el = 0;
+               platform::parseReal(v.substr(0, comma), az);
+               platform::parseReal(v.substr(comma + 1), el);
+               o.simTurnSeconds = std::pair{az, el};
+           },
+           "seconds the simulated rotators take for a full azimuth turn and the elevation travel")
+        ->type_name("AZ,EL")
+        ->check(wants("wants two positive seconds AZ,EL", [](const std::string& v) {
+            const auto comma = v.find(',');
+            double az = 0, el = 0;
+            return comma != std::string::npos && platform::parseReal(v.substr(0, comma), az) &&
+                   platform::parseReal(v.substr(comma + 1), el) && az > 0 && el > 0 &&
+                   az <= 1e6 && el <= 1e6;
+        }));
     const std::array<const char*, 3> parameterHelp = {
         "k, s or e: straight to tracking; ?: the help screens first",
         "r: short AOS search of satellite 2; x: no preselected pair at start",
@@ -107,6 +154,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         o.version = true;
     } catch (const CLI::ParseError& e) {
         error = e.what();
+        return false;
+    }
+    if (!o.rotctld.empty() && o.parallelGiven) {
+        error = "--rotctld is the device on the parallel port; leave out --parallel";
         return false;
     }
     return true;

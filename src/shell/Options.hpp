@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.hpp"
@@ -28,6 +29,12 @@ struct Options {
     std::string serial = "none";  // tty:PATH, capture:FILE or none
     bool serialLinesOn = false;   // DTR and RTS held on
     std::string rigctld;          // HOST:PORT of a rig daemon for the pulse-tuned receiver
+    // The device behind the parallel port: "sim", "none" or "ppdev:PATH".
+    std::string parallel = "sim";
+    bool parallelGiven = false;
+    std::string rotctld;  // HOST:PORT: the control unit emulated in front of rotctld
+    // The simulated rotators' full azimuth turn and elevation travel, seconds.
+    std::optional<std::pair<double, double>> simTurnSeconds;
 };
 
 // The command line of orbikon over o: parsing writes the fields.

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/Machine.hpp"
+#include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/headless/ScriptRunner.hpp"
 #include "shell/Options.hpp"
+#include "shell/ParallelDevice.hpp"
 #include "shell/RadioDevices.hpp"
 #include "shell/Startup.hpp"
 
@@ -19,8 +21,38 @@ namespace {
 // A fixed start keeps headless runs the same on every machine.
 constexpr const char* headlessDefaultClock = "2018-01-21 12:00:00";
 
-int runTracker(platform::Machine& machine, const Options& options) {
+// The station's devices, opened before any front-end so that their errors come
+// first, and owned for the whole run.
+struct StationDevices {
+    ParallelDevice parallel;
+    RadioDevices radio;
+
+    bool open(const Options& options, const platform::FileSystem& files, platform::Clock& clock,
+              std::string& error) {
+        return openParallelDevice(options, files, clock, parallel, error) &&
+               radio.open(options, files, clock, error);
+    }
+};
+
+int runTracker(platform::Machine& machine, const Options& options, StationDevices& devices) {
     auto tracker = std::make_unique<Tracker>(machine, takeParameters(options.parameters));
+    ParallelDevice& parallel = devices.parallel;
+    RadioDevices& radio = devices.radio;
+    parallel.port->attachTo(machine.ports);
+    radio.attachSerial(machine.ports);
+    radio.attachReceiver(*parallel.port);
+    if (parallel.station && !radio.rigReceiver && radio.simReceiver)
+        parallel.station->addStateWriter(
+            [rx = radio.simReceiver.get()](std::ostream& o) { rx->writeState(o); });
+    // A refused target or a rig gone quiet is shown on the third message row;
+    // tracking goes on.
+    auto showOnRow3 = [&machine, t = tracker.get()](const std::string& text) {
+        t->messages.clearMessageLine(machine.display, 3);
+        machine.display.write(text);
+    };
+    if (auto* unit = dynamic_cast<platform::hamlib::RotctldUnit*>(parallel.lines.get()))
+        unit->showMessage = showOnRow3;
+    if (radio.rigReceiver) radio.rigReceiver->showMessage = showOnRow3;
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {
@@ -60,19 +92,19 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
     if (options.headless) {
         platform::VirtualClock clock(
             options.clock.value_or(*platform::parseDateTime(headlessDefaultClock)));
-        RadioDevices radio;
-        if (!radio.open(options, files, clock, error)) {
-            std::fprintf(stderr, "orbikon: %s\n", error.c_str());
-            return 1;
-        }
         auto runner = platform::headless::ScriptRunner::open(options.script, clock, error);
         if (!runner) {
             std::fprintf(stderr, "orbikon: %s\n", error.c_str());
             return platform::headless::scriptFailure;
         }
+        StationDevices devices;
+        if (!devices.open(options, files, clock, error)) {
+            std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+            return 1;
+        }
+        runner->attachStation(devices.parallel.station);
         platform::Machine machine(clock, *runner, files, options.adapter);
-        radio.attachSerial(machine.ports);
-        int code = runTracker(machine, options);
+        int code = runTracker(machine, options, devices);
         if (!runner->finish(machine) && code == 0) code = platform::headless::scriptFailure;
         return code;
     }
@@ -82,8 +114,9 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
         return 1;
     }
     platform::RealClock clock(options.clock);
-    RadioDevices radio;
-    if (!radio.open(options, files, clock, error)) {
+    // Device errors come before the window opens.
+    StationDevices devices;
+    if (!devices.open(options, files, clock, error)) {
         std::fprintf(stderr, "orbikon: %s\n", error.c_str());
         return 1;
     }
@@ -94,8 +127,7 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
         return 1;
     }
     platform::Machine machine(clock, *window, files, options.adapter);
-    radio.attachSerial(machine.ports);
-    return runTracker(machine, options);
+    return runTracker(machine, options, devices);
 }
 
 }  // namespace shell

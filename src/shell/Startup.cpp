@@ -43,7 +43,10 @@ TestStepAnswer testStepFromAnswer(double typed) {
 }
 
 Tracker::Tracker(platform::Machine& m, Parameters parameters)
-    : machine(m), params(std::move(parameters)), worldMap(m) {}
+    : machine(m),
+      params(std::move(parameters)),
+      worldMap(m),
+      rotator(m, config, messages, satellite, worldMap) {}
 
 void Tracker::clearRow(int row) {
     machine.display.gotoXY(1, row);
@@ -336,9 +339,11 @@ void Tracker::runStartup() {
                                    : params.param1 == "e" ? map::DirectionLineStyle::Off
                                                           : map::DirectionLineStyle::OnChange);
     timeKeeper.testStep = testStep;
-    antennaControl = false;
+    rotator.startupRotatorCheck();
+    antennaControl = rotator.antennaControl;
     startupPhase = false;
     d.textColor(14);
+    if (antennaControl) rotator.loadRotatorCalibration();
     messages.setRows(5, 7, 18);
     worldMap.geometry.setGraphicsScale(graphicsScale);
     d.clrScr();

@@ -15,6 +15,7 @@
 #include "map/WorldMap.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
+#include "rotator/Rotator.hpp"
 #include "shell/Parameters.hpp"
 
 namespace shell {
@@ -70,6 +71,9 @@ public:
     datafiles::PString<45> antennaAngleLabel;
     datafiles::PString<30> modeRangeLabel;
     datafiles::PString<30> modeTimesLabel;
+
+    orbit::Satellite satellite;
+    rotator::Rotator rotator;
 
 private:
     void helpLoop();

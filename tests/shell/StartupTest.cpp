@@ -169,7 +169,7 @@ TEST_F(StartupTest, QuickStartWritesOnlyTheTuningLine) {
     writeConfig(demoConfig());
     writeStationFiles();
     // F10 at the final wait: the program ends with 0 on a cleared screen.
-    machine().keyboard.pushExtended(platform::scan::F10);
+    frontEnd.f10AtWait = true;
     EXPECT_EQ(run({"s"}), 0);
     EXPECT_EQ(trackerParam1, "s");
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), "") << r;
@@ -179,7 +179,7 @@ TEST_F(StartupTest, FullStartUpEndsOnF10) {
     writeConfig(demoConfig());
     writeStationFiles();
     keys("ke ");
-    machine().keyboard.pushExtended(platform::scan::F10);
+    frontEnd.f10AtWait = true;
     EXPECT_EQ(run({}), 0);
 }
 
@@ -319,7 +319,7 @@ protected:
     datafiles::PString<13> sat1, sat2, start1, start2;
     int runPair(std::vector<std::string> words) {
         shell::Tracker tracker(machine(), shell::takeParameters(words));
-        machine().keyboard.pushExtended(platform::scan::F10);
+        frontEnd.f10AtWait = true;
         try {
             tracker.runStartup();
         } catch (const platform::ProgramExit& e) {
@@ -401,6 +401,7 @@ TEST_F(StartupTest, PcClockTakesTheZoneOfTheConfiguration) {
     writeStationFiles();
     ZoneRecordingClock pcClock;
     platform::Machine m(pcClock, frontEnd, platform::FileSystem(dir));
+    lpt1.attachTo(m.ports);
     shell::Tracker tracker(m, shell::takeParameters({"k"}));
     EXPECT_THROW(tracker.runStartup(), platform::ProgramExit);
     EXPECT_EQ(pcClock.zoneHours, 2);

@@ -27,6 +27,7 @@ class ScriptedKeys final : public platform::FrontEnd {
         script.push_back(std::string{'\0', static_cast<char>(scanCode)});
     }
     bool allRead() const { return script.empty(); }
+    bool f10AtWait = false;
 
     void pump(platform::Machine& machine, platform::Pump why) override {
         if (why != platform::Pump::KeyWait && why != platform::Pump::Poll) return;
@@ -34,8 +35,15 @@ class ScriptedKeys final : public platform::FrontEnd {
             for (char c : script.front()) machine.keyboard.push(static_cast<std::uint8_t>(c));
             script.pop_front();
         }
-        if (why == platform::Pump::KeyWait && machine.keyboard.empty())
+        if (why == platform::Pump::KeyWait && machine.keyboard.empty()) {
+            // F10 typed only once the program waits, so that no earlier poll takes it.
+            if (f10AtWait) {
+                f10AtWait = false;
+                machine.keyboard.pushExtended(platform::scan::F10);
+                return;
+            }
             throw platform::ProgramExit{noMoreKeys};
+        }
     }
     void holdStopScreen(platform::Machine&) override { ++stopScreensHeld; }
 

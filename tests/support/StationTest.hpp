@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/AzCalibrationRecord.hpp"
+#include "datafiles/ElCalibrationRecord.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
@@ -17,6 +19,8 @@
 #include "datafiles/TrackerConfig.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Machine.hpp"
+#include "platform/ParallelPort.hpp"
+#include "platform/sim/SimStation.hpp"
 #include "support/ScriptedKeys.hpp"
 #include "support/StationDir.hpp"
 
@@ -26,9 +30,14 @@ class StationTest : public ::testing::Test {
   protected:
     // The virtual PC, made at the first call; disk may be set before it.
     platform::Machine& machine(platform::Adapter adapter = platform::Adapter::Vga) {
-        if (!pc)
+        if (!pc) {
             pc = std::make_unique<platform::Machine>(clock, frontEnd,
                                                      platform::FileSystem(dir, disk), adapter);
+            // The simulated station answers on either port address, so the
+            // start-up's rotator check passes at once.
+            lpt1.attachTo(pc->ports);
+            lpt2.attachTo(pc->ports);
+        }
         return *pc;
     }
     void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -42,7 +51,7 @@ class StationTest : public ::testing::Test {
         dir.writeRecords(name, records);
     }
     // The data files the start-up reads besides TRCFG.DTA: one satellite, two
-    // stations, station 1 taken without asking, a one-run map.
+    // stations, station 1 taken without asking, a one-run map, rotator calibration.
     void writeStationFiles() {
         std::vector<datafiles::ElementRecord> elements(datafiles::ElementRecord::fileRecords);
         elements[0].name.assign("ISS");
@@ -67,6 +76,19 @@ class StationTest : public ::testing::Test {
         run.xStart = 300;
         run.xEnd = 340;
         writeRecords(std::string(datafiles::MapRun::fileName), std::vector<datafiles::MapRun>{run});
+        datafiles::AzCalibrationRecord az;
+        az.azCountLow = 10;
+        az.azCountHigh = 250;
+        az.azCountsPerDeg = 0.6;
+        az.azRefDeg = 180;
+        writeRecords(std::string(datafiles::AzCalibrationRecord::fileName),
+                     std::vector<datafiles::AzCalibrationRecord>{az});
+        datafiles::ElCalibrationRecord el;
+        el.elCountZero = 20;
+        el.elCountsPerDeg = 2;
+        el.elMaxDeg = 90;
+        writeRecords(std::string(datafiles::ElCalibrationRecord::fileName),
+                     std::vector<datafiles::ElCalibrationRecord>{el});
     }
     // Keys straight into the keyboard queue, ahead of the scripted ones.
     void keys(std::string_view utf8) {
@@ -84,6 +106,9 @@ class StationTest : public ::testing::Test {
     std::shared_ptr<platform::FileBackend> disk = platform::diskFiles();
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     ScriptedKeys frontEnd;
+    platform::sim::SimStation station{clock, platform::sim::SimSettings{}};
+    platform::ParallelPort lpt1{platform::lpt::base1, station};
+    platform::ParallelPort lpt2{platform::lpt::base2, station};
     std::unique_ptr<platform::Machine> pc;
 };
 

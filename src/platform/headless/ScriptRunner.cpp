@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -99,6 +101,86 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+std::vector<std::string_view> splitWords(std::string_view s) {
+    std::vector<std::string_view> out;
+    while (!(s = trim(s)).empty()) {
+        std::size_t end = s.find_first_of(" \t");
+        out.push_back(s.substr(0, end));
+        s = end == std::string_view::npos ? std::string_view{} : s.substr(end);
+    }
+    return out;
+}
+
+bool parseStation(std::string_view arg, ScriptLine& out, std::string& error) {
+    const auto w = splitWords(arg);
+    StationAction& a = out.station;
+    auto axis = [&](std::size_t i) {
+        if (w.size() > i && (w[i] == "az" || w[i] == "el")) {
+            a.channel = w[i] == "az" ? 0 : 1;
+            return true;
+        }
+        error = "station " + std::string(w[0]) + " needs az or el";
+        return false;
+    };
+    auto exactly = [&](std::size_t n) {
+        if (w.size() == n) return true;
+        error = "station " + std::string(w[0]) + ": wrong number of words";
+        return false;
+    };
+    if (w.empty()) {
+        error = "station needs what to do";
+        return false;
+    }
+    const std::string_view verb = w[0];
+    if (verb == "unit") {
+        if (!exactly(2)) return false;
+        if (w[1] != "on" && w[1] != "off") {
+            error = "station unit needs on or off";
+            return false;
+        }
+        a.verb = w[1] == "on" ? StationVerb::UnitOn : StationVerb::UnitOff;
+        return true;
+    }
+    if (verb == "manual" || verb == "auto" || verb == "jam" || verb == "free") {
+        a.verb = verb == "manual" ? StationVerb::Manual
+                 : verb == "auto" ? StationVerb::Auto
+                 : verb == "jam"  ? StationVerb::Jam
+                                  : StationVerb::Free;
+        return exactly(2) && axis(1);
+    }
+    if (verb == "turn") {
+        if (w.size() != 3 && w.size() != 4) return exactly(3);
+        if (!axis(1)) return false;
+        const std::string number(w[2]);
+        char* end = nullptr;
+        a.value = std::strtod(number.c_str(), &end);
+        if (number.empty() || *end != '\0' || !std::isfinite(a.value)) {
+            error = "station turn needs a number, not '" + number + "'";
+            return false;
+        }
+        if (w.size() == 4 && w[3] != "deg") {
+            error = "station turn: only 'deg' may follow the number";
+            return false;
+        }
+        a.verb = w.size() == 4 ? StationVerb::TurnDegrees : StationVerb::TurnCount;
+        // A count beyond 0..255 is a position no latch value reaches: the channel
+        // never trips, as a rotator that is not connected.
+        if (std::fabs(a.value) > 1e6) {
+            error = "station turn: the number is too large";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "save") {
+        if (!exactly(2)) return false;
+        a.verb = StationVerb::Save;
+        out.path = std::string(w[1]);
+        return true;
+    }
+    error = "unknown station action '" + std::string(verb) + "'";
+    return false;
+}
+
 // One script line; false with the reason in error.
 bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
     std::size_t space = line.find(' ');
@@ -112,7 +194,8 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
         std::string_view name;
         Command command;
     };
-    static constexpr std::array<Word, 10> words = {{{"key", Command::Key},
+    static constexpr std::array<Word, 11> words = {{{"key", Command::Key},
+                                                    {"station", Command::Station},
                                                     {"type", Command::Type},
                                                     {"line", Command::Line},
                                                     {"wait", Command::Wait},
@@ -197,6 +280,8 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
                 return false;
             }
             return true;
+        case Command::Station:
+            return parseStation(arg, out, error);
     }
     return false;
 }
@@ -319,8 +404,34 @@ bool ScriptRunner::save(Machine& machine, const ScriptLine& line) {
             return writeFile(line.path, soundLog(machine.speaker, clock.elapsedMs()));
         case Command::Png:
             return writePng(machine.display, line.path);
+        case Command::Station: {
+            if (line.station.verb != StationVerb::Save || !station) return true;
+            std::ostringstream saved;
+            station->writeState(saved);
+            return writeFile(line.path, saved.str());
+        }
         default:
             return true;
+    }
+}
+
+void ScriptRunner::operateStation(const ScriptLine& line) {
+    if (!station) fail(&line, "station lines need the simulated station (--parallel sim)");
+    const StationAction& a = line.station;
+    switch (a.verb) {
+        case StationVerb::UnitOn: station->setUnitOn(true); return;
+        case StationVerb::UnitOff: station->setUnitOn(false); return;
+        case StationVerb::Manual: station->setManual(a.channel, true); return;
+        case StationVerb::Auto: station->setManual(a.channel, false); return;
+        case StationVerb::Jam: station->setJammed(a.channel, true); return;
+        case StationVerb::Free: station->setJammed(a.channel, false); return;
+        case StationVerb::TurnCount: station->turnTo(a.channel, a.value); return;
+        case StationVerb::TurnDegrees:
+            if (!station->hasScale())
+                fail(&line, "station turn in degrees needs the rotator calibration files");
+            station->turnToDegrees(a.channel, a.value);
+            return;
+        case StationVerb::Save: return;
     }
 }
 
@@ -345,6 +456,10 @@ void ScriptRunner::start(Machine& machine, const ScriptLine& line) {
             return;
         case Command::Quit:
             throw ProgramExit{0};
+        case Command::Station:
+            operateStation(line);
+            if (!save(machine, line)) fail(&line, "cannot write " + line.path);
+            return;
         default:
             if (!save(machine, line)) fail(&line, "cannot write " + line.path);
             return;

@@ -12,10 +12,21 @@
 
 #include "platform/Clock.hpp"
 #include "platform/FrontEnd.hpp"
+#include "platform/sim/SimStation.hpp"
 
 namespace platform::headless {
 
-enum class Command { Key, Type, Line, Wait, Until, Text, Attrs, Sounds, Png, Quit };
+enum class Command { Key, Type, Line, Wait, Until, Text, Attrs, Sounds, Png, Quit, Station };
+
+// A hand on the simulated station: "station unit on|off", "station manual|auto
+// az|el", "station turn az|el COUNT" or "... DEGREES deg", "station jam|free
+// az|el", "station save FILE".
+enum class StationVerb { UnitOn, UnitOff, Manual, Auto, TurnCount, TurnDegrees, Jam, Free, Save };
+struct StationAction {
+    StationVerb verb = StationVerb::UnitOn;
+    int channel = 0;  // 0 azimuth, 1 elevation
+    double value = 0;
+};
 
 struct ScriptLine {
     int number = 0;  // line in the script, from 1
@@ -24,6 +35,7 @@ struct ScriptLine {
     std::string text;     // Until: CP437 text to look for
     std::string path;     // Text, Attrs, Sounds, Png: output file (UTF-8, relative to the cwd)
     std::int64_t ms = 0;  // Wait, Until: virtual milliseconds
+    StationAction station;  // Station (Save writes to path)
 };
 
 // Reads a script; on the first bad line false, with "LINE: what is wrong" in error.
@@ -43,6 +55,8 @@ class ScriptRunner final : public FrontEnd {
                  std::ostream& messages);
 
     void pump(Machine& machine, Pump why) override;
+    // The station the script's station lines operate; without one they fail.
+    void attachStation(sim::SimStation* simStation) { station = simStation; }
 
     // Called once the program has ended, by return or ProgramExit: saves what the
     // script's remaining text, attrs, sounds and png lines ask for, skipping the
@@ -64,6 +78,7 @@ class ScriptRunner final : public FrontEnd {
     [[noreturn]] void fail(const ScriptLine* line, const std::string& message);
     bool save(Machine& machine, const ScriptLine& line);
     void start(Machine& machine, const ScriptLine& line);
+    void operateStation(const ScriptLine& line);
 
     std::string name;
     std::vector<ScriptLine> lines;
@@ -80,6 +95,7 @@ class ScriptRunner final : public FrontEnd {
     std::int64_t lastElapsedMs = -1;
     std::size_t lastQueueSize = 0;
     std::int64_t stalled = 0;
+    sim::SimStation* station = nullptr;
 };
 
 }  // namespace platform::headless

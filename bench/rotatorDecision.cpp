@@ -1,0 +1,194 @@
+// The antenna decision and execution of one tracking pass: with the simulated
+// rotators standing at their targets, and a pass followed through the rotctld
+// emulation (Debian's rotctld with its dummy rotator on 127.0.0.1), where the
+// longest pass shows that the loop never waits on the network.
+
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchSupport.hpp"
+#include "datafiles/Messages.hpp"
+#include "map/WorldMap.hpp"
+#include "orbit/Satellite.hpp"
+#include "platform/Machine.hpp"
+#include "platform/ParallelPort.hpp"
+#include "platform/hamlib/RotctldUnit.hpp"
+#include "platform/sim/SimStation.hpp"
+#include "rotator/Rotator.hpp"
+
+extern char** environ;
+
+namespace {
+
+datafiles::LoadedConfig benchConfig() {
+    datafiles::LoadedConfig c;
+    c.file.antennaThreshold = 5;
+    c.azTurnHours = 60.0 / 3600;
+    c.elTurnHours = 40.0 / 3600;
+    c.lptDataPort = 0x378;
+    c.lptStatusPort = 0x379;
+    c.lptControlPort = 0x37A;
+    return c;
+}
+
+rotator::Calibration benchCalibration() {
+    datafiles::AzCalibrationRecord az;
+    az.azCountLow = 10;
+    az.azCountHigh = 250;
+    az.azCountsPerDeg = 0.6667;
+    az.azRefDeg = 180;
+    az.azEndMargin = 2;
+    datafiles::ElCalibrationRecord el;
+    el.elControlMinDeg = 3;
+    el.elMaxDeg = 90;
+    el.elCountZero = 20;
+    el.elCountsPerDeg = 2;
+    return rotator::Calibration::from(az, el);
+}
+
+// The rotator on a machine and a port, as the tracker holds them.
+struct Rig {
+    explicit Rig(platform::Clock& clock, platform::ParallelLines& lines)
+        : machine(clock, frontEnd),
+          port(0x378, lines),
+          worldMap(machine),
+          rot(machine, config, messages, satellite, worldMap) {
+        port.attachTo(machine.ports);
+        machine.display.openGraphics();
+        worldMap.setGraphics(1, 2);
+        rot.calibration = benchCalibration();
+        rot.controlMinElevation = rot.controlMinElevationBase = 3;
+        rot.antennaControl = true;
+    }
+    platform::NullFrontEnd frontEnd;
+    platform::Machine machine;
+    platform::ParallelPort port;
+    datafiles::LoadedConfig config = benchConfig();
+    datafiles::MessageLines messages;
+    orbit::Satellite satellite;
+    map::WorldMap worldMap;
+    rotator::Rotator rot;
+};
+
+void decisionAtTarget(benchmark::State& state) {
+    platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"), 0);
+    const rotator::CalibrationScale scale(benchCalibration());
+    platform::sim::SimSettings s;
+    s.scale = &scale;
+    platform::sim::SimStation station(clock, s);
+    Rig rig(clock, station);
+    rig.satellite.look.azimuth = 100;
+    rig.satellite.look.elevation = 20;
+    rig.rot.resetForNewSatellite();
+    // Commanded, then turned there: every later pass finds both at target.
+    for (int i = 0; i < 3; ++i) rig.rot.antennaDecision();
+    clock.advanceMicros(120'000'000);
+    rig.rot.antennaDecision();
+    const long before = bench::allocations.load();
+    for (auto _ : state) {
+        rig.rot.antennaDecision();
+        benchmark::DoNotOptimize(rig.rot.azSupervisionState);
+    }
+    state.counters["allocations"] = static_cast<double>(bench::allocations.load() - before);
+    if (rig.rot.azMoveRequest || rig.rot.azSupervisionState != rotator::idle)
+        state.SkipWithError("the rotators were not at their targets");
+}
+BENCHMARK(decisionAtTarget)->Unit(benchmark::kMicrosecond);
+
+int freePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// A pass of 3000 tracking passes a millisecond apart, the azimuth sweeping 180
+// degrees and the elevation rising to 60 and back; the longest pass is the figure.
+std::chrono::steady_clock::duration followPass(platform::Clock& clock,
+                                               platform::ParallelLines& lines) {
+    Rig rig(clock, lines);
+    std::chrono::steady_clock::duration longest{};
+    rig.rot.resetForNewSatellite();
+    for (int i = 0; i < 3000; ++i) {
+        rig.satellite.look.azimuth = std::round(90 + i * 0.06);
+        rig.satellite.look.elevation = std::round(60 - std::abs(i - 1500) * 0.038);
+        const auto t0 = std::chrono::steady_clock::now();
+        rig.rot.antennaDecision();
+        longest = std::max(longest, std::chrono::steady_clock::now() - t0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return longest;
+}
+
+// The same pass on the simulated station, for comparison: what the drawing of
+// the direction line and the markers costs without any network behind the port.
+void simulatedPass(benchmark::State& state) {
+    platform::RealClock clock;
+    const rotator::CalibrationScale scale(benchCalibration());
+    platform::sim::SimSettings s;
+    s.scale = &scale;
+    platform::sim::SimStation station(clock, s);
+    std::chrono::steady_clock::duration longest{};
+    for (auto _ : state) longest = followPass(clock, station);
+    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
+}
+BENCHMARK(simulatedPass)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void rotctldPass(benchmark::State& state) {
+    const int tcpPort = freePort();
+    std::string portText = std::to_string(tcpPort);
+    std::vector<std::string> args = {"rotctld", "-m", "1", "-T", "127.0.0.1", "-t", portText};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "rotctld", nullptr, nullptr, argv.data(), environ) != 0) {
+        state.SkipWithError("rotctld is not installed");
+        return;
+    }
+    const rotator::CalibrationScale scale(benchCalibration());
+    std::unique_ptr<platform::hamlib::RotctldUnit> unit;
+    std::string error;
+    for (int i = 0; i < 100 && !unit; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        unit = platform::hamlib::RotctldUnit::open("127.0.0.1", tcpPort, scale, error);
+    }
+    if (!unit) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    platform::RealClock clock;
+    std::chrono::steady_clock::duration longest{};
+    for (auto _ : state) longest = followPass(clock, *unit);
+    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
+    state.counters["targetsSent"] = unit->positionCommandsSent();
+    unit.reset();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+BENCHMARK(rotctldPass)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runThenPrint(argc, argv, [] {});
+}

@@ -1,0 +1,204 @@
+// Automatic pointing: the minimum elevation, the threshold, the targets latched,
+// the pointing correction and the manual read-outs.
+
+#include <cmath>
+
+#include "RotatorFixture.hpp"
+
+namespace rotatortest {
+namespace {
+
+TEST_F(RotatorTest, MinimumElevationHasHysteresis) {
+    auto& rot = rig();
+    unit.atTarget = [](int, int) { return true; };
+    rot.antennaControl = true;
+    rot.resetForNewSatellite();
+    look(100, 3);
+    rot.antennaDecision();
+    rot.antennaDecision();
+    EXPECT_EQ(at(48, 25, 25), "Ohjaus, kun korkeus >   5");
+    EXPECT_FALSE(rot.azMoveRequest);
+    EXPECT_FALSE(rot.elMoveRequest);
+
+    look(100, 6);
+    rot.antennaDecision();
+    EXPECT_DOUBLE_EQ(rot.controlMinElevation, 0);
+    EXPECT_TRUE(rot.elMoveRequest);
+    EXPECT_EQ(unit.latches.target[1], 32);  // 20 + 2 x 6
+
+    look(100, 1);
+    rot.antennaDecision();
+    EXPECT_DOUBLE_EQ(rot.controlMinElevation, 0);
+    EXPECT_EQ(at(48, 25, 22), "Korkeus: Ohjaus valmis");
+
+    look(100, 0);
+    rot.antennaDecision();
+    EXPECT_DOUBLE_EQ(rot.controlMinElevation, 5);
+    EXPECT_EQ(at(48, 25, 25), "Ohjaus, kun korkeus >   5");
+}
+
+TEST_F(RotatorTest, BelowTheMinimumWithAManualAxisKeepsTheRequests) {
+    auto& rot = rig();
+    unit.manual[0] = true;
+    rot.antennaControl = true;
+    rot.resetForNewSatellite();
+    look(100, 3);
+    rot.antennaDecision();
+    rot.azMoveRequest = true;
+    rot.antennaDecision();
+    EXPECT_TRUE(rot.azMoveRequest);
+    EXPECT_NE(at(48, 25, 6), "Ohjaus");
+}
+
+struct ThresholdCase {
+    const char* name;
+    double from;
+    double to;
+    bool request;
+    double allowedHours;  // of the request; unused without one
+};
+
+class Threshold : public RotatorTest, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(Threshold, RequestsAMoveOnlyBeyondItAndAllowsTimeForThePlainDifference) {
+    const auto& c = GetParam();
+    unit.atTarget = [](int, int) { return true; };
+    auto& rot = tracking(c.from, 20);
+    ASSERT_EQ(rot.azSupervisionState, rotator::idle);
+    look(c.to, 20);
+    rot.antennaDecision();
+    EXPECT_EQ(rot.azMoveRequest, c.request);
+    if (c.request) {
+        EXPECT_NEAR(rot.azAllowedHours, c.allowedHours, 1e-12);
+        EXPECT_DOUBLE_EQ(rot.azCommanded, c.to);
+    } else {
+        EXPECT_DOUBLE_EQ(rot.azCommanded, c.from);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Threshold,
+    ::testing::Values(ThresholdCase{"within", 100, 104, false, 0},
+                      ThresholdCase{"beyond", 100, 106, true, 6 * 0.025 / 360 + 0.002},
+                      ThresholdCase{"acrossNorthNoWrap", 359, 2, true, 357 * 0.025 / 360 + 0.002},
+                      ThresholdCase{"move36Degrees", 0, 36, true, 0.0045}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(RotatorTest, AMoveOfMoreThanHalfTheSpanGetsTheFullTurnTime) {
+    unit.atTarget = [](int, int) { return true; };
+    auto& rot = tracking(180, 20);  // count 14
+    rot.supervisionCheck();
+    rot.azFullAllowance = false;
+    look(170, 20);  // count 220
+    rot.antennaDecision();
+    EXPECT_TRUE(rot.azFullAllowance);
+    rot.supervisionCheck();
+    EXPECT_DOUBLE_EQ(rot.azAllowedHours, 0.025);
+}
+
+TEST_F(RotatorTest, CorrectionsReachTheLatches) {
+    auto& rot = tracking(100, 20);
+    rot.azCorrection = 10;
+    rot.elCorrection = -10;
+    rot.azForce = rot.elForce = true;
+    look(355, 6);
+    rot.antennaDecision();
+    EXPECT_EQ(unit.latches.target[0], std::lround(rot.calibration.azimuthToCount(5)));
+    EXPECT_DOUBLE_EQ(rot.elDesired, 0);
+    EXPECT_EQ(unit.latches.target[1], 20);
+    EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 5);
+}
+
+TEST_F(RotatorTest, ElevationAboveTheMaximumIsLowered) {
+    auto& rot = tracking(100, 20);
+    rot.calibration.elMaxDeg = 60;
+    rot.elForce = true;
+    look(100, 75);
+    rot.antennaDecision();
+    EXPECT_DOUBLE_EQ(rot.elDesired, 60);
+    EXPECT_EQ(unit.latches.target[1], 140);
+}
+
+TEST_F(RotatorTest, UnitOffShowsNoControlAndLatchesNothing) {
+    auto& rot = tracking(100, 20);
+    unit.unitOn = false;
+    unit.log.clear();
+    rot.azForce = rot.elForce = true;
+    look(200, 40);
+    rot.antennaDecision();
+    for (const auto& a : unit.log) EXPECT_NE(a.kind, 'D');
+    EXPECT_EQ(at(14, 25, 31), "Suunta: Ei ohjausta            ");
+    EXPECT_EQ(at(48, 25, 31), "Korkeus: Ei ohjausta           ");
+}
+
+TEST_F(RotatorTest, AntennaControlOffDoesNothingOnTheBus) {
+    auto& rot = rig();
+    look(100, 20);
+    rot.antennaDecision();
+    EXPECT_TRUE(unit.log.empty());
+}
+
+TEST_F(RotatorTest, CorrectionDialogueAsksOnlyTheAutomaticAxis) {
+    unit.manual[0] = true;
+    auto& rot = tracking(100, 20);
+    ASSERT_FALSE(rot.azAuto);
+    ASSERT_TRUE(rot.elAuto);
+    rot.elCorrection = 2;
+    type("x\r7\r");
+    rot.editPointingCorrection();
+    EXPECT_DOUBLE_EQ(rot.azCorrection, 0);
+    EXPECT_DOUBLE_EQ(rot.elCorrection, 7);
+    EXPECT_TRUE(rot.azForce && rot.elForce);
+    EXPECT_EQ(at(4, 24, 70), std::string(70, ' '));
+}
+
+TEST_F(RotatorTest, CorrectionDialoguePromptShowsTheValueKeptAfterABadEntry) {
+    auto& rot = tracking(100, 20);
+    rot.azCorrection = 3;
+    type("abc\r");
+    EXPECT_THROW(rot.editPointingCorrection(), platform::ProgramExit);
+    EXPECT_EQ(at(14, 24, 24), "Suuntakorjaus (on   3) ?");
+    EXPECT_DOUBLE_EQ(rot.azCorrection, 3);
+}
+
+TEST_F(RotatorTest, ManualAzimuthReadOut) {
+    unit.manual[0] = true;
+    auto& rot = rig();
+    rot.azManualReading = 123;
+    unit.position[0] = 3;  // too low to be believed: the last reading stays
+    rot.selectRotatorChannel(0);
+    rot.manualAzimuthCheck();
+    EXPECT_EQ(at(14, 25, 30), "Manual Suunta: 123" + std::string(12, ' '));
+    EXPECT_FALSE(rot.azAuto);
+    unit.position[0] = 130;
+    rot.manualAzimuthCheck();
+    EXPECT_DOUBLE_EQ(rot.azManualReading, 20);
+    EXPECT_EQ(at(14, 25, 18), "Manual Suunta:  20");
+    EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 20);
+    unit.position[0] = 300;
+    rot.manualAzimuthCheck();
+    EXPECT_EQ(at(14, 25, 31), "Suunta: ???                    ");
+    EXPECT_DOUBLE_EQ(rot.azManualReading, 20);
+}
+
+TEST_F(RotatorTest, ManualElevationReadOutAndTheWayBack) {
+    unit.manual[1] = true;
+    auto& rot = rig();
+    rot.elSupervisionState = rotator::moving;
+    unit.position[1] = 60;
+    rot.selectRotatorChannel(1);
+    const auto before = clock.elapsedMs();
+    rot.manualElevationCheck();
+    EXPECT_EQ(clock.elapsedMs(), before);  // the elevation read-out does not wait
+    EXPECT_DOUBLE_EQ(rot.elManualReading, 20);
+    EXPECT_EQ(at(48, 25, 30), "Manual Korkeus:  20" + std::string(11, ' '));
+    EXPECT_EQ(rot.elSupervisionState, rotator::idle);
+    unit.manual[1] = false;
+    rot.manualElevationCheck();
+    EXPECT_TRUE(rot.elAuto);
+    EXPECT_TRUE(rot.elForce);
+    EXPECT_EQ(at(48, 25, 31), std::string(31, ' '));
+}
+
+}  // namespace
+}  // namespace rotatortest

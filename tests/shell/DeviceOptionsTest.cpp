@@ -1,0 +1,101 @@
+// The parallel-port device options and the device they open.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datafiles/TrackerConfig.hpp"
+#include "shell/Options.hpp"
+#include "shell/ParallelDevice.hpp"
+
+namespace {
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool ok;
+    const char* parallel;  // or the error
+};
+
+class DeviceOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(DeviceOptions, ParseOrNameTheMistake) {
+    const auto& c = GetParam();
+    shell::Options o;
+    std::string error;
+    ASSERT_EQ(shell::parseOptions(c.args, o, error), c.ok) << error;
+    if (c.ok)
+        EXPECT_EQ(o.parallel, c.parallel);
+    else
+        EXPECT_EQ(error, c.parallel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceOptions,
+    ::testing::Values(
+        OptionCase{"simByDefault", {}, true, "sim"},
+        OptionCase{"none", {"--parallel", "none"}, true, "none"},
+        OptionCase{"ppdev", {"--parallel", "ppdev:/dev/parport0"}, true, "ppdev:/dev/parport0"},
+        OptionCase{"ppdevWithoutPath",
+                   {"--parallel", "ppdev:"},
+                   false,
+                   "--parallel: wants sim, none or ppdev:PATH, not \"ppdev:\""},
+        OptionCase{"rotctldWithParallel",
+                   {"--parallel", "sim", "--rotctld", "127.0.0.1:4533"},
+                   false,
+                   "--rotctld is the device on the parallel port; leave out --parallel"},
+        OptionCase{"rotctldWithoutPort",
+                   {"--rotctld", "localhost"},
+                   false,
+                   "--rotctld: wants HOST:PORT, not \"localhost\""},
+        OptionCase{"rotctldPortTooBig",
+                   {"--rotctld", "h:70000"},
+                   false,
+                   "--rotctld: wants HOST:PORT, not \"h:70000\""},
+        OptionCase{"simTurnNegative",
+                   {"--sim-turn", "60,-1"},
+                   false,
+                   "--sim-turn: wants two positive seconds AZ,EL, not \"60,-1\""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ParallelDeviceOpen, SimSitsAtTheConfiguredPortAndTakesTheTurnTimes) {
+    const auto dir = std::filesystem::temp_directory_path() / "orbikon-device-options";
+    std::filesystem::create_directories(dir);
+    datafiles::TrackerConfig c;
+    c.lptNumber = 2;
+    c.azTurnSeconds = 20;
+    auto b = c.encode();
+    std::ofstream(dir / "TRCFG.DTA", std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"), 0);
+    shell::Options o;
+    shell::ParallelDevice d;
+    std::string error;
+    ASSERT_TRUE(shell::openParallelDevice(o, platform::FileSystem(dir), clock, d, error)) << error;
+    EXPECT_EQ(d.port->base(), 0x278);
+    ASSERT_NE(d.station, nullptr);
+    EXPECT_FALSE(d.station->hasScale());  // no calibration files here
+    platform::PortBus bus;
+    d.port->attachTo(bus);
+    EXPECT_EQ(bus.in8(0x279) & 0x80, 0);  // so no rotators either: the unit is off
+    d.station->setUnitOn(true);
+    // Without calibration a turn is the latch's 256 counts: here in 10 s.
+    bus.out8(0x27A, 0x0C);
+    bus.out8(0x278, 128);
+    bus.out8(0x27A, 0x0D);
+    clock.advanceMicros(5'000'000);
+    EXPECT_NEAR(d.station->position(0), 128, 1e-9);
+
+    o.rotctld = "127.0.0.1:1";
+    shell::ParallelDevice r;
+    EXPECT_FALSE(shell::openParallelDevice(o, platform::FileSystem(dir), clock, r, error));
+    EXPECT_EQ(error,
+              "--rotctld converts counts to degrees with ANTACTRL.DTA, which is missing "
+              "or unusable in the station directory");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
