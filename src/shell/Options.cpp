@@ -13,6 +13,9 @@ const char* const usageText =
     "options:\n"
     "  --headless            run without a window, driven by --script\n"
     "  --script FILE         headless script (see docs/running.md)\n"
+    "  --terminal[=symbols|sixel|kitty]\n"
+    "                        run in this terminal (the graphics chosen from it, or as given)\n"
+    "  --terminal-tones      in the terminal, ring the bell as each tone starts\n"
     "  --clock \"YYYY-MM-DD hh:mm:ss\"\n"
     "                        start the PC clock at this local date and time\n"
     "  --adapter vga|cga|ega|hercules|none\n"
@@ -36,6 +39,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--terminal" || a.rfind("--terminal=", 0) == 0) {
+            o.terminal = true;
+            o.terminalGraphics = a.size() > 10 ? a.substr(11) : "";
+            if (a.size() > 10 && o.terminalGraphics != "symbols" && o.terminalGraphics != "sixel" &&
+                o.terminalGraphics != "kitty") {
+                error = "--terminal= wants symbols, sixel or kitty, not \"" + o.terminalGraphics + "\"";
+                return false;
+            }
+        } else if (a == "--terminal-tones") {
+            o.terminalTones = true;
         } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--dir") {
@@ -68,6 +81,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (o.headless && o.script.empty()) {
         error = "--headless needs --script FILE";
+        return false;
+    }
+    if (o.headless && o.terminal) {
+        error = "--headless and --terminal exclude each other";
         return false;
     }
     if (!o.headless && !o.script.empty()) {

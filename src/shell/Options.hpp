@@ -14,6 +14,9 @@ namespace shell {
 struct Options {
     bool help = false;
     bool headless = false;
+    bool terminal = false;
+    std::string terminalGraphics;  // "", "symbols", "sixel" or "kitty"
+    bool terminalTones = false;
     std::string script;
     std::optional<platform::DateTime> clock;
     platform::Adapter adapter = platform::Adapter::Vga;
