@@ -2,6 +2,8 @@
 
 #include <chafa.h>
 
+#include <algorithm>
+
 #include "platform/Cp437.hpp"
 #include "platform/Fonts.hpp"
 
@@ -51,7 +53,11 @@ ChafaCanvasConfig* newConfig(int cols, int rows) {
 
 }  // namespace
 
-Picture::Picture(GraphicsProtocol p, SymbolSet set) : protocol(p), chafa(std::make_unique<Chafa>()) {
+Picture::Picture(GraphicsProtocol p, SymbolSet set)
+    : protocol(p),
+      blocksX(set == SymbolSet::HalfBlocks ? 1 : 2),
+      blocksY(set == SymbolSet::Sextants ? 3 : 2),
+      chafa(std::make_unique<Chafa>()) {
     chafa->symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(chafa->symbols, tagsFor(set));
     chafa->termInfo = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
@@ -87,15 +93,69 @@ bool cellShowsText(const Display& display, int col, int row, int& fg) {
     return true;
 }
 
-void Picture::symbols(const std::vector<std::uint8_t>& pixels, int width, int height, Frame& frame,
-                      int frameRow) {
-    const int rows = frame.height - frameRow;
+int blockColour(const std::array<int, 16>& counts) {
+    int total = 0;
+    int main = 0;
+    for (int i = 0; i < 16; ++i) {
+        total += counts[static_cast<std::size_t>(i)];
+        if (counts[static_cast<std::size_t>(i)] > counts[static_cast<std::size_t>(main)]) main = i;
+    }
+    if (counts[static_cast<std::size_t>(main)] * 4 < total * 3) return main;
+    int feature = -1;
+    for (int i = 0; i < 16; ++i)
+        if (i != main && counts[static_cast<std::size_t>(i)] > 0 &&
+            (feature < 0 ||
+             counts[static_cast<std::size_t>(i)] > counts[static_cast<std::size_t>(feature)]))
+            feature = i;
+    return feature < 0 ? main : feature;
+}
+
+void Picture::symbols(const Display& display, int y0, int y1, Frame& frame, int frameRow,
+                      int rows) {
+    // Reduce the picture to the symbols' sub-cells first, each block to one colour,
+    // and hand chafa the blocks at its own 8x8 working size of a cell, so that it
+    // picks each cell's symbol and colours from exact blocks without resampling.
+    const int w = display.width();
+    const auto& px = display.framebuffer();
+    const int gx = frame.width * blocksX;
+    const int gy = rows * blocksY;
+    const int srcH = y1 - y0;
+    const int outW = frame.width * 8;
+    const int outH = rows * 8;
+    rgba.resize(static_cast<std::size_t>(outW * outH * 4));
+    for (int by = 0; by < gy; ++by) {
+        const int ya = y0 + by * srcH / gy;
+        const int yb = std::max(ya + 1, y0 + (by + 1) * srcH / gy);
+        const int cellRow = by / blocksY;
+        const int sub = by % blocksY;
+        const int oya = cellRow * 8 + sub * 8 / blocksY;
+        const int oyb = cellRow * 8 + (sub + 1) * 8 / blocksY;
+        for (int bx = 0; bx < gx; ++bx) {
+            const int xa = bx * w / gx;
+            const int xb = std::max(xa + 1, (bx + 1) * w / gx);
+            std::array<int, 16> counts{};
+            for (int y = ya; y < yb; ++y)
+                for (int x = xa; x < xb; ++x)
+                    ++counts[px[static_cast<std::size_t>(y * w + x)] & 15];
+            const std::uint32_t p = display.paletteRgb(blockColour(counts));
+            const int oxa = bx * 8 / blocksX;
+            const int oxb = (bx + 1) * 8 / blocksX;
+            for (int oy = oya; oy < oyb; ++oy)
+                for (int ox = oxa; ox < oxb; ++ox) {
+                    std::uint8_t* q = &rgba[static_cast<std::size_t>((oy * outW + ox) * 4)];
+                    q[0] = static_cast<std::uint8_t>(p >> 16);
+                    q[1] = static_cast<std::uint8_t>(p >> 8);
+                    q[2] = static_cast<std::uint8_t>(p);
+                    q[3] = 255;
+                }
+        }
+    }
     ChafaCanvasConfig* config = newConfig(frame.width, rows);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_symbol_map(config, chafa->symbols);
     ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.data(), width,
-                                 height, width * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), outW, outH,
+                                 outW * 4);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < frame.width; ++x) {
             int fg = 0;
@@ -104,42 +164,34 @@ void Picture::symbols(const std::vector<std::uint8_t>& pixels, int width, int he
             TermCell& c = frame.at(x, frameRow + y);
             c.ch = chafa_canvas_get_char_at(canvas, x, y);
             c.fg = static_cast<std::uint8_t>(nearestPcColour(static_cast<std::uint32_t>(fg)));
-            c.bg = static_cast<std::uint8_t>(bg < 0 ? 0 : nearestPcColour(static_cast<std::uint32_t>(bg)));
+            c.bg = static_cast<std::uint8_t>(
+                bg < 0 ? 0 : nearestPcColour(static_cast<std::uint32_t>(bg)));
             c.blink = false;
         }
     chafa_canvas_unref(canvas);
     chafa_canvas_config_unref(config);
 }
 
-void Picture::cellMap(const Display& display, const std::vector<std::uint32_t>& rgb, Frame& frame,
-                      int firstRow, int count) {
+void Picture::cellMap(const Display& display, Frame& frame, int firstRow, int count) {
     const int h = display.cellHeight();
-    const int w = display.width();
-    // Symbols for the band, then the text cells over them.
-    toRgba(rgb, w, firstRow * h, (firstRow + count) * h, rgba);
-    Frame band;
-    band.resize(frame.width, count);
-    symbols(rgba, w, count * h, band, 0);
+    symbols(display, firstRow * h, (firstRow + count) * h, frame, firstRow, count);
+    // The text cells over the symbols.
     const int bg = nearestPcColour(display.paletteRgb(0));
-    for (int y = 0; y < count; ++y)
+    for (int y = firstRow; y < firstRow + count && y < Display::rows; ++y)
         for (int x = 0; x < frame.width; ++x) {
-            TermCell c = band.at(x, y);
-            const int row = firstRow + y + 1;
             int fg = 0;
-            if (row <= Display::rows && cellShowsText(display, x + 1, row, fg)) {
-                char32_t u = cp437ToUnicode[display.cell(x + 1, row).ch];
-                c.ch = u == 0 ? U' ' : u;
-                c.fg = static_cast<std::uint8_t>(nearestPcColour(display.paletteRgb(fg)));
-                c.bg = static_cast<std::uint8_t>(bg);
-                c.blink = false;
-            }
-            frame.at(x, firstRow + y) = c;
+            if (!cellShowsText(display, x + 1, y + 1, fg)) continue;
+            TermCell& c = frame.at(x, y);
+            const char32_t u = cp437ToUnicode[display.cell(x + 1, y + 1).ch];
+            c.ch = u == 0 ? U' ' : u;
+            c.fg = static_cast<std::uint8_t>(nearestPcColour(display.paletteRgb(fg)));
+            c.bg = static_cast<std::uint8_t>(bg);
+            c.blink = false;
         }
 }
 
-void Picture::scaled(const Display& display, const std::vector<std::uint32_t>& rgb, Frame& frame) {
-    toRgba(rgb, display.width(), 0, display.height(), rgba);
-    symbols(rgba, display.width(), display.height(), frame, 0);
+void Picture::scaled(const Display& display, Frame& frame) {
+    symbols(display, 0, display.height(), frame, 0, frame.height);
 }
 
 void Picture::image(const Display& display, const std::vector<std::uint32_t>& rgb, int cols,

@@ -35,6 +35,14 @@ int nearestPcColour(std::uint32_t rgb) {
     return best;
 }
 
+namespace {
+// Cells that look the same on the terminal: a blank has no foreground to see.
+bool sameLook(const TermCell& a, const TermCell& b) {
+    if (a.ch != b.ch || a.bg != b.bg) return false;
+    return a.ch == U' ' || (a.fg == b.fg && a.blink == b.blink);
+}
+}  // namespace
+
 void TermScreen::forget() {
     valid = false;
     attrKnown = false;
@@ -60,6 +68,8 @@ void TermScreen::moveTo(int x, int y, std::string& out) {
 
 void TermScreen::setAttributes(const TermCell& c, std::string& out) {
     if (attrKnown && attr.fg == c.fg && attr.bg == c.bg && attr.blink == c.blink) return;
+    // A blank shows its background only.
+    if (attrKnown && c.ch == U' ' && attr.bg == c.bg) return;
     out += "\x1b[0;";
     const bool bright = (c.fg & 8) != 0;
     if (style == ColourStyle::BoldBright) {
@@ -84,7 +94,7 @@ void TermScreen::draw(const Frame& frame, int originX, int originY, std::string&
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
             const TermCell& c = frame.at(x, y);
-            if (!whole && shown.at(x, y) == c) continue;
+            if (!whole && sameLook(shown.at(x, y), c)) continue;
             moveTo(originX + x, originY + y, out);
             setAttributes(c, out);
             appendUtf8(out, c.ch);

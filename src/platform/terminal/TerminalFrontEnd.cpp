@@ -112,9 +112,6 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
         }
     }
     if (first < 0) return;
-    int rgbWidth = 0;
-    int rgbHeight = 0;
-    display.render(rgb, rgbWidth, rgbHeight);
     shownPixels = px;
     shownPalette = palette;
 
@@ -122,17 +119,20 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
         if (frame.width != l.width || frame.height != l.height) frame.resize(l.width, l.height);
         if (first < l.height) {
             const int count = std::min(last, l.height - 1) - first + 1;
-            picture.cellMap(display, rgb, frame, first, count);
+            picture.cellMap(display, frame, first, count);
         }
         screen.draw(frame, l.x, l.y, out);
         return;
     }
     if (proto == GraphicsProtocol::Symbols) {
         if (frame.width != l.width || frame.height != l.height) frame.resize(l.width, l.height);
-        picture.scaled(display, rgb, frame);
+        picture.scaled(display, frame);
         screen.draw(frame, l.x, l.y, out);
         return;
     }
+    int rgbWidth = 0;
+    int rgbHeight = 0;
+    display.render(rgb, rgbWidth, rgbHeight);
     if (proto == GraphicsProtocol::Kitty) out += kittyDeleteAll;
     out += "\x1b[" + std::to_string(l.y + 1) + ';' + std::to_string(l.x + 1) + 'H';
     picture.image(display, rgb, l.width, l.height, cellW > 0 ? cellW : 8, cellH > 0 ? cellH : 16,
