@@ -41,6 +41,8 @@ struct ChoiceCase {
     GraphicsProtocol protocol;
     SymbolSet symbols;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Choice : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -78,6 +80,8 @@ struct LayoutCase {
     Layout::Kind kind;
     int x, y, width, height;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Layouts : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -228,6 +232,8 @@ struct BlockCase {
     std::vector<std::pair<int, int>> pixels;  // colour, count
     int shown;
 };
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Blocks : public ::testing::TestWithParam<BlockCase> {};
 

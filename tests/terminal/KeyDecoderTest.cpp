@@ -16,6 +16,8 @@ struct KeyCase {
     std::string bytes;
     std::string dos;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TerminalKeys : public ::testing::TestWithParam<KeyCase> {};
 

@@ -21,6 +21,8 @@ struct CellCase {
     int bg;
     bool blink;
 };
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TextCells : public ::testing::TestWithParam<CellCase> {};
 
@@ -61,6 +63,8 @@ struct ColourCase {
     ColourStyle style;
     std::string sgr;
 };
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Colours : public ::testing::TestWithParam<ColourCase> {};
 

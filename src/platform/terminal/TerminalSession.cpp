@@ -110,8 +110,10 @@ constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUI
 
 void setLeave(bool linuxConsole, const std::string& extra) {
     std::string leave = extra + leaveTail;
-    // The kernel's console has no second screen to go back from: leave it clear.
-    leave += linuxConsole ? "\x1b[H\x1b[2J" : "\x1b[?1049l";
+    // The kernel's console has no second screen to go back from: leave it clear
+    // (a terminal that has one clears the program's screen and goes back).
+    if (linuxConsole) leave += "\x1b[H\x1b[2J";
+    leave += "\x1b[?1049l";
     const std::size_t n = std::min(leave.size(), sizeof restore.leave);
     std::memcpy(restore.leave, leave.data(), n);
     restore.leaveLength = n;

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+// The program on a real terminal: tmux runs it in a pane of 80x25, send-keys
+// types, capture-pane reads the screen.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TermCase {
+    std::string name;
+    std::string term;
+};
+
+void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term; }
+
+class Tmux : public ::testing::TestWithParam<TermCase> {
+protected:
+    void SetUp() override {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "tmux is not installed";
+        static int serial = 0;
+        socket = "orbikon-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        dir = fs::temp_directory_path() / socket;
+        fs::create_directories(dir);
+        tmux("-f /dev/null new-session -d -s t -x 80 -y 25 'bash --norc --noprofile'");
+        // A known prompt and the terminal's modes as the shell leaves them.
+        type("PS1='$ '; export TERM=" + GetParam().term + "; stty -a > " + (dir / "before").string() +
+             "; clear");
+        key("Enter");
+        ASSERT_TRUE(waitFor("", 5000, true)) << screen();
+    }
+    void TearDown() override {
+        if (!socket.empty()) tmux("kill-server");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::string tmux(const std::string& args) {
+        return run("tmux -L " + socket + " " + args + " 2>&1");
+    }
+    void type(const std::string& text) { tmux("send-keys -t t -l " + quoted(text)); }
+    void key(const std::string& name) { tmux("send-keys -t t " + name); }
+    std::string screen() { return tmux("capture-pane -p -t t"); }
+    std::string screenWithCodes() { return tmux("capture-pane -p -e -t t"); }
+    // Until text is on the screen, or with atTop, until the screen starts with the
+    // prompt (capture-pane drops its trailing blank).
+    bool waitFor(const std::string& text, int ms, bool promptAtTop = false) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string s = screen();
+            if (promptAtTop ? s.rfind("$\n", 0) == 0 : s.find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Starts the program on the demo station, its process id written to a file.
+    void start(const std::string& options = "--terminal") {
+        const fs::path pidFile = dir / "pid";
+        type("sh -c 'echo $$ > " + pidFile.string() + "; exec " + ORBIKON_BINARY + " " + options +
+             " --dir " + ORBIKON_DEMO_STATION + " --clock \"2018-01-21 12:00:00\"'");
+        key("Enter");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (pid <= 0 && std::chrono::steady_clock::now() < end) {
+            std::ifstream in(pidFile);
+            in >> pid;
+            if (pid <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // After the program: its exit code, the terminal's modes and the pane as the
+    // shell left it.
+    void expectTerminalGivenBack(int exitCode) {
+        type("echo \"rc=$?\"; stty -a > " + (dir / "after").string() + "; echo done");
+        key("Enter");
+        ASSERT_TRUE(waitFor("\ndone", 5000)) << screen();
+        EXPECT_NE(screen().find("rc=" + std::to_string(exitCode)), std::string::npos) << screen();
+        EXPECT_EQ(slurp(dir / "before"), slurp(dir / "after"));
+        const std::string pane = screen();
+        // The shell's own lines only: nothing of the program's screens, no stray codes.
+        EXPECT_EQ(pane.rfind("$ sh -c ", 0), 0u) << pane;
+        EXPECT_EQ(pane.find("ZOZ.DTA"), std::string::npos) << pane;
+        EXPECT_EQ(pane.find('\x1b'), std::string::npos) << pane;
+        EXPECT_EQ(pane.find("[?"), std::string::npos) << pane;
+        EXPECT_EQ(pane.find("_G"), std::string::npos) << pane;
+        const std::string codes = screenWithCodes();
+        EXPECT_EQ(codes.find("\x1b[4"), std::string::npos) << "colours left on: " << codes;
+    }
+
+    std::string socket;
+    fs::path dir;
+    int pid = 0;
+};
+
+TEST_P(Tmux, StartupScreensThenF10GivesTheTerminalBack) {
+    start();
+    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+    EXPECT_NE(screen().find("Asemapaikkatiedosto  \"ZOZ.DTA\"  sisältää"), std::string::npos)
+        << screen();
+    type("1");
+    key("Enter");
+    ASSERT_TRUE(waitFor("Jatkan k/e ?", 5000)) << screen();
+    EXPECT_NE(screen().find("Asemapaikka: Helsinki"), std::string::npos) << screen();
+    type("k");
+    ASSERT_TRUE(waitFor("Ohjelman testaus k/e ?", 5000)) << screen();
+    const std::string banner = screen();
+    EXPECT_EQ(banner.rfind("* * * * * * * * * * * * * * * *  * ORBIKON *   * * *", 0), 0u) << banner;
+    EXPECT_NE(banner.find("                               08.03.94  QQ0QQ\n"), std::string::npos);
+    EXPECT_NE(banner.find("Käytä tukiohjelmia PARVAL"), std::string::npos);
+    // The banner's white on blue, the rest yellow on black.
+    const std::string codes = screenWithCodes();
+    EXPECT_NE(codes.find("44m * ORBIKON * "), std::string::npos) << codes;
+    type("k");
+    ASSERT_TRUE(waitFor("Aika-askeleen lisäys sekuntia ?", 5000)) << screen();
+    type("75");
+    key("Enter");
+    ASSERT_TRUE(waitFor("Askel enintäin 59 sekuntia", 5000)) << screen();
+    ASSERT_TRUE(waitFor("Up/Down ohjaus: ohjauspulssien summa = 0 taajuudella  435.1500 MHz", 6000))
+        << screen();
+    key("Space");
+    ASSERT_TRUE(waitFor("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n", 5000)) << screen();
+    key("F10");
+    expectTerminalGivenBack(0);
+}
+
+TEST_P(Tmux, SigtermGivesTheTerminalBack) {
+    start();
+    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    expectTerminalGivenBack(128 + SIGTERM);
+}
+
+TEST_P(Tmux, SighupGivesTheTerminalBack) {
+    start();
+    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGHUP);
+    expectTerminalGivenBack(128 + SIGHUP);
+}
+
+TEST_P(Tmux, CtrlCGivesTheTerminalBack) {
+    start();
+    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+    key("C-c");
+    expectTerminalGivenBack(128 + SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Tmux,
+                         ::testing::Values(TermCase{"linux", "linux"},
+                                           TermCase{"xterm256", "xterm-256color"}),
+                         [](const ::testing::TestParamInfo<TermCase>& p) { return p.param.name; });
+
+// Without a display, on a terminal, the program takes the terminal by itself.
+class TmuxDefault : public Tmux {};
+
+TEST_P(TmuxDefault, TerminalIsTheDefaultWithoutADisplay) {
+    start("");
+    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+    key("F10");
+    // F10 is not an answer to the station question; the stop comes with a signal.
+    kill(pid, SIGTERM);
+    expectTerminalGivenBack(128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TmuxDefault, ::testing::Values(TermCase{"xterm256", "xterm-256color"}),
+                         [](const ::testing::TestParamInfo<TermCase>& p) { return p.param.name; });
+
+}  // namespace
