@@ -199,6 +199,28 @@ TEST_P(TmuxDefault, TerminalIsTheDefaultWithoutADisplay) {
     expectTerminalGivenBack(128 + SIGTERM);
 }
 
+// Resizing: too small gives a notice while the program runs on; larger centres
+// the console; back at 80x25 the screen is drawn again.
+TEST_P(TmuxDefault, ResizeRedrawsAtTheNewSize) {
+    start();
+    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+    tmux("resize-window -t t -x 70 -y 20");
+    ASSERT_TRUE(waitFor("The screen needs 80x25; this terminal is 70x20.", 5000)) << screen();
+    EXPECT_EQ(screen().find("Valinta ?"), std::string::npos);
+    type("1");  // the program goes on meanwhile
+    key("Enter");
+    tmux("resize-window -t t -x 100 -y 31");
+    ASSERT_TRUE(waitFor("Jatkan k/e ?", 5000)) << screen();
+    // 10 columns and 3 rows of margin around the console.
+    EXPECT_NE(screen().find("\n\n\n\n\n\n\n\n" + std::string(10 + 19, ' ') + "Asemapaikka: Helsinki"),
+              std::string::npos)
+        << screen();
+    tmux("resize-window -t t -x 80 -y 25");
+    ASSERT_TRUE(waitFor("\n                   Asemapaikka: Helsinki", 5000)) << screen();
+    kill(pid, SIGTERM);
+    expectTerminalGivenBack(128 + SIGTERM);
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, TmuxDefault, ::testing::Values(TermCase{"xterm256", "xterm-256color"}),
                          [](const ::testing::TestParamInfo<TermCase>& p) { return p.param.name; });
 
