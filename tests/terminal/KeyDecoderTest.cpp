@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ShiftF1", "xterm", "\x1b[1;2P", ""},
         KeyCase{"F11", "xterm", "\x1b[23~", ""},
         KeyCase{"Mouse", "xterm", "\x1b[M !!", ""},
-        KeyCase{"Paste", "xterm", "\x1b[200~K12\r\x1b[201~5", "5"}),
+        KeyCase{"Paste", "xterm", "\x1b[200~K12\r\x1b[201~5", "5"},
+        // the terminal's answers to the start-up queries, arriving late
+        KeyCase{"LateGraphicsAnswer", "xterm", "\x1b_Gi=31;OK\x1b\\k", "k"},
+        KeyCase{"LateAttributes", "xterm", "\x1b[?62;4;22ck", "k"},
+        KeyCase{"AltUnderscoreThenEnter", "xterm", "\x1b_12\r", "\r"}),
     [](const ::testing::TestParamInfo<KeyCase>& c) { return c.param.name; });
 
 TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
@@ -101,6 +105,17 @@ TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
     EXPECT_GT(keys->waitMs(), 0);
     // The rest arrives within the wait: one key, not Esc and letters.
     EXPECT_EQ(keys->feed("OP"), ext(59));
+    EXPECT_FALSE(keys->pending());
+}
+
+TEST(KeyDecoder, AnswerSplitAcrossReadsIsDropped) {
+    std::string error;
+    auto keys = KeyDecoder::open("xterm-256color", error);
+    ASSERT_TRUE(keys) << error;
+    EXPECT_EQ(keys->feed("\x1b"), "");
+    EXPECT_EQ(keys->feed("_Gi=31;"), "");
+    EXPECT_EQ(keys->feed("OK\x1b"), "");
+    EXPECT_EQ(keys->feed("\\1"), "1");
     EXPECT_FALSE(keys->pending());
 }
 

@@ -118,11 +118,61 @@ std::string KeyDecoder::drain(bool force) {
     return out;
 }
 
+void KeyDecoder::push(std::string_view bytes) {
+    std::string plain;
+    for (char c : bytes) {
+        switch (filter) {
+            case Filter::Plain:
+                if (c == '\x1b')
+                    filter = Filter::Esc;
+                else
+                    plain += c;
+                continue;
+            case Filter::Esc:
+                if (c == '_') {
+                    filter = Filter::Apc;
+                    continue;
+                }
+                plain += '\x1b';
+                filter = Filter::Plain;
+                if (c == '\x1b')
+                    filter = Filter::Esc;
+                else
+                    plain += c;
+                continue;
+            case Filter::Apc:
+                if (c == '\x1b') {
+                    filter = Filter::ApcEsc;
+                } else if (c == '\a') {
+                    filter = Filter::Plain;
+                } else if (c < 0x20 || c > 0x7e) {
+                    // Not an answer after all (Alt and _ typed): the byte is a key.
+                    filter = Filter::Plain;
+                    plain += c;
+                }
+                continue;
+            case Filter::ApcEsc:
+                filter = Filter::Plain;
+                if (c != '\\') {
+                    plain += '\x1b';
+                    plain += c;
+                }
+                continue;
+        }
+    }
+    if (!plain.empty()) termkey_push_bytes(tk, plain.data(), plain.size());
+}
+
 std::string KeyDecoder::feed(std::string_view bytes) {
-    if (!bytes.empty()) termkey_push_bytes(tk, bytes.data(), bytes.size());
+    push(bytes);
     return drain(false);
 }
 
-std::string KeyDecoder::flush() { return drain(true); }
+std::string KeyDecoder::flush() {
+    // A lone Esc held back to see whether a string follows is Esc.
+    if (filter == Filter::Esc) termkey_push_bytes(tk, "\x1b", 1);
+    filter = Filter::Plain;
+    return drain(true);
+}
 
 }  // namespace platform::terminal

@@ -25,7 +25,7 @@ public:
     // complete (extended keys as 0 and the scan code).
     std::string feed(std::string_view bytes);
     // True while bytes wait that may be the start of a longer sequence.
-    bool pending() const { return waiting; }
+    bool pending() const { return waiting || filter != Filter::Plain; }
     // How long a lone Esc may wait for the rest of a sequence.
     int waitMs() const;
     // The wait has passed: what is held is taken as it stands (a lone Esc is Esc).
@@ -34,8 +34,13 @@ public:
 private:
     explicit KeyDecoder(TermKey* termKey) : tk(termKey) {}
     std::string drain(bool force);
+    // Takes out application strings (ESC _ ... ESC \\): the terminal's late answer
+    // to the graphics query at start would otherwise arrive as typed letters.
+    void push(std::string_view bytes);
 
+    enum class Filter { Plain, Esc, Apc, ApcEsc };
     TermKey* tk;
+    Filter filter = Filter::Plain;
     bool waiting = false;
     bool inPaste = false;
 };
