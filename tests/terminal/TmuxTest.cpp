@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The program on a real terminal: tmux runs it in a pane of 80x25, send-keys
 // types, capture-pane reads the screen.
@@ -48,8 +49,23 @@ struct TermCase {
 
 void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term; }
 
-class Tmux : public ::testing::TestWithParam<TermCase> {
+// Signals from outside: those that end a run (SIGHUP is a dropped SSH link) end
+// it in order; the crash signals still give the terminal back before the default
+// action.
+struct SignalCase {
+    std::string name;
+    std::string term;
+    int signal;
+    int exitCode;  // as the shell reports it
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+// A tmux server of its own with one 80x25 pane running a plain shell, on the
+// terminal type of the parameter.
+template <typename Param>
+class TmuxPane : public ::testing::TestWithParam<Param> {
 protected:
+    using ::testing::TestWithParam<Param>::GetParam;
     void SetUp() override {
         if (std::system("command -v tmux >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "tmux is not installed";
@@ -128,6 +144,8 @@ protected:
     int pid = 0;
 };
 
+using Tmux = TmuxPane<TermCase>;
+
 TEST_P(Tmux, StartupScreensThenF10GivesTheTerminalBack) {
     start();
     ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
@@ -159,22 +177,6 @@ TEST_P(Tmux, StartupScreensThenF10GivesTheTerminalBack) {
     expectTerminalGivenBack(0);
 }
 
-TEST_P(Tmux, SigtermGivesTheTerminalBack) {
-    start();
-    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGTERM);
-    expectTerminalGivenBack(128 + SIGTERM);
-}
-
-TEST_P(Tmux, SighupGivesTheTerminalBack) {
-    start();
-    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGHUP);
-    expectTerminalGivenBack(128 + SIGHUP);
-}
-
 TEST_P(Tmux, CtrlCGivesTheTerminalBack) {
     start();
     ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
@@ -186,6 +188,27 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Tmux,
                          ::testing::Values(TermCase{"linux", "linux"},
                                            TermCase{"xterm256", "xterm-256color"}),
                          [](const ::testing::TestParamInfo<TermCase>& p) { return p.param.name; });
+
+using TmuxSignal = TmuxPane<SignalCase>;
+
+TEST_P(TmuxSignal, GivesTheTerminalBack) {
+    start();
+    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+    ASSERT_GT(pid, 0);
+    kill(pid, GetParam().signal);
+    expectTerminalGivenBack(GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TmuxSignal,
+    ::testing::Values(SignalCase{"linux_SIGTERM", "linux", SIGTERM, 128 + SIGTERM},
+                      SignalCase{"linux_SIGHUP", "linux", SIGHUP, 128 + SIGHUP},
+                      SignalCase{"xterm256_SIGTERM", "xterm-256color", SIGTERM, 128 + SIGTERM},
+                      SignalCase{"xterm256_SIGHUP", "xterm-256color", SIGHUP, 128 + SIGHUP},
+                      SignalCase{"xterm256_SIGINT", "xterm-256color", SIGINT, 128 + SIGINT},
+                      SignalCase{"xterm256_SIGSEGV", "xterm-256color", SIGSEGV, 128 + SIGSEGV},
+                      SignalCase{"xterm256_SIGABRT", "xterm-256color", SIGABRT, 128 + SIGABRT}),
+    [](const ::testing::TestParamInfo<SignalCase>& p) { return p.param.name; });
 
 // Without a display, on a terminal, the program takes the terminal by itself.
 class TmuxDefault : public Tmux {};
