@@ -20,6 +20,8 @@ public:
     virtual void pump(Machine& machine, Pump why) = 0;
     // Sleeps for a real-time delay while keeping the front-end alive.
     virtual void delay(Machine& machine, int ms);
+    // The program has ended (its machine still stands): the last look at its screen.
+    virtual void ended(Machine&) {}
 };
 
 // A front-end that shows nothing and feeds nothing (unit tests push keys directly).

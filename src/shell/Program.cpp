@@ -25,6 +25,7 @@ int runTracker(platform::Machine& machine, const Options& options) {
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {
+        machine.frontEnd.ended(machine);
         return e.code;
     }
 }

@@ -210,4 +210,16 @@ TEST(TextPainter, CentresTheConsoleAndNoticesATooSmallTerminal) {
     EXPECT_NE(out.find("\x1b[1;1H\x1b[0;37;40mA"), std::string::npos);
 }
 
+TEST(LastScreen, StopScreenTextInItsColoursAndBlankScreenNothing) {
+    Display d;
+    d.setTextMode();
+    EXPECT_EQ(lastScreenText(d, ColourStyle::Aixterm), "");
+    d.gotoXY(3, 2);
+    d.textColor(12);
+    d.write("Tiedosto puuttuu");
+    EXPECT_EQ(lastScreenText(d, ColourStyle::Aixterm),
+              "\x1b[0m\r\n"
+              "\x1b[0;37;40m  \x1b[0;91;40mTiedosto puuttuu\x1b[0m\r\n");
+}
+
 }  // namespace

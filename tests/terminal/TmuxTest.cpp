@@ -222,6 +222,28 @@ TEST_P(TmuxDefault, TerminalIsTheDefaultWithoutADisplay) {
     expectTerminalGivenBack(128 + SIGTERM);
 }
 
+// A stop of the program's own (here a missing configuration file) leaves its
+// message in the terminal, as on the PC, after the terminal is given back.
+TEST_P(TmuxDefault, StopScreenStaysReadable) {
+    const fs::path station = dir / "station";
+    fs::create_directories(station);
+    for (const auto& f : fs::directory_iterator(ORBIKON_DEMO_STATION))
+        if (f.path().filename() != "TRCFG.DTA") fs::copy_file(f.path(), station / f.path().filename());
+    type(std::string("sh -c 'exec ") + ORBIKON_BINARY + " --terminal --dir " + station.string() + "'");
+    key("Enter");
+    ASSERT_TRUE(waitFor("perustietoja", 8000)) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    type("echo \"rc=$?\"; stty -a > " + (dir / "after").string() + "; echo done");
+    key("Enter");
+    ASSERT_TRUE(waitFor("\ndone", 8000)) << screen();
+    const std::string pane = screen();
+    EXPECT_NE(pane.find("\nTiedosto TRCFG.DTA puuttuu.\n\nKäytä ohjelmaa ASETO.EXE"), std::string::npos)
+        << pane;
+    EXPECT_NE(pane.find("rc=0"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find('\x1b'), std::string::npos) << pane;
+    EXPECT_EQ(slurp(dir / "before"), slurp(dir / "after"));
+}
+
 // Resizing: too small gives a notice while the program runs on; larger centres
 // the console; back at 80x25 the screen is drawn again.
 TEST_P(TmuxDefault, ResizeRedrawsAtTheNewSize) {

@@ -109,3 +109,15 @@ void TermScreen::draw(const Frame& frame, int originX, int originY, std::string&
 }
 
 }  // namespace platform::terminal
+
+namespace platform::terminal {
+
+void TermScreen::drawLine(const Frame& frame, int y, int width, std::string& out) {
+    for (int x = 0; x < width && x < frame.width; ++x) {
+        setAttributes(frame.at(x, y), out);
+        appendUtf8(out, frame.at(x, y).ch);
+    }
+    cursorX = cursorY = -1;
+}
+
+}  // namespace platform::terminal

@@ -61,6 +61,9 @@ public:
     // originX, row originY (from 0): every cell after forget(), else only the cells
     // that differ from the last frame drawn at the same place.
     void draw(const Frame& frame, int originX, int originY, std::string& out);
+    // Appends the first width cells of row y of frame where the cursor stands, for
+    // text that scrolls with the terminal's own output.
+    void drawLine(const Frame& frame, int y, int width, std::string& out);
     // The terminal's contents are unknown (cleared, resized): the next draw is whole.
     void forget();
     // The attributes the terminal was left with are unknown (other output went between).

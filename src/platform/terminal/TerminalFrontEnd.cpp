@@ -172,13 +172,52 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings&
 
 TerminalFrontEnd::TerminalFrontEnd(std::unique_ptr<TerminalSession> s,
                                    std::unique_ptr<KeyDecoder> k, GraphicsProtocol protocol,
-                                   SymbolSet symbols, ColourStyle style, bool tones)
+                                   SymbolSet symbols, ColourStyle colourStyle, bool tones)
     : session(std::move(s)),
       keys(std::move(k)),
-      painter(protocol, symbols, style),
+      painter(protocol, symbols, colourStyle),
+      style(colourStyle),
       tonesAsBell(tones) {}
 
-TerminalFrontEnd::~TerminalFrontEnd() = default;
+TerminalFrontEnd::~TerminalFrontEnd() {
+    session.reset();
+    if (!leaveText.empty()) {
+        const ssize_t ignored = ::write(STDOUT_FILENO, leaveText.data(), leaveText.size());
+        static_cast<void>(ignored);
+    }
+}
+
+std::string lastScreenText(const Display& display, ColourStyle style) {
+    auto blank = [&](int c, int r) {
+        const std::uint8_t ch = display.cell(c, r).ch;
+        return ch == ' ' || ch == 0;
+    };
+    int last = 0;
+    for (int r = 1; r <= Display::rows; ++r)
+        for (int c = 1; c <= Display::columns; ++c)
+            if (!blank(c, r)) last = r;
+    std::string text;
+    TermScreen screen(style);
+    Frame row;
+    row.resize(Display::columns, 1);
+    for (int r = 1; r <= last; ++r) {
+        // Without the blanks at the end, so that a narrower terminal does not wrap.
+        int width = 0;
+        for (int c = 1; c <= Display::columns; ++c) {
+            row.at(c - 1, 0) = textCell(display.cell(c, r));
+            if (!blank(c, r)) width = c;
+        }
+        screen.drawLine(row, 0, width, text);
+        screen.forgetAttributes();
+        text += "\x1b[0m\r\n";
+    }
+    return text;
+}
+
+void TerminalFrontEnd::ended(Machine& machine) {
+    if (endedByTerminal || machine.display.videoMode() != VideoMode::Text) return;
+    leaveText = lastScreenText(machine.display, style);
+}
 
 void TerminalFrontEnd::followSpeaker(const Speaker& speaker) {
     bool ring = false;
@@ -228,7 +267,7 @@ void TerminalFrontEnd::readInput(Machine& machine, int waitMs) {
         char buffer[4096];
         const ssize_t n = ::read(session->in(), buffer, sizeof buffer);
         // Readable with nothing to read: the terminal has gone (a dropped SSH link).
-        if (n == 0) throw ProgramExit{128 + SIGHUP};
+        if (n == 0) endBy(128 + SIGHUP);
         if (n > 0) {
             const bool wasPending = keys->pending();
             for (char c : keys->feed(std::string_view(buffer, static_cast<std::size_t>(n))))
@@ -236,19 +275,24 @@ void TerminalFrontEnd::readInput(Machine& machine, int waitMs) {
             if (keys->pending() && !wasPending) pendingSince = now;
         }
     } else if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        throw ProgramExit{128 + SIGHUP};
+        endBy(128 + SIGHUP);
     }
     if (keys->pending() && now - pendingSince >= std::chrono::milliseconds(keys->waitMs()))
         for (char c : keys->flush()) machine.keyboard.push(static_cast<std::uint8_t>(c));
 }
 
+void TerminalFrontEnd::endBy(int code) {
+    endedByTerminal = true;
+    throw ProgramExit{code};
+}
+
 void TerminalFrontEnd::service(Machine& machine, int waitMs) {
-    if (const int sig = TerminalSession::endRequest()) throw ProgramExit{128 + sig};
+    if (const int sig = TerminalSession::endRequest()) endBy(128 + sig);
     if (TerminalSession::takeResize()) sizeChanged = true;
     followSpeaker(machine.speaker);
     present(machine);
     readInput(machine, waitMs);
-    if (const int sig = TerminalSession::endRequest()) throw ProgramExit{128 + sig};
+    if (const int sig = TerminalSession::endRequest()) endBy(128 + sig);
     lastService = Clock::now();
 }
 

@@ -72,6 +72,10 @@ public:
 
     void pump(Machine& machine, Pump why) override;
     void delay(Machine& machine, int ms) override;
+    // A program that stopped by itself leaves its last text screen in the
+    // terminal, as on the PC, so that a stop's message stays readable after the
+    // terminal is given back; a cleared screen (F10) leaves nothing.
+    void ended(Machine& machine) override;
 
     static constexpr std::chrono::milliseconds frameInterval{50};  // 20 frames a second
     // Pixel pictures are large: a changing one is sent at most this often.
@@ -87,10 +91,12 @@ private:
     void readInput(Machine& machine, int waitMs);
     void present(Machine& machine);
     void followSpeaker(const Speaker& speaker);
+    [[noreturn]] void endBy(int code);
 
     std::unique_ptr<TerminalSession> session;
     std::unique_ptr<KeyDecoder> keys;
     FramePainter painter;
+    ColourStyle style;
     bool tonesAsBell;
     int cols = 80;
     int rows = 25;
@@ -105,6 +111,12 @@ private:
     std::uint64_t bellsSeen = 0;
     std::size_t tonesSeen = 0;
     std::string out;
+    bool endedByTerminal = false;  // a signal or a hang-up ended the run
+    std::string leaveText;
 };
+
+// The text screen's rows down to the last one that is not blank, as UTF-8 in its
+// colours, each ending with a line end; empty for a blank screen.
+std::string lastScreenText(const Display& display, ColourStyle style);
 
 }  // namespace platform::terminal
