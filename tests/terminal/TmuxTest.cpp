@@ -244,6 +244,23 @@ TEST_P(TmuxDefault, StopScreenStaysReadable) {
     EXPECT_EQ(slurp(dir / "before"), slurp(dir / "after"));
 }
 
+// The missing-file screen's bell rings the terminal's bell (tmux flags the
+// window when it is not the one on view).
+TEST_P(TmuxDefault, BellRingsTheTerminalBell) {
+    const fs::path station = dir / "station";
+    fs::create_directories(station);
+    tmux("new-window -d -t t:1 'bash --norc --noprofile'");
+    tmux("send-keys -t t:1 " + quoted(std::string(ORBIKON_BINARY) + " --terminal --dir " + station.string()) +
+         " Enter");
+    bool rang = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (!rang && std::chrono::steady_clock::now() < end) {
+        rang = tmux("display -p -t t:1 '#{window_bell_flag}'") == "1\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(rang);
+}
+
 // Resizing: too small gives a notice while the program runs on; larger centres
 // the console; back at 80x25 the screen is drawn again.
 TEST_P(TmuxDefault, ResizeRedrawsAtTheNewSize) {

@@ -215,7 +215,12 @@ std::string lastScreenText(const Display& display, ColourStyle style) {
 }
 
 void TerminalFrontEnd::ended(Machine& machine) {
-    if (endedByTerminal || machine.display.videoMode() != VideoMode::Text) return;
+    if (endedByTerminal) return;
+    // A stop rings as it ends.
+    followSpeaker(machine.speaker);
+    if (!out.empty()) session->write(out);
+    out.clear();
+    if (machine.display.videoMode() != VideoMode::Text) return;
     leaveText = lastScreenText(machine.display, style);
 }
 
