@@ -7,18 +7,17 @@
 // give the bytes a second and the share of one core the painting takes.
 
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
-#include <chrono>
-#include <cstdlib>
 
 #include "BenchSupport.hpp"
 #include "datafiles/MapRecord.hpp"
@@ -36,12 +35,13 @@ using namespace platform::terminal;
 // The map screen with the station at Helsinki, from the demo station's map when
 // it is built, else from a made-up continent.
 class MapScreen {
-public:
+  public:
     MapScreen()
         : dir(std::filesystem::temp_directory_path() / "orbikon-bench-terminal"),
           clock(*platform::parseDateTime("2018-01-21 12:00:00")) {
         std::filesystem::create_directories(dir);
-        const std::filesystem::path demoMap = std::filesystem::path(ORBIKON_DEMO_STATION) / "KARPISTE.DTA";
+        const std::filesystem::path demoMap =
+            std::filesystem::path(ORBIKON_DEMO_STATION) / "KARPISTE.DTA";
         std::error_code ec;
         if (std::filesystem::exists(demoMap, ec)) {
             std::filesystem::copy_file(demoMap, dir / "KARPISTE.DTA",
@@ -89,15 +89,17 @@ public:
             d.write(platform::utf8ToCp437(text));
         };
         d.textColor(14);
-        at(1, 2, "Etaisyys maapallosta " + platform::formatReal(820 + s % 7, 5, 0) +
-                     " km, asemasta " + platform::formatReal(2400 - 6.5 * s, 5, 0) + " km");
+        at(1, 2,
+           "Etaisyys maapallosta " + platform::formatReal(820 + s % 7, 5, 0) + " km, asemasta " +
+               platform::formatReal(2400 - 6.5 * s, 5, 0) + " km");
         if (s % 3 == 0) {
             at(6, 3, platform::formatReal(10 + s / 3, 3, 0));
             at(13, 3, platform::formatReal(140 + s / 3, 3, 0));
         }
         if (s % 10 == 0) {
-            at(63, 1, "Lev " + platform::formatReal(48 + s / 10, 3, 0) + " Pit " +
-                          platform::formatReal(20 + s / 10, 4, 0));
+            at(63, 1,
+               "Lev " + platform::formatReal(48 + s / 10, 3, 0) + " Pit " +
+                   platform::formatReal(20 + s / 10, 4, 0));
             at(48, 3, platform::formatReal(100 + s / 10, 3, 0));
         }
         if (s % 26 == 0) {
@@ -191,8 +193,9 @@ void printFigures() {
     }
     const double cpu = cpuSeconds() - cpuStart;
     std::printf("terminal, VGA map screen in symbols at 80x25: first picture %zu bytes\n", first);
-    std::printf("terminal, a minute of modelled tracking: %.0f bytes/s on average (target < 2048)\n",
-                static_cast<double>(sent) / 60.0);
+    std::printf(
+        "terminal, a minute of modelled tracking: %.0f bytes/s on average (target < 2048)\n",
+        static_cast<double>(sent) / 60.0);
     std::printf("terminal, painting it at 20 frames/s: %.3f %% of one core (target <= 2 %%)\n",
                 cpu / 60.0 * 100.0);
 }

@@ -41,8 +41,9 @@ struct ChoiceCase {
     GraphicsProtocol protocol;
     SymbolSet symbols;
 };
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Choice : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -51,26 +52,50 @@ TEST_P(Choice, FollowsTheAnswersThenTheName) {
     EXPECT_EQ(chooseSymbols(GetParam().kind), GetParam().symbols);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, Choice,
-    ::testing::Values(
-        ChoiceCase{"XtermWithSixel", {"xterm-256color", "", false}, {true, true, false},
-                   GraphicsProtocol::Sixel, SymbolSet::Quadrants},
-        ChoiceCase{"Vte", {"xterm-256color", "", false}, {true, false, false},
-                   GraphicsProtocol::Symbols, SymbolSet::Quadrants},
-        ChoiceCase{"Kitty", {"xterm-kitty", "", true}, {true, false, true},
-                   GraphicsProtocol::Kitty, SymbolSet::Sextants},
-        ChoiceCase{"KittySilent", {"xterm-kitty", "", false}, {false, false, false},
-                   GraphicsProtocol::Kitty, SymbolSet::Sextants},
-        ChoiceCase{"KittyNameButNoAnswer", {"xterm-kitty", "", false}, {true, false, false},
-                   GraphicsProtocol::Symbols, SymbolSet::Sextants},
-        ChoiceCase{"WezTerm", {"xterm-256color", "WezTerm", false}, {true, true, true},
-                   GraphicsProtocol::Kitty, SymbolSet::Sextants},
-        ChoiceCase{"Tmux", {"tmux-256color", "tmux", false}, {true, false, false},
-                   GraphicsProtocol::Symbols, SymbolSet::Quadrants},
-        ChoiceCase{"LinuxConsole", {"linux", "", false}, {false, false, false},
-                   GraphicsProtocol::Symbols, SymbolSet::HalfBlocks}),
-    [](const ::testing::TestParamInfo<ChoiceCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Terminals, Choice,
+                         ::testing::Values(ChoiceCase{"XtermWithSixel",
+                                                      {"xterm-256color", "", false},
+                                                      {true, true, false},
+                                                      GraphicsProtocol::Sixel,
+                                                      SymbolSet::Quadrants},
+                                           ChoiceCase{"Vte",
+                                                      {"xterm-256color", "", false},
+                                                      {true, false, false},
+                                                      GraphicsProtocol::Symbols,
+                                                      SymbolSet::Quadrants},
+                                           ChoiceCase{"Kitty",
+                                                      {"xterm-kitty", "", true},
+                                                      {true, false, true},
+                                                      GraphicsProtocol::Kitty,
+                                                      SymbolSet::Sextants},
+                                           ChoiceCase{"KittySilent",
+                                                      {"xterm-kitty", "", false},
+                                                      {false, false, false},
+                                                      GraphicsProtocol::Kitty,
+                                                      SymbolSet::Sextants},
+                                           ChoiceCase{"KittyNameButNoAnswer",
+                                                      {"xterm-kitty", "", false},
+                                                      {true, false, false},
+                                                      GraphicsProtocol::Symbols,
+                                                      SymbolSet::Sextants},
+                                           ChoiceCase{"WezTerm",
+                                                      {"xterm-256color", "WezTerm", false},
+                                                      {true, true, true},
+                                                      GraphicsProtocol::Kitty,
+                                                      SymbolSet::Sextants},
+                                           ChoiceCase{"Tmux",
+                                                      {"tmux-256color", "tmux", false},
+                                                      {true, false, false},
+                                                      GraphicsProtocol::Symbols,
+                                                      SymbolSet::Quadrants},
+                                           ChoiceCase{"LinuxConsole",
+                                                      {"linux", "", false},
+                                                      {false, false, false},
+                                                      GraphicsProtocol::Symbols,
+                                                      SymbolSet::HalfBlocks}),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& p) {
+                             return p.param.name;
+                         });
 
 struct LayoutCase {
     std::string name;
@@ -80,8 +105,9 @@ struct LayoutCase {
     Layout::Kind kind;
     int x, y, width, height;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Layouts : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -117,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"CgaTooSmall", VideoMode::Cga, S, 80, 20, 0, 0, K::TooSmall, 0, 0, 0, 0},
         // Pixels: the last row stays free; the cell size sets the shape.
         LayoutCase{"SixelVga", VideoMode::Vga, P, 80, 25, 8, 16, K::Scaled, 8, 0, 64, 24},
-        LayoutCase{"SixelVgaSquareCells", VideoMode::Vga, P, 100, 40, 10, 10, K::Scaled, 24, 0,
-                   52, 39},
+        LayoutCase{"SixelVgaSquareCells", VideoMode::Vga, P, 100, 40, 10, 10, K::Scaled, 24, 0, 52,
+                   39},
         LayoutCase{"SixelCga", VideoMode::Cga, P, 80, 25, 8, 16, K::Scaled, 2, 0, 76, 24}),
     [](const ::testing::TestParamInfo<LayoutCase>& p) { return p.param.name; });
 
 // A VGA screen: a land block, and console text over the sea.
 class VgaPicture : public ::testing::Test {
-protected:
+  protected:
     VgaPicture() : d(Adapter::Vga) {
         d.openGraphics();
         d.setColor(2);
@@ -232,8 +258,9 @@ struct BlockCase {
     std::vector<std::pair<int, int>> pixels;  // colour, count
     int shown;
 };
-void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Blocks : public ::testing::TestWithParam<BlockCase> {};
 
@@ -254,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VgaPicture, OnePixelLinesStayOnTheMap) {
     d.setColor(11);
     d.line(160, 200, 479, 200);  // across character row 13, columns 21-60
-    d.putPixel(600, 300, 12);     // one dot
+    d.putPixel(600, 300, 12);    // one dot
     Picture picture(GraphicsProtocol::Symbols, SymbolSet::Sextants);
     Frame frame;
     frame.resize(80, 25);

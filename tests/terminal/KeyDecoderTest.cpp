@@ -8,7 +8,9 @@ namespace {
 
 using platform::terminal::KeyDecoder;
 
-std::string ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string ext(int scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 struct KeyCase {
     std::string name;
@@ -16,8 +18,9 @@ struct KeyCase {
     std::string bytes;
     std::string dos;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TerminalKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -76,18 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
         // rxvt's own function keys
         KeyCase{"rxvt_F1", "rxvt-unicode", "\x1b[11~", ext(59)},
         // keys every terminal sends alike
-        KeyCase{"Enter", "xterm", "\r", "\r"},
-        KeyCase{"BackspaceCtrlH", "xterm", "\x08", "\b"},
-        KeyCase{"EscAlone", "xterm", "\x1b", "\x1b"},
-        KeyCase{"Digits", "xterm", "12.5", "12.5"},
+        KeyCase{"Enter", "xterm", "\r", "\r"}, KeyCase{"BackspaceCtrlH", "xterm", "\x08", "\b"},
+        KeyCase{"EscAlone", "xterm", "\x1b", "\x1b"}, KeyCase{"Digits", "xterm", "12.5", "12.5"},
         KeyCase{"Letters", "linux", "Kk Ee", "Kk Ee"},
         KeyCase{"FinnishLetters", "xterm", "äöåÄÖÅ", "\x84\x94\x86\x8E\x99\x8F"},
         KeyCase{"FinnishLettersConsole", "linux", "ä", "\x84"},
         KeyCase{"NoCp437Code", "xterm", "€x", "x"},
         KeyCase{"KeysInOneRead", "xterm", "1\r\x1bOP", "1\r" + ext(59)},
         // shifted function keys are not the PC's F1-F10
-        KeyCase{"ShiftF1", "xterm", "\x1b[1;2P", ""},
-        KeyCase{"F11", "xterm", "\x1b[23~", ""},
+        KeyCase{"ShiftF1", "xterm", "\x1b[1;2P", ""}, KeyCase{"F11", "xterm", "\x1b[23~", ""},
         KeyCase{"Mouse", "xterm", "\x1b[M !!", ""},
         KeyCase{"Paste", "xterm", "\x1b[200~K12\r\x1b[201~5", "5"},
         // the terminal's answers to the start-up queries, arriving late

@@ -4,8 +4,8 @@
 
 #include "platform/Cp437.hpp"
 #include "platform/Display.hpp"
-#include "platform/terminal/TerminalFrontEnd.hpp"
 #include "platform/terminal/TermScreen.hpp"
+#include "platform/terminal/TerminalFrontEnd.hpp"
 
 namespace {
 
@@ -21,8 +21,9 @@ struct CellCase {
     int bg;
     bool blink;
 };
-void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const CellCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextCells : public ::testing::TestWithParam<CellCase> {};
 
@@ -63,8 +64,9 @@ struct ColourCase {
     ColourStyle style;
     std::string sgr;
 };
-void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Colours : public ::testing::TestWithParam<ColourCase> {};
 
@@ -72,8 +74,8 @@ TEST_P(Colours, MapToTheAnsiColours) {
     const ColourCase& c = GetParam();
     Frame f;
     f.resize(1, 1);
-    f.at(0, 0) = TermCell{U'x', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg),
-                          c.blink};
+    f.at(0, 0) =
+        TermCell{U'x', static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg), c.blink};
     TermScreen screen(c.style);
     std::string out;
     screen.draw(f, 0, 0, out);
@@ -82,28 +84,28 @@ TEST_P(Colours, MapToTheAnsiColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pc16, Colours,
-    ::testing::Values(ColourCase{"Black", 0, 0, false, ColourStyle::Aixterm, "0;30;40"},
-                      ColourCase{"Blue", 1, 0, false, ColourStyle::Aixterm, "0;34;40"},
-                      ColourCase{"Green", 2, 0, false, ColourStyle::Aixterm, "0;32;40"},
-                      ColourCase{"Cyan", 3, 0, false, ColourStyle::Aixterm, "0;36;40"},
-                      ColourCase{"Red", 4, 0, false, ColourStyle::Aixterm, "0;31;40"},
-                      ColourCase{"Magenta", 5, 0, false, ColourStyle::Aixterm, "0;35;40"},
-                      ColourCase{"Brown", 6, 0, false, ColourStyle::Aixterm, "0;33;40"},
-                      ColourCase{"LightGrey", 7, 0, false, ColourStyle::Aixterm, "0;37;40"},
-                      ColourCase{"DarkGrey", 8, 0, false, ColourStyle::Aixterm, "0;90;40"},
-                      ColourCase{"LightBlue", 9, 0, false, ColourStyle::Aixterm, "0;94;40"},
-                      ColourCase{"LightRed", 12, 0, false, ColourStyle::Aixterm, "0;91;40"},
-                      ColourCase{"Yellow", 14, 0, false, ColourStyle::Aixterm, "0;93;40"},
-                      ColourCase{"White", 15, 0, false, ColourStyle::Aixterm, "0;97;40"},
-                      ColourCase{"BlueBackground", 15, 1, false, ColourStyle::Aixterm, "0;97;44"},
-                      ColourCase{"BrownBackground", 0, 6, false, ColourStyle::Aixterm, "0;30;43"},
-                      ColourCase{"BrightBackground", 0, 9, false, ColourStyle::Aixterm, "0;30;104"},
-                      ColourCase{"Blink", 12, 0, true, ColourStyle::Aixterm, "0;91;40;5"},
-                      ColourCase{"ConsoleYellow", 14, 0, false, ColourStyle::BoldBright, "0;1;33;40"},
-                      ColourCase{"ConsoleBrown", 6, 1, false, ColourStyle::BoldBright, "0;33;44"},
-                      ColourCase{"ConsoleBrightBackground", 0, 9, false, ColourStyle::BoldBright,
-                                 "0;30;44"},
-                      ColourCase{"ConsoleBlink", 9, 0, true, ColourStyle::BoldBright, "0;1;34;40;5"}),
+    ::testing::Values(
+        ColourCase{"Black", 0, 0, false, ColourStyle::Aixterm, "0;30;40"},
+        ColourCase{"Blue", 1, 0, false, ColourStyle::Aixterm, "0;34;40"},
+        ColourCase{"Green", 2, 0, false, ColourStyle::Aixterm, "0;32;40"},
+        ColourCase{"Cyan", 3, 0, false, ColourStyle::Aixterm, "0;36;40"},
+        ColourCase{"Red", 4, 0, false, ColourStyle::Aixterm, "0;31;40"},
+        ColourCase{"Magenta", 5, 0, false, ColourStyle::Aixterm, "0;35;40"},
+        ColourCase{"Brown", 6, 0, false, ColourStyle::Aixterm, "0;33;40"},
+        ColourCase{"LightGrey", 7, 0, false, ColourStyle::Aixterm, "0;37;40"},
+        ColourCase{"DarkGrey", 8, 0, false, ColourStyle::Aixterm, "0;90;40"},
+        ColourCase{"LightBlue", 9, 0, false, ColourStyle::Aixterm, "0;94;40"},
+        ColourCase{"LightRed", 12, 0, false, ColourStyle::Aixterm, "0;91;40"},
+        ColourCase{"Yellow", 14, 0, false, ColourStyle::Aixterm, "0;93;40"},
+        ColourCase{"White", 15, 0, false, ColourStyle::Aixterm, "0;97;40"},
+        ColourCase{"BlueBackground", 15, 1, false, ColourStyle::Aixterm, "0;97;44"},
+        ColourCase{"BrownBackground", 0, 6, false, ColourStyle::Aixterm, "0;30;43"},
+        ColourCase{"BrightBackground", 0, 9, false, ColourStyle::Aixterm, "0;30;104"},
+        ColourCase{"Blink", 12, 0, true, ColourStyle::Aixterm, "0;91;40;5"},
+        ColourCase{"ConsoleYellow", 14, 0, false, ColourStyle::BoldBright, "0;1;33;40"},
+        ColourCase{"ConsoleBrown", 6, 1, false, ColourStyle::BoldBright, "0;33;44"},
+        ColourCase{"ConsoleBrightBackground", 0, 9, false, ColourStyle::BoldBright, "0;30;44"},
+        ColourCase{"ConsoleBlink", 9, 0, true, ColourStyle::BoldBright, "0;1;34;40;5"}),
     [](const ::testing::TestParamInfo<ColourCase>& p) { return p.param.name; });
 
 TEST(Colours, PaletteRgbFindsItsPcColour) {
@@ -113,11 +115,12 @@ TEST(Colours, PaletteRgbFindsItsPcColour) {
 
 // The damage tracking: only cells that differ from the last frame are sent.
 class Damage : public ::testing::Test {
-protected:
+  protected:
     Damage() {
         frame.resize(80, 25);
         for (int y = 0; y < 25; ++y)
-            for (int x = 0; x < 80; ++x) frame.at(x, y) = TermCell{U'a' + static_cast<char32_t>(x % 26), 14, 1, false};
+            for (int x = 0; x < 80; ++x)
+                frame.at(x, y) = TermCell{U'a' + static_cast<char32_t>(x % 26), 14, 1, false};
     }
     Frame frame;
     TermScreen screen;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -47,7 +46,9 @@ struct TermCase {
     std::string term;
 };
 
-void PrintTo(const TermCase& c, std::ostream* os) { *os << c.term; }
+void PrintTo(const TermCase& c, std::ostream* os) {
+    *os << c.term;
+}
 
 // Signals from outside: those that end a run (SIGHUP is a dropped SSH link) end
 // it in order; the crash signals still give the terminal back before the default
@@ -58,13 +59,15 @@ struct SignalCase {
     int signal;
     int exitCode;  // as the shell reports it
 };
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A tmux server of its own with one 80x25 pane running a plain shell, on the
 // terminal type of the parameter.
 template <typename Param>
 class TmuxPane : public ::testing::TestWithParam<Param> {
-protected:
+  protected:
     using ::testing::TestWithParam<Param>::GetParam;
     void SetUp() override {
         if (std::system("command -v tmux >/dev/null 2>&1") != 0)
@@ -75,8 +78,8 @@ protected:
         fs::create_directories(dir);
         tmux("-f /dev/null new-session -d -s t -x 80 -y 25 'bash --norc --noprofile'");
         // A known prompt and the terminal's modes as the shell leaves them.
-        type("PS1='$ '; export TERM=" + GetParam().term + "; stty -a > " + (dir / "before").string() +
-             "; clear");
+        type("PS1='$ '; export TERM=" + GetParam().term + "; stty -a > " +
+             (dir / "before").string() + "; clear");
         key("Enter");
         ASSERT_TRUE(waitFor("", 5000, true)) << screen();
     }
@@ -158,7 +161,8 @@ TEST_P(Tmux, StartupScreensThenF10GivesTheTerminalBack) {
     type("k");
     ASSERT_TRUE(waitFor("Ohjelman testaus k/e ?", 5000)) << screen();
     const std::string banner = screen();
-    EXPECT_EQ(banner.rfind("* * * * * * * * * * * * * * * *  * ORBIKON *   * * *", 0), 0u) << banner;
+    EXPECT_EQ(banner.rfind("* * * * * * * * * * * * * * * *  * ORBIKON *   * * *", 0), 0u)
+        << banner;
     EXPECT_NE(banner.find("                               08.03.94  QQ0QQ\n"), std::string::npos);
     EXPECT_NE(banner.find("Käytä tukiohjelmia PARVAL"), std::string::npos);
     // The banner's white on blue, the rest yellow on black.
@@ -228,8 +232,10 @@ TEST_P(TmuxDefault, StopScreenStaysReadable) {
     const fs::path station = dir / "station";
     fs::create_directories(station);
     for (const auto& f : fs::directory_iterator(ORBIKON_DEMO_STATION))
-        if (f.path().filename() != "TRCFG.DTA") fs::copy_file(f.path(), station / f.path().filename());
-    type(std::string("sh -c 'exec ") + ORBIKON_BINARY + " --terminal --dir " + station.string() + "'");
+        if (f.path().filename() != "TRCFG.DTA")
+            fs::copy_file(f.path(), station / f.path().filename());
+    type(std::string("sh -c 'exec ") + ORBIKON_BINARY + " --terminal --dir " + station.string() +
+         "'");
     key("Enter");
     ASSERT_TRUE(waitFor("perustietoja", 8000)) << screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -237,7 +243,8 @@ TEST_P(TmuxDefault, StopScreenStaysReadable) {
     key("Enter");
     ASSERT_TRUE(waitFor("\ndone", 8000)) << screen();
     const std::string pane = screen();
-    EXPECT_NE(pane.find("\nTiedosto TRCFG.DTA puuttuu.\n\nKäytä ohjelmaa ASETO.EXE"), std::string::npos)
+    EXPECT_NE(pane.find("\nTiedosto TRCFG.DTA puuttuu.\n\nKäytä ohjelmaa ASETO.EXE"),
+              std::string::npos)
         << pane;
     EXPECT_NE(pane.find("rc=0"), std::string::npos) << pane;
     EXPECT_EQ(pane.find('\x1b'), std::string::npos) << pane;
@@ -250,8 +257,8 @@ TEST_P(TmuxDefault, BellRingsTheTerminalBell) {
     const fs::path station = dir / "station";
     fs::create_directories(station);
     tmux("new-window -d -t t:1 'bash --norc --noprofile'");
-    tmux("send-keys -t t:1 " + quoted(std::string(ORBIKON_BINARY) + " --terminal --dir " + station.string()) +
-         " Enter");
+    tmux("send-keys -t t:1 " +
+         quoted(std::string(ORBIKON_BINARY) + " --terminal --dir " + station.string()) + " Enter");
     bool rang = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while (!rang && std::chrono::steady_clock::now() < end) {
@@ -274,8 +281,9 @@ TEST_P(TmuxDefault, ResizeRedrawsAtTheNewSize) {
     tmux("resize-window -t t -x 100 -y 31");
     ASSERT_TRUE(waitFor("Jatkan k/e ?", 5000)) << screen();
     // 10 columns and 3 rows of margin around the console.
-    EXPECT_NE(screen().find("\n\n\n\n\n\n\n\n" + std::string(10 + 19, ' ') + "Asemapaikka: Helsinki"),
-              std::string::npos)
+    EXPECT_NE(
+        screen().find("\n\n\n\n\n\n\n\n" + std::string(10 + 19, ' ') + "Asemapaikka: Helsinki"),
+        std::string::npos)
         << screen();
     tmux("resize-window -t t -x 80 -y 25");
     ASSERT_TRUE(waitFor("\n                   Asemapaikka: Helsinki", 5000)) << screen();
@@ -283,7 +291,8 @@ TEST_P(TmuxDefault, ResizeRedrawsAtTheNewSize) {
     expectTerminalGivenBack(128 + SIGTERM);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TmuxDefault, ::testing::Values(TermCase{"xterm256", "xterm-256color"}),
+INSTANTIATE_TEST_SUITE_P(Terminals, TmuxDefault,
+                         ::testing::Values(TermCase{"xterm256", "xterm-256color"}),
                          [](const ::testing::TestParamInfo<TermCase>& p) { return p.param.name; });
 
 }  // namespace

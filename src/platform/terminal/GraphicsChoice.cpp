@@ -51,7 +51,9 @@ TerminalAnswers parseAnswers(std::string_view bytes) {
     return a;
 }
 
-bool isLinuxConsole(std::string_view term) { return startsWith(term, "linux"); }
+bool isLinuxConsole(std::string_view term) {
+    return startsWith(term, "linux");
+}
 
 GraphicsProtocol chooseProtocol(const TerminalKind& kind, const TerminalAnswers& answers) {
     if (isLinuxConsole(kind.term)) return GraphicsProtocol::Symbols;
@@ -71,8 +73,8 @@ SymbolSet chooseSymbols(const TerminalKind& kind) {
     return SymbolSet::Quadrants;
 }
 
-Layout layoutFor(VideoMode mode, GraphicsProtocol protocol, int cols, int rows,
-                 int cellPixelWidth, int cellPixelHeight) {
+Layout layoutFor(VideoMode mode, GraphicsProtocol protocol, int cols, int rows, int cellPixelWidth,
+                 int cellPixelHeight) {
     Layout l;
     if (cols < consoleCols || rows < consoleRows) return l;
     if (mode == VideoMode::Text) {

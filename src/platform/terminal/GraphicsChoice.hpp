@@ -30,9 +30,9 @@ bool answersComplete(std::string_view bytes);
 
 // The terminal facts the choice looks at besides the answers.
 struct TerminalKind {
-    std::string term;         // $TERM
-    std::string termProgram;  // $TERM_PROGRAM
-    bool kittyWindow = false; // $KITTY_WINDOW_ID set
+    std::string term;          // $TERM
+    std::string termProgram;   // $TERM_PROGRAM
+    bool kittyWindow = false;  // $KITTY_WINDOW_ID set
 };
 
 GraphicsProtocol chooseProtocol(const TerminalKind& kind, const TerminalAnswers& answers);

@@ -29,25 +29,52 @@ void translate(const TermKeyKey& k, std::string& out) {
             return;
         case TERMKEY_TYPE_KEYSYM:
             switch (k.code.sym) {
-                case TERMKEY_SYM_UP: extended(out, scan::Up); return;
-                case TERMKEY_SYM_DOWN: extended(out, scan::Down); return;
-                case TERMKEY_SYM_LEFT: extended(out, scan::Left); return;
-                case TERMKEY_SYM_RIGHT: extended(out, scan::Right); return;
-                case TERMKEY_SYM_PAGEUP: extended(out, scan::PgUp); return;
-                case TERMKEY_SYM_PAGEDOWN: extended(out, scan::PgDn); return;
+                case TERMKEY_SYM_UP:
+                    extended(out, scan::Up);
+                    return;
+                case TERMKEY_SYM_DOWN:
+                    extended(out, scan::Down);
+                    return;
+                case TERMKEY_SYM_LEFT:
+                    extended(out, scan::Left);
+                    return;
+                case TERMKEY_SYM_RIGHT:
+                    extended(out, scan::Right);
+                    return;
+                case TERMKEY_SYM_PAGEUP:
+                    extended(out, scan::PgUp);
+                    return;
+                case TERMKEY_SYM_PAGEDOWN:
+                    extended(out, scan::PgDn);
+                    return;
                 // xterm's VT220 keypad calls the two keys Find and Select.
                 case TERMKEY_SYM_HOME:
-                case TERMKEY_SYM_FIND: extended(out, scan::Home); return;
+                case TERMKEY_SYM_FIND:
+                    extended(out, scan::Home);
+                    return;
                 case TERMKEY_SYM_END:
-                case TERMKEY_SYM_SELECT: extended(out, scan::End); return;
-                case TERMKEY_SYM_ESCAPE: out += static_cast<char>(key::Esc); return;
+                case TERMKEY_SYM_SELECT:
+                    extended(out, scan::End);
+                    return;
+                case TERMKEY_SYM_ESCAPE:
+                    out += static_cast<char>(key::Esc);
+                    return;
                 case TERMKEY_SYM_ENTER:
-                case TERMKEY_SYM_KPENTER: out += static_cast<char>(key::Enter); return;
+                case TERMKEY_SYM_KPENTER:
+                    out += static_cast<char>(key::Enter);
+                    return;
                 case TERMKEY_SYM_BACKSPACE:
-                case TERMKEY_SYM_DEL: out += static_cast<char>(key::Backspace); return;
-                case TERMKEY_SYM_TAB: out += '\t'; return;
-                case TERMKEY_SYM_SPACE: out += ' '; return;
-                default: return;
+                case TERMKEY_SYM_DEL:
+                    out += static_cast<char>(key::Backspace);
+                    return;
+                case TERMKEY_SYM_TAB:
+                    out += '\t';
+                    return;
+                case TERMKEY_SYM_SPACE:
+                    out += ' ';
+                    return;
+                default:
+                    return;
             }
         case TERMKEY_TYPE_UNICODE: {
             if (k.modifiers == TERMKEY_KEYMOD_CTRL) {
@@ -93,9 +120,13 @@ std::unique_ptr<KeyDecoder> KeyDecoder::open(const std::string& termName, std::s
     return std::unique_ptr<KeyDecoder>(new KeyDecoder(tk));
 }
 
-KeyDecoder::~KeyDecoder() { termkey_destroy(tk); }
+KeyDecoder::~KeyDecoder() {
+    termkey_destroy(tk);
+}
 
-int KeyDecoder::waitMs() const { return termkey_get_waittime(tk); }
+int KeyDecoder::waitMs() const {
+    return termkey_get_waittime(tk);
+}
 
 std::string KeyDecoder::drain(bool force) {
     std::string out;
@@ -108,9 +139,14 @@ std::string KeyDecoder::drain(bool force) {
         }
         if (r != TERMKEY_RES_KEY) break;
         switch (pasteMarker(tk, k)) {
-            case 1: inPaste = true; continue;
-            case 2: inPaste = false; continue;
-            default: break;
+            case 1:
+                inPaste = true;
+                continue;
+            case 2:
+                inPaste = false;
+                continue;
+            default:
+                break;
         }
         if (!inPaste) translate(k, out);
     }

@@ -13,7 +13,7 @@ struct TermKey;
 namespace platform::terminal {
 
 class KeyDecoder {
-public:
+  public:
     // For the terminal type (as in $TERM); empty with the reason in error when
     // libtermkey cannot start.
     static std::unique_ptr<KeyDecoder> open(const std::string& termName, std::string& error);
@@ -31,7 +31,7 @@ public:
     // The wait has passed: what is held is taken as it stands (a lone Esc is Esc).
     std::string flush();
 
-private:
+  private:
     explicit KeyDecoder(TermKey* termKey) : tk(termKey) {}
     std::string drain(bool force);
     // Takes out application strings (ESC _ ... ESC \\): the terminal's late answer

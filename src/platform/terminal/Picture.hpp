@@ -16,7 +16,7 @@
 namespace platform::terminal {
 
 class Picture {
-public:
+  public:
     Picture(GraphicsProtocol protocol, SymbolSet symbols);
     ~Picture();
     Picture(const Picture&) = delete;
@@ -34,7 +34,7 @@ public:
     void image(const Display& display, const std::vector<std::uint32_t>& rgb, int cols, int rows,
                int cellW, int cellH, std::string& out);
 
-private:
+  private:
     // Pixel rows [y0, y1) of the display as symbols over rows [frameRow, frameRow +
     // rows) of frame.
     void symbols(const Display& display, int y0, int y1, Frame& frame, int frameRow, int rows);

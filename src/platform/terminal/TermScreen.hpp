@@ -54,7 +54,7 @@ struct Frame {
 };
 
 class TermScreen {
-public:
+  public:
     explicit TermScreen(ColourStyle colourStyle = ColourStyle::Aixterm) : style(colourStyle) {}
 
     // Appends to out what draws frame with its top left cell at terminal column
@@ -69,7 +69,7 @@ public:
     // The attributes the terminal was left with are unknown (other output went between).
     void forgetAttributes() { attrKnown = false; }
 
-private:
+  private:
     void moveTo(int x, int y, std::string& out);
     void setAttributes(const TermCell& c, std::string& out);
 

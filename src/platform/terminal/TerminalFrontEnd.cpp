@@ -312,11 +312,13 @@ void TerminalFrontEnd::pump(Machine& machine, Pump why) {
     if (keys->pending()) {
         const auto due = pendingSince + std::chrono::milliseconds(keys->waitMs());
         waitMs = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
+                     std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) +
+                 1;
     } else if (sizeChanged || machine.display.changes() != shownChanges) {
         const auto due = lastPresent + frameInterval;
         waitMs = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
+                     std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) +
+                 1;
     }
     service(machine, std::clamp(waitMs, 0, idleWaitMs));
 }

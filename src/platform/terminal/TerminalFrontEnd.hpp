@@ -35,18 +35,17 @@ struct TerminalSettings {
 // Draws frames of the virtual display as terminal output, apart from the
 // terminal itself so that tests and the benchmark can read what it sends.
 class FramePainter {
-public:
+  public:
     FramePainter(GraphicsProtocol protocol, SymbolSet symbols, ColourStyle style);
 
     // Appends what brings a terminal of cols x rows (cells of cellW x cellH
     // pixels, 0 when unknown) from the last painted frame to the display's.
-    void paint(const Display& display, int cols, int rows, int cellW, int cellH,
-               std::string& out);
+    void paint(const Display& display, int cols, int rows, int cellW, int cellH, std::string& out);
     // The terminal was cleared or resized: the next paint is whole.
     void forget();
     GraphicsProtocol protocol() const { return proto; }
 
-private:
+  private:
     GraphicsProtocol proto;
     TermScreen screen;
     Picture picture;
@@ -61,7 +60,7 @@ private:
 };
 
 class TerminalFrontEnd final : public FrontEnd {
-public:
+  public:
     // On the process's standard input and output; empty with the reason in error
     // when they are not a terminal.
     static std::unique_ptr<TerminalFrontEnd> open(const TerminalSettings& settings,
@@ -81,7 +80,7 @@ public:
     // Pixel pictures are large: a changing one is sent at most this often.
     static constexpr std::chrono::milliseconds imageInterval{250};
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     TerminalFrontEnd(std::unique_ptr<TerminalSession> session, std::unique_ptr<KeyDecoder> keys,
                      GraphicsProtocol protocol, SymbolSet symbols, ColourStyle style,

@@ -95,7 +95,9 @@ void onCrash(int sig) {
     raise(sig);
 }
 
-void onResize(int) { resized.store(true); }
+void onResize(int) {
+    resized.store(true);
+}
 
 void install(int sig, void (*handler)(int), int flags) {
     struct sigaction sa {};
@@ -154,8 +156,8 @@ std::unique_ptr<TerminalSession> TerminalSession::open(int inFd, int outFd, bool
     // Keys arrive one by one and unechoed; Ctrl-C still interrupts (and ends the
     // run in order); Ctrl-Z is off, as a stopped tracker would leave the screen
     // and the rotators as they were.
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     raw.c_lflag |= ISIG;
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -217,8 +219,12 @@ void TerminalSession::size(int& cols, int& rows, int& pixelW, int& pixelH) const
     pixelH = ws.ws_ypixel;
 }
 
-bool TerminalSession::takeResize() { return resized.exchange(false); }
+bool TerminalSession::takeResize() {
+    return resized.exchange(false);
+}
 
-int TerminalSession::endRequest() { return endSignal.load(); }
+int TerminalSession::endRequest() {
+    return endSignal.load();
+}
 
 }  // namespace platform::terminal

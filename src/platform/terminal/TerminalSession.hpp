@@ -13,7 +13,7 @@
 namespace platform::terminal {
 
 class TerminalSession {
-public:
+  public:
     // Takes over the terminal on inFd/outFd; empty with the reason in error when
     // they are not a terminal. linuxConsole: the kernel's console, which has no
     // alternate screen and is cleared on leaving instead.
@@ -36,7 +36,7 @@ public:
     // Extra output to send before the give-back (kitty: drop the images).
     void setLeaveExtra(const std::string& bytes);
 
-private:
+  private:
     TerminalSession(int input, int output) : inFd(input), outFd(output) {}
     int inFd;
     int outFd;
