@@ -181,6 +181,40 @@ TEST_P(Tmux, StartupScreensThenF10GivesTheTerminalBack) {
     expectTerminalGivenBack(0);
 }
 
+// A satellite chosen and tracked on the map screen in symbols, the status
+// panel's text on it. Skipped while the build ends after the start-up.
+TEST_P(Tmux, TracksASatelliteWithTheStatusPanel) {
+    start("--terminal=symbols");
+    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+    type("1");
+    key("Enter");
+    ASSERT_TRUE(waitFor("Jatkan k/e ?", 5000)) << screen();
+    type("k");
+    ASSERT_TRUE(waitFor("Ohjelman testaus k/e ?", 5000)) << screen();
+    type("e");
+    ASSERT_TRUE(waitFor("Up/Down ohjaus", 5000)) << screen();
+    key("Space");
+    if (!waitFor("Kahden satelliitin vuorottelu seurannassa k/e ?", 3000)) {
+        key("F10");
+        GTEST_SKIP() << "this build has no satellite choice yet";
+    }
+    type("e");
+    ASSERT_TRUE(waitFor("Valitaan satelliitti * no ?", 5000)) << screen();
+    type("1");
+    key("Enter");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool panel = false;
+    while (!panel && std::chrono::steady_clock::now() < end) {
+        const std::string s = screen();
+        if (s.find("asentotiedot") != std::string::npos) type("e");
+        panel = s.find("Kierros") != std::string::npos && s.find("Etaisyys") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(panel) << screen();
+    key("F10");
+    expectTerminalGivenBack(0);
+}
+
 TEST_P(Tmux, CtrlCGivesTheTerminalBack) {
     start();
     ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();

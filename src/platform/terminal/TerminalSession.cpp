@@ -1,5 +1,6 @@
 #include "platform/terminal/TerminalSession.hpp"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -197,6 +198,11 @@ bool TerminalSession::write(const std::string& bytes) {
         ssize_t w = ::write(outFd, data, n);
         if (w < 0) {
             if (errno == EINTR) continue;
+            // A terminal left non-blocking by another program: wait until it takes more.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd p{outFd, POLLOUT, 0};
+                if (poll(&p, 1, 1000) > 0) continue;
+            }
             return false;
         }
         data += w;
