@@ -239,14 +239,24 @@ TEST_F(VgaPicture, LargerTerminalsGetTheWholePictureScaled) {
     EXPECT_EQ(out, "");
 }
 
-TEST_F(VgaPicture, PixelModesSendOneImage) {
+TEST_F(VgaPicture, PixelModesSendImagesOfWhatChanged) {
     FramePainter sixel(GraphicsProtocol::Sixel, SymbolSet::Quadrants, ColourStyle::Aixterm);
     sixel.paint(d, 80, 25, 8, 16, out);
+    const std::size_t whole = out.size();
     EXPECT_NE(out.find("\x1bP"), std::string::npos);  // a sixel string
     EXPECT_NE(out.find("\x1b\\"), std::string::npos);
     out.clear();
     sixel.paint(d, 80, 25, 8, 16, out);
     EXPECT_EQ(out, "");
+    // A change in one character row: the band of terminal rows over it only.
+    // Pixel row 300, character row 19 of 30, lies on terminal rows 15 and 16 of
+    // 24; with cells of 16 pixels a band of whole six-pixel strips is 3 rows.
+    d.putPixel(300, 300, 15);
+    sixel.paint(d, 80, 25, 8, 16, out);
+    EXPECT_EQ(out.rfind("\x1b[15;9H\x1bP", 0), 0u) << testing::PrintToString(out.substr(0, 12));
+    EXPECT_NE(out.find("\"1;1;512;48#"), std::string::npos);  // 512 x 48 pixels
+    EXPECT_LT(out.size() * 5, whole);
+    out.clear();
     FramePainter kitty(GraphicsProtocol::Kitty, SymbolSet::Quadrants, ColourStyle::Aixterm);
     kitty.paint(d, 80, 25, 8, 16, out);
     EXPECT_NE(out.find("\x1b_G"), std::string::npos);

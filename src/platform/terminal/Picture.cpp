@@ -194,9 +194,9 @@ void Picture::scaled(const Display& display, Frame& frame) {
     symbols(display, 0, display.height(), frame, 0, frame.height);
 }
 
-void Picture::image(const Display& display, const std::vector<std::uint32_t>& rgb, int cols,
-                    int rows, int cellW, int cellH, std::string& out) {
-    toRgba(rgb, display.width(), 0, display.height(), rgba);
+void Picture::image(const Display& display, const std::vector<std::uint32_t>& rgb, int y0, int y1,
+                    int cols, int rows, int cellW, int cellH, std::string& out) {
+    toRgba(rgb, display.width(), y0, y1, rgba);
     ChafaCanvasConfig* config = newConfig(cols, rows);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_pixel_mode(config, protocol == GraphicsProtocol::Kitty
@@ -205,7 +205,7 @@ void Picture::image(const Display& display, const std::vector<std::uint32_t>& rg
     chafa_canvas_config_set_cell_geometry(config, cellW, cellH);
     ChafaCanvas* canvas = chafa_canvas_new(config);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                                 display.width(), display.height(), display.width() * 4);
+                                 display.width(), y1 - y0, display.width() * 4);
     GString* s = chafa_canvas_print(canvas, chafa->termInfo);
     out.append(s->str, s->len);
     g_string_free(s, TRUE);

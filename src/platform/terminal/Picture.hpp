@@ -29,10 +29,10 @@ class Picture {
     void cellMap(const Display& display, Frame& frame, int firstRow, int count);
     // The whole picture as symbols over frame's width x height cells.
     void scaled(const Display& display, Frame& frame);
-    // The whole picture as a sixel or kitty image of cols x rows cells of
-    // cellW x cellH pixels, appended to out at the cursor.
-    void image(const Display& display, const std::vector<std::uint32_t>& rgb, int cols, int rows,
-               int cellW, int cellH, std::string& out);
+    // Pixel rows [y0, y1) of the picture as a sixel or kitty image of cols x rows
+    // cells of cellW x cellH pixels, appended to out at the cursor.
+    void image(const Display& display, const std::vector<std::uint32_t>& rgb, int y0, int y1,
+               int cols, int rows, int cellW, int cellH, std::string& out);
 
   private:
     // Pixel rows [y0, y1) of the display as symbols over rows [frameRow, frameRow +

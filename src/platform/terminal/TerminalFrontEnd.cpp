@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <numeric>
 
 #include "platform/Machine.hpp"
 
@@ -133,10 +134,28 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
     int rgbWidth = 0;
     int rgbHeight = 0;
     display.render(rgb, rgbWidth, rgbHeight);
+    // Sixels paint over what is there: only the band of terminal rows that holds
+    // the changed character rows is sent. Kitty's images pile up, so its picture
+    // is replaced whole.
+    const int height = display.height();
+    int top = 0;
+    int bottom = l.height - 1;
+    const int pixelH = cellH > 0 ? cellH : 16;
+    if (proto == GraphicsProtocol::Sixel && !all) {
+        top = first * h * l.height / height;
+        bottom = std::min(l.height - 1, ((last + 1) * h - 1) * l.height / height);
+        // Sixel images come in strips of six pixel rows (chafa drops a remainder):
+        // a band of whole strips keeps every row it covers.
+        const int step = 6 / std::gcd(pixelH, 6);
+        const int count = (bottom - top + step) / step * step;
+        top = std::max(0, std::min(top, l.height - count));
+        bottom = std::min(l.height - 1, top + count - 1);
+    }
     if (proto == GraphicsProtocol::Kitty) out += kittyDeleteAll;
-    out += "\x1b[" + std::to_string(l.y + 1) + ';' + std::to_string(l.x + 1) + 'H';
-    picture.image(display, rgb, l.width, l.height, cellW > 0 ? cellW : 8, cellH > 0 ? cellH : 16,
-                  out);
+    out += "\x1b[" + std::to_string(l.y + top + 1) + ';' + std::to_string(l.x + 1) + 'H';
+    picture.image(display, rgb, top * height / l.height,
+                  std::min(height, (bottom + 1) * height / l.height), l.width, bottom - top + 1,
+                  cellW > 0 ? cellW : 8, pixelH, out);
     screen.forget();
 }
 
