@@ -285,6 +285,25 @@ TEST_P(TmuxDefault, StopScreenStaysReadable) {
     EXPECT_EQ(slurp(dir / "before"), slurp(dir / "after"));
 }
 
+// A read error ends the run with its message on standard error: held while the
+// terminal is taken, shown after the program's last screen.
+TEST_P(TmuxDefault, ErrorMessageShowsAfterTheTerminalIsGivenBack) {
+    const fs::path station = dir / "station";
+    fs::create_directories(station);
+    for (const auto& f : fs::directory_iterator(ORBIKON_DEMO_STATION))
+        fs::copy_file(f.path(), station / f.path().filename());
+    fs::resize_file(station / "ZOZ.DTA", 50);  // a station record cut short
+    type(std::string("sh -c 'exec ") + ORBIKON_BINARY + " --terminal --dir " + station.string() +
+         "'; echo \"rc=$?\"");
+    key("Enter");
+    ASSERT_TRUE(waitFor("\nrc=", 8000)) << screen();
+    const std::string pane = screen();
+    EXPECT_NE(pane.find("1 Helsinki\norbikon: ZOZ.DTA: I/O error 100 (read past the end of the "
+                        "file)\nrc=100\n"),
+              std::string::npos)
+        << pane;
+}
+
 // The missing-file screen's bell rings the terminal's bell (tmux flags the
 // window when it is not the one on view).
 TEST_P(TmuxDefault, BellRingsTheTerminalBell) {

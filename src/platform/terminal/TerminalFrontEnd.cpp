@@ -198,13 +198,7 @@ TerminalFrontEnd::TerminalFrontEnd(std::unique_ptr<TerminalSession> s,
       style(colourStyle),
       tonesAsBell(tones) {}
 
-TerminalFrontEnd::~TerminalFrontEnd() {
-    session.reset();
-    if (!leaveText.empty()) {
-        const ssize_t ignored = ::write(STDOUT_FILENO, leaveText.data(), leaveText.size());
-        static_cast<void>(ignored);
-    }
-}
+TerminalFrontEnd::~TerminalFrontEnd() = default;
 
 std::string lastScreenText(const Display& display, ColourStyle style) {
     auto blank = [&](int c, int r) {
@@ -240,7 +234,7 @@ void TerminalFrontEnd::ended(Machine& machine) {
     if (!out.empty()) session->write(out);
     out.clear();
     if (machine.display.videoMode() != VideoMode::Text) return;
-    leaveText = lastScreenText(machine.display, style);
+    session->setAfterText(lastScreenText(machine.display, style));
 }
 
 void TerminalFrontEnd::followSpeaker(const Speaker& speaker) {

@@ -111,7 +111,6 @@ class TerminalFrontEnd final : public FrontEnd {
     std::size_t tonesSeen = 0;
     std::string out;
     bool endedByTerminal = false;  // a signal or a hang-up ended the run
-    std::string leaveText;
 };
 
 // The text screen's rows down to the last one that is not blank, as UTF-8 in its

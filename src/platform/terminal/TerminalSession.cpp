@@ -47,10 +47,12 @@ void writeAll(int fd, const char* data, std::size_t n) {
     }
 }
 
-void giveBack() {
+// What the program left on screen goes out between the two halves.
+void giveBack(const std::string* after = nullptr) {
     if (!restore.active.exchange(false)) return;
     writeAll(restore.outFd, restore.leave, restore.leaveLength);
     tcsetattr(restore.fd, TCSANOW, &restore.saved);
+    if (after) writeAll(restore.outFd, after->data(), after->size());
     if (restore.heldErr >= 0) {
         dup2(restore.savedErr, STDERR_FILENO);
         lseek(restore.heldErr, 0, SEEK_SET);
@@ -181,7 +183,7 @@ std::unique_ptr<TerminalSession> TerminalSession::open(int inFd, int outFd, bool
 }
 
 TerminalSession::~TerminalSession() {
-    giveBack();
+    giveBack(&afterText);
     for (int sig : endSignals) sigaction(sig, &previous[sig], nullptr);
     for (int sig : crashSignals) sigaction(sig, &previous[sig], nullptr);
     sigaction(SIGWINCH, &previous[SIGWINCH], nullptr);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace platform::terminal {
 
@@ -35,11 +36,14 @@ class TerminalSession {
     static int endRequest();
     // Extra output to send before the give-back (kitty: drop the images).
     void setLeaveExtra(const std::string& bytes);
+    // Output for the shell's screen once it is back, before the held messages.
+    void setAfterText(std::string text) { afterText = std::move(text); }
 
   private:
     TerminalSession(int input, int output) : inFd(input), outFd(output) {}
     int inFd;
     int outFd;
+    std::string afterText;
 };
 
 }  // namespace platform::terminal
