@@ -126,6 +126,11 @@ class TmuxPane : public ::testing::TestWithParam<Param> {
     // After the program: its exit code, the terminal's modes and the pane as the
     // shell left it.
     void expectTerminalGivenBack(int exitCode) {
+        // Typed before the program is gone, the shell's line would go to the program.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (pid > 0 && kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(waitFor("\n$", 5000)) << screen();
         type("echo \"rc=$?\"; stty -a > " + (dir / "after").string() + "; echo done");
         key("Enter");
         ASSERT_TRUE(waitFor("\ndone", 5000)) << screen();
@@ -254,8 +259,6 @@ class TmuxDefault : public Tmux {};
 TEST_P(TmuxDefault, TerminalIsTheDefaultWithoutADisplay) {
     start("");
     ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
-    key("F10");
-    // F10 is not an answer to the station question; the stop comes with a signal.
     kill(pid, SIGTERM);
     expectTerminalGivenBack(128 + SIGTERM);
 }
