@@ -162,7 +162,7 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
 // --- TerminalFrontEnd ---
 
 std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings& settings,
-                                                         std::string& error) {
+                                                         std::string& error, int inFd, int outFd) {
     TerminalKind kind;
     kind.term = envText("TERM");
     kind.termProgram = envText("TERM_PROGRAM");
@@ -174,7 +174,7 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings&
     auto keys = KeyDecoder::open(kind.term, error);
     if (!keys) return nullptr;
     const bool linuxConsole = isLinuxConsole(kind.term);
-    auto session = TerminalSession::open(STDIN_FILENO, STDOUT_FILENO, linuxConsole, error);
+    auto session = TerminalSession::open(inFd, outFd, linuxConsole, error);
     if (!session) return nullptr;
     GraphicsProtocol protocol = GraphicsProtocol::Symbols;
     if (settings.protocol) {

@@ -61,10 +61,10 @@ class FramePainter {
 
 class TerminalFrontEnd final : public FrontEnd {
   public:
-    // On the process's standard input and output; empty with the reason in error
-    // when they are not a terminal.
+    // On the terminal of inFd and outFd (the process's standard input and output);
+    // empty with the reason in error when they are not a terminal.
     static std::unique_ptr<TerminalFrontEnd> open(const TerminalSettings& settings,
-                                                  std::string& error);
+                                                  std::string& error, int inFd = 0, int outFd = 1);
     ~TerminalFrontEnd() override;
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
