@@ -24,6 +24,8 @@ public:
     // error, a refusal): an operator's front-end keeps it in view until a key or
     // a close. Front-ends that show nothing go straight on.
     virtual void holdStopScreen(Machine&) {}
+    // The program has ended (its machine still stands): the last look at its screen.
+    virtual void ended(Machine&) {}
 };
 
 // A front-end that shows nothing and feeds nothing (unit tests push keys directly).

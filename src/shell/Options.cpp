@@ -42,6 +42,14 @@ void describe(CLI::App& app, Options& o) {
 }  // namespace
 
 void addOptions(CLI::App& app, Options& o) {
+    // What an option wants, said in its own words rather than CLI11's.
+    auto wants = [](std::string text, auto valid) {
+        return CLI::Validator(
+            [text, valid](std::string& v) -> std::string {
+                return valid(v) ? "" : text + ", not \"" + v + "\"";
+            },
+            "");
+    };
     app.set_version_flag("--version", versionText);
     // An option given twice counts by its last value.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -78,20 +86,22 @@ void addOptions(CLI::App& app, Options& o) {
             ""));
     app.add_option("--dir", o.dir, "station directory with the data files (default .)")
         ->type_name("DIR");
+    // A flag, so that a P1 after it is never taken as its value; a way of drawing
+    // comes after "=". parseOptions turns it into terminal and terminalGraphics.
+    app.add_flag("--terminal{auto}", o.terminalGraphics,
+                 "run in this terminal (the graphics chosen from it, or as given)")
+        ->type_name("[=symbols|sixel|kitty]")
+        ->check(wants("wants symbols, sixel or kitty", [](const std::string& v) {
+            return v == "auto" || v == "symbols" || v == "sixel" || v == "kitty";
+        }));
+    app.add_flag("--terminal-tones", o.terminalTones,
+                 "in the terminal, ring the bell as each tone starts");
     app.add_option("--serial", o.serial, "the serial port of the rig scripts (default none)")
         ->type_name("tty:PATH|capture:FILE|none");
     app.add_flag("--serial-lines-on", o.serialLinesOn,
                  "keep DTR and RTS on, for interfaces powered from them");
     app.add_option("--rigctld", o.rigctld, "the pulse-tuned receiver is a rig behind rigctld")
         ->type_name("HOST:PORT");
-    // What an option wants, said in its own words rather than CLI11's.
-    auto wants = [](std::string text, auto valid) {
-        return CLI::Validator(
-            [text, valid](std::string& v) -> std::string {
-                return valid(v) ? "" : text + ", not \"" + v + "\"";
-            },
-            "");
-    };
     app.add_option_function<std::string>(
            "--parallel",
            [&o](const std::string& v) {
@@ -154,6 +164,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         o.version = true;
     } catch (const CLI::ParseError& e) {
         error = e.what();
+        return false;
+    }
+    if (!o.terminalGraphics.empty()) {
+        o.terminal = true;
+        if (o.terminalGraphics == "auto") o.terminalGraphics.clear();
+    }
+    if (o.headless && o.terminal) {
+        error = "--headless and --terminal exclude each other";
         return false;
     }
     if (!o.rotctld.empty() && o.parallelGiven) {

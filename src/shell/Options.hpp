@@ -21,6 +21,9 @@ struct Options {
     bool help = false;
     bool version = false;
     bool headless = false;
+    bool terminal = false;
+    std::string terminalGraphics;  // "", "symbols", "sixel" or "kitty"
+    bool terminalTones = false;
     std::string script;
     std::optional<platform::DateTime> clock;
     platform::Adapter adapter = platform::Adapter::Vga;

@@ -1,5 +1,7 @@
 #include "shell/Program.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -60,13 +62,43 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
             std::fprintf(stderr, "orbikon: %s\n", e.reason.c_str());
             if (!machine.display.blank()) machine.frontEnd.holdStopScreen(machine);
         }
+        machine.frontEnd.ended(machine);
         return e.code;
     }
 }
 
+// --- Front-end choice ---
+// --terminal asks for the terminal. Otherwise the window; without a display the
+// terminal, when the program runs on one.
+std::unique_ptr<platform::FrontEnd> openFrontEnd(const Options& options,
+                                                 const WindowOpener& openWindow,
+                                                 const TerminalOpener& openTerminal,
+                                                 std::string& error) {
+    auto terminal = [&]() -> std::unique_ptr<platform::FrontEnd> {
+        std::string why;
+        auto fe = openTerminal(options.terminalGraphics, options.terminalTones, why);
+        if (!fe) error = "cannot use the terminal (" + why + ")";
+        return fe;
+    };
+    if (options.terminal) {
+        if (openTerminal) return terminal();
+        error = "this build has no terminal front-end";
+        return nullptr;
+    }
+    std::string windowError = "this build has no window";
+    if (openWindow) {
+        if (auto window = openWindow(windowError)) return window;
+        windowError = "cannot open a window (" + windowError + ")";
+    }
+    if (openTerminal && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return terminal();
+    error = windowError + "; use --terminal, or --headless --script FILE";
+    return nullptr;
+}
+
 }  // namespace
 
-int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
+int runProgram(int argc, char** argv, const WindowOpener& openWindow,
+               const TerminalOpener& openTerminal) {
     std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
     std::string error;
@@ -109,24 +141,19 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow) {
         return code;
     }
 
-    if (!openWindow) {
-        std::fputs("orbikon: this build has no window; use --headless --script FILE\n", stderr);
-        return 1;
-    }
     platform::RealClock clock(options.clock);
-    // Device errors come before the window opens.
+    // Device errors come before the front-end opens.
     StationDevices devices;
     if (!devices.open(options, files, clock, error)) {
         std::fprintf(stderr, "orbikon: %s\n", error.c_str());
         return 1;
     }
-    auto window = openWindow(error);
-    if (!window) {
-        std::fprintf(stderr, "orbikon: cannot open a window (%s); use --headless --script FILE\n",
-                     error.c_str());
+    auto frontEnd = openFrontEnd(options, openWindow, openTerminal, error);
+    if (!frontEnd) {
+        std::fprintf(stderr, "orbikon: %s\n", error.c_str());
         return 1;
     }
-    platform::Machine machine(clock, *window, files, options.adapter);
+    platform::Machine machine(clock, *frontEnd, files, options.adapter);
     return runTracker(machine, options, devices);
 }
 

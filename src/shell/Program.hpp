@@ -12,7 +12,14 @@ namespace shell {
 // Opens the window front-end; empty with the reason in error when it cannot.
 using WindowOpener = std::function<std::unique_ptr<platform::FrontEnd>(std::string& error)>;
 
-// Returns the process exit code. Without a window opener only --headless runs.
-int runProgram(int argc, char** argv, const WindowOpener& openWindow);
+// Opens the terminal front-end with the graphics kind named by --terminal= ("" to
+// choose from the terminal) and whether tones ring the bell; empty with the reason.
+using TerminalOpener = std::function<std::unique_ptr<platform::FrontEnd>(
+    const std::string& graphics, bool tonesAsBell, std::string& error)>;
+
+// Returns the process exit code. Without a window or terminal opener only
+// --headless runs.
+int runProgram(int argc, char** argv, const WindowOpener& openWindow,
+               const TerminalOpener& openTerminal = {});
 
 }  // namespace shell

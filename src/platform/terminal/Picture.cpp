@@ -1,0 +1,216 @@
+#include "platform/terminal/Picture.hpp"
+
+#include <chafa.h>
+
+#include <algorithm>
+
+#include "platform/Cp437.hpp"
+#include "platform/Fonts.hpp"
+
+namespace platform::terminal {
+
+struct Picture::Chafa {
+    ChafaSymbolMap* symbols = nullptr;
+    ChafaTermInfo* termInfo = nullptr;
+    ~Chafa() {
+        if (symbols) chafa_symbol_map_unref(symbols);
+        if (termInfo) chafa_term_info_unref(termInfo);
+    }
+};
+
+namespace {
+
+ChafaSymbolTags tagsFor(SymbolSet set) {
+    int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF;
+    if (set != SymbolSet::HalfBlocks) tags |= CHAFA_SYMBOL_TAG_QUAD;
+    if (set == SymbolSet::Sextants) tags |= CHAFA_SYMBOL_TAG_SEXTANT;
+    return static_cast<ChafaSymbolTags>(tags);
+}
+
+// RGBA of rows [y0, y1) of the picture.
+void toRgba(const std::vector<std::uint32_t>& rgb, int width, int y0, int y1,
+            std::vector<std::uint8_t>& out) {
+    out.resize(static_cast<std::size_t>(width * (y1 - y0) * 4));
+    std::size_t o = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t p = rgb[static_cast<std::size_t>(y * width + x)];
+            out[o++] = static_cast<std::uint8_t>(p >> 16);
+            out[o++] = static_cast<std::uint8_t>(p >> 8);
+            out[o++] = static_cast<std::uint8_t>(p);
+            out[o++] = 255;
+        }
+}
+
+ChafaCanvasConfig* newConfig(int cols, int rows) {
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, cols, rows);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    // The picture is made of 16 flat colours: keep each cell's colours exact.
+    chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+    return config;
+}
+
+}  // namespace
+
+Picture::Picture(GraphicsProtocol p, SymbolSet set)
+    : protocol(p),
+      blocksX(set == SymbolSet::HalfBlocks ? 1 : 2),
+      blocksY(set == SymbolSet::Sextants ? 3 : 2),
+      chafa(std::make_unique<Chafa>()) {
+    chafa->symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(chafa->symbols, tagsFor(set));
+    chafa->termInfo = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+}
+
+Picture::~Picture() = default;
+
+bool cellShowsText(const Display& display, int col, int row, int& fg) {
+    const std::uint8_t ch = display.cell(col, row).ch;
+    if (ch == ' ' || ch == 0 || ch == 255) return false;
+    const int h = display.cellHeight();
+    const int w = display.width();
+    const auto& px = display.framebuffer();
+    const int x0 = (col - 1) * 8;
+    const int y0 = (row - 1) * h;
+    if (y0 + h > display.height()) return false;
+    int colour = -1;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t bits = h == 16 ? font8x16()[ch][static_cast<std::size_t>(y)]
+                                          : font8x8()[ch][static_cast<std::size_t>(y)];
+        for (int x = 0; x < 8; ++x) {
+            const int p = px[static_cast<std::size_t>((y0 + y) * w + x0 + x)];
+            if (bits & (0x80 >> x)) {
+                if (colour < 0) colour = p;
+                if (p != colour || p == 0) return false;
+            } else if (p != 0) {
+                return false;
+            }
+        }
+    }
+    if (colour < 0) return false;  // a glyph without pixels: leave it to the picture
+    fg = colour;
+    return true;
+}
+
+int blockColour(const std::array<int, 16>& counts) {
+    int total = 0;
+    int main = 0;
+    for (int i = 0; i < 16; ++i) {
+        total += counts[static_cast<std::size_t>(i)];
+        if (counts[static_cast<std::size_t>(i)] > counts[static_cast<std::size_t>(main)]) main = i;
+    }
+    if (counts[static_cast<std::size_t>(main)] * 4 < total * 3) return main;
+    int feature = -1;
+    for (int i = 0; i < 16; ++i)
+        if (i != main && counts[static_cast<std::size_t>(i)] > 0 &&
+            (feature < 0 ||
+             counts[static_cast<std::size_t>(i)] > counts[static_cast<std::size_t>(feature)]))
+            feature = i;
+    return feature < 0 ? main : feature;
+}
+
+void Picture::symbols(const Display& display, int y0, int y1, Frame& frame, int frameRow,
+                      int rows) {
+    // Reduce the picture to the symbols' sub-cells first, each block to one colour,
+    // and hand chafa the blocks at its own 8x8 working size of a cell, so that it
+    // picks each cell's symbol and colours from exact blocks without resampling.
+    const int w = display.width();
+    const auto& px = display.framebuffer();
+    const int gx = frame.width * blocksX;
+    const int gy = rows * blocksY;
+    const int srcH = y1 - y0;
+    const int outW = frame.width * 8;
+    const int outH = rows * 8;
+    rgba.resize(static_cast<std::size_t>(outW * outH * 4));
+    for (int by = 0; by < gy; ++by) {
+        const int ya = y0 + by * srcH / gy;
+        const int yb = std::max(ya + 1, y0 + (by + 1) * srcH / gy);
+        const int cellRow = by / blocksY;
+        const int sub = by % blocksY;
+        const int oya = cellRow * 8 + sub * 8 / blocksY;
+        const int oyb = cellRow * 8 + (sub + 1) * 8 / blocksY;
+        for (int bx = 0; bx < gx; ++bx) {
+            const int xa = bx * w / gx;
+            const int xb = std::max(xa + 1, (bx + 1) * w / gx);
+            std::array<int, 16> counts{};
+            for (int y = ya; y < yb; ++y)
+                for (int x = xa; x < xb; ++x)
+                    ++counts[px[static_cast<std::size_t>(y * w + x)] & 15];
+            const std::uint32_t p = display.paletteRgb(blockColour(counts));
+            const int oxa = bx * 8 / blocksX;
+            const int oxb = (bx + 1) * 8 / blocksX;
+            for (int oy = oya; oy < oyb; ++oy)
+                for (int ox = oxa; ox < oxb; ++ox) {
+                    std::uint8_t* q = &rgba[static_cast<std::size_t>((oy * outW + ox) * 4)];
+                    q[0] = static_cast<std::uint8_t>(p >> 16);
+                    q[1] = static_cast<std::uint8_t>(p >> 8);
+                    q[2] = static_cast<std::uint8_t>(p);
+                    q[3] = 255;
+                }
+        }
+    }
+    ChafaCanvasConfig* config = newConfig(frame.width, rows);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_symbol_map(config, chafa->symbols);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), outW, outH,
+                                 outW * 4);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            int fg = 0;
+            int bg = 0;
+            chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
+            TermCell& c = frame.at(x, frameRow + y);
+            c.ch = chafa_canvas_get_char_at(canvas, x, y);
+            c.fg = static_cast<std::uint8_t>(nearestPcColour(static_cast<std::uint32_t>(fg)));
+            c.bg = static_cast<std::uint8_t>(
+                bg < 0 ? 0 : nearestPcColour(static_cast<std::uint32_t>(bg)));
+            c.blink = false;
+        }
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+}
+
+void Picture::cellMap(const Display& display, Frame& frame, int firstRow, int count) {
+    const int h = display.cellHeight();
+    symbols(display, firstRow * h, (firstRow + count) * h, frame, firstRow, count);
+    // The text cells over the symbols.
+    const int bg = nearestPcColour(display.paletteRgb(0));
+    for (int y = firstRow; y < firstRow + count && y < Display::rows; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            int fg = 0;
+            if (!cellShowsText(display, x + 1, y + 1, fg)) continue;
+            TermCell& c = frame.at(x, y);
+            const char32_t u = cp437ToUnicode[display.cell(x + 1, y + 1).ch];
+            c.ch = u == 0 ? U' ' : u;
+            c.fg = static_cast<std::uint8_t>(nearestPcColour(display.paletteRgb(fg)));
+            c.bg = static_cast<std::uint8_t>(bg);
+            c.blink = false;
+        }
+}
+
+void Picture::scaled(const Display& display, Frame& frame) {
+    symbols(display, 0, display.height(), frame, 0, frame.height);
+}
+
+void Picture::image(const Display& display, const std::vector<std::uint32_t>& rgb, int y0, int y1,
+                    int cols, int rows, int cellW, int cellH, std::string& out) {
+    toRgba(rgb, display.width(), y0, y1, rgba);
+    ChafaCanvasConfig* config = newConfig(cols, rows);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_pixel_mode(config, protocol == GraphicsProtocol::Kitty
+                                                   ? CHAFA_PIXEL_MODE_KITTY
+                                                   : CHAFA_PIXEL_MODE_SIXELS);
+    chafa_canvas_config_set_cell_geometry(config, cellW, cellH);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
+                                 display.width(), y1 - y0, display.width() * 4);
+    GString* s = chafa_canvas_print(canvas, chafa->termInfo);
+    out.append(s->str, s->len);
+    g_string_free(s, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,120 @@
+#pragma once
+// The terminal front-end: the virtual PC in a terminal or over SSH. The text
+// console as UTF-8 cells in the 16 ANSI colours, the graphics screen through
+// libchafa (symbols, sixel or kitty), keys through libtermkey; only what changed
+// is sent, at most a fixed number of frames a second. main() opens it for
+// --terminal, and for runs without a display on a terminal.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FrontEnd.hpp"
+#include "platform/terminal/GraphicsChoice.hpp"
+#include "platform/terminal/KeyDecoder.hpp"
+#include "platform/terminal/Picture.hpp"
+#include "platform/terminal/TermScreen.hpp"
+#include "platform/terminal/TerminalSession.hpp"
+
+namespace platform {
+class Display;
+class Speaker;
+}  // namespace platform
+
+namespace platform::terminal {
+
+struct TerminalSettings {
+    std::optional<GraphicsProtocol> protocol;  // empty: chosen from the terminal
+    bool tonesAsBell = false;                  // ring the bell as each tone starts
+};
+
+// Draws frames of the virtual display as terminal output, apart from the
+// terminal itself so that tests and the benchmark can read what it sends.
+class FramePainter {
+  public:
+    FramePainter(GraphicsProtocol protocol, SymbolSet symbols, ColourStyle style);
+
+    // Appends what brings a terminal of cols x rows (cells of cellW x cellH
+    // pixels, 0 when unknown) from the last painted frame to the display's.
+    void paint(const Display& display, int cols, int rows, int cellW, int cellH, std::string& out);
+    // The terminal was cleared or resized: the next paint is whole.
+    void forget();
+    GraphicsProtocol protocol() const { return proto; }
+
+  private:
+    GraphicsProtocol proto;
+    TermScreen screen;
+    Picture picture;
+    Layout shownLayout;
+    VideoMode shownMode = VideoMode::Text;
+    bool layoutValid = false;
+    Frame frame;
+    // The graphics screen as last painted, to find the rows that changed.
+    std::vector<std::uint8_t> shownPixels;
+    std::array<std::uint32_t, 16> shownPalette{};
+    std::vector<std::uint32_t> rgb;
+};
+
+class TerminalFrontEnd final : public FrontEnd {
+  public:
+    // On the terminal of inFd and outFd (the process's standard input and output);
+    // empty with the reason in error when they are not a terminal.
+    static std::unique_ptr<TerminalFrontEnd> open(const TerminalSettings& settings,
+                                                  std::string& error, int inFd = 0, int outFd = 1);
+    ~TerminalFrontEnd() override;
+    TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+    TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    void pump(Machine& machine, Pump why) override;
+    void delay(Machine& machine, int ms) override;
+    // A program that stopped by itself leaves its last text screen in the
+    // terminal, as on the PC, so that a stop's message stays readable after the
+    // terminal is given back; a cleared screen (F10) leaves nothing.
+    void ended(Machine& machine) override;
+
+    static constexpr std::chrono::milliseconds frameInterval{50};  // 20 frames a second
+    // Pixel pictures are large: a changing one is sent at most this often.
+    static constexpr std::chrono::milliseconds imageInterval{250};
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    TerminalFrontEnd(std::unique_ptr<TerminalSession> session, std::unique_ptr<KeyDecoder> keys,
+                     GraphicsProtocol protocol, SymbolSet symbols, ColourStyle style,
+                     bool tonesAsBell);
+
+    void service(Machine& machine, int waitMs);
+    void readInput(Machine& machine, int waitMs);
+    void present(Machine& machine);
+    void followSpeaker(const Speaker& speaker);
+    [[noreturn]] void endBy(int code);
+
+    std::unique_ptr<TerminalSession> session;
+    std::unique_ptr<KeyDecoder> keys;
+    FramePainter painter;
+    ColourStyle style;
+    bool tonesAsBell;
+    int cols = 80;
+    int rows = 25;
+    int cellW = 0;
+    int cellH = 0;
+    std::uint64_t shownChanges = 0;
+    bool shownAny = false;
+    bool sizeChanged = true;
+    Clock::time_point lastPresent{};
+    Clock::time_point lastService{};
+    Clock::time_point pendingSince{};
+    std::uint64_t bellsSeen = 0;
+    std::size_t tonesSeen = 0;
+    std::string out;
+    bool endedByTerminal = false;  // a signal or a hang-up ended the run
+};
+
+// The text screen's rows down to the last one that is not blank, as UTF-8 in its
+// colours, each ending with a line end; empty for a blank screen.
+std::string lastScreenText(const Display& display, ColourStyle style);
+
+}  // namespace platform::terminal
