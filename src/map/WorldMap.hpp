@@ -93,6 +93,23 @@ class WorldMap {
     void setGraphics(int graphicsKind, int mapColour);
     void setDirectionLineStyle(DirectionLineStyle style) { dirLineStyle = style; }
 
+    // Start-up: the map screen not drawn yet, the station marker not placed.
+    void resetScreenState() {
+        mapScreenOn = false;
+        stationMarkerDone = false;
+    }
+    // Start-up: nothing drawn, and the first direction line is forced.
+    void resetMarks() {
+        footprintCount = 0;
+        elevMarker1Drawn = false;
+        elevMarker2Drawn = false;
+        dirLineLast = 0;
+        trackLast = 0;
+        satMarkSaved = false;
+        pointCount = 150;
+        dirLineLastAz = noAzimuth;
+    }
+
     // --- the map screen ---
     void readMapFile();
     void drawMapScreen(bool testMode);

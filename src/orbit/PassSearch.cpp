@@ -101,4 +101,16 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
     return SearchStep::Finished;
 }
 
+void PassSearch::finishHere(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                            const datafiles::PString<13>& sat1Name) {
+    PassSlot& slot = slots[currentSat == sat1Name ? 0 : 1];
+    losText.assign(
+        (PassText{} << "LOS: UTC " << time.hhmmString.view() << " " << time.dateString.view())
+            .view());
+    slot.passMinutes.assign(platform::formatReal((time.currentTime - slot.aosTime) * 1440, 3, 0));
+    slot.losTime = time.currentTime;
+    restoreTime(time);
+    losFound = true;
+}
+
 }  // namespace orbit

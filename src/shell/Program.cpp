@@ -9,7 +9,7 @@
 #include "platform/Machine.hpp"
 #include "platform/headless/ScriptRunner.hpp"
 #include "shell/Options.hpp"
-#include "shell/Startup.hpp"
+#include "shell/Tracker.hpp"
 
 namespace shell {
 

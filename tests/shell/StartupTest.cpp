@@ -1,4 +1,5 @@
 #include "shell/Startup.hpp"
+#include "shell/Tracker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
             tracker.runStartup();
         } catch (const platform::ProgramExit& e) {
             trackerParam1 = tracker.params.param1;
-            testStep = tracker.testStep;
+            testStep = tracker.state.testStep;
             return e.code;
         }
         return -1;
@@ -323,10 +324,10 @@ protected:
         try {
             tracker.runStartup();
         } catch (const platform::ProgramExit& e) {
-            sat1 = tracker.pairSat1;
-            sat2 = tracker.pairSat2;
-            start1 = tracker.startPairSat1;
-            start2 = tracker.startPairSat2;
+            sat1 = tracker.state.pairSat1;
+            sat2 = tracker.state.pairSat2;
+            start1 = tracker.state.startPairSat1;
+            start2 = tracker.state.startPairSat2;
             return e.code;
         }
         return -1;

@@ -1,0 +1,9 @@
+#include "shell/Tracker.hpp"
+
+namespace shell {
+
+void Tracker::chooseSatellites() {}
+
+void Tracker::showSatelliteList() {}
+
+}  // namespace shell

@@ -1,0 +1,9 @@
+#include "shell/Tracker.hpp"
+
+namespace shell {
+
+void Tracker::writeStatusPanel() {}
+
+void Tracker::writeTrendArrow() {}
+
+}  // namespace shell
