@@ -54,6 +54,11 @@ struct PassSearch {
                               const datafiles::PString<13>& currentSat,
                               const datafiles::PString<13>& sat1Name,
                               const datafiles::PString<13>& sat2Name);
+    // Ends the search as at its LOS, at the time of this step: the LOS text and the
+    // slot's LOS and pass length, then the time put back. The LOS phase's last step,
+    // and the end of a search that never sets.
+    SearchStep finishAtLos(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                           const datafiles::PString<13>& sat1Name);
     // Puts back the time values saved at the start.
     void restoreTime(TimeKeeper& time) const;
 };
