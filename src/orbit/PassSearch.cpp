@@ -91,18 +91,11 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
         time.currentTime += 0.002 / n;
         return SearchStep::Continue;
     }
-    losText.assign(
-        (PassText{} << "LOS: UTC " << time.hhmmString.view() << " " << time.dateString.view())
-            .view());
-    slot.passMinutes.assign(platform::formatReal((time.currentTime - slot.aosTime) * 1440, 3, 0));
-    slot.losTime = time.currentTime;
-    restoreTime(time);
-    losFound = true;
-    return SearchStep::Finished;
+    return finishAtLos(time, currentSat, sat1Name);
 }
 
-void PassSearch::finishHere(TimeKeeper& time, const datafiles::PString<13>& currentSat,
-                            const datafiles::PString<13>& sat1Name) {
+SearchStep PassSearch::finishAtLos(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                                   const datafiles::PString<13>& sat1Name) {
     PassSlot& slot = slots[currentSat == sat1Name ? 0 : 1];
     losText.assign(
         (PassText{} << "LOS: UTC " << time.hhmmString.view() << " " << time.dateString.view())
@@ -111,6 +104,7 @@ void PassSearch::finishHere(TimeKeeper& time, const datafiles::PString<13>& curr
     slot.losTime = time.currentTime;
     restoreTime(time);
     losFound = true;
+    return SearchStep::Finished;
 }
 
 }  // namespace orbit

@@ -66,10 +66,11 @@ struct PassSearch {
                               const datafiles::PString<13>& currentSat,
                               const datafiles::PString<13>& sat1Name,
                               const datafiles::PString<13>& sat2Name);
-    // Ends the search at this step as if the LOS were found here (the search
-    // limit of a satellite that never sets); the time is put back.
-    void finishHere(TimeKeeper& time, const datafiles::PString<13>& currentSat,
-                    const datafiles::PString<13>& sat1Name);
+    // Ends the search as at its LOS, at the time of this step: the LOS text and the
+    // slot's LOS and pass length, then the time put back. The LOS phase's last step,
+    // and the end of a search that never sets.
+    SearchStep finishAtLos(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                           const datafiles::PString<13>& sat1Name);
     // Puts back the time values saved at the start.
     void restoreTime(TimeKeeper& time) const;
 };
