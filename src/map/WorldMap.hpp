@@ -110,6 +110,17 @@ class WorldMap {
         dirLineLastAz = noAzimuth;
     }
 
+    // A new satellite set-up that starts the tracking time: the mark may be drawn,
+    // and no footprint is on the map.
+    void newSatelliteOnMap() {
+        satOnMap = true;
+        footprintCount = 0;
+    }
+    // The next point of the list is the first of a new ground track.
+    void restartPointList() { pointCount = 150; }
+    // A search ended early: the ground track drawn so far stays, to be erased later.
+    void keepTrackSoFar() { trackLast = pointCount; }
+
     // --- the map screen ---
     void readMapFile();
     void drawMapScreen(bool testMode);

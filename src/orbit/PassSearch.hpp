@@ -54,6 +54,8 @@ struct PassSearch {
         }
         losFound = false;
     }
+    // A change of satellite: the next search starts from no maximum.
+    void forgetMaximum() { maxElevation = -100; }
     // The first tracking pass after a search: the marks are drawn again.
     void enableMarks() { marksEnabled = true; }
 

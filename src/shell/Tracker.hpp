@@ -18,6 +18,8 @@
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
 #include "rotator/Rotator.hpp"
+#include "shell/Alternation.hpp"
+#include "shell/KeyTable.hpp"
 #include "shell/Parameters.hpp"
 #include "tables/TableViewer.hpp"
 #include "tuning/Tuning.hpp"
@@ -60,11 +62,7 @@ struct TrackingState {
     int listColumn = 0;
 
     // Alternation.
-    bool searchArmed = true;
-    bool forceSearch = true;
-    bool passHeaderShown = false;
-    bool passSeen = true;
-    bool switchAllowed = true;
+    AlternationFlags alternation;
 
     // Status panel.
     datafiles::PString<45> pairLine1, pairLine2;
@@ -104,6 +102,8 @@ public:
 
     void writeStatusPanel();
     void writeTrendArrow();
+    void writePairLines();
+    void writePassBoxes();
 
     platform::Machine& machine;
     Parameters params;
@@ -138,6 +138,28 @@ private:
 
     void clearMessageLine(int n) { messages.clearMessageLine(machine.display, n); }
     void loadCurrentElements();
+    bool currentIsSat1() const { return state.currentSat == state.sat1Name; }
+    bool searchRunning() const;
+    void enableMarks();
+
+    // The alternation's decisions carried out; true when a switch ends the pass.
+    AlternationState alternationState();
+    bool carryOut(const AlternationEffects& effects);
+    void startSearch();
+    void writePassHeader();
+
+    // Key polls 1-3; poll 2 tells when the pass leaves for the satellite choice.
+    KeyCommand readPollKey(int poll);
+    void keyPoll1();
+    bool keyPoll2();
+    void keyPoll3();
+    void leaveForChoice();
+    void announceSingleMode();
+    void viewTables();
+    [[noreturn]] void endProgram();
+    // Real time: the rest of the pass period passes before the clock is read.
+    void paceTrackingPass();
+    std::int64_t lastPassClockMs = 0;
 };
 
 }  // namespace shell
