@@ -157,8 +157,8 @@ private:
     void announceSingleMode();
     void viewTables();
     [[noreturn]] void endProgram();
-    // Real time: the rest of the pass period passes before the clock is read.
-    void paceTrackingPass();
+    // Real time: waits until untilMs after the last clock read of a tracking pass.
+    void paceTrackingPass(int untilMs);
     std::int64_t lastPassClockMs = 0;
 };
 

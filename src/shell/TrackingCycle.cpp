@@ -19,7 +19,10 @@ using namespace platform::literals;
 namespace {
 
 // A real-time tracking pass reads the clock at most once in this period; more
-// panel updates than the display can show help nobody and burn a core.
+// panel updates than the display can show help nobody and burn a core. Half of
+// the wait comes before the second key poll, so that a key pressed meanwhile
+// reaches the first or the second poll about equally often, as when the pass's
+// own work filled its time.
 constexpr int passPeriodMs = 20;
 
 void writeAt(platform::Display& d, int col, int row, std::string_view text) {
@@ -227,6 +230,7 @@ PassEnd Tracker::runPass() {
         carryOut(passHeaderDue(alt));
         writeTrendArrow();
         // 12, 13. Key polls 2 and 3.
+        paceTrackingPass(passPeriodMs / 2);
         if (keyPoll2()) return PassEnd::ChooseSatellites;
         keyPoll3();
         // 14, 15. Tuning and rig script.
@@ -260,7 +264,8 @@ PassEnd Tracker::runPass() {
     // 20. Fixed map items.
     worldMap.drawFixedMapItems(rotator.antennaControl);
     // 21. Clock.
-    paceTrackingPass();
+    paceTrackingPass(passPeriodMs);
+    lastPassClockMs = machine.clock.elapsedMs();
     time.readClockTime(machine, satellite.elements, look.elevation, false);
     rotator.supervisionCheck();
     time.finishAdvance(d);
@@ -268,12 +273,11 @@ PassEnd Tracker::runPass() {
     return PassEnd::Next;
 }
 
-void Tracker::paceTrackingPass() {
+void Tracker::paceTrackingPass(int untilMs) {
     if (machine.clock.isVirtual()) return;
-    const auto due = lastPassClockMs + passPeriodMs;
+    const auto due = lastPassClockMs + untilMs;
     const auto now = machine.clock.elapsedMs();
     if (now < due && now >= lastPassClockMs) machine.delay(static_cast<int>(due - now));
-    lastPassClockMs = machine.clock.elapsedMs();
 }
 
 // --- the alternation's decisions carried out ---
