@@ -23,11 +23,11 @@ namespace shell {
 
 // The alternation's own flags, kept for the whole run in the tracking state.
 struct AlternationFlags {
-    bool searchArmed = true;     // a search starts when the rounded elevation is below 0
-    bool forceSearch = true;     // the first pass seeing the satellite up searches its pass
+    bool searchArmed = true;  // a search starts when the rounded elevation is below 0
+    bool forceSearch = true;  // the first pass seeing the satellite up searches its pass
     bool passHeaderShown = false;
-    bool passSeen = true;        // the followed satellite has been seen up since the last switch
-    bool switchAllowed = true;   // cleared for a pass while satellite 1 is about to rise
+    bool passSeen = true;       // the followed satellite has been seen up since the last switch
+    bool switchAllowed = true;  // cleared for a pass while satellite 1 is about to rise
 };
 
 // One pass's view of everything the rules read and write, bound to the tracker's

@@ -16,9 +16,9 @@ using shell::AlternationEffects;
 using shell::AlternationFlags;
 using shell::SwitchTo;
 
-constexpr double t0 = 200.0;     // the pass's day number
+constexpr double t0 = 200.0;  // the pass's day number
 constexpr double minute = 1.0 / 1440;
-constexpr double n = 15.0;       // revolutions per day: one orbit is 96 minutes
+constexpr double n = 15.0;  // revolutions per day: one orbit is 96 minutes
 
 // The values one pass starts from.
 struct Values {
@@ -60,8 +60,8 @@ struct Bench {
           param2(v.param2),
           elevation(v.elevation),
           current(v.current),
-          state{flags, search, param2, elevation, v.twoSatMode, current, sat1, sat2,
-                v.currentTime, n} {
+          state{flags,   search, param2, elevation,     v.twoSatMode,
+                current, sat1,   sat2,   v.currentTime, n} {
         search.slots[0].aosTime = v.aos1;
         search.slots[1].aosTime = v.aos2;
         search.slots[0].aosHhmm = v.hhmm1;
@@ -87,12 +87,14 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 struct GuardCase {
     const char* name;
     Values in;
-    bool rKept;       // param2 still "r"
-    double aos2;      // after the guards
+    bool rKept;   // param2 still "r"
+    double aos2;  // after the guards
     double elevation;
     bool forceSearch;
 };
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GuardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Guards : public ::testing::TestWithParam<GuardCase> {};
 
@@ -122,6 +124,7 @@ AlternationFlags unforced() {
     return f;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Alternation, Guards,
     ::testing::Values(
@@ -154,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {.twoSatMode = false, .elevation = 30, .aos2 = 1.0, .flags = unforced()}, true,
                   2.0, 30, false}),
     caseName<GuardCase>);
+// clang-format on
 
 // --- S ---
 
@@ -163,7 +167,9 @@ struct SearchStartCase {
     bool armed;
     bool starts;
 };
-void PrintTo(const SearchStartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SearchStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SearchStart : public ::testing::TestWithParam<SearchStartCase> {};
 
@@ -180,6 +186,7 @@ TEST_P(SearchStart, Table) {
     EXPECT_EQ(b.flags.searchArmed, c.armed && !c.starts);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Alternation, SearchStart,
                          ::testing::Values(SearchStartCase{"ArmedAndDown", -1, true, true},
                                            SearchStartCase{"ArmedAndForced", -0.1, true, true},
@@ -187,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Alternation, SearchStart,
                                            SearchStartCase{"ArmedAndUp", 20, true, false},
                                            SearchStartCase{"NotArmed", -1, false, false}),
                          caseName<SearchStartCase>);
+// clang-format on
 
 // --- R1, R2 ---
 
@@ -195,7 +203,9 @@ struct CutOffCase {
     Values in;
     SwitchTo switchTo;
 };
-void PrintTo(const CutOffCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CutOffCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CutOff : public ::testing::TestWithParam<CutOffCase> {};
 
@@ -232,6 +242,7 @@ TEST_P(CutOff, Table) {
 
 constexpr double pastOneOrbit = t0 + 1 / n + 0.0001;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Alternation, CutOff,
     ::testing::Values(
@@ -263,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                    searching({.current = "SAT", .param2 = "r", .currentTime = pastOneOrbit}),
                    SwitchTo::None}),
     caseName<CutOffCase>);
+// clang-format on
 
 // --- the ten-day search limit ---
 
@@ -273,7 +285,9 @@ struct LimitCase {
     bool finishAtLos;
     int slot;  // 1 or 2: the slot marked
 };
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SearchLimit : public ::testing::TestWithParam<LimitCase> {};
 
@@ -303,6 +317,7 @@ TEST_P(SearchLimit, Table) {
 
 constexpr double pastLimit = t0 + 10 + 0.001;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Alternation, SearchLimit,
     ::testing::Values(
@@ -323,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .losFound = true},
                   false, false, 0}),
     caseName<LimitCase>);
+// clang-format on
 
 // --- D1, D2 ---
 
@@ -331,7 +347,9 @@ struct AfterSearchCase {
     Values in;
     SwitchTo switchTo;
 };
-void PrintTo(const AfterSearchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AfterSearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AfterSearch : public ::testing::TestWithParam<AfterSearchCase> {};
 
@@ -347,6 +365,7 @@ TEST_P(AfterSearch, Table) {
     EXPECT_EQ(b.flags.searchArmed, c.switchTo != SwitchTo::None);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Alternation, AfterSearch,
     ::testing::Values(
@@ -376,6 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
         AfterSearchCase{"Sat2NotPredicted", {.aos1 = t0 + 0.2, .aos2 = 1.0}, SwitchTo::Sat2},
         AfterSearchCase{"BothPredicted", {}, SwitchTo::None}),
     caseName<AfterSearchCase>);
+// clang-format on
 
 // --- H ---
 
@@ -385,7 +405,9 @@ struct HeaderCase {
     bool shown;
     bool writes;
 };
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PassHeader : public ::testing::TestWithParam<HeaderCase> {};
 
@@ -402,12 +424,14 @@ TEST_P(PassHeader, Table) {
     EXPECT_EQ(b.flags.searchArmed, c.writes) << "the header arms the next search";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Alternation, PassHeader,
                          ::testing::Values(HeaderCase{"RisenAtZero", 0, false, true},
                                            HeaderCase{"Up", 35, false, true},
                                            HeaderCase{"AlreadyShown", 35, true, false},
                                            HeaderCase{"Down", -1, false, false}),
                          caseName<HeaderCase>);
+// clang-format on
 
 // --- A1-A4 ---
 
@@ -422,7 +446,9 @@ struct TrackingCase {
     double aos1;         // after
     double aos2;         // after
 };
-void PrintTo(const TrackingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TrackingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TrackingPass : public ::testing::TestWithParam<TrackingCase> {};
 
@@ -448,6 +474,7 @@ AlternationFlags notSeen() {
 constexpr double soon = t0 + 0.0013;   // inside the two minutes before satellite 1's AOS
 constexpr double later = t0 + 0.0015;  // just outside them
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Alternation, TrackingPass,
     ::testing::Values(
@@ -503,14 +530,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {.current = "SAT-2", .flags = notSeen()}, SwitchTo::None, false, false,
                      false, true, t0 + 0.3, t0 + 0.5}),
     caseName<TrackingCase>);
+// clang-format on
 
 // --- runs of several passes ---
 
 // "r" with satellite 2 not rising within an orbit: its search is cut off, satellite
 // 1 is tracked, and satellite 2 is searched again once its placeholder comes first.
 TEST(AlternationRuns, CutOffSat2IsSearchedAgainWhenItsPlaceholderComesFirst) {
-    Bench b(searching({.current = "SAT-2", .param2 = "r", .currentTime = pastOneOrbit,
-                       .aos1 = t0 + 0.03, .aos2 = 1.0}));
+    Bench b(searching({.current = "SAT-2",
+                       .param2 = "r",
+                       .currentTime = pastOneOrbit,
+                       .aos1 = t0 + 0.03,
+                       .aos2 = 1.0}));
     AlternationEffects cut = shell::checkCutOff(b.state);
     ASSERT_EQ(cut.switchTo, SwitchTo::Sat1);
     EXPECT_EQ(b.hhmm2(), -1);
@@ -533,8 +564,8 @@ TEST(AlternationRuns, CutOffSat2IsSearchedAgainWhenItsPlaceholderComesFirst) {
 
 // Both searches cut off: G3 ends "r", and the next search runs to the end.
 TEST(AlternationRuns, BothCutOffEndTheRRule) {
-    Bench b(searching({.current = "SAT-1", .param2 = "r", .currentTime = pastOneOrbit,
-                       .hhmm2 = -1}));
+    Bench b(
+        searching({.current = "SAT-1", .param2 = "r", .currentTime = pastOneOrbit, .hhmm2 = -1}));
     ASSERT_EQ(shell::checkCutOff(b.state).switchTo, SwitchTo::Sat2);
     ASSERT_EQ(b.hhmm1(), -1);
 
@@ -549,8 +580,11 @@ TEST(AlternationRuns, BothCutOffEndTheRRule) {
 
 // Two AOS times 40 s apart: G2 ends "r", so a long search is no longer cut short.
 TEST(AlternationRuns, AosTimes40sApartNoLongerCutShort) {
-    Bench b(searching({.current = "SAT-2", .param2 = "r", .currentTime = pastOneOrbit,
-                       .aos1 = t0 + 0.2, .aos2 = t0 + 0.2 + 40.0 / 86400}));
+    Bench b(searching({.current = "SAT-2",
+                       .param2 = "r",
+                       .currentTime = pastOneOrbit,
+                       .aos1 = t0 + 0.2,
+                       .aos2 = t0 + 0.2 + 40.0 / 86400}));
     shell::checkPassGuards(b.state);
     EXPECT_FALSE(shell::checkCutOff(b.state).switches());
     // F5, F6 or F7 put "r" back; until then it stays off even when the times part.

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class NextSatelliteFileTest : public testing_shell::ShellTest {
-protected:
+  protected:
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
@@ -27,7 +27,8 @@ protected:
     }
     std::set<std::string> entries() {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir))
+            names.insert(e.path().filename().string());
         return names;
     }
     void writeMarker(std::string_view name, int testStep) {
@@ -59,8 +60,8 @@ TEST_F(NextSatelliteFileTest, OnlyFilesAndLinksMatchingAnyCaseAreSwept) {
 
     writeMarker("RS-10/11", 0);
 
-    EXPECT_EQ(entries(), (std::set<std::string>{"D.NXT", "G", "RADAT.SAT", "RS-10_11.NXT",
-                                                "X.NXTA", "target.txt"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"D.NXT", "G", "RADAT.SAT", "RS-10_11.NXT", "X.NXTA",
+                                                "target.txt"}));
     EXPECT_EQ(fs::file_size(dir / "RS-10_11.NXT"), 0u);
     EXPECT_EQ(read(dir / "target.txt"), "not ours");
     EXPECT_EQ(read(dir / "D.NXT" / "inside"), "kept");

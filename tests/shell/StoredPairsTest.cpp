@@ -1,9 +1,8 @@
 // The stored-pair browser: paging, taking and leaving pairs, short and pairless
 // files, each question seen as the operator sees it.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +24,7 @@ namespace fs = std::filesystem;
 // Answers each wait for a key with the next one, noting the pair shown on message
 // row 2 and the question at row 3 at that moment.
 class Operator final : public platform::FrontEnd {
-public:
+  public:
     std::string answers;
     std::size_t next = 0;
     std::vector<std::string> pairLines;
@@ -57,7 +56,7 @@ datafiles::PairRecord pair(int no, const char* name1, const char* name2) {
 }
 
 class StoredPairsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("orbikon-pairs-" + std::to_string(::getpid()) + "-" +
@@ -74,13 +73,15 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Records 0..count-1, all empty but those given.
-    void writePairs(std::size_t count, const std::vector<std::pair<int, datafiles::PairRecord>>& set) {
+    void writePairs(std::size_t count,
+                    const std::vector<std::pair<int, datafiles::PairRecord>>& set) {
         std::vector<datafiles::PairRecord> records(count);
         for (const auto& [n, r] : set) records[static_cast<std::size_t>(n)] = r;
         std::ofstream out(dir / "SATSEL.DTA", std::ios::binary);
         for (const auto& r : records) {
             auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+            out.write(reinterpret_cast<const char*>(b.data()),
+                      static_cast<std::streamsize>(b.size()));
         }
     }
     // Pairs 2 and 7 complete, pair 4 with a satellite 1 only; the file ends after
@@ -126,8 +127,7 @@ TEST_F(StoredPairsTest, OnlyVMOrSAnswersTheQuestion) {
     writeTwoPairs();
     // Other letters, Enter, and an extended key (0, then the scan code of F6).
     browse(std::string("x\r\0@mv", 6));
-    EXPECT_EQ(op.pairLines,
-              (std::vector<std::string>{pair2, pair2, pair2, pair2, pair2, pair7}));
+    EXPECT_EQ(op.pairLines, (std::vector<std::string>{pair2, pair2, pair2, pair2, pair2, pair7}));
     EXPECT_EQ(pairSat1.view(), "FO-29");
     EXPECT_EQ(pairSat2.view(), "RS-10/11");
 }
