@@ -32,12 +32,13 @@ struct AlternationFlags {
 
 // One pass's view of everything the rules read and write, bound to the tracker's
 // own values so that the writes land where the rest of the program reads them.
-// aosTime1/2 and aosHhmm1/2 are the pass search's slots 1 and 2.
+// aosTime1/2 and aosHhmm1/2 are the pass search's slots 1 and 2. Built in each
+// pass after updateShownTime, since currentTime is taken as it then stands.
 struct AlternationState {
     AlternationFlags& flags;
     orbit::PassSearch& search;  // marksEnabled, aosFound, losFound, savedTime, slots
     std::string& param2;        // "r" cuts a search off after one orbit; emptied by G2, G3
-    double& elevation;          // rounded elevation of this pass, degrees (G5 may lower it)
+    double& elevation;          // the satellite's look.elevation: G5 lowers it for the pass
     bool twoSatMode = false;
     const datafiles::PString<13>& currentSat;
     const datafiles::PString<13>& sat1Name;
