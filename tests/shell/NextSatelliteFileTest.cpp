@@ -44,7 +44,6 @@ TEST(NextSatelliteFileName, SlashesBecomeUnderscoresAndTheRestStays) {
 }
 
 TEST_F(NextSatelliteFileTest, OnlyFilesAndLinksMatchingAnyCaseAreSwept) {
-    machine();
     write("A.NXT", "old");
     write("B.NXT", "");
     write("c.nxt", "old");
@@ -70,7 +69,6 @@ TEST_F(NextSatelliteFileTest, OnlyFilesAndLinksMatchingAnyCaseAreSwept) {
 }
 
 TEST_F(NextSatelliteFileTest, TheSameSatelliteAgainGetsAnEmptyFileAgain) {
-    machine();
     write("iss.nxt", "stale");
     writeMarker("ISS", 0);
     EXPECT_EQ(entries(), std::set<std::string>{"ISS.NXT"});
@@ -88,7 +86,6 @@ TEST_F(NextSatelliteFileTest, TestModeWritesTheNameOverTwelveBlanksAtRow25) {
 }
 
 TEST_F(NextSatelliteFileTest, AMarkerThatCannotBeCreatedStopsWithItsCode) {
-    machine();
     fs::create_directory(dir / "ISS.NXT");
     try {
         writeMarker("ISS", 0);
@@ -100,7 +97,6 @@ TEST_F(NextSatelliteFileTest, AMarkerThatCannotBeCreatedStopsWithItsCode) {
 }
 
 TEST_F(NextSatelliteFileTest, CreationNeverFollowsALink) {
-    machine();
     write("target.txt", "not ours");
     fs::create_symlink("target.txt", dir / "ISS.NXT");
     EXPECT_NE(machine().files.createEmpty("ISS.NXT"), platform::io::ok);
