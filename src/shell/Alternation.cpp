@@ -10,7 +10,9 @@ constexpr double priorityLeadDays = 0.0014;
 // Two AOS times closer than this end the "r" rule.
 constexpr double sameAosDays = 0.0007;
 
-bool ruleR(const AlternationState& s) { return s.param2 == "r"; }
+bool ruleR(const AlternationState& s) {
+    return s.param2 == "r";
+}
 
 bool searchRunning(const AlternationState& s) {
     return !s.search.marksEnabled && (!s.search.aosFound || !s.search.losFound);

@@ -23,21 +23,22 @@ namespace shell {
 
 // The alternation's own flags, kept for the whole run in the tracking state.
 struct AlternationFlags {
-    bool searchArmed = true;     // a search starts when the rounded elevation is below 0
-    bool forceSearch = true;     // the first pass seeing the satellite up searches its pass
+    bool searchArmed = true;  // a search starts when the rounded elevation is below 0
+    bool forceSearch = true;  // the first pass seeing the satellite up searches its pass
     bool passHeaderShown = false;
-    bool passSeen = true;        // the followed satellite has been seen up since the last switch
-    bool switchAllowed = true;   // cleared for a pass while satellite 1 is about to rise
+    bool passSeen = true;       // the followed satellite has been seen up since the last switch
+    bool switchAllowed = true;  // cleared for a pass while satellite 1 is about to rise
 };
 
 // One pass's view of everything the rules read and write, bound to the tracker's
 // own values so that the writes land where the rest of the program reads them.
-// aosTime1/2 and aosHhmm1/2 are the pass search's slots 1 and 2.
+// aosTime1/2 and aosHhmm1/2 are the pass search's slots 1 and 2. Built in each
+// pass after updateShownTime, since currentTime is taken as it then stands.
 struct AlternationState {
     AlternationFlags& flags;
     orbit::PassSearch& search;  // marksEnabled, aosFound, losFound, savedTime, slots
     std::string& param2;        // "r" cuts a search off after one orbit; emptied by G2, G3
-    double& elevation;          // rounded elevation of this pass, degrees (G5 may lower it)
+    double& elevation;          // the satellite's look.elevation: G5 lowers it for the pass
     bool twoSatMode = false;
     const datafiles::PString<13>& currentSat;
     const datafiles::PString<13>& sat1Name;

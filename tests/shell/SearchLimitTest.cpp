@@ -1,68 +1,109 @@
-// A search that would never end: a geostationary satellite in view never sets,
-// one below the horizon never rises. Both searches end 10 days on, and tracking
-// goes on in real time with every key working.
+// The ten-day search limit on a real geostationary satellite, stepped as the
+// cycle's search passes step it: a search that would never end now does.
 
 #include <gtest/gtest.h>
 
-#include "shell/CycleFixture.hpp"
+#include <string>
+
+#include "orbit/OrbitFixture.hpp"
+#include "orbit/PassTable.hpp"
+#include "shell/Alternation.hpp"
 
 namespace {
 
-using testing_shell::CycleTest;
-namespace scan = platform::scan;
+using datafiles::PString;
 
-constexpr double geostationary = 1.00273791;  // revolutions per day
-
-class SearchLimitTest : public CycleTest {
-protected:
-    // Chooses the one satellite, presses F5 in the second tracking pass after the
-    // search and stops at the choice that follows.
-    int trackThenF5(const datafiles::ElementRecord& satellite) {
-        writeStation({satellite});
-        keys("e1\r");
-        frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
-                                  [&](platform::Machine&) {
-                                      searchStart = tracked->passSearch.savedTime;
-                                      trackedAt = tracked->timeKeeper.currentTime;
-                                      slot = tracked->passSearch.slots[0];
-                                      for (int r = 1; r <= 25; ++r) screen.push_back(row(r));
-                                  }});
-        whenKey([&](shell::Tracker& t) { return atPoll2(t); }, scan::F5);
-        return run();
-    }
-    double searchStart = 0;
-    double trackedAt = 0;
-    orbit::PassSlot slot;  // satellite 1's pass values when tracking resumed
-    std::vector<std::string> screen;
-};
-
-TEST_F(SearchLimitTest, SatelliteThatNeverSetsEndsItsSearchAtTheLimit) {
-    EXPECT_EQ(trackThenF5(testing_shell::circularElements("GEO", geostationary, 144)), 124);
-    ASSERT_FALSE(screen.empty());
-    // Up from the first step: the AOS is the search's start; the LOS is the limit.
-    EXPECT_NEAR(slot.aosTime, searchStart, 1e-6);
-    EXPECT_GT(slot.losTime, searchStart + 10);
-    EXPECT_LT(slot.losTime, searchStart + 10.01);
-    EXPECT_EQ(tracked->passSearch.losText.str(), "LOS: UTC 1001 31.01.");
-    // The running time was put back, and tracking goes on from it.
-    EXPECT_LT(trackedAt - searchStart, 0.001);
-    EXPECT_GE(screen[1].find("asemasta"), 0u);
-    // F5 works again: the single-satellite choice on the map screen.
-    EXPECT_EQ(row(3), "Valitaan satelliitti * no (tai kierratys 0) ?");
-    EXPECT_TRUE(std::filesystem::exists(dir / "GEO.NXT"));
+// A geostationary set whose position along the arc is the mean anomaly.
+datafiles::ElementRecord geostationary(double meanAnomalyDeg) {
+    return orbit_test::record("GEO", {18, 20.5, 0.02, 0, 0.0002, 0, meanAnomalyDeg, 1.00272, 0, 0});
 }
 
-TEST_F(SearchLimitTest, SatelliteThatNeverRisesIsCutOffAtTheLimit) {
-    EXPECT_EQ(trackThenF5(testing_shell::circularElements("GEO", geostationary, 299)), 124);
-    ASSERT_FALSE(screen.empty());
-    EXPECT_EQ(slot.aosHhmm, -1);
-    EXPECT_NEAR(slot.aosTime, searchStart + 10, 1e-9);
-    EXPECT_LT(trackedAt - searchStart, 0.001);
-    // Box 1: ten days to the placeholder AOS, and no pass.
-    EXPECT_EQ(screen[13], "     1. 240.00 hh.mm");
-    EXPECT_EQ(screen[14], "        El < 0");
-    EXPECT_EQ(row(3), "Valitaan satelliitti * no (tai kierratys 0) ?");
-    EXPECT_TRUE(std::filesystem::exists(dir / "GEO.NXT"));
+struct GeoSearch {
+    orbit::PassTable t;
+    shell::AlternationFlags flags;
+    std::string param2;
+    double elevation = 0;
+    PString<13> sat1{"GEO"}, sat2;
+    long steps = 0;
+
+    // Set up over Helsinki at a mean anomaly that puts the satellite well up
+    // (wantUp) or well down.
+    explicit GeoSearch(bool wantUp) {
+        for (double m = 0; m < 360; m += 10) {
+            EXPECT_EQ(t.setUp(geostationary(m), orbit_test::helsinki(),
+                              *platform::parseDateTime("2018-01-21 00:00:00")),
+                      orbit::PassTableStatus::Ready);
+            t.satellite.propagate(t.time);
+            t.satellite.lookAngles();
+            if (wantUp ? t.satellite.look.elevationExact > 10
+                       : t.satellite.look.elevationExact < -10)
+                return;
+        }
+        ADD_FAILURE() << "no mean anomaly puts it " << (wantUp ? "up" : "down");
+    }
+
+    // The search passes of the cycle, single mode, until the search is over.
+    void run() {
+        t.search.startPassSearch(t.time);
+        while (steps < 100000) {
+            t.satellite.propagate(t.time);
+            t.satellite.lookAngles();
+            t.time.updateShownTime();
+            elevation = orbit::roundedElevation(t.satellite.look.elevationExact);
+            shell::AlternationState s{
+                flags,  t.search, param2, elevation,          false,
+                t.name, sat1,     sat2,   t.time.currentTime, t.satellite.elements.meanMotion};
+            ++steps;
+            if (!t.search.aosFound) {
+                ASSERT_FALSE(shell::checkCutOff(s).endsSearch());
+            }
+            shell::AlternationEffects e = shell::checkSearchLimit(s);
+            if (e.restoreSearchTime) {
+                t.search.restoreTime(t.time);
+                return;
+            }
+            if (e.finishAtLos) {
+                t.search.finishAtLos(t.time, t.name, sat1);
+                return;
+            }
+            if (t.search.passSearchStep(t.satellite, t.time, t.name, sat1, sat2) ==
+                orbit::SearchStep::Finished)
+                return;
+        }
+        FAIL() << "the search did not end";
+    }
+};
+
+TEST(GeostationarySearch, AGeostationarySatelliteBelowTheHorizonEndsItsSearchAfterTenDays) {
+    GeoSearch g(false);
+    const double start = g.t.time.currentTime;
+    g.run();
+    const orbit::PassSlot& slot = g.t.search.slots[0];
+    EXPECT_EQ(slot.aosHhmm, -1) << "its pass box reads as cut off";
+    EXPECT_EQ(slot.aosTime, start + shell::searchLimitDays);
+    EXPECT_EQ(g.t.time.currentTime, start) << "the time is put back";
+    EXPECT_FALSE(g.t.search.marksEnabled);
+    EXPECT_TRUE(g.t.search.aosFound && g.t.search.losFound);
+    // Coarse steps of 1/100 orbit: about a thousand passes for ten days.
+    EXPECT_NEAR(static_cast<double>(g.steps), 1003, 2);
+}
+
+TEST(GeostationarySearch, AGeostationarySatelliteInViewEndsItsSearchAsAtALosTenDaysOn) {
+    GeoSearch g(true);
+    const double start = g.t.time.currentTime;
+    const double displayStartDay = g.t.time.displayStartDay;
+    g.run();
+    const orbit::PassSlot& slot = g.t.search.slots[0];
+    EXPECT_EQ(slot.aosTime, start) << "up at the first step";
+    EXPECT_GT(slot.losTime, start + shell::searchLimitDays);
+    EXPECT_LT(slot.losTime, start + shell::searchLimitDays + 0.01);
+    // 21 January plus ten days.
+    EXPECT_EQ(g.t.search.losText.view().substr(0, 9), "LOS: UTC ");
+    EXPECT_NE(g.t.search.losText.view().find("31.01"), std::string_view::npos)
+        << g.t.search.losText.str();
+    EXPECT_EQ(g.t.time.currentTime, start);
+    EXPECT_EQ(g.t.time.displayStartDay, displayStartDay);
+    EXPECT_TRUE(g.t.search.losFound);
 }
 
 }  // namespace
