@@ -1,8 +1,10 @@
 #include "platform/Display.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Fonts.hpp"
 
@@ -129,15 +131,33 @@ void Display::clearCellPixels(int col, int row, int colour) {
         for (int x = 0; x < 8; ++x) plot(x0 + x, y0 + y, colour);
 }
 
+namespace {
+// Each 8-pixel glyph row as eight bytes of 0xFF or 0, to be masked with the colour.
+constexpr std::array<std::uint64_t, 256> glyphRowMasks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (std::size_t bits = 0; bits < 256; ++bits)
+        for (int x = 0; x < 8; ++x)
+            if (bits & (0x80u >> x)) masks[bits] |= std::uint64_t{0xFF} << (8 * x);
+    return masks;
+}();
+}  // namespace
+
 void Display::drawCellGlyph(int col, int row, std::uint8_t ch, int fg) {
-    int h = cellHeight();
-    int x0 = (col - 1) * 8;
-    int y0 = (row - 1) * h;
-    int colour = clampColour(fg);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t bits = h == 16 ? font8x16()[ch][static_cast<std::size_t>(y)]
-                                    : font8x8()[ch][static_cast<std::size_t>(y)];
-        for (int x = 0; x < 8; ++x) plot(x0 + x, y0 + y, (bits & (0x80 >> x)) ? colour : 0);
+    const int h = cellHeight();
+    const int x0 = (col - 1) * 8;
+    const int y0 = (row - 1) * h;
+    const std::uint64_t colour =
+        static_cast<std::uint64_t>(clampColour(fg)) * std::uint64_t{0x0101010101010101};
+    // Every cell of the grid lies inside the picture of every graphics mode, so
+    // its rows are written whole: the status panel writes many cells a pass.
+    const std::size_t w = static_cast<std::size_t>(width());
+    std::uint8_t* line = pixels.data() + static_cast<std::size_t>(y0) * w + static_cast<std::size_t>(x0);
+    const std::uint8_t* glyph = h == 16 ? font8x16()[ch].data() : font8x8()[ch].data();
+    for (int y = 0; y < h; ++y, line += w) {
+        static_assert(std::endian::native == std::endian::little,
+                      "byte x of the mask lands at pixel x0 + x");
+        const std::uint64_t row8 = glyphRowMasks[glyph[y]] & colour;
+        std::memcpy(line, &row8, sizeof row8);
     }
 }
 
@@ -258,11 +278,24 @@ void Display::fillEllipse(int cx, int cy, int rx, int ry) {
 
 void Display::outTextXY(int x, int y, std::string_view cp437) {
     const auto& font = font8x8();
+    const int w = width();
+    const bool rowsInside = y >= 0 && y + 8 <= height();
+    const auto colour = static_cast<std::uint8_t>(drawColour);
     for (char ch : cp437) {
         const auto& g = font[static_cast<std::uint8_t>(ch)];
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c)
-                if (g[static_cast<std::size_t>(r)] & (0x80 >> c)) plot(x + c, y + r, drawColour);
+        if (rowsInside && x >= 0 && x + 8 <= w) {
+            std::uint8_t* line = pixels.data() + static_cast<std::size_t>(y * w + x);
+            for (int r = 0; r < 8; ++r, line += w) {
+                const std::uint8_t bits = g[static_cast<std::size_t>(r)];
+                if (bits == 0) continue;
+                for (int c = 0; c < 8; ++c)
+                    if (bits & (0x80 >> c)) line[c] = colour;
+            }
+        } else {
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 8; ++c)
+                    if (g[static_cast<std::size_t>(r)] & (0x80 >> c)) plot(x + c, y + r, drawColour);
+        }
         x += 8;
     }
     ++changeCount;
