@@ -17,7 +17,11 @@ constexpr Sint16 amplitude = 3000;
 // Poll and clock-read pumps look at the window at most this often, so that a
 // tracking loop spends its time tracking.
 constexpr auto eventInterval = std::chrono::milliseconds(4);
-constexpr auto delaySlice = std::chrono::milliseconds(4);
+constexpr auto delaySlice = std::chrono::milliseconds(16);
+// While the program runs on (tracking) rather than waiting for a key, a new
+// picture is shown at most this often: its panel changes by the second, and
+// every frame more is CPU time for nobody.
+constexpr auto runningFrameInterval = std::chrono::milliseconds(250);
 }  // namespace
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
@@ -174,11 +178,13 @@ void SdlFrontEnd::processEvents(Machine& machine) {
     while (SDL_PollEvent(&event)) handleEvent(machine, event);
 }
 
-void SdlFrontEnd::present(Machine& machine) {
+void SdlFrontEnd::present(Machine& machine, bool running) {
     const Display& display = machine.display;
     if (shownAny && display.changes() == shownChanges && !windowDirty) return;
     const auto now = Clock::now();
-    if (now - lastPresent < frameInterval) return;  // shown on a later pump
+    const auto interval = running && !windowDirty ? std::max<Clock::duration>(frameInterval, runningFrameInterval)
+                                                  : Clock::duration(frameInterval);
+    if (now - lastPresent < interval) return;  // shown on a later pump
 
     int width = 0;
     int height = 0;
@@ -232,7 +238,7 @@ void SdlFrontEnd::pump(Machine& machine, Pump why) {
         case Pump::ClockRead:
             if (Clock::now() - lastEvents < eventInterval) return;
             processEvents(machine);
-            present(machine);
+            present(machine, true);
             return;
     }
 }
@@ -248,7 +254,7 @@ void SdlFrontEnd::delay(Machine& machine, int ms) {
         std::this_thread::sleep_for(std::min<Clock::duration>(end - now, delaySlice));
         if (Clock::now() - lastEvents >= eventInterval) {
             processEvents(machine);
-            present(machine);
+            present(machine, true);
         }
     }
     pump(machine, Pump::Delay);

@@ -41,7 +41,7 @@ class SdlFrontEnd final : public FrontEnd {
     SdlFrontEnd() = default;
 
     void processEvents(Machine& machine);
-    void present(Machine& machine);
+    void present(Machine& machine, bool running = false);
     void followSpeaker(const Speaker& speaker);
     void requestClose(Machine& machine);
     static void audioCallback(void* self, Uint8* stream, int length);
