@@ -27,7 +27,7 @@ double processCpuSeconds() {
 // Starts measuring at the first tracking pass after the first search and stops
 // the run when the time is up.
 class MeasuringFrontEnd final : public platform::FrontEnd {
-public:
+  public:
     void pump(platform::Machine&, platform::Pump why) override {
         if (!tracker || why != platform::Pump::ClockRead) return;
         const auto& s = tracker->passSearch;
@@ -70,12 +70,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the tracker did not reach tracking\n");
         return 1;
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                      frontEnd.started)
-                            .count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - frontEnd.started).count();
     const double cpu = processCpuSeconds() - frontEnd.cpuAtStart;
-    std::printf("headless real time: %.1f s tracked, %ld passes (%.1f a second), CPU %.3f s = %.2f %% of one core\n",
-                wall, frontEnd.passes, static_cast<double>(frontEnd.passes) / wall, cpu,
-                100 * cpu / wall);
+    std::printf(
+        "headless real time: %.1f s tracked, %ld passes (%.1f a second), CPU %.3f s = %.2f %% of "
+        "one core\n",
+        wall, frontEnd.passes, static_cast<double>(frontEnd.passes) / wall, cpu, 100 * cpu / wall);
     return 0;
 }

@@ -5,7 +5,6 @@
 // pass, the allocations per pass (there must be none) and the day's wall time.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -78,7 +77,7 @@ std::filesystem::path writeStation() {
 // Stops the start-up at the first tracking pass after the first search, or at
 // the end of a simulated day; otherwise shows nothing.
 class BenchFrontEnd final : public platform::FrontEnd {
-public:
+  public:
     void pump(platform::Machine&, platform::Pump why) override {
         if (!tracker || why != platform::Pump::ClockRead) return;
         const auto& s = tracker->passSearch;
@@ -136,8 +135,12 @@ void trackingPasses(benchmark::State& state, bool testMode) {
         static_cast<double>(bench::allocations.load() - before) / static_cast<double>(passes);
 }
 
-void BM_TrackingPassRealTime(benchmark::State& state) { trackingPasses(state, false); }
-void BM_TrackingPassTestMode(benchmark::State& state) { trackingPasses(state, true); }
+void BM_TrackingPassRealTime(benchmark::State& state) {
+    trackingPasses(state, false);
+}
+void BM_TrackingPassTestMode(benchmark::State& state) {
+    trackingPasses(state, true);
+}
 BENCHMARK(BM_TrackingPassRealTime)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrackingPassTestMode)->Unit(benchmark::kMicrosecond);
 

@@ -18,7 +18,7 @@
 namespace modes {
 
 class ModeSchedule {
-public:
+  public:
     ModeSchedule(platform::Machine& machine, const datafiles::MessageLines& messages);
     ModeSchedule(const ModeSchedule&) = delete;
     ModeSchedule& operator=(const ModeSchedule&) = delete;
@@ -29,12 +29,12 @@ public:
     void showCurrentMode();
     void showPassHeader();
 
-    char modeKind = '0';  // '0' no schedule
+    char modeKind = '0';                                   // '0' no schedule
     std::array<datafiles::PString<8>, 7> phaseModeName{};  // 1..6
     std::array<double, 7> phaseStart{};
     std::array<double, 7> phaseEnd{};
 
-private:
+  private:
     platform::Machine& machine;
     const datafiles::MessageLines& messages;
 };

@@ -6,7 +6,9 @@ Rotator::Rotator(platform::Machine& m, const datafiles::LoadedConfig& c,
                  const datafiles::MessageLines& msg)
     : machine(m), config(c), messages(msg) {}
 
-void Rotator::startupRotatorCheck() { antennaControl = false; }
+void Rotator::startupRotatorCheck() {
+    antennaControl = false;
+}
 
 void Rotator::loadRotatorCalibration() {}
 

@@ -17,7 +17,7 @@
 namespace rotator {
 
 class Rotator {
-public:
+  public:
     Rotator(platform::Machine& machine, const datafiles::LoadedConfig& config,
             const datafiles::MessageLines& messages);
     Rotator(const Rotator&) = delete;
@@ -36,10 +36,10 @@ public:
     bool antennaControl = false;  // both rotators answered at start-up
     bool azForce = false;         // the next azimuth command goes out whatever the threshold
     bool elForce = false;
-    bool startupPhase = false;                 // the check runs during start-up
+    bool startupPhase = false;                // the check runs during start-up
     std::uint8_t rotatorControlImage = 0x04;  // last value meant for the control register
 
-private:
+  private:
     platform::Machine& machine;
     const datafiles::LoadedConfig& config;
     const datafiles::MessageLines& messages;

@@ -29,19 +29,29 @@ constexpr KeyCommand keyCommand(int poll, std::uint8_t scanCode) {
     switch (poll) {
         case 1:
             switch (scanCode) {
-                case scan::F1: return KeyCommand::PointingCorrection;
-                case scan::F2: return KeyCommand::BeepsFaster;
-                case scan::F3: return KeyCommand::BeepsSlower;
-                case scan::F8: return KeyCommand::ReleaseSupervision;
-                case scan::F9: return KeyCommand::TableViewer;
-                default: return KeyCommand::None;
+                case scan::F1:
+                    return KeyCommand::PointingCorrection;
+                case scan::F2:
+                    return KeyCommand::BeepsFaster;
+                case scan::F3:
+                    return KeyCommand::BeepsSlower;
+                case scan::F8:
+                    return KeyCommand::ReleaseSupervision;
+                case scan::F9:
+                    return KeyCommand::TableViewer;
+                default:
+                    return KeyCommand::None;
             }
         case 2:
             switch (scanCode) {
-                case scan::F5: return KeyCommand::SingleChoice;
-                case scan::F6: return KeyCommand::PairBrowser;
-                case scan::F7: return KeyCommand::StartPair;
-                default: return KeyCommand::None;
+                case scan::F5:
+                    return KeyCommand::SingleChoice;
+                case scan::F6:
+                    return KeyCommand::PairBrowser;
+                case scan::F7:
+                    return KeyCommand::StartPair;
+                default:
+                    return KeyCommand::None;
             }
         case 3:
             return scanCode == scan::F1 ? KeyCommand::PointingCorrection : KeyCommand::None;

@@ -87,7 +87,8 @@ void Tracker::chooseSatellites() {
                 continue;
             }
             if (state.chosenNumber <= elementFile.satCount) {
-                const auto& name = elementFile.satNameTable[static_cast<std::size_t>(state.chosenNumber)];
+                const auto& name =
+                    elementFile.satNameTable[static_cast<std::size_t>(state.chosenNumber)];
                 if (state.chooseIndex == 1 || state.stateLetter == 's') state.currentSat = name;
                 if (state.chooseIndex == 2) state.sat2Name = name;
                 if (!state.twoSatMode) state.chooseIndex = 2;

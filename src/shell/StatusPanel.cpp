@@ -17,7 +17,7 @@ namespace {
 // Texts put together in place, of at most N characters.
 template <std::size_t N>
 class Text {
-public:
+  public:
     Text& operator<<(std::string_view s) {
         for (char c : s)
             if (length < N) chars[length++] = c;
@@ -25,7 +25,7 @@ public:
     }
     std::string_view view() const { return {chars.data(), length}; }
 
-private:
+  private:
     std::array<char, N> chars{};
     std::size_t length = 0;
 };

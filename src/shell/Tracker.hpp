@@ -78,7 +78,7 @@ enum class PassEnd {
 };
 
 class Tracker {
-public:
+  public:
     Tracker(platform::Machine& machine, Parameters parameters);
     Tracker(const Tracker&) = delete;
     Tracker& operator=(const Tracker&) = delete;
@@ -124,7 +124,7 @@ public:
 
     SatName pendingSwitch;  // target of the switch a pass ended with
 
-private:
+  private:
     // Start-up.
     void helpLoop();
     void writeInformationScreen();

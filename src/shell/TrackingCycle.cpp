@@ -37,7 +37,8 @@ void writeBlanks(platform::Display& d, int col, int row, int count) {
 }
 
 void writeTwoDigits(platform::Display& d, int v) {
-    const char digits[2] = {static_cast<char>('0' + (v / 10) % 10), static_cast<char>('0' + v % 10)};
+    const char digits[2] = {static_cast<char>('0' + (v / 10) % 10),
+                            static_cast<char>('0' + v % 10)};
     d.write(std::string_view(digits, 2));
 }
 
@@ -63,7 +64,8 @@ void Tracker::resetSatelliteState() {
     }
     worldMap.restartPointList();
     worldMap.eraseElevationMarkers();
-    if (worldMap.dirLineLast > 0) worldMap.erasePoints(map::WorldMap::dirLineFirst, worldMap.dirLineLast);
+    if (worldMap.dirLineLast > 0)
+        worldMap.erasePoints(map::WorldMap::dirLineFirst, worldMap.dirLineLast);
     // 4: the panel rows of the satellite left.
     writeBlanks(d, 45, 1, 34);
     tuning.resetOnSatelliteChange();
@@ -283,10 +285,10 @@ void Tracker::paceTrackingPass(int untilMs) {
 // --- the alternation's decisions carried out ---
 
 AlternationState Tracker::alternationState() {
-    return AlternationState{state.alternation,     passSearch,
-                            params.param2,         satellite.look.elevation,
-                            state.twoSatMode,      state.currentSat,
-                            state.sat1Name,        state.sat2Name,
+    return AlternationState{state.alternation,      passSearch,
+                            params.param2,          satellite.look.elevation,
+                            state.twoSatMode,       state.currentSat,
+                            state.sat1Name,         state.sat2Name,
                             timeKeeper.currentTime, satellite.elements.meanMotion};
 }
 
@@ -434,7 +436,8 @@ void Tracker::announceSingleMode() {
 void Tracker::viewTables() {
     auto& d = machine.display;
     state.lastFootprintTime = 0;
-    if (worldMap.dirLineLast > 0) worldMap.erasePoints(map::WorldMap::dirLineFirst, worldMap.dirLineLast);
+    if (worldMap.dirLineLast > 0)
+        worldMap.erasePoints(map::WorldMap::dirLineFirst, worldMap.dirLineLast);
     d.closeGraphics();
     d.setTextMode();
     tables.runTableViewer();

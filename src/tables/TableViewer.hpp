@@ -8,14 +8,14 @@
 namespace tables {
 
 class TableViewer {
-public:
+  public:
     explicit TableViewer(platform::Machine& machine);
     TableViewer(const TableViewer&) = delete;
     TableViewer& operator=(const TableViewer&) = delete;
 
     void runTableViewer();
 
-private:
+  private:
     platform::Machine& machine;
 };
 

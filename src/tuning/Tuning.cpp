@@ -28,8 +28,7 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>&) {
     rigScriptMode = false;
 }
 
-void Tuning::lookUpStartFrequencies(const datafiles::PString<13>&,
-                                    const datafiles::PString<13>&) {}
+void Tuning::lookUpStartFrequencies(const datafiles::PString<13>&, const datafiles::PString<13>&) {}
 
 void Tuning::resetOnSatelliteChange() {
     prevRange = 0;
@@ -94,6 +93,8 @@ void Tuning::beepsSlower() {
     if (hundredPauses > testBeepSpacingMs) testBeepSpacingMs += 10 * config.file.pulsePauseMs;
 }
 
-void Tuning::resetBeepSpacing() { testBeepSpacingMs = config.file.pulsePauseMs; }
+void Tuning::resetBeepSpacing() {
+    testBeepSpacingMs = config.file.pulsePauseMs;
+}
 
 }  // namespace tuning

@@ -23,7 +23,7 @@
 namespace tuning {
 
 class Tuning {
-public:
+  public:
     // testStep and graphicsScale are the tracker's, read at each call.
     Tuning(platform::Machine& machine, const datafiles::LoadedConfig& config,
            const datafiles::MessageLines& messages, const orbit::Satellite& satellite,
@@ -46,20 +46,20 @@ public:
     void resetBeepSpacing();
 
     double rxTunedFrequency = 435.150;  // MHz, the receiver as the program takes it
-    double startFrequency = 0;           // MHz, 0 = no tuning start
-    double downlinkFrequency = 0;        // MHz
-    double frequencyOffset = 0;          // MHz
+    double startFrequency = 0;          // MHz, 0 = no tuning start
+    double downlinkFrequency = 0;       // MHz
+    double frequencyOffset = 0;         // MHz
     bool pulseTuningOn = false;
     bool rigScriptMode = false;
     int testBeepSpacingMs = 0;
     bool rigSendArmed = false;
     bool frequencyListLoaded = false;
-    double prevRange = 0;      // km at the last tuning step
-    double prevRangeTime = 0;  // utHours at the last tuning step
+    double prevRange = 0;          // km at the last tuning step
+    double prevRangeTime = 0;      // utHours at the last tuning step
     double sat1ListFrequency = 0;  // MHz, start frequencies of the chosen satellites
     double sat2ListFrequency = 0;
 
-private:
+  private:
     void tuningStep(bool currentIsSat1);
 
     platform::Machine& machine;

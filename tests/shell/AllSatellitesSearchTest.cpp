@@ -42,8 +42,8 @@ std::string startText(double day) {
     while (month < 12 && whole > before[month + 1]) ++month;
     const long seconds = std::lround((day - whole) * 86400);
     char text[40];
-    std::snprintf(text, sizeof text, "2018-%02d-%02d %02ld:%02ld:%02ld", month, whole - before[month],
-                  seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::snprintf(text, sizeof text, "2018-%02d-%02d %02ld:%02ld:%02ld", month,
+                  whole - before[month], seconds / 3600, seconds / 60 % 60, seconds % 60);
     return text;
 }
 
@@ -66,7 +66,8 @@ std::vector<Catalogued> sharedSatellites(const std::string& file) {
 class AllSatellitesSearchTest : public CycleTest {};
 
 TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
-    const std::string elements = std::string(ORBIKON_SOURCE_DIR) + "/tests/tools/data/amateur-2018-01.tle";
+    const std::string elements =
+        std::string(ORBIKON_SOURCE_DIR) + "/tests/tools/data/amateur-2018-01.tle";
     const auto satellites = sharedSatellites(elements);
     ASSERT_GT(satellites.size(), 100u);
     writeStation({});
@@ -76,7 +77,8 @@ TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
         const std::size_t last = std::min(first + 40, satellites.size());
         std::string select;
         for (std::size_t i = first; i < last; ++i) select += " --select " + satellites[i].number;
-        command(tool + " elements --dir " + dir.string() + select + " " + elements + " 2>/dev/null");
+        command(tool + " elements --dir " + dir.string() + select + " " + elements +
+                " 2>/dev/null");
         for (std::size_t i = first; i < last; ++i) {
             const std::string& name = satellites[i].name;
             SCOPED_TRACE(name);
@@ -103,9 +105,10 @@ TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
             ASSERT_EQ(t.state.currentSat.str(), name);
             const auto& slot = t.passSearch.slots[0];
             const double start = t.passSearch.savedTime;
-            std::string csv = command(tool + " passes --elements " + (dir / "RADAT.SAT").string() +
-                                      " --satellite \"" + name + "\" --station 60.17,24.94,20" +
-                                      " --start \"" + startText(start) + "\" --days 10 --csv 2>/dev/null");
+            std::string csv =
+                command(tool + " passes --elements " + (dir / "RADAT.SAT").string() +
+                        " --satellite \"" + name + "\" --station 60.17,24.94,20" + " --start \"" +
+                        startText(start) + "\" --days 10 --csv 2>/dev/null");
             std::istringstream lines(csv);
             std::string line;
             std::getline(lines, line);  // header

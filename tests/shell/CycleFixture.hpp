@@ -4,9 +4,8 @@
 // queued beforehand or typed when a condition on the tracker first holds, and an
 // observer called at every look the program takes outside.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -76,7 +75,7 @@ inline datafiles::ElementRecord circularElements(const std::string& name, double
 }
 
 class CycleFrontEnd final : public platform::FrontEnd {
-public:
+  public:
     struct Step {
         std::function<bool(shell::Tracker&)> when;
         std::function<void(platform::Machine&)> act;
@@ -107,7 +106,7 @@ public:
 };
 
 class CycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("orbikon-cycle-" + std::to_string(::getpid()) + "-" +
@@ -122,7 +121,8 @@ protected:
         std::ofstream out(dir / name, std::ios::binary);
         for (const auto& r : records) {
             auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+            out.write(reinterpret_cast<const char*>(b.data()),
+                      static_cast<std::streamsize>(b.size()));
         }
     }
     // The station's files: configuration, the element sets given, Helsinki taken
@@ -170,8 +170,9 @@ protected:
     }
 
     platform::Machine& machine() {
-        if (!pc) pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir),
-                                                          adapter);
+        if (!pc)
+            pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir),
+                                                     adapter);
         return *pc;
     }
     shell::Tracker& tracker(std::vector<std::string> words = {"s"}) {
@@ -182,7 +183,8 @@ protected:
         return *tracked;
     }
     void keys(std::string_view utf8) {
-        for (char c : platform::utf8ToCp437(utf8)) machine().keyboard.push(static_cast<std::uint8_t>(c));
+        for (char c : platform::utf8ToCp437(utf8))
+            machine().keyboard.push(static_cast<std::uint8_t>(c));
     }
     void functionKey(std::uint8_t scanCode) { machine().keyboard.pushExtended(scanCode); }
     // Keys typed when the condition first holds at a look outside.

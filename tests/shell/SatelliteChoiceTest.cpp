@@ -8,12 +8,13 @@ using testing_shell::CycleTest;
 namespace scan = platform::scan;
 
 class SatelliteChoiceTest : public CycleTest {
-protected:
+  protected:
     // n made-up satellites named S1..Sn.
     void writeSatellites(int n) {
         std::vector<datafiles::ElementRecord> sats;
         for (int i = 1; i <= n; ++i)
-            sats.push_back(testing_shell::circularElements("S" + std::to_string(i), 14.5, i * 15.0, 60));
+            sats.push_back(
+                testing_shell::circularElements("S" + std::to_string(i), 14.5, i * 15.0, 60));
         writeStation(sats);
     }
     // Stops the run at the first search after the choice.
@@ -36,7 +37,8 @@ TEST_F(SatelliteChoiceTest, FirstChoiceOfTwoSatellites) {
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(question.size(), 12u);
     EXPECT_EQ(question[2], "Tiedostossa \"RADAT.SAT\" on seuraavien satelliittien ratatiedot:");
-    EXPECT_EQ(question[4], "            S1 *  1            S2 *  2            S3 *  3            S4 *  4");
+    EXPECT_EQ(question[4],
+              "            S1 *  1            S2 *  2            S3 *  3            S4 *  4");
     EXPECT_EQ(question[5], "            S5 *  5            S6 *  6");
     EXPECT_EQ(question[7], "Kahden satelliitin vuorottelu seurannassa k/e ?");
     EXPECT_EQ(question[9], "Pulssiohjauksessa Rx-alkuviritys  435.1500 MHz");
@@ -90,7 +92,8 @@ TEST_F(SatelliteChoiceTest, MapScreenListPagesEightAtATime) {
     for (int page = 0; page < 4; ++page) {
         frontEnd.steps.push_back({prompt, [&](platform::Machine& m) {
                                       pages.push_back(row(1) + "|" + row(2));
-                                      for (char c : std::string("0\r")) m.keyboard.push(static_cast<std::uint8_t>(c));
+                                      for (char c : std::string("0\r"))
+                                          m.keyboard.push(static_cast<std::uint8_t>(c));
                                   }});
     }
     EXPECT_EQ(run(), 124);
@@ -112,7 +115,8 @@ TEST_F(SatelliteChoiceTest, NumberBeyondTheListOnTheMapScreen) {
     when([](shell::Tracker& t) { return t.machine.display.screenContains("kierratys 0"); }, "7\r");
     std::string message;
     frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
-        if (message.empty() && t.machine.display.screenContains("ratatiedot puuttuvat")) message = row(3);
+        if (message.empty() && t.machine.display.screenContains("ratatiedot puuttuvat"))
+            message = row(3);
     };
     EXPECT_EQ(run(), 124);
     EXPECT_EQ(message, "no  7  ratatiedot puuttuvat !");

@@ -14,7 +14,7 @@ namespace scan = platform::scan;
 constexpr double geostationary = 1.00273791;  // revolutions per day
 
 class SearchLimitCycleTest : public CycleTest {
-protected:
+  protected:
     // Chooses the one satellite, presses F5 in the second tracking pass after the
     // search and stops at the choice that follows.
     int trackThenF5(const datafiles::ElementRecord& satellite) {

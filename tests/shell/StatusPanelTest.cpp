@@ -8,7 +8,7 @@ using testing_shell::CycleTest;
 namespace scan = platform::scan;
 
 class StatusPanelTest : public CycleTest {
-protected:
+  protected:
     // In a tracking pass of the ISS (two satellites with AO-91 when asked), sets
     // values, writes the panel as the pass does, and returns the screen rows.
     std::vector<std::string> panel(const std::function<void(shell::Tracker&)>& setUp,
@@ -51,7 +51,8 @@ TEST_F(StatusPanelTest, FarSatelliteGetsTheSecondFormOfTheDistanceLine) {
     ASSERT_GT(tracked->satellite.look.slantRange, 100000);
     char expected[80];
     std::snprintf(expected, sizeof expected, "Etaisyys maapalloon %5.1fE03, asemaan %5.1fE03 km",
-                  tracked->satellite.orbit.height / 1000, tracked->satellite.look.slantRange / 1000);
+                  tracked->satellite.orbit.height / 1000,
+                  tracked->satellite.look.slantRange / 1000);
     EXPECT_EQ(line, expected);
 }
 

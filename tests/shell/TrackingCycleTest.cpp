@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 class TrackingCycleTest : public CycleTest {
-protected:
+  protected:
     // ISS alone, chosen as the single satellite of a quick start.
     void singleIss() {
         writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
@@ -63,7 +63,8 @@ TEST_F(TrackingCycleTest, SearchShowsQrxThenTheFoundPassIsTracked) {
     std::string duringSearch;
     int searchPasses = 0;
     frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
-        if (searching(t) && why == platform::Pump::Poll && ++searchPasses == 10) duringSearch = row(1);
+        if (searching(t) && why == platform::Pump::Poll && ++searchPasses == 10)
+            duringSearch = row(1);
     };
     whenKey([&](shell::Tracker& t) { return tracking(t); }, scan::F10);
     EXPECT_EQ(run(), 0);
@@ -112,8 +113,7 @@ TEST_F(TrackingCycleTest, F5DuringASearchIsLostButWorksWhileTracking) {
     whenKey([](shell::Tracker& t) { return searching(t); }, scan::F5);
     whenKey([&](shell::Tracker& t) { return atPoll2(t); }, scan::F5);
     // The map-screen choice that follows: the prompt on row 3.
-    when([](shell::Tracker& t) { return t.machine.display.screenContains("kierratys 0"); },
-         "");
+    when([](shell::Tracker& t) { return t.machine.display.screenContains("kierratys 0"); }, "");
     EXPECT_EQ(run(), 124);
     EXPECT_EQ(row(3), "Valitaan satelliitti * no (tai kierratys 0) ?");
     EXPECT_EQ(row(1), "           ISS *  1         AO-91 *  2");

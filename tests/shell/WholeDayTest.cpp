@@ -45,7 +45,7 @@ struct Followed {
 };
 
 class WholeDayTest : public CycleTest {
-protected:
+  protected:
     std::vector<Pass> passes(const std::string& satellite) {
         std::string csv = command(std::string(ORBIKON_DATA_TOOL) + " passes --elements " +
                                   (dir / "RADAT.SAT").string() + " --satellite " + satellite +
@@ -67,7 +67,8 @@ protected:
 
 TEST_F(WholeDayTest, TwoSatellitesAlternateForADayInTestMode) {
     writeStation({});
-    const std::string elements = std::string(ORBIKON_SOURCE_DIR) + "/tests/tools/data/amateur-2018-01.tle";
+    const std::string elements =
+        std::string(ORBIKON_SOURCE_DIR) + "/tests/tools/data/amateur-2018-01.tle";
     command(std::string(ORBIKON_DATA_TOOL) + " elements --dir " + dir.string() +
             " --select ISS --select AO-91 " + elements + " 2>/dev/null");
     const auto iss = passes("ISS");
@@ -95,7 +96,8 @@ TEST_F(WholeDayTest, TwoSatellitesAlternateForADayInTestMode) {
             if (start == 0) start = t.timeKeeper.currentTime;
         }
         marksBefore = marks;
-        if (start > 0 && marks && t.timeKeeper.currentTime > start + 1) throw platform::ProgramExit{77};
+        if (start > 0 && marks && t.timeKeeper.currentTime > start + 1)
+            throw platform::ProgramExit{77};
     };
     ASSERT_EQ(run({}), 77);
     ASSERT_GE(followed.size(), 8u);
