@@ -20,7 +20,7 @@ printf '[modes]\nautoStation = true\n' >"$station/auto.toml"
 
 # The window: the process's user and system ticks from /proc over the same span,
 # after ten seconds for the start-up and the first search.
-export SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$build/src/orbikon" --dir "$station" --clock "2018-01-21 12:00:00" s "" 1 &
 runner=$!

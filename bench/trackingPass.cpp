@@ -90,7 +90,7 @@ class BenchFrontEnd final : public platform::FrontEnd {
     shell::Tracker* tracker = nullptr;
     double dayEnd = 0;  // 0: stop at the first tracking pass
     double dayStart = 0;
-    long searchesSeen = 0;
+    long searchesSeen = 0;  // tracking passes after the first search
 };
 
 struct Station {
@@ -150,7 +150,7 @@ void BM_HeadlessDayTwoSatellites(benchmark::State& state) {
         st.frontEnd.dayEnd = 1.0;
         const int code = st.start({}, "kk59\r k1\r2\r");
         if (code != 78) state.SkipWithError("the day did not run to its end");
-        state.counters["searches"] = static_cast<double>(st.frontEnd.searchesSeen);
+        state.counters["tracking_passes"] = static_cast<double>(st.frontEnd.searchesSeen);
     }
 }
 BENCHMARK(BM_HeadlessDayTwoSatellites)->Unit(benchmark::kSecond)->Iterations(1);

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Display.hpp"
 #include "platform/FrontEnd.hpp"
 
 namespace platform {
@@ -42,6 +44,7 @@ class SdlFrontEnd final : public FrontEnd {
 
     void processEvents(Machine& machine);
     void present(Machine& machine, bool running = false);
+    bool samePalette(const Display& display) const;
     void followSpeaker(const Speaker& speaker);
     void requestClose(Machine& machine);
     static void audioCallback(void* self, Uint8* stream, int length);
@@ -53,6 +56,9 @@ class SdlFrontEnd final : public FrontEnd {
     int textureHeight = 0;
     std::vector<std::uint32_t> frame;
     std::uint64_t shownChanges = 0;
+    bool shownGraphics = false;
+    std::vector<std::uint8_t> shownPixels;   // the graphics picture on view
+    std::array<std::uint32_t, 16> shownPalette{};
     bool shownAny = false;
     bool windowDirty = true;
     Clock::time_point lastPresent{};
