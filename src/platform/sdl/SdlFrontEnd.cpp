@@ -189,8 +189,9 @@ void SdlFrontEnd::present(Machine& machine, bool running) {
     const Display& display = machine.display;
     if (shownAny && display.changes() == shownChanges && !windowDirty) return;
     const auto now = Clock::now();
-    const auto interval = running && !windowDirty ? std::max<Clock::duration>(frameInterval, runningFrameInterval)
-                                                  : Clock::duration(frameInterval);
+    const Clock::duration interval =
+        running && !windowDirty ? std::max<Clock::duration>(frameInterval, runningFrameInterval)
+                                : Clock::duration(frameInterval);
     if (now - lastPresent < interval) return;  // shown on a later pump
     // A tracking pass rewrites the panel with the same text most of the time: a
     // picture whose pixels and colours are those on view is not shown again.
