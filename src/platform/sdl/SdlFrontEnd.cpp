@@ -232,7 +232,8 @@ void SdlFrontEnd::present(Machine& machine, bool running) {
     shownGraphics = display.graphicsOpen();
     if (shownGraphics) {
         shownPixels = display.framebuffer();
-        for (int i = 0; i < 16; ++i) shownPalette[static_cast<std::size_t>(i)] = display.paletteRgb(i);
+        for (int i = 0; i < 16; ++i)
+            shownPalette[static_cast<std::size_t>(i)] = display.paletteRgb(i);
     }
     shownAny = true;
     windowDirty = false;
