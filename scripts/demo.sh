@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the tracker on the demo station.
-# The demo's element sets are from January 2018, so the PC clock starts then;
-# extra arguments go to orbikon (for example --adapter cga, or the parameters).
+# Installs what is missing, builds, and tracks the demo station's satellites live.
+# The demo's element sets are from January 2018, so the PC clock starts then.
+# Without arguments the tracker goes straight to live tracking of stored pair 1
+# (the ISS and AO-91) over Helsinki; with arguments they go to orbikon instead
+# (for example --adapter cga, or your own parameters such as "?" for the help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="${ORBIKON_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)" --target orbikon orbikon-data demo_station
-exec "$build/src/orbikon" --dir "$build/demo-station" --clock "2018-01-21 12:00:00" "$@"
+if [ $# -gt 0 ]; then
+  exec "$build/src/orbikon" --dir "$build/demo-station" --clock "2018-01-21 12:00:00" "$@"
+fi
+# A copy of the demo station that takes its first station without asking.
+live="$build/demo-live"
+mkdir -p "$live"
+cp "$build"/demo-station/* "$live"/
+sed 's/^autoStation = false/autoStation = true/' "$root/demo/station.toml" >"$live/station.toml"
+"$build/tools/orbikon-data" modes --dir "$live" "$live/station.toml" >/dev/null
+exec "$build/src/orbikon" --dir "$live" --clock "2018-01-21 12:00:00" s "" 1

@@ -93,6 +93,34 @@ class WorldMap {
     void setGraphics(int graphicsKind, int mapColour);
     void setDirectionLineStyle(DirectionLineStyle style) { dirLineStyle = style; }
 
+    // Start-up: the map screen not drawn yet, the station marker not placed.
+    void resetScreenState() {
+        mapScreenOn = false;
+        stationMarkerDone = false;
+    }
+    // Start-up: nothing drawn, and the first direction line is forced.
+    void resetMarks() {
+        footprintCount = 0;
+        elevMarker1Drawn = false;
+        elevMarker2Drawn = false;
+        dirLineLast = 0;
+        trackLast = 0;
+        satMarkSaved = false;
+        pointCount = 150;
+        dirLineLastAz = noAzimuth;
+    }
+
+    // A new satellite set-up that starts the tracking time: the mark may be drawn,
+    // and no footprint is on the map.
+    void newSatelliteOnMap() {
+        satOnMap = true;
+        footprintCount = 0;
+    }
+    // The next point of the list is the first of a new ground track.
+    void restartPointList() { pointCount = 150; }
+    // A search ended early: the ground track drawn so far stays, to be erased later.
+    void keepTrackSoFar() { trackLast = pointCount; }
+
     // --- the map screen ---
     void readMapFile();
     void drawMapScreen(bool testMode);

@@ -91,6 +91,12 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
         time.currentTime += 0.002 / n;
         return SearchStep::Continue;
     }
+    return finishAtLos(time, currentSat, sat1Name);
+}
+
+SearchStep PassSearch::finishAtLos(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                                   const datafiles::PString<13>& sat1Name) {
+    PassSlot& slot = slots[currentSat == sat1Name ? 0 : 1];
     losText.assign(
         (PassText{} << "LOS: UTC " << time.hhmmString.view() << " " << time.dateString.view())
             .view());

@@ -45,6 +45,20 @@ struct PassSearch {
     datafiles::PString<45> losText;
     double maxTime = 0;  // currentTime at which the maximum was recognised
 
+    // Start-up: no AOS computed or shown for either satellite, no search result.
+    void resetForStartup() {
+        for (auto& slot : slots) {
+            slot.aosTime = 1.0;
+            slot.aosHhmm = 0;
+            slot.passMinutes.clear();
+        }
+        losFound = false;
+    }
+    // A change of satellite: the next search starts from no maximum.
+    void forgetMaximum() { maxElevation = -100; }
+    // The first tracking pass after a search: the marks are drawn again.
+    void enableMarks() { marksEnabled = true; }
+
     void startPassSearch(const TimeKeeper& time);
     // One step at the simulated time (the satellite has been propagated and its
     // look angles and the shown time updated). The satellite's slot is slot 1 when
@@ -54,6 +68,11 @@ struct PassSearch {
                               const datafiles::PString<13>& currentSat,
                               const datafiles::PString<13>& sat1Name,
                               const datafiles::PString<13>& sat2Name);
+    // Ends the search as at its LOS, at the time of this step: the LOS text and the
+    // slot's LOS and pass length, then the time put back. The LOS phase's last step,
+    // and the end of a search that never sets.
+    SearchStep finishAtLos(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                           const datafiles::PString<13>& sat1Name);
     // Puts back the time values saved at the start.
     void restoreTime(TimeKeeper& time) const;
 };

@@ -51,6 +51,16 @@ struct TimeKeeper {
     datafiles::PString<2> yearString;
     platform::DateTime pcDate;  // the date of the last readClockDate
 
+    // Start-up: the configured clock offset, no simulated time, no shown texts.
+    void resetForStartup(int offsetHours) {
+        clockOffsetHours = offsetHours;
+        simSeconds = simMinutes = simHours = 0;
+        hhmmString.clear();
+        yearString.clear();
+        dateString.clear();
+    }
+    void setTestStep(int seconds) { testStep = seconds; }
+
     // The PC date into clockYear, clockMonth, clockDay, clockYear2, clockDayOfYear.
     void readClockDate(platform::Machine& machine);
     void setClockDate(const platform::DateTime& date);

@@ -1,5 +1,8 @@
 #include "platform/Files.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -207,6 +210,36 @@ std::optional<DateTime> FileSystem::modificationTime(std::string_view cp437Name)
 bool FileSystem::exists(std::string_view cp437Name) const {
     auto p = resolve(cp437Name);
     return p && disk->exists(*p) && !disk->isDirectory(*p);
+}
+
+FileSystem::Failure FileSystem::removeMatchingFiles(std::string_view cp437Pattern) const {
+    std::string pat = upper(cp437ToUtf8(cp437Pattern));
+    std::error_code ec;
+    std::vector<fs::path> doomed;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        if (!wildcardMatch(pat, upper(e.path().filename().string()))) continue;
+        std::error_code kindError;
+        // The entry itself, not what a link points at.
+        fs::file_status st = e.symlink_status(kindError);
+        if (kindError) return {codeFromErrno(kindError.value()), utf8ToCp437(e.path().filename().string())};
+        if (fs::is_regular_file(st) || fs::is_symlink(st)) doomed.push_back(e.path());
+    }
+    if (ec) return {codeFromErrno(ec.value()), std::string(cp437Pattern)};
+    for (const fs::path& p : doomed) {
+        std::error_code removeError;
+        if (!fs::remove(p, removeError))
+            return {removeError ? codeFromErrno(removeError.value()) : io::fileNotFound,
+                    utf8ToCp437(p.filename().string())};
+    }
+    return {};
+}
+
+int FileSystem::createEmpty(std::string_view cp437Name) const {
+    auto p = resolve(cp437Name);
+    if (!p) return io::pathNotFound;
+    int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return codeFromErrno(errno);
+    return ::close(fd) == 0 ? io::ok : io::diskWriteError;
 }
 
 int RecordFile::open(const FileSystem& fsys, std::string_view cp437Name, std::size_t recordLength) {

@@ -85,6 +85,18 @@ public:
   std::optional<DateTime> modificationTime(std::string_view cp437Name) const;
   bool exists(std::string_view cp437Name) const;
 
+    // Deletes the regular files and symbolic links whose names match (a link itself,
+    // never its target); directories and other entries stay. The first failure
+    // stops the sweep and is returned with the entry's name.
+    struct Failure {
+        int code = io::ok;
+        std::string name;  // CP437
+    };
+    Failure removeMatchingFiles(std::string_view cp437Pattern) const;
+    // Creates the file empty, or empties it; a symbolic link of that name is
+    // refused, never followed.
+    int createEmpty(std::string_view cp437Name) const;
+
 private:
     std::filesystem::path dir;
     std::shared_ptr<FileBackend> disk;

@@ -486,4 +486,8 @@ void Rotator::manualElevationCheck() {
     writeAt(48, 25, elUnknownText);
 }
 
+bool Rotator::supervisionEnabled() const {
+    return config.azTurnHours > 0 || config.elTurnHours > 0;
+}
+
 }  // namespace rotator

@@ -55,6 +55,8 @@ class Rotator {
     void antennaExecution();
     void supervisionCheck();
     void releaseSupervision();
+    // Supervision of overdue moves is configured (the key bar offers F8).
+    bool supervisionEnabled() const;
     void resetForNewSatellite();
     // Hour of the PC clock in UTC, 0..23.
     int utcHourNow(const platform::DateTime& pcTime) const;

@@ -14,7 +14,7 @@
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
 #include "shell/RadioDevices.hpp"
-#include "shell/Startup.hpp"
+#include "shell/Tracker.hpp"
 
 namespace shell {
 

@@ -1,5 +1,7 @@
 #include "shell/Startup.hpp"
 
+#include "shell/Tracker.hpp"
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -46,7 +48,13 @@ Tracker::Tracker(platform::Machine& m, Parameters parameters)
     : machine(m),
       params(std::move(parameters)),
       worldMap(m),
-      rotator(m, config, messages, satellite, worldMap) {}
+      rotator(m, config, messages, satellite, worldMap),
+      tuning(tuning::TuningLinks{m, config, messages, satellite, timeKeeper, passSearch, doppler,
+                                 state.testStep, rotator.antennaControl,
+                                 rotator.rotatorControlImage, rotator.controlMinElevation,
+                                 state.currentSat, state.sat1Name, state.sat2Name}),
+      modes(m, messages, timeKeeper, worldMap.mapScreenOn),
+      tables(m) {}
 
 void Tracker::clearRow(int row) {
     machine.display.gotoXY(1, row);
@@ -54,8 +62,8 @@ void Tracker::clearRow(int row) {
 }
 
 std::uint8_t Tracker::askKey() {
-    answerKey = platform::upCaseKey(machine.readKey());
-    return answerKey;
+    state.answerKey = platform::upCaseKey(machine.readKey());
+    return state.answerKey;
 }
 
 void Tracker::helpLoop() {
@@ -183,7 +191,7 @@ void Tracker::writeBanner() {
     d.textBackground(0);
     d.textColor(15);
     d.gotoXY(32, 2);
-    d.write(versionDate.view());
+    d.write(state.versionDate.view());
     d.write("  QQ0QQ");
     d.textColor(14);
     d.gotoXY(6, 11);
@@ -196,8 +204,8 @@ void Tracker::askTestQuestion() {
         d.gotoXY(29, 19);
         d.clrEol();
         d.write("Ohjelman testaus k/e ? "_cp);
-    } while (askKey() != 'K' && answerKey != 'E');
-    if (answerKey != 'K') return;
+    } while (askKey() != 'K' && state.answerKey != 'E');
+    if (state.answerKey != 'K') return;
     params.param1 = "s";
     d.gotoXY(4, 19);
     d.clrEol();
@@ -216,7 +224,7 @@ void Tracker::askTestQuestion() {
         d.clrEol();
     }
     TestStepAnswer a = testStepFromAnswer(*typed);
-    testStep = a.testStep;
+    state.testStep = a.testStep;
     if (a.limited) {
         d.gotoXY(23, 22);
         d.clrEol();
@@ -233,20 +241,13 @@ void Tracker::writeTuningReferenceLines() {
     d.gotoXY(8, 22);
     d.clrEol();
     d.write("Up/Down ohjaus: ohjauspulssien summa = 0 taajuudella " +
-            platform::formatReal(rxTunedFrequency, 9, 4) + " MHz");
+            platform::formatReal(tuning.rxTunedFrequency, 9, 4) + " MHz");
     d.gotoXY(5, 23);
     d.write("PC-ohjaus: ohjauspulssien summa = 0 satelliitin alkuviritystaajuudella");
     d.gotoXY(79, 24);
-    answerKey = machine.readKey();
+    state.answerKey = machine.readKey();
     clearRow(22);
     clearRow(23);
-}
-
-void Tracker::waitForEnd() {
-    // Until the satellite choice exists, the cleared screen waits for F10.
-    for (;;) {
-        if (machine.readKey() == 0 && machine.readKey() == platform::scan::F10) machine.exit(0);
-    }
 }
 
 void Tracker::runStartup() {
@@ -264,27 +265,24 @@ void Tracker::runStartup() {
     elementFile.checkElementFile(machine);
     if (params.pairNumber >= 1 && params.pairNumber <= 24) {
         auto pair = datafiles::readStartPair(machine, params.pairNumber);
-        pairSat1 = pair.pairSat1;
-        pairSat2 = pair.pairSat2;
+        state.pairSat1 = pair.pairSat1;
+        state.pairSat2 = pair.pairSat2;
     }
     station.readStation(machine, params.param1, elementFile.radatDate);
-    timeKeeper.clockOffsetHours = config.file.clockOffsetHours;
-    timeKeeper.simSeconds = timeKeeper.simMinutes = timeKeeper.simHours = 0;
-    timeKeeper.hhmmString.clear();
-    timeKeeper.yearString.clear();
-    timeKeeper.dateString.clear();
-    worldMap.mapScreenOn = false;
-    worldMap.stationMarkerDone = false;
-    panelHeaderText.assign("El       Az                              Vaihe    /256  Kierros");
-    modeLabel.assign("Mode ");
-    antennaAngleLabel.assign("Antennikulma     astetta");
-    modeRangeLabel.assign("Modealue  ");
-    modeTimesLabel.assign("Transp. aikarajat");
+    rotator.startupPhase = false;
+    timeKeeper.resetForStartup(config.file.clockOffsetHours);
+    tuning.resetBeepSpacing();
+    worldMap.resetScreenState();
+    state.panelHeaderText.assign("El       Az                              Vaihe    /256  Kierros");
+    state.modeLabel.assign("Mode ");
+    state.antennaAngleLabel.assign("Antennikulma     astetta");
+    state.modeRangeLabel.assign("Modealue  ");
+    state.modeTimesLabel.assign("Transp. aikarajat");
     worldMap.setStation(map::StationPosition::from(station));
     messages.setRows(5, 7, 18);
     d.clrScr();
-    startupPhase = true;
-    answerKey = 'K';
+    rotator.startupPhase = true;
+    state.answerKey = 'K';
     const bool quick = isQuickStart(params.param1);
     if (!quick) {
         params.param1.clear();
@@ -293,31 +291,31 @@ void Tracker::runStartup() {
 
     // Main start-up.
     worldMap.readMapFile();
-    rxTunedFrequency = 435.150;
+    tuning.rxTunedFrequency = 435.150;
     timeKeeper.readClockDate(machine);
     timeKeeper.computeSiderealRef();
-    testStep = 0;
-    startPairSat1 = pairSat1;
-    startPairSat2 = pairSat2;
+    state.testStep = 0;
+    state.startPairSat1 = state.pairSat1;
+    state.startPairSat2 = state.pairSat2;
     if (params.param2 == "x") {
-        pairSat1.clear();
-        pairSat2.clear();
+        state.pairSat1.clear();
+        state.pairSat2.clear();
     }
-    versionDate.assign("08.03.94");
-    graphicsKind = 0;
+    state.versionDate.assign("08.03.94");
+    state.graphicsKind = platform::Adapter::None;
     d.gotoXY(11, 12);
     switch (d.adapter()) {
         case platform::Adapter::Vga:
-            graphicsKind = 1;
-            graphicsScale = 2;
-            backgroundColour = 0;
-            landColour = config.file.mapColour;
+            state.graphicsKind = platform::Adapter::Vga;
+            state.graphicsScale = 2;
+            state.backgroundColour = 0;
+            state.landColour = config.file.mapColour;
             break;
         case platform::Adapter::Cga:
-            graphicsKind = 2;
-            graphicsScale = 1;
-            backgroundColour = 0;
-            landColour = 1;
+            state.graphicsKind = platform::Adapter::Cga;
+            state.graphicsScale = 1;
+            state.backgroundColour = 0;
+            state.landColour = 1;
             break;
         default:
             refuseAdapter();
@@ -333,21 +331,37 @@ void Tracker::runStartup() {
         askTestQuestion();
         writeTuningReferenceLines();
     }
-    worldMap.setGraphics(graphicsKind, config.file.mapColour);
+    worldMap.setGraphics(state.graphicsKind == platform::Adapter::Vga ? 1 : 2,
+                         config.file.mapColour);
     // The test answer may have made param1 "s".
     worldMap.setDirectionLineStyle(params.param1 == "s"   ? map::DirectionLineStyle::Pulsing
                                    : params.param1 == "e" ? map::DirectionLineStyle::Off
                                                           : map::DirectionLineStyle::OnChange);
-    timeKeeper.testStep = testStep;
+    timeKeeper.setTestStep(state.testStep);
     rotator.startupRotatorCheck();
-    antennaControl = rotator.antennaControl;
-    startupPhase = false;
+    rotator.startupPhase = false;
     d.textColor(14);
-    if (antennaControl) rotator.loadRotatorCalibration();
+    if (rotator.antennaControl) rotator.loadRotatorCalibration();
     messages.setRows(5, 7, 18);
-    worldMap.geometry.setGraphicsScale(graphicsScale);
+    worldMap.geometry.setGraphicsScale(state.graphicsScale);
     d.clrScr();
-    waitForEnd();
+    initialiseTrackingState();
+    chooseSatellites();
+    trackingCycle();
+}
+
+void Tracker::initialiseTrackingState() {
+    state.stateLetter = 'x';
+    state.twoSatMode = false;
+    state.chooseIndex = 1;
+    passSearch.resetForStartup();
+    satellite.attitude.attitudeName1.clear();
+    satellite.attitude.attitudeName2.clear();
+    tuning.sat1ListFrequency = 0;
+    state.lastFootprintTime = -1;
+    worldMap.resetMarks();
+    state.listFirst = elementFile.listFirst;
+    state.listLast = elementFile.listLast;
 }
 
 }  // namespace shell

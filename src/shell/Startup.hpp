@@ -1,22 +1,13 @@
 #pragma once
 // The program's start-up: parameters, help screens, configuration and data-file
 // checks, the information screen, the graphics check, the banner, the test-mode
-// question and the tracking state the satellite choice starts from. main() runs it.
+// question and the tracking state the satellite choice starts from. The tracker
+// runs it first; these are its decisions apart from the screens.
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "datafiles/ElementFile.hpp"
-#include "datafiles/Messages.hpp"
-#include "datafiles/PString.hpp"
-#include "datafiles/StationFile.hpp"
 #include "datafiles/TrackerConfig.hpp"
-#include "map/WorldMap.hpp"
-#include "orbit/TimeKeeper.hpp"
-#include "platform/Machine.hpp"
-#include "rotator/Rotator.hpp"
-#include "shell/Parameters.hpp"
 
 namespace shell {
 
@@ -35,56 +26,5 @@ struct TestStepAnswer {
 };
 TestStepAnswer testStepFromAnswer(double typed);
 
-class Tracker {
-public:
-    Tracker(platform::Machine& machine, Parameters parameters);
-    Tracker(const Tracker&) = delete;
-    Tracker& operator=(const Tracker&) = delete;
-
-    // Steps 1-31 of the start-up, then the satellite choice and the tracking cycle.
-    // Ends only through ProgramExit.
-    [[noreturn]] void runStartup();
-
-    platform::Machine& machine;
-    Parameters params;
-    datafiles::LoadedConfig config;
-    datafiles::MessageLines messages;
-    datafiles::ElementFile elementFile;
-    datafiles::Station station;
-    orbit::TimeKeeper timeKeeper;
-    map::WorldMap worldMap;
-
-    double rxTunedFrequency = 435.150;  // MHz
-    int testStep = 0;                   // s; 0 = real time
-    datafiles::PString<8> versionDate;
-    int graphicsKind = 0;  // 0 none, 1 VGA, 2 CGA
-    int graphicsScale = 1;
-    int backgroundColour = 0;
-    int landColour = 0;
-    bool antennaControl = false;
-    bool startupPhase = false;
-    std::uint8_t answerKey = 'K';
-    datafiles::PString<13> pairSat1, pairSat2, startPairSat1, startPairSat2;
-
-    datafiles::PString<71> panelHeaderText;
-    datafiles::PString<10> modeLabel;
-    datafiles::PString<45> antennaAngleLabel;
-    datafiles::PString<30> modeRangeLabel;
-    datafiles::PString<30> modeTimesLabel;
-
-    orbit::Satellite satellite;
-    rotator::Rotator rotator;
-
-private:
-    void helpLoop();
-    void writeInformationScreen();
-    [[noreturn]] void refuseAdapter();
-    void writeBanner();
-    void askTestQuestion();
-    void writeTuningReferenceLines();
-    std::uint8_t askKey();  // one key, upper-cased into answerKey
-    void clearRow(int row);
-    [[noreturn]] void waitForEnd();
-};
 
 }  // namespace shell

@@ -6,8 +6,12 @@ for p in s k e; do
   cat >quick-$p.script <<'S'
 until "Valinta ?" 3000
 line 1
-wait 3000
+until "k/e ?" 3000
 text quick.txt
+type e
+until "no ?" 100
+line 3
+until "QRX !" 5000
 key F10
 S
   run quick-$p 0 $p

@@ -15,7 +15,12 @@ done
 cat >cga.script <<'S'
 until "Valinta ?" 3000
 line 1
-wait 3000
+until "k/e ?" 3000
+type e
+until "no ?" 100
+line 3
+until "QRX !" 5000
+wait 10000
 text cga.txt
 key F10
 S

@@ -9,6 +9,11 @@ line 1
 wait 1000
 station save both.state
 text both.txt
+until "Kahden satelliitin vuorottelu seurannassa k/e ?" 5000
+type e
+until "no ?" 3000
+line 3
+until "QRX !" 20000
 key F10
 S
 run both 0 s
@@ -28,6 +33,11 @@ sounds az-only.sounds
 key F2
 wait 1000
 text az-only-after.txt
+until "Kahden satelliitin vuorottelu seurannassa k/e ?" 5000
+type e
+until "no ?" 3000
+line 3
+until "QRX !" 20000
 key F10
 S
 run az-only 0 s
@@ -47,6 +57,11 @@ wait 2000
 sounds off.sounds
 key F2
 wait 2000
+until "Kahden satelliitin vuorottelu seurannassa k/e ?" 5000
+type e
+until "no ?" 3000
+line 3
+until "QRX !" 20000
 key F10
 S
 run off 0 s

@@ -32,8 +32,12 @@ until "Up/Down ohjaus" 100
 text reference.txt
 attrs reference.attrs
 key Space
-wait 100
+until "k/e ?" 3000
 text cleared.txt
+type e
+until "no ?" 100
+line 3
+until "QRX !" 5000
 key F10
 S
 run full 0 --clock "2018-01-21 12:00:00" "?"

@@ -10,7 +10,7 @@
 
 #include "datafiles/PairRecord.hpp"
 #include "platform/FailingFiles.hpp"
-#include "shell/Startup.hpp"
+#include "shell/Tracker.hpp"
 #include "support/StationTest.hpp"
 
 namespace {

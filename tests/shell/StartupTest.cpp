@@ -1,4 +1,5 @@
 #include "shell/Startup.hpp"
+#include "shell/Tracker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
             tracker.runStartup();
         } catch (const platform::ProgramExit& e) {
             trackerParam1 = tracker.params.param1;
-            testStep = tracker.testStep;
+            testStep = tracker.state.testStep;
             return e.code;
         }
         return -1;
@@ -150,7 +151,7 @@ TEST_P(QuickStartTest, OnlyLowerCaseKSEAreQuick) {
     int code = run(GetParam().words);
     bool bannerShown = row(1).find("ORBIKON") != std::string::npos;
     if (GetParam().quick) {
-        // Straight through to the cleared screen that waits for F10.
+        // Straight through to the satellite choice, which waits for its answer.
         EXPECT_EQ(code, 124);
         EXPECT_FALSE(bannerShown);
         EXPECT_EQ(row(4), "");
@@ -165,22 +166,28 @@ INSTANTIATE_TEST_SUITE_P(Params, QuickStartTest,
                                            QuickCase{{"e"}, true}, QuickCase{{"K"}, false},
                                            QuickCase{{"kk"}, false}, QuickCase{{}, false}));
 
-TEST_F(StartupTest, QuickStartWritesOnlyTheTuningLine) {
+TEST_F(StartupTest, QuickStartClearsTheScreenForTheSatelliteChoice) {
     writeConfig(demoConfig());
     writeStationFiles();
-    // F10 at the final wait: the program ends with 0 on a cleared screen.
-    frontEnd.f10AtWait = true;
-    EXPECT_EQ(run({"s"}), 0);
+    EXPECT_EQ(run({"s"}), 124);  // waits at the two-satellite question
     EXPECT_EQ(trackerParam1, "s");
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), "") << r;
+    EXPECT_EQ(row(1), "");
+    EXPECT_EQ(row(2), "");
+    EXPECT_EQ(row(3), "Tiedostossa \"RADAT.SAT\" on seuraavien satelliittien ratatiedot:");
+    EXPECT_EQ(row(5), "           ISS *  1");
+    EXPECT_EQ(row(7), "Kahden satelliitin vuorottelu seurannassa k/e ?");
 }
 
-TEST_F(StartupTest, FullStartUpEndsOnF10) {
+TEST_F(StartupTest, FullStartUpGoesOnToTheSatelliteChoiceAndF10EndsTracking) {
     writeConfig(demoConfig());
     writeStationFiles();
-    keys("ke ");
-    frontEnd.f10AtWait = true;
+    keys("ke ");   // go on, no test, any key after the tuning lines
+    keys("x");     // read and passed over by the rotator check's poll
+    keys("e1\r");  // one satellite, number 1
+    machine().keyboard.pushExtended(platform::scan::F10);
     EXPECT_EQ(run({}), 0);
+    EXPECT_FALSE(machine().display.graphicsOpen());
+    EXPECT_EQ(machine().display.whereY(), 24);
 }
 
 class RefusalTest : public StartupTest, public ::testing::WithParamInterface<platform::Adapter> {};
@@ -319,14 +326,15 @@ protected:
     datafiles::PString<13> sat1, sat2, start1, start2;
     int runPair(std::vector<std::string> words) {
         shell::Tracker tracker(machine(), shell::takeParameters(words));
-        frontEnd.f10AtWait = true;
+        keys("x");  // read and passed over by the rotator check's poll
+        machine().keyboard.pushExtended(platform::scan::F10);
         try {
             tracker.runStartup();
         } catch (const platform::ProgramExit& e) {
-            sat1 = tracker.pairSat1;
-            sat2 = tracker.pairSat2;
-            start1 = tracker.startPairSat1;
-            start2 = tracker.startPairSat2;
+            sat1 = tracker.state.pairSat1;
+            sat2 = tracker.state.pairSat2;
+            start1 = tracker.state.startPairSat1;
+            start2 = tracker.state.startPairSat2;
             return e.code;
         }
         return -1;
@@ -355,7 +363,7 @@ TEST_F(StartPairTest, XEmptiesThePairButKeepsItForF7) {
     writeConfig(demoConfig());
     writeStationFiles();
     writePairs(26);
-    EXPECT_EQ(runPair({"s", "x", "3"}), 0);
+    EXPECT_EQ(runPair({"s", "x", "3"}), 124);  // the choice by hand waits for its answer
     EXPECT_TRUE(sat1.empty());
     EXPECT_EQ(start1.str(), "SAT3A");
     EXPECT_EQ(start2.str(), "SAT3B");
@@ -365,15 +373,15 @@ TEST_F(StartPairTest, PairsOutsideOneToTwentyFourAreNotRead) {
     writeConfig(demoConfig());
     writeStationFiles();
     writePairs(3);  // reading record 25 or 0 would stop the program
-    EXPECT_EQ(runPair({"s", "", "25"}), 0);
+    EXPECT_EQ(runPair({"s", "", "25"}), 124);  // the choice by hand
     EXPECT_TRUE(sat1.empty());
-    EXPECT_EQ(runPair({"s", "", "0"}), 0);
+    EXPECT_EQ(runPair({"s", "", "0"}), 124);
 }
 
 TEST_F(StartPairTest, ShortFileStopsAndMissingFileIsSilent) {
     writeConfig(demoConfig());
     writeStationFiles();
-    EXPECT_EQ(runPair({"s", "", "4"}), 0);  // no SATSEL.DTA
+    EXPECT_EQ(runPair({"s", "", "4"}), 124);  // no SATSEL.DTA: the choice by hand
     EXPECT_TRUE(sat1.empty());
     writePairs(3);
     EXPECT_EQ(runPair({"s", "", "4"}), 100);

@@ -181,7 +181,12 @@ TEST_P(Tmux, StartupScreensThenF10GivesTheTerminalBack) {
     ASSERT_TRUE(waitFor("Up/Down ohjaus: ohjauspulssien summa = 0 taajuudella  435.1500 MHz", 6000))
         << screen();
     key("Space");
-    ASSERT_TRUE(waitFor("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n", 5000)) << screen();
+    ASSERT_TRUE(waitFor("Kahden satelliitin vuorottelu seurannassa k/e ?", 5000)) << screen();
+    type("e");
+    ASSERT_TRUE(waitFor("Valitaan satelliitti * no ?", 5000)) << screen();
+    type("3");
+    key("Enter");
+    ASSERT_TRUE(waitFor("Kierros", 20000)) << screen();
     key("F10");
     expectTerminalGivenBack(0);
 }

@@ -16,9 +16,14 @@ constexpr int baseWidth = 640;
 constexpr int baseHeight = 480;
 constexpr Sint16 amplitude = 3000;
 // Poll and clock-read pumps look at the window at most this often, so that a
-// tracking loop spends its time tracking.
-constexpr auto eventInterval = std::chrono::milliseconds(4);
-constexpr auto delaySlice = std::chrono::milliseconds(4);
+// tracking loop spends its time tracking. Below half the tracking pass's 20 ms,
+// so that keys come in before either of the pass's waits ends, not only one.
+constexpr auto eventInterval = std::chrono::milliseconds(8);
+constexpr auto delaySlice = std::chrono::milliseconds(16);
+// While the program runs on (tracking) rather than waiting for a key, a new
+// picture is shown at most this often: its panel changes by the second, and
+// every frame more is CPU time for nobody.
+constexpr auto runningFrameInterval = std::chrono::milliseconds(250);
 }  // namespace
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
@@ -212,11 +217,27 @@ void SdlFrontEnd::processEvents(Machine& machine) {
     while (SDL_PollEvent(&event)) handleEvent(machine, event);
 }
 
-void SdlFrontEnd::present(Machine& machine) {
+bool SdlFrontEnd::samePalette(const Display& display) const {
+    for (int i = 0; i < 16; ++i)
+        if (shownPalette[static_cast<std::size_t>(i)] != display.paletteRgb(i)) return false;
+    return true;
+}
+
+void SdlFrontEnd::present(Machine& machine, bool running) {
     const Display& display = machine.display;
     if (shownAny && display.changes() == shownChanges && !windowDirty) return;
     const auto now = Clock::now();
-    if (now - lastPresent < frameInterval) return;  // shown on a later pump
+    const Clock::duration interval =
+        running && !windowDirty ? std::max<Clock::duration>(frameInterval, runningFrameInterval)
+                                : Clock::duration(frameInterval);
+    if (now - lastPresent < interval) return;  // shown on a later pump
+    // A tracking pass rewrites the panel with the same text most of the time: a
+    // picture whose pixels and colours are those on view is not shown again.
+    if (shownAny && !windowDirty && shownGraphics && display.graphicsOpen() &&
+        display.framebuffer() == shownPixels && samePalette(display)) {
+        shownChanges = display.changes();
+        return;
+    }
 
     int width = 0;
     int height = 0;
@@ -246,6 +267,12 @@ void SdlFrontEnd::present(Machine& machine) {
     SDL_RenderPresent(renderer);
 
     shownChanges = display.changes();
+    shownGraphics = display.graphicsOpen();
+    if (shownGraphics) {
+        shownPixels = display.framebuffer();
+        for (int i = 0; i < 16; ++i)
+            shownPalette[static_cast<std::size_t>(i)] = display.paletteRgb(i);
+    }
     shownAny = true;
     windowDirty = false;
     lastPresent = now;
@@ -270,7 +297,7 @@ void SdlFrontEnd::pump(Machine& machine, Pump why) {
         case Pump::ClockRead:
             if (Clock::now() - lastEvents < eventInterval) return;
             processEvents(machine);
-            present(machine);
+            present(machine, true);
             return;
     }
 }
@@ -318,7 +345,7 @@ void SdlFrontEnd::delay(Machine& machine, int ms) {
         std::this_thread::sleep_for(std::min<Clock::duration>(end - now, delaySlice));
         if (Clock::now() - lastEvents >= eventInterval) {
             processEvents(machine);
-            present(machine);
+            present(machine, true);
         }
     }
     pump(machine, Pump::Delay);

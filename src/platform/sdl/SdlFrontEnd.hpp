@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Display.hpp"
 #include "platform/FrontEnd.hpp"
 
 namespace platform {
@@ -49,7 +51,8 @@ class SdlFrontEnd final : public FrontEnd {
     SdlFrontEnd() = default;
 
     void processEvents(Machine& machine);
-    void present(Machine& machine);
+    void present(Machine& machine, bool running = false);
+    bool samePalette(const Display& display) const;
     void followSpeaker(const Speaker& speaker);
     void requestClose(Machine& machine);
     void openAudio();
@@ -62,6 +65,9 @@ class SdlFrontEnd final : public FrontEnd {
     int textureHeight = 0;
     std::vector<std::uint32_t> frame;
     std::uint64_t shownChanges = 0;
+    bool shownGraphics = false;
+    std::vector<std::uint8_t> shownPixels;   // the graphics picture on view
+    std::array<std::uint32_t, 16> shownPalette{};
     bool shownAny = false;
     bool windowDirty = true;
     Clock::time_point lastPresent{};

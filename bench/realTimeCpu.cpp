@@ -1,0 +1,81 @@
+// Real-time tracking without a window: the tracker on the real clock tracks the
+// demo station's pair for a minute of wall time (or the seconds given as the
+// first argument), and the process's own CPU time over that minute is printed as
+// a share of one core. bench/measure-cpu.sh runs it; it is no Google benchmark.
+// Usage: bench_realTimeCpu [SECONDS] STATION_DIR (the station's first pair, station 1
+// taken without asking).
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Clock.hpp"
+#include "platform/Machine.hpp"
+#include "shell/Tracker.hpp"
+
+namespace {
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Starts measuring at the first tracking pass after the first search and stops
+// the run when the time is up.
+class MeasuringFrontEnd final : public platform::FrontEnd {
+  public:
+    void pump(platform::Machine&, platform::Pump why) override {
+        if (!tracker || why != platform::Pump::ClockRead) return;
+        const auto& s = tracker->passSearch;
+        if (!tracker->worldMap.mapScreenOn || !s.marksEnabled || !s.losFound) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!measuring) {
+            measuring = true;
+            started = now;
+            cpuAtStart = processCpuSeconds();
+        }
+        ++passes;
+        if (now - started >= std::chrono::duration<double>(seconds)) throw platform::ProgramExit{0};
+    }
+    shell::Tracker* tracker = nullptr;
+    double seconds = 60;
+    bool measuring = false;
+    std::chrono::steady_clock::time_point started;
+    double cpuAtStart = 0;
+    long passes = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s [SECONDS] STATION_DIR\n", argv[0]);
+        return 2;
+    }
+    MeasuringFrontEnd frontEnd;
+    if (argc > 2) frontEnd.seconds = std::atof(argv[1]);
+    platform::RealClock clock(platform::parseDateTime("2018-01-21 12:00:00"));
+    platform::Machine machine(clock, frontEnd, platform::FileSystem(argv[argc - 1]));
+    shell::Tracker tracker(machine, shell::takeParameters({"s", "", "1"}));
+    frontEnd.tracker = &tracker;
+    try {
+        tracker.runStartup();
+    } catch (const platform::ProgramExit&) {
+    }
+    if (!frontEnd.measuring) {
+        std::fprintf(stderr, "the tracker did not reach tracking\n");
+        return 1;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - frontEnd.started).count();
+    const double cpu = processCpuSeconds() - frontEnd.cpuAtStart;
+    std::printf(
+        "headless real time: %.1f s tracked, %ld passes (%.1f a second), CPU %.3f s = %.2f %% of "
+        "one core\n",
+        wall, frontEnd.passes, static_cast<double>(frontEnd.passes) / wall, cpu, 100 * cpu / wall);
+    return 0;
+}

@@ -1,0 +1,164 @@
+// The tracking cycle: one tracking pass of the ISS over Helsinki on VGA in real
+// time (panel, direction line, map items and key polls, no hardware), the same in
+// test mode (mark and footprint redrawn in every pass), and a whole headless day
+// of two-satellite tracking in test mode at a step of 59 s. Prints the time per
+// pass, the allocations per pass (there must be none) and the day's wall time.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.hpp"
+#include "datafiles/ElementFile.hpp"
+#include "datafiles/MapRecord.hpp"
+#include "datafiles/ModeScheduleRecord.hpp"
+#include "datafiles/StationRecord.hpp"
+#include "datafiles/TrackerConfig.hpp"
+#include "orbit/reference/ReferenceElements.hpp"
+#include "platform/Machine.hpp"
+#include "shell/Tracker.hpp"
+
+namespace {
+
+template <typename Record>
+void writeRecords(const std::filesystem::path& file, const std::vector<Record>& records) {
+    std::ofstream out(file, std::ios::binary);
+    for (const auto& r : records) {
+        auto b = r.encode();
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+}
+
+std::filesystem::path writeStation() {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orbikon-bench-pass-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    datafiles::TrackerConfig c;
+    c.mapColour = 2;
+    c.lptNumber = 1;
+    c.pulseLengthMs = 20;
+    c.pulsePauseMs = 30;
+    c.clockOffsetHours = 2;
+    c.antennaThreshold = 3;
+    c.tuningStepKHz = 0.5;
+    writeRecords(dir / "TRCFG.DTA", std::vector<datafiles::TrackerConfig>{c});
+    std::vector<datafiles::ElementRecord> sats{orbit_test::referenceRecord("ISS"),
+                                               orbit_test::referenceRecord("AO-91")};
+    sats.resize(datafiles::ElementFile::recordCount);
+    writeRecords(dir / "RADAT.SAT", sats);
+    std::vector<datafiles::StationRecord> stations(6);
+    stations[0].name.assign("Helsinki");
+    stations[0].latitude = 60.17;
+    stations[0].longitude = 24.94;
+    stations[0].height = 20;
+    writeRecords(dir / "ZOZ.DTA", stations);
+    std::vector<datafiles::ModeScheduleRecord> modes(7);
+    modes[0].autoStation = 1;
+    writeRecords(dir / "MODESAT.DTA", modes);
+    std::vector<datafiles::MapRun> runs;
+    for (int row = 30; row < 170; ++row) {
+        datafiles::MapRun r;
+        r.row = static_cast<std::int16_t>(row);
+        r.xStart = static_cast<std::int16_t>(100 + row);
+        r.xEnd = static_cast<std::int16_t>(300 + row);
+        runs.push_back(r);
+    }
+    writeRecords(dir / "KARPISTE.DTA", runs);
+    return dir;
+}
+
+// Stops the start-up at the first tracking pass after the first search, or at
+// the end of a simulated day; otherwise shows nothing.
+class BenchFrontEnd final : public platform::FrontEnd {
+  public:
+    void pump(platform::Machine&, platform::Pump why) override {
+        if (!tracker || why != platform::Pump::ClockRead) return;
+        const auto& s = tracker->passSearch;
+        if (!tracker->worldMap.mapScreenOn || !s.marksEnabled || !s.losFound) return;
+        if (dayEnd == 0) throw platform::ProgramExit{77};
+        if (searchesSeen == 0) dayStart = tracker->timeKeeper.currentTime;
+        ++searchesSeen;
+        if (tracker->timeKeeper.currentTime > dayEnd + dayStart) throw platform::ProgramExit{78};
+    }
+    shell::Tracker* tracker = nullptr;
+    double dayEnd = 0;  // 0: stop at the first tracking pass
+    double dayStart = 0;
+    long searchesSeen = 0;  // tracking passes after the first search
+};
+
+struct Station {
+    std::filesystem::path dir = writeStation();
+    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    BenchFrontEnd frontEnd;
+    platform::Machine machine{clock, frontEnd, platform::FileSystem(dir), platform::Adapter::Vga};
+    std::unique_ptr<shell::Tracker> tracker;
+
+    // Start-up keys; then the tracker runs until the front-end stops it.
+    int start(const std::vector<std::string>& words, const std::string& keys) {
+        for (char c : keys) machine.keyboard.push(static_cast<std::uint8_t>(c));
+        tracker = std::make_unique<shell::Tracker>(machine, shell::takeParameters(words));
+        frontEnd.tracker = tracker.get();
+        try {
+            tracker->runStartup();
+        } catch (const platform::ProgramExit& e) {
+            return e.code;
+        }
+        return -1;
+    }
+    ~Station() { std::filesystem::remove_all(dir); }
+};
+
+void trackingPasses(benchmark::State& state, bool testMode) {
+    Station st;
+    const int code = testMode ? st.start({}, "kk59\r e1\r") : st.start({"s"}, "e1\r");
+    if (code != 77) {
+        state.SkipWithError("the start-up did not reach tracking");
+        return;
+    }
+    st.frontEnd.tracker = nullptr;
+    auto& t = *st.tracker;
+    for (int i = 0; i < 100; ++i) t.runPass();
+    const long before = bench::allocations.load();
+    long passes = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(t.runPass());
+        ++passes;
+    }
+    state.counters["allocations_per_pass"] =
+        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(passes);
+}
+
+void BM_TrackingPassRealTime(benchmark::State& state) {
+    trackingPasses(state, false);
+}
+void BM_TrackingPassTestMode(benchmark::State& state) {
+    trackingPasses(state, true);
+}
+BENCHMARK(BM_TrackingPassRealTime)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrackingPassTestMode)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessDayTwoSatellites(benchmark::State& state) {
+    for (auto _ : state) {
+        Station st;
+        st.frontEnd.dayEnd = 1.0;
+        const int code = st.start({}, "kk59\r k1\r2\r");
+        if (code != 78) state.SkipWithError("the day did not run to its end");
+        state.counters["tracking_passes"] = static_cast<double>(st.frontEnd.searchesSeen);
+    }
+}
+BENCHMARK(BM_HeadlessDayTwoSatellites)->Unit(benchmark::kSecond)->Iterations(1);
+
+void printFigures() {}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runThenPrint(argc, argv, printFigures);
+}

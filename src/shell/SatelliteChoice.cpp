@@ -1,0 +1,164 @@
+// The satellite choice: a pair taken without questions, or one or two satellites
+// picked by number from the element file's list, in text mode the first time and
+// on the map screen's message rows later.
+
+#include <limits>
+#include <string>
+
+#include "platform/Cp437.hpp"
+#include "platform/Numbers.hpp"
+#include "shell/Tracker.hpp"
+
+namespace shell {
+
+using namespace platform::literals;
+
+namespace {
+
+// A whole number typed on a line; empty for anything else, and for a number no
+// 16-bit integer holds.
+std::optional<int> readChoiceNumber(platform::Machine& machine) {
+    long value = 0;
+    if (!platform::parseInt(machine.readLine(), value)) return std::nullopt;
+    if (value < std::numeric_limits<std::int16_t>::min() ||
+        value > std::numeric_limits<std::int16_t>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+void Tracker::chooseSatellites() {
+    auto& d = machine.display;
+    resetSatelliteState();
+    state.currentSat.clear();
+    state.sat2Name.clear();
+
+    if (!state.pairSat1.empty() || !state.pairSat2.empty()) {
+        state.sat1Name = state.pairSat1;
+        state.currentSat = state.sat1Name;
+        state.sat2Name = state.pairSat2;
+        state.twoSatMode = !state.sat2Name.empty();
+    } else {
+        if (!worldMap.mapScreenOn) {
+            d.gotoXY(1, 3);
+            d.write("Tiedostossa \"RADAT.SAT\" on seuraavien satelliittien ratatiedot:"_cp);
+            d.write("               ");
+        }
+        bool listDue = true;  // false when only the list is shown again (step 5)
+        for (;;) {
+            if (listDue && state.twoSatMode) state.chooseIndex = 2;
+            listDue = true;
+            showSatelliteList();
+            clearMessageLine(3);
+            if (!worldMap.mapScreenOn && state.chooseIndex == 1) {
+                do {
+                    clearMessageLine(3);
+                    const int r = d.whereY();
+                    d.gotoXY(1, r + 2);
+                    d.textColor(12);
+                    d.write("Pulssiohjauksessa Rx-alkuviritys ");
+                    d.write(platform::formatReal(tuning.rxTunedFrequency, 9, 4));
+                    d.writeLn(" MHz");
+                    d.gotoXY(1, r);
+                    d.textColor(14);
+                    d.write("Kahden satelliitin vuorottelu seurannassa k/e ? ");
+                } while (askKey() != 'K' && state.answerKey != 'E');
+                state.twoSatMode = state.answerKey == 'K';
+            }
+            std::optional<int> typed;
+            do {
+                clearMessageLine(3);
+                if (worldMap.mapScreenOn) {
+                    d.write("Valitaan satelliitti * no (tai kierratys 0) ? "_cp);
+                } else if (state.twoSatMode) {
+                    d.write("Valitaan ");
+                    d.write(platform::formatInt(state.chooseIndex));
+                    d.write(". satelliitti * no ? ");
+                } else {
+                    d.write("Valitaan satelliitti * no ? ");
+                }
+                typed = readChoiceNumber(machine);
+            } while (!typed);
+            state.chosenNumber = *typed;
+            clearMessageLine(3);
+            if (state.chosenNumber <= 0) {
+                listDue = false;  // the next page, or the whole list again
+                continue;
+            }
+            if (state.chosenNumber <= elementFile.satCount) {
+                const auto& name =
+                    elementFile.satNameTable[static_cast<std::size_t>(state.chosenNumber)];
+                if (state.chooseIndex == 1 || state.stateLetter == 's') state.currentSat = name;
+                if (state.chooseIndex == 2) state.sat2Name = name;
+                if (!state.twoSatMode) state.chooseIndex = 2;
+            } else {
+                clearMessageLine(3);
+                if (!worldMap.mapScreenOn) d.textColor(12);
+                d.write("no ");
+                d.write(platform::formatInt(state.chosenNumber, 2));
+                d.write("  ratatiedot puuttuvat !");
+                state.chooseIndex = 1;
+                state.twoSatMode = false;
+                d.textColor(14);
+                machine.bell();
+                machine.delay(2000);
+                clearMessageLine(3);
+                continue;
+            }
+            if (state.chooseIndex == 2) break;
+        }
+    }
+
+    if (!worldMap.mapScreenOn) {
+        worldMap.drawMapScreen(state.testStep > 0);
+        messages.setRows(1, 2, 3);
+    }
+    loadCurrentElements();
+    state.sat1Name = state.currentSat;
+    tuning.lookUpStartFrequencies(state.sat1Name, state.sat2Name);
+    satelliteSetup();
+}
+
+void Tracker::showSatelliteList() {
+    auto& d = machine.display;
+    const bool textMode = !worldMap.mapScreenOn;
+    state.listColumn = 0;
+    messages.messageRow3 = 3;
+    clearMessageLine(2);
+    clearMessageLine(1);
+    if (textMode) state.listLast = elementFile.satCount;
+    for (int i = state.listFirst; i <= state.listLast; ++i) {
+        const auto entry = static_cast<std::size_t>(i);
+        if (++state.listColumn == 5) {
+            if (textMode) {
+                d.writeLn();
+                state.listColumn = 1;
+                ++messages.messageRow3;
+            } else {
+                d.gotoXY(1, messages.messageRow2);
+            }
+        }
+        const auto& name = elementFile.satNameTable[entry];
+        d.textColor(11);
+        for (std::size_t k = name.size(); k < 14; ++k) d.writeChar(' ');
+        d.write(name.view());
+        d.textColor(14);
+        d.write(" * ");
+        d.write(platform::formatInt(elementFile.satListPosition[entry], 2));
+    }
+    if (elementFile.satCount > state.listLast) {
+        state.listFirst += 8;
+        state.listLast = std::min(state.listLast + 8, elementFile.satCount);
+    } else {
+        state.listFirst = 1;
+        state.listLast = std::min(elementFile.satCount, 8);
+    }
+    if (textMode) {
+        messages.messageRow3 += 4;
+        d.writeLn();
+    }
+    d.textColor(14);
+}
+
+}  // namespace shell

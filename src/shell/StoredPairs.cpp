@@ -1,0 +1,85 @@
+#include "shell/StoredPairs.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datafiles/PairRecord.hpp"
+#include "platform/Cp437.hpp"
+#include "platform/Numbers.hpp"
+
+namespace shell {
+
+using namespace platform::literals;
+
+namespace {
+constexpr std::string_view pairFileName = "SATSEL.DTA";
+constexpr int lastPair = 25;
+
+// A record past the end of a short file holds no pair; any other read failure stops.
+datafiles::PairRecord readPair(platform::RecordFile& file, int n) {
+    std::array<std::uint8_t, datafiles::PairRecord::size> bytes{};
+    int code = file.read(static_cast<std::size_t>(n), bytes);
+    if (code == platform::io::readPastEnd) return {};
+    if (code != platform::io::ok) platform::ioStop(pairFileName, code);
+    return datafiles::PairRecord::decode(bytes);
+}
+
+std::string rightAligned(const datafiles::PString<13>& name) {
+    return std::string(13 - name.size(), ' ') + name.str();
+}
+
+// The pair on message row 2 and the question until 'V', 'M' or 'S'.
+std::uint8_t askAboutPair(platform::Machine& machine, const datafiles::MessageLines& messages,
+                          const datafiles::PairRecord& pair) {
+    platform::Display& d = machine.display;
+    messages.clearMessageLine(d, 2);
+    d.write("Pari no " + platform::formatInt(pair.pairNo, 2) + "  Sat 1 = " +
+            rightAligned(pair.pairName1) + "     Sat 2 = " + rightAligned(pair.pairName2));
+    for (;;) {
+        d.gotoXY(1, 3);
+        d.write("Valitaan <v> muu pari <m> muu satelliitti <s>"_cp);
+        std::uint8_t key = platform::upCaseKey(machine.readKey());
+        if (key == 'V' || key == 'M' || key == 'S') return key;
+    }
+}
+}  // namespace
+
+void browseStoredPairs(platform::Machine& machine, const datafiles::MessageLines& messages,
+                       orbit::PassSearch& search, datafiles::PString<13>& pairSat1,
+                       datafiles::PString<13>& pairSat2) {
+    search.slots[0].aosTime = 1.0;
+    search.slots[1].aosTime = 1.0;
+    platform::RecordFile file;
+    if (file.open(machine.files, pairFileName, datafiles::PairRecord::size) != platform::io::ok)
+        return;
+    platform::Display& d = machine.display;
+    messages.clearMessageLine(d, 2);
+    messages.clearMessageLine(d, 3);
+    messages.clearMessageLine(d, 1);
+    d.write("Tallennetut parit tiedostossa SATSEL.DTA");
+
+    // Without a complete pair in records 1-25 there is nothing to offer: one round
+    // over them ends the browse.
+    bool anyComplete = false;
+    for (int n = 1, visited = 1;; n = n % lastPair + 1, ++visited) {
+        if (visited > lastPair && !anyComplete) break;
+        datafiles::PairRecord pair = readPair(file, n);
+        if (!pair.complete()) continue;
+        anyComplete = true;
+        std::uint8_t answer = askAboutPair(machine, messages, pair);
+        if (answer == 'V') {
+            pairSat1 = pair.pairName1;
+            pairSat2 = pair.pairName2;
+        }
+        if (answer != 'M') break;
+    }
+
+    file.close();
+    messages.clearMessageLine(d, 2);
+    messages.clearMessageLine(d, 3);
+    messages.clearMessageLine(d, 1);
+}
+
+}  // namespace shell

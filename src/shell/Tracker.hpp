@@ -1,0 +1,165 @@
+#pragma once
+// The tracker: one of each subsystem, wired with references, and the shell's own
+// tracking state. main() builds it and runs the start-up, which goes on into the
+// satellite choice and the tracking cycle until the program ends.
+
+#include <cstdint>
+
+#include "datafiles/ElementFile.hpp"
+#include "datafiles/Messages.hpp"
+#include "datafiles/PString.hpp"
+#include "datafiles/StationFile.hpp"
+#include "datafiles/TrackerConfig.hpp"
+#include "map/WorldMap.hpp"
+#include "modes/ModeSchedule.hpp"
+#include "orbit/Doppler.hpp"
+#include "orbit/PassSearch.hpp"
+#include "orbit/Satellite.hpp"
+#include "orbit/TimeKeeper.hpp"
+#include "platform/Machine.hpp"
+#include "rotator/Rotator.hpp"
+#include "shell/Alternation.hpp"
+#include "shell/KeyTable.hpp"
+#include "shell/Parameters.hpp"
+#include "tables/TableViewer.hpp"
+#include "tuning/Tuning.hpp"
+
+namespace shell {
+
+using SatName = datafiles::PString<13>;
+
+// The shell's values of the start-up, the tracking cycle, the satellite choice,
+// the alternation and the status panel.
+struct TrackingState {
+    // Start-up.
+    int testStep = 0;  // s; 0 = real time
+    datafiles::PString<8> versionDate;
+    platform::Adapter graphicsKind = platform::Adapter::None;  // Vga or Cga once checked
+    int graphicsScale = 1;                                     // 2 on VGA, 1 on CGA
+    int backgroundColour = 0;
+    int landColour = 0;
+    std::uint8_t answerKey = 'K';
+    SatName pairSat1, pairSat2, startPairSat1, startPairSat2;
+    datafiles::PString<71> panelHeaderText;
+    datafiles::PString<10> modeLabel;
+    datafiles::PString<45> antennaAngleLabel;
+    datafiles::PString<30> modeRangeLabel;
+    datafiles::PString<30> modeTimesLabel;
+
+    // Tracking cycle.
+    SatName currentSat, sat1Name, sat2Name;
+    bool twoSatMode = false;
+    std::uint8_t stateLetter = 'x';  // 'x', 's' keep the time, 'u' redraw; also every key read
+    std::uint8_t scanCode = 0;
+    bool panelRedraw = true;
+    double lastFootprintTime = -1;  // days; 0 after the table viewer
+
+    // Satellite choice.
+    int chooseIndex = 1;
+    int chosenNumber = 0;
+    int listFirst = 1;
+    int listLast = 0;
+    int listColumn = 0;
+
+    // Alternation.
+    AlternationFlags alternation;
+
+    // Status panel.
+    datafiles::PString<45> pairLine1, pairLine2;
+    datafiles::PString<13> qsoText;
+    double trendReference = 0;  // degrees
+};
+
+// How a pass of the cycle ended.
+enum class PassEnd {
+    Next,              // the next pass follows
+    ChooseSatellites,  // F5, F6, F7: back to the satellite choice
+    Switch,            // an automatic switch to pendingSwitch
+};
+
+class Tracker {
+  public:
+    Tracker(platform::Machine& machine, Parameters parameters);
+    Tracker(const Tracker&) = delete;
+    Tracker& operator=(const Tracker&) = delete;
+
+    // Start-up, then the satellite choice and the tracking cycle. Ends only
+    // through ProgramExit.
+    [[noreturn]] void runStartup();
+
+    // The satellite choice, ending in the satellite set-up.
+    void chooseSatellites();
+    void showSatelliteList();
+
+    void resetSatelliteState();
+    void satelliteSetup();
+    // The endless loop of passes, with the choices and switches between them.
+    [[noreturn]] void trackingCycle();
+    // One pass, steps 1-22.
+    PassEnd runPass();
+    // currentSat := name, the reset, the element set and the set-up.
+    void automaticSwitch(const SatName& name);
+
+    void writeStatusPanel();
+    void writeTrendArrow();
+    void writePairLines();
+    void writePassBoxes();
+
+    platform::Machine& machine;
+    Parameters params;
+    TrackingState state;
+    datafiles::LoadedConfig config;
+    datafiles::MessageLines messages;
+    datafiles::ElementFile elementFile;
+    datafiles::Station station;
+    orbit::TimeKeeper timeKeeper;
+    orbit::Satellite satellite;
+    orbit::PassSearch passSearch;
+    orbit::Doppler doppler;
+    map::WorldMap worldMap;
+    rotator::Rotator rotator;
+    tuning::Tuning tuning;
+    modes::ModeSchedule modes;
+    tables::TableViewer tables;
+
+    SatName pendingSwitch;  // target of the switch a pass ended with
+
+  private:
+    // Start-up.
+    void helpLoop();
+    void writeInformationScreen();
+    [[noreturn]] void refuseAdapter();
+    void writeBanner();
+    void askTestQuestion();
+    void writeTuningReferenceLines();
+    std::uint8_t askKey();  // one key, upper-cased into answerKey
+    void clearRow(int row);
+    void initialiseTrackingState();
+
+    void clearMessageLine(int n) { messages.clearMessageLine(machine.display, n); }
+    void loadCurrentElements();
+    bool currentIsSat1() const { return state.currentSat == state.sat1Name; }
+    bool searchRunning() const;
+    void enableMarks();
+
+    // The alternation's decisions carried out; true when a switch ends the pass.
+    AlternationState alternationState();
+    bool carryOut(const AlternationEffects& effects);
+    void startSearch();
+    void writePassHeader();
+
+    // Key polls 1-3; poll 2 tells when the pass leaves for the satellite choice.
+    KeyCommand readPollKey(int poll);
+    void keyPoll1();
+    bool keyPoll2();
+    void keyPoll3();
+    void leaveForChoice();
+    void announceSingleMode();
+    void viewTables();
+    [[noreturn]] void endProgram();
+    // Real time: waits until untilMs after the last clock read of a tracking pass.
+    void paceTrackingPass(int untilMs);
+    std::int64_t lastPassClockMs = 0;
+};
+
+}  // namespace shell

@@ -1,0 +1,460 @@
+// The tracking cycle: the reset on a change of satellite, the satellite set-up,
+// one pass of the cycle in its 22 steps, and the keys of its three polls.
+
+#include <string_view>
+
+#include "orbit/Calendar.hpp"
+#include "platform/Cp437.hpp"
+#include "platform/Numbers.hpp"
+#include "shell/Alternation.hpp"
+#include "shell/KeyTable.hpp"
+#include "shell/NextSatelliteFile.hpp"
+#include "shell/StoredPairs.hpp"
+#include "shell/Tracker.hpp"
+
+namespace shell {
+
+using namespace platform::literals;
+
+namespace {
+
+// A real-time tracking pass reads the clock at most once in this period; more
+// panel updates than the display can show help nobody and burn a core. Half of
+// the wait comes before the second key poll, so that a key pressed meanwhile
+// reaches the first or the second poll about equally often, as when the pass's
+// own work filled its time.
+constexpr int passPeriodMs = 20;
+
+void writeAt(platform::Display& d, int col, int row, std::string_view text) {
+    d.gotoXY(col, row);
+    d.write(text);
+}
+
+void writeBlanks(platform::Display& d, int col, int row, int count) {
+    static constexpr std::string_view blanks =
+        "                                                                                ";
+    writeAt(d, col, row, blanks.substr(0, static_cast<std::size_t>(count)));
+}
+
+void writeTwoDigits(platform::Display& d, int v) {
+    const char digits[2] = {static_cast<char>('0' + (v / 10) % 10),
+                            static_cast<char>('0' + v % 10)};
+    d.write(std::string_view(digits, 2));
+}
+
+// "1-" or "2-" before a name, cut to 13 characters.
+SatName numbered(std::string_view prefix, const SatName& name) {
+    std::array<char, 15> text{};
+    std::size_t n = 0;
+    for (char c : prefix) text[n++] = c;
+    for (char c : name.view())
+        if (n < text.size()) text[n++] = c;
+    return SatName(std::string_view(text.data(), n));
+}
+
+}  // namespace
+
+void Tracker::resetSatelliteState() {
+    auto& d = machine.display;
+    // 1-3: the satellite's marks, track, elevation marker and direction line off the map.
+    if (worldMap.footprintCount > 0) worldMap.eraseFootprintAndMark();
+    if (worldMap.trackLast > 0) {
+        worldMap.restoreMarkBackground();
+        worldMap.erasePoints(map::WorldMap::trackFirst, worldMap.trackLast);
+    }
+    worldMap.restartPointList();
+    worldMap.eraseElevationMarkers();
+    if (worldMap.dirLineLast > 0)
+        worldMap.erasePoints(map::WorldMap::dirLineFirst, worldMap.dirLineLast);
+    // 4: the panel rows of the satellite left.
+    writeBlanks(d, 45, 1, 34);
+    tuning.resetOnSatelliteChange();
+    passSearch.forgetMaximum();
+    writeBlanks(d, 1, 2, 79);
+    writeBlanks(d, 54, 20, 22);
+    writeBlanks(d, 54, 21, 22);
+    state.pairLine1.clear();
+    state.pairLine2.clear();
+    clearMessageLine(3);
+    // 5-9.
+    modes.clearPhaseTable();
+    state.panelRedraw = true;
+    state.alternation.forceSearch = true;
+    state.alternation.searchArmed = true;
+    enableMarks();
+    state.alternation.passHeaderShown = false;
+    rotator.resetForNewSatellite();
+    rotator.startupPhase = false;
+    satellite.resetOrbit();
+}
+
+void Tracker::satelliteSetup() {
+    auto& d = machine.display;
+    clearMessageLine(2);
+    clearMessageLine(3);
+    clearMessageLine(1);
+    tuning.setUpFrequencyControl(state.currentSat);
+
+    d.gotoXY(3, messages.messageRow1);
+    d.write(state.currentSat.view());
+    const auto epoch = orbit::epochDate(satellite.elements.epochYear, satellite.elements.epochDay);
+    d.write("  Ratatiedot ");
+    writeTwoDigits(d, epoch.day);
+    d.write(".");
+    writeTwoDigits(d, epoch.month);
+    d.write(".");
+    d.write(platform::formatReal(satellite.elements.epochYear, 2, 0));
+    machine.delay(2000);
+
+    clearMessageLine(2);
+    clearMessageLine(3);
+    clearMessageLine(1);
+    if (satellite.attitude.attitudeKnown) writeBlanks(d, 53, 2, 26);
+    writeBlanks(d, 54, 20, 22);
+    modes.loadModeSchedule(state.currentSat);
+    satellite.attitude.setUpAttitude(machine, messages, satellite.elements.eccentricity,
+                                     state.currentSat, state.sat1Name, state.sat2Name);
+
+    if (state.stateLetter != 's') {
+        worldMap.newSatelliteOnMap();
+        state.alternation.passSeen = true;
+        satellite.resetOrbit();
+        state.trendReference = 0;
+        clearMessageLine(2);
+        clearMessageLine(3);
+        timeKeeper.startTrackingTime(machine, satellite.elements, satellite.look.elevation);
+        if (!worldMap.stationMarkerDone) worldMap.drawStationMarker();
+    }
+
+    tuning.clearTuningPanel();
+    worldMap.setFootprintStep(satellite.elements.semiMajorAxis);
+    satellite.prepareSatellite(timeKeeper.currentTime, station);
+    if (state.stateLetter == 's') state.stateLetter = 'u';
+}
+
+void Tracker::loadCurrentElements() {
+    // A record without an orbit leaves the previous working set in use.
+    satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat));
+}
+
+void Tracker::automaticSwitch(const SatName& name) {
+    state.currentSat = name;
+    resetSatelliteState();
+    loadCurrentElements();
+    satelliteSetup();
+}
+
+void Tracker::enableMarks() {
+    passSearch.enableMarks();
+    // The map still keeps a copy of the flag of its own.
+    worldMap.marksEnabled = true;
+}
+
+bool Tracker::searchRunning() const {
+    return !passSearch.marksEnabled && !(passSearch.aosFound && passSearch.losFound);
+}
+
+void Tracker::trackingCycle() {
+    for (;;) {
+        switch (runPass()) {
+            case PassEnd::Next:
+                break;
+            case PassEnd::ChooseSatellites:
+                chooseSatellites();
+                break;
+            case PassEnd::Switch:
+                automaticSwitch(pendingSwitch);
+                break;
+        }
+    }
+}
+
+PassEnd Tracker::runPass() {
+    auto& d = machine.display;
+    auto& time = timeKeeper;
+    auto& look = satellite.look;
+
+    // 1. Key poll 1.
+    keyPoll1();
+    // 2. Time floor.
+    if (time.currentTime < time.displayStartDay) time.currentTime = time.displayStartDay;
+    // 3. Position.
+    satellite.propagate(time);
+    satellite.subSatellitePoint();
+    satellite.lookAngles();
+    // 4. Shown time.
+    if (time.updateShownTime()) {
+        // 5. Pair names.
+        if (state.sat1Name == state.sat2Name) {
+            state.sat1Name = numbered("1-", state.sat1Name);
+            state.sat2Name = numbered("2-", state.sat2Name);
+        }
+        // 6. Alternation guards, search start and search step.
+        AlternationState alt = alternationState();
+        checkPassGuards(alt);
+        carryOut(startSearchIfDue(alt));
+        if (searchRunning()) {
+            if (!passSearch.aosFound && carryOut(checkCutOff(alt))) return PassEnd::Switch;
+            const AlternationEffects limit = checkSearchLimit(alt);
+            if (limit.endsSearch()) {
+                carryOut(limit);
+                return PassEnd::Next;
+            }
+            worldMap.mapTrackUpdate(map::SubSatellitePoint::from(satellite.orbit), currentIsSat1());
+            passSearch.passSearchStep(satellite, time, state.currentSat, state.sat1Name,
+                                      state.sat2Name);
+            return PassEnd::Next;
+        }
+        if (carryOut(decideAfterSearch(alt))) return PassEnd::Switch;
+        const bool searchJustEnded = !passSearch.marksEnabled;
+        // 7. End of a search.
+        if (searchJustEnded) clearMessageLine(2);
+        // 8. Test-mode tuning label.
+        if (!tuning.rigScriptMode && state.testStep > 0 && searchJustEnded) {
+            tuning.clearTuningPanel();
+            writeAt(d, 18, 23, " UpDown-ohjaus ");
+            writeAt(d, 14, 24, "UpDown    ");
+            d.write(state.currentSat.view());
+            d.write("      ");
+        }
+        // 9. Elevation marker.
+        if (!rotator.antennaControl) {
+            worldMap.eraseElevationMarkers();
+            worldMap.drawElevationMarker(map::WorldMap::satelliteMarkerX,
+                                         map::WorldMap::satelliteMarkerStart,
+                                         map::WorldMap::satelliteMarkerLast, look.elevation);
+        }
+        // 10. Next-satellite file.
+        if (searchJustEnded)
+            writeNextSatelliteFile(machine.files, d, state.currentSat, state.testStep);
+        enableMarks();
+        // 11. Pass header and trend arrow.
+        carryOut(passHeaderDue(alt));
+        writeTrendArrow();
+        // 12, 13. Key polls 2 and 3.
+        paceTrackingPass(passPeriodMs / 2);
+        if (keyPoll2()) return PassEnd::ChooseSatellites;
+        keyPoll3();
+        // 14, 15. Tuning and rig script.
+        tuning.tuningCadence(currentIsSat1());
+        tuning.rigScriptTriggers();
+        // 16. Alternation decisions.
+        if (carryOut(decideInTrackingPass(alt))) return PassEnd::Switch;
+        // 17. Map.
+        if (!rotator.antennaControl) {
+            worldMap.dirLineAzimuth = look.azimuth;
+            worldMap.updateDirectionLine();
+        }
+        rotator.antennaDecision();
+        const auto point = map::SubSatellitePoint::from(satellite.orbit);
+        if (state.stateLetter == 'u' || worldMap.footprintCount == 0) {
+            worldMap.eraseFootprintAndMark();
+            worldMap.drawSatelliteMark(point, currentIsSat1());
+            worldMap.drawFootprint(point);
+            state.stateLetter = 'x';
+        }
+        // 18. Status panel.
+        writeStatusPanel();
+        // 19. Mark refresh.
+        if (time.currentTime - state.lastFootprintTime > 0.0003 || state.testStep > 0) {
+            if (state.lastFootprintTime != 0) worldMap.eraseFootprintAndMark();
+            state.lastFootprintTime = time.currentTime;
+            worldMap.drawSatelliteMark(point, currentIsSat1());
+            worldMap.drawFootprint(point);
+        }
+    }
+    // 20. Fixed map items.
+    worldMap.drawFixedMapItems(rotator.antennaControl);
+    // 21. Clock.
+    paceTrackingPass(passPeriodMs);
+    lastPassClockMs = machine.clock.elapsedMs();
+    time.readClockTime(machine, satellite.elements, look.elevation, false);
+    rotator.supervisionCheck();
+    time.finishAdvance(d);
+    // 22. The next pass.
+    return PassEnd::Next;
+}
+
+void Tracker::paceTrackingPass(int untilMs) {
+    if (machine.clock.isVirtual()) return;
+    const auto due = lastPassClockMs + untilMs;
+    const auto now = machine.clock.elapsedMs();
+    if (now < due && now >= lastPassClockMs) machine.delay(static_cast<int>(due - now));
+}
+
+// --- the alternation's decisions carried out ---
+
+AlternationState Tracker::alternationState() {
+    return AlternationState{state.alternation,      passSearch,
+                            params.param2,          satellite.look.elevation,
+                            state.twoSatMode,       state.currentSat,
+                            state.sat1Name,         state.sat2Name,
+                            timeKeeper.currentTime, satellite.elements.meanMotion};
+}
+
+bool Tracker::carryOut(const AlternationEffects& e) {
+    if (e.startSearch) startSearch();
+    if (e.panelRedraw) state.panelRedraw = true;
+    if (e.keepTrack) worldMap.keepTrackSoFar();
+    if (e.restoreSearchTime) passSearch.restoreTime(timeKeeper);
+    if (e.finishAtLos) passSearch.finishAtLos(timeKeeper, state.currentSat, state.sat1Name);
+    if (e.writeHeader) writePassHeader();
+    if (e.forceRotators) {
+        rotator.azForce = true;
+        rotator.elForce = true;
+    }
+    if (!e.switches()) return false;
+    if (e.keepRunningTime) state.stateLetter = 's';
+    pendingSwitch = e.switchTo == SwitchTo::Sat1 ? state.sat1Name : state.sat2Name;
+    return true;
+}
+
+void Tracker::startSearch() {
+    auto& d = machine.display;
+    clearMessageLine(1);
+    passSearch.startPassSearch(timeKeeper);
+    // The satellite off the map; the search draws its predicted track instead.
+    worldMap.restoreMarkBackground();
+    if (worldMap.footprintCount > 0) worldMap.eraseFootprintAndMark();
+    worldMap.eraseElevationMarkers();
+    if (worldMap.trackLast > 0) worldMap.erasePoints(map::WorldMap::trackFirst, worldMap.trackLast);
+    if (!state.twoSatMode)
+        for (int strip = 1; strip <= 3; ++strip) worldMap.restoreMapStrip(strip);
+    worldMap.restartPointList();
+    writeAt(d, 38, 1, "QRX !");
+    clearMessageLine(2);
+    clearMessageLine(3);
+}
+
+void Tracker::writePassHeader() {
+    clearMessageLine(1);
+    modes.showPassHeader(state.modeRangeLabel.view(), state.modeLabel.view(),
+                         state.modeTimesLabel.view());
+}
+
+// --- keys ---
+
+KeyCommand Tracker::readPollKey(int poll) {
+    if (!machine.keyPressed()) return KeyCommand::None;
+    state.stateLetter = machine.readKey();
+    if (state.stateLetter != 0) return KeyCommand::None;
+    state.scanCode = machine.readKey();
+    return keyCommand(poll, state.scanCode);
+}
+
+void Tracker::keyPoll1() {
+    switch (readPollKey(1)) {
+        case KeyCommand::PointingCorrection:
+            if (rotator.antennaControl) rotator.editPointingCorrection();
+            break;
+        case KeyCommand::BeepsSlower:
+            tuning.beepsSlower();
+            break;
+        case KeyCommand::BeepsFaster:
+            tuning.beepsFaster();
+            break;
+        case KeyCommand::TableViewer:
+            viewTables();
+            break;
+        case KeyCommand::End:
+            endProgram();
+        case KeyCommand::ReleaseSupervision:
+            rotator.releaseSupervision();
+            break;
+        default:
+            break;
+    }
+}
+
+bool Tracker::keyPoll2() {
+    switch (readPollKey(2)) {
+        case KeyCommand::StartPair:
+            if (params.param3.empty()) return false;
+            state.twoSatMode = true;
+            state.pairSat1 = state.startPairSat1;
+            state.pairSat2 = state.startPairSat2;
+            passSearch.slots[0].aosTime = 1.0;
+            passSearch.slots[1].aosTime = 1.0;
+            passSearch.slots[0].aosHhmm = 0;
+            passSearch.slots[1].aosHhmm = 0;
+            params.param2 = params.param2Saved;
+            return true;
+        case KeyCommand::SingleChoice:
+            leaveForChoice();
+            announceSingleMode();
+            return true;
+        case KeyCommand::PairBrowser:
+            leaveForChoice();
+            browseStoredPairs(machine, messages, passSearch, state.pairSat1, state.pairSat2);
+            if (!state.pairSat1.empty() && !state.pairSat2.empty()) {
+                state.twoSatMode = true;
+                passSearch.slots[0].aosTime = 1.0;
+                passSearch.slots[1].aosTime = 1.0;
+            } else {
+                announceSingleMode();
+            }
+            return true;
+        case KeyCommand::End:
+            endProgram();
+        default:
+            return false;
+    }
+}
+
+void Tracker::keyPoll3() {
+    switch (readPollKey(3)) {
+        case KeyCommand::PointingCorrection:
+            if (rotator.antennaControl) rotator.editPointingCorrection();
+            break;
+        case KeyCommand::End:
+            endProgram();
+        default:
+            break;
+    }
+}
+
+void Tracker::leaveForChoice() {
+    state.stateLetter = 's';
+    state.pairSat1.clear();
+    state.pairSat2.clear();
+    passSearch.slots[0].aosHhmm = 0;
+    passSearch.slots[1].aosHhmm = 0;
+    params.param2 = params.param2Saved;
+    state.chooseIndex = 1;
+    rotator.azForce = true;
+    rotator.elForce = true;
+}
+
+void Tracker::announceSingleMode() {
+    clearMessageLine(2);
+    clearMessageLine(3);
+    clearMessageLine(1);
+    machine.display.write("Ei satelliittien vuorottelua");
+    machine.delay(2000);
+    state.twoSatMode = false;
+}
+
+void Tracker::viewTables() {
+    auto& d = machine.display;
+    state.lastFootprintTime = 0;
+    if (worldMap.dirLineLast > 0)
+        worldMap.erasePoints(map::WorldMap::dirLineFirst, worldMap.dirLineLast);
+    d.closeGraphics();
+    d.setTextMode();
+    tables.runTableViewer();
+    worldMap.drawMapScreen(state.testStep > 0);
+    worldMap.redrawTrack();
+    if (state.graphicsKind == platform::Adapter::Cga) worldMap.drawStationMarker();
+    state.panelRedraw = true;
+}
+
+void Tracker::endProgram() {
+    auto& d = machine.display;
+    d.closeGraphics();
+    d.setTextMode();
+    d.clrScr();
+    d.gotoXY(1, 24);
+    machine.exit(0);
+}
+
+}  // namespace shell

@@ -1,0 +1,269 @@
+#pragma once
+// A tracker on a virtual PC in a temporary Helsinki station, for tests of the
+// satellite choice and the tracking cycle: element sets given as records, keys
+// queued beforehand or typed when a condition on the tracker first holds, and an
+// observer called at every look the program takes outside.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datafiles/ElementRecord.hpp"
+#include "datafiles/MapRecord.hpp"
+#include "datafiles/ModeScheduleRecord.hpp"
+#include "datafiles/PairRecord.hpp"
+#include "datafiles/StationRecord.hpp"
+#include "datafiles/TrackerConfig.hpp"
+#include "platform/Cp437.hpp"
+#include "platform/Machine.hpp"
+#include "platform/ParallelPort.hpp"
+#include "shell/Tracker.hpp"
+
+namespace testing_shell {
+
+// Element sets of January 2018.
+inline datafiles::ElementRecord issElements() {
+    datafiles::ElementRecord r;
+    r.name.assign("ISS");
+    r.epochYear = 18;
+    r.epochDay = 20.89808844;
+    r.inclination = 51.6424;
+    r.raan = 32.9776;
+    r.eccentricity = 0.0003646;
+    r.argPerigee = 28.7227;
+    r.meanAnomaly = 39.5332;
+    r.meanMotion = 15.54190080;
+    r.decayRate = 0.00002078;
+    r.epochOrbit = 9561;
+    return r;
+}
+
+inline datafiles::ElementRecord ao91Elements() {
+    datafiles::ElementRecord r;
+    r.name.assign("AO-91");
+    r.epochYear = 18;
+    r.epochDay = 20.28504858;
+    r.inclination = 97.6978;
+    r.raan = 317.6896;
+    r.eccentricity = 0.0261398;
+    r.argPerigee = 33.3164;
+    r.meanAnomaly = 328.4197;
+    r.meanMotion = 14.77849542;
+    r.decayRate = 0.00001036;
+    r.epochOrbit = 926;
+    return r;
+}
+
+// A satellite in a circular equatorial orbit of the given mean motion, named and
+// placed by its mean anomaly at the epoch (20 January 2018, 0 h UTC).
+inline datafiles::ElementRecord circularElements(const std::string& name, double meanMotion,
+                                                 double meanAnomaly, double inclination = 0.05) {
+    datafiles::ElementRecord r;
+    r.name.assign(name);
+    r.epochYear = 18;
+    r.epochDay = 20.0;
+    r.inclination = inclination;
+    r.meanAnomaly = meanAnomaly;
+    r.meanMotion = meanMotion;
+    return r;
+}
+
+class CycleFrontEnd final : public platform::FrontEnd {
+  public:
+    struct Step {
+        std::function<bool(shell::Tracker&)> when;
+        std::function<void(platform::Machine&)> act;
+    };
+    void pump(platform::Machine& machine, platform::Pump why) override {
+        lastPump = why;
+        if (why == platform::Pump::ClockRead) pollsSinceClock = 0;
+        if (why == platform::Pump::Poll) ++pollsSinceClock;
+        if (tracker) {
+            // No rotators here: the start-up check is answered with F2, going on
+            // without antenna control; keys typed ahead wait for what follows it.
+            if (tracker->rotator.startupPhase && !checkAnswered && inRotatorCheck(machine)) {
+                while (!machine.keyboard.empty()) heldKeys.push_back(machine.keyboard.pop());
+                machine.keyboard.pushExtended(platform::scan::F2);
+                checkAnswered = true;
+            } else if (!tracker->rotator.startupPhase && !heldKeys.empty()) {
+                for (std::uint8_t k : heldKeys) machine.keyboard.push(k);
+                heldKeys.clear();
+            }
+            if (observe) observe(*tracker, why);
+            while (!steps.empty() && steps.front().when(*tracker)) {
+                Step s = std::move(steps.front());
+                steps.pop_front();
+                s.act(machine);
+            }
+        }
+        if (++pumps > pumpLimit) throw platform::ProgramExit{125};
+        if (why == platform::Pump::KeyWait && machine.keyboard.empty())
+            throw platform::ProgramExit{124};
+    }
+    static bool inRotatorCheck(platform::Machine& machine) {
+        for (int r = 1; r <= 25; ++r)
+            if (machine.display.rowText(r).find("Ei antennien ohjausta <F2>") != std::string::npos)
+                return true;
+        return false;
+    }
+    shell::Tracker* tracker = nullptr;
+    bool checkAnswered = false;
+    std::vector<std::uint8_t> heldKeys;
+    platform::Pump lastPump = platform::Pump::Poll;
+    int pollsSinceClock = 0;
+    std::deque<Step> steps;
+    std::function<void(shell::Tracker&, platform::Pump)> observe;
+    long pumps = 0;
+    long pumpLimit = 200'000'000;
+};
+
+class CycleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("orbikon-cycle-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    template <typename Record>
+    void writeRecords(const std::string& name, const std::vector<Record>& records) {
+        std::ofstream out(dir / name, std::ios::binary);
+        for (const auto& r : records) {
+            auto b = r.encode();
+            out.write(reinterpret_cast<const char*>(b.data()),
+                      static_cast<std::streamsize>(b.size()));
+        }
+    }
+    // The station's files: configuration, the element sets given, Helsinki taken
+    // without asking, a small map.
+    void writeStation(std::vector<datafiles::ElementRecord> elements) {
+        datafiles::TrackerConfig c;
+        c.mapColour = 2;
+        c.lptNumber = 1;
+        c.pulseLengthMs = 20;
+        c.pulsePauseMs = 30;
+        c.clockOffsetHours = 2;
+        c.antennaThreshold = 3;
+        c.tuningStepKHz = 0.5;
+        writeRecords("TRCFG.DTA", std::vector<datafiles::TrackerConfig>{c});
+        elements.resize(datafiles::ElementFile::recordCount);
+        writeRecords("RADAT.SAT", elements);
+        std::vector<datafiles::StationRecord> stations(6);
+        stations[0].name.assign("Helsinki");
+        stations[0].latitude = 60.17;
+        stations[0].longitude = 24.94;
+        stations[0].height = 20;
+        stations[1].name.assign("Turku");
+        writeRecords("ZOZ.DTA", stations);
+        std::vector<datafiles::ModeScheduleRecord> modes(7);
+        modes[0].autoStation = 1;
+        writeRecords("MODESAT.DTA", modes);
+        std::vector<datafiles::MapRun> runs;
+        for (int row = 40; row < 60; ++row) {
+            datafiles::MapRun run;
+            run.row = static_cast<std::int16_t>(row);
+            run.xStart = 300;
+            run.xEnd = 360;
+            runs.push_back(run);
+        }
+        writeRecords("KARPISTE.DTA", runs);
+    }
+    void writePairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
+        std::vector<datafiles::PairRecord> records(pairs.size());
+        for (std::size_t n = 0; n < pairs.size(); ++n) {
+            records[n].pairNo = static_cast<std::int16_t>(n);
+            records[n].pairName1.assign(pairs[n].first);
+            records[n].pairName2.assign(pairs[n].second);
+        }
+        writeRecords("SATSEL.DTA", records);
+    }
+
+    platform::Machine& machine() {
+        if (!pc) {
+            pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir),
+                                                     adapter);
+            lpt.attachTo(pc->ports);
+        }
+        return *pc;
+    }
+    shell::Tracker& tracker(std::vector<std::string> words = {"s"}) {
+        if (!tracked) {
+            tracked = std::make_unique<shell::Tracker>(machine(), shell::takeParameters(words));
+            frontEnd.tracker = tracked.get();
+        }
+        return *tracked;
+    }
+    void keys(std::string_view utf8) {
+        for (char c : platform::utf8ToCp437(utf8))
+            machine().keyboard.push(static_cast<std::uint8_t>(c));
+    }
+    void functionKey(std::uint8_t scanCode) { machine().keyboard.pushExtended(scanCode); }
+    // Keys typed when the condition first holds at a look outside.
+    void when(std::function<bool(shell::Tracker&)> condition, std::string utf8) {
+        frontEnd.steps.push_back({std::move(condition), [utf8](platform::Machine& m) {
+                                      for (char c : platform::utf8ToCp437(utf8))
+                                          m.keyboard.push(static_cast<std::uint8_t>(c));
+                                  }});
+    }
+    void whenKey(std::function<bool(shell::Tracker&)> condition, std::uint8_t scanCode) {
+        frontEnd.steps.push_back({std::move(condition), [scanCode](platform::Machine& m) {
+                                      m.keyboard.pushExtended(scanCode);
+                                  }});
+    }
+    // The full start-up up to the satellite choice, in test mode with the step.
+    void testModeStartKeys(int testStep) { keys("kk" + std::to_string(testStep) + "\r "); }
+    // Runs the tracker from its start-up; the exit code.
+    int run(std::vector<std::string> words = {"s"}) {
+        auto& t = tracker(std::move(words));
+        try {
+            t.runStartup();
+        } catch (const platform::ProgramExit& e) {
+            return e.code;
+        }
+        return -1;
+    }
+    // Screen row as UTF-8, trailing blanks removed.
+    std::string row(int r) {
+        std::string s = platform::cp437ToUtf8(machine().display.rowText(r));
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    std::string text(int col, int r, std::size_t length) {
+        return platform::cp437ToUtf8(
+            machine().display.rowText(r).substr(static_cast<std::size_t>(col - 1), length));
+    }
+    // The clock read of a tracking pass after a finished search.
+    bool tracking(const shell::Tracker& t) const {
+        return frontEnd.lastPump == platform::Pump::ClockRead && t.worldMap.mapScreenOn &&
+               t.passSearch.marksEnabled && t.passSearch.losFound;
+    }
+    // The second key poll of a tracking pass after a finished search: a key typed
+    // now is read by it.
+    bool atPoll2(const shell::Tracker& t) const {
+        return frontEnd.lastPump == platform::Pump::Poll && frontEnd.pollsSinceClock == 2 &&
+               t.worldMap.mapScreenOn && t.passSearch.marksEnabled && t.passSearch.losFound;
+    }
+    static bool searching(const shell::Tracker& t) {
+        return t.worldMap.mapScreenOn && !t.passSearch.marksEnabled && !t.passSearch.losFound;
+    }
+
+    std::filesystem::path dir;
+    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    CycleFrontEnd frontEnd;
+    platform::UnconnectedLines nothingConnected;
+    platform::ParallelPort lpt{platform::lpt::base1, nothingConnected};
+    platform::Adapter adapter = platform::Adapter::Vga;
+    std::unique_ptr<platform::Machine> pc;
+    std::unique_ptr<shell::Tracker> tracked;
+};
+
+}  // namespace testing_shell

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "shell/CycleFixture.hpp"
+#include "shell/KeyTable.hpp"
+
+namespace {
+
+using shell::KeyCommand;
+using testing_shell::CycleTest;
+namespace scan = platform::scan;
+
+struct KeyCase {
+    const char* name;
+    int poll;
+    std::uint8_t scanCode;
+    KeyCommand command;
+};
+
+class KeyTableTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTableTest, PollActsOnlyOnItsKeys) {
+    EXPECT_EQ(shell::keyCommand(GetParam().poll, GetParam().scanCode), GetParam().command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTableTest,
+    ::testing::Values(KeyCase{"F1_poll1", 1, scan::F1, KeyCommand::PointingCorrection},
+                      KeyCase{"F1_poll2_lost", 2, scan::F1, KeyCommand::None},
+                      KeyCase{"F1_poll3", 3, scan::F1, KeyCommand::PointingCorrection},
+                      KeyCase{"F2_poll1", 1, scan::F2, KeyCommand::BeepsFaster},
+                      KeyCase{"F2_poll3_lost", 3, scan::F2, KeyCommand::None},
+                      KeyCase{"F3_poll1", 1, scan::F3, KeyCommand::BeepsSlower},
+                      KeyCase{"F3_poll2_lost", 2, scan::F3, KeyCommand::None},
+                      KeyCase{"F4_poll1_nothing", 1, scan::F4, KeyCommand::None},
+                      KeyCase{"F5_poll1_lost", 1, scan::F5, KeyCommand::None},
+                      KeyCase{"F5_poll2", 2, scan::F5, KeyCommand::SingleChoice},
+                      KeyCase{"F5_poll3_lost", 3, scan::F5, KeyCommand::None},
+                      KeyCase{"F6_poll2", 2, scan::F6, KeyCommand::PairBrowser},
+                      KeyCase{"F6_poll1_lost", 1, scan::F6, KeyCommand::None},
+                      KeyCase{"F7_poll2", 2, scan::F7, KeyCommand::StartPair},
+                      KeyCase{"F7_poll3_lost", 3, scan::F7, KeyCommand::None},
+                      KeyCase{"F8_poll1", 1, scan::F8, KeyCommand::ReleaseSupervision},
+                      KeyCase{"F8_poll2_lost", 2, scan::F8, KeyCommand::None},
+                      KeyCase{"F9_poll1", 1, scan::F9, KeyCommand::TableViewer},
+                      KeyCase{"F9_poll2_lost", 2, scan::F9, KeyCommand::None},
+                      KeyCase{"F10_poll1", 1, scan::F10, KeyCommand::End},
+                      KeyCase{"F10_poll2", 2, scan::F10, KeyCommand::End},
+                      KeyCase{"F10_poll3", 3, scan::F10, KeyCommand::End},
+                      KeyCase{"Up_poll1_nothing", 1, scan::Up, KeyCommand::None}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+class TrackingCycleTest : public CycleTest {
+  protected:
+    // ISS alone, chosen as the single satellite of a quick start.
+    void singleIss() {
+        writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+        keys("e1\r");
+    }
+};
+
+TEST_F(TrackingCycleTest, SearchShowsQrxThenTheFoundPassIsTracked) {
+    singleIss();
+    std::string duringSearch;
+    int searchPasses = 0;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+        if (searching(t) && why == platform::Pump::Poll && ++searchPasses == 10)
+            duringSearch = row(1);
+    };
+    whenKey([&](shell::Tracker& t) { return tracking(t); }, scan::F10);
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(duringSearch.find("QRX !"), std::string::npos) << duringSearch;
+    // F10 from a tracking pass: text mode, cleared, the cursor at (1,24).
+    EXPECT_FALSE(machine().display.graphicsOpen());
+    EXPECT_EQ(row(1), "");
+    EXPECT_EQ(machine().display.whereX(), 1);
+    EXPECT_EQ(machine().display.whereY(), 24);
+    // The first search found the ISS's pass of 19:06 UTC.
+    EXPECT_EQ(tracked->passSearch.slots[0].aosHhmm, 1906);
+    EXPECT_TRUE(std::filesystem::exists(dir / "ISS.NXT"));
+}
+
+TEST_F(TrackingCycleTest, TrackingPassWritesPanelBoxAndAnnouncements) {
+    singleIss();
+    std::vector<std::string> screen;
+    int passes = 0;
+    // The second tracking pass: the first one's fixed lines cover the arrow.
+    frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t) && ++passes == 2; },
+                              [&](platform::Machine& m) {
+                                  for (int r = 1; r <= 25; ++r) screen.push_back(row(r));
+                                  m.keyboard.pushExtended(scan::F10);
+                              }});
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(screen.size(), 25u);
+    EXPECT_EQ(screen[0].substr(0, 24), "AOS: UTC 1906 21.01.    ");
+    EXPECT_NE(screen[0].find("LOS: UTC 1913 21.01."), std::string::npos);
+    EXPECT_EQ(screen[1].substr(0, 21), "Etaisyys maapallosta ");
+    EXPECT_NE(screen[2].find("21.01.18  Vaihe"), std::string::npos);
+    EXPECT_EQ(screen[13].substr(0, 10), "     1.  9");
+    EXPECT_EQ(screen[14], "        QSO   7 min");
+    EXPECT_EQ(screen[22].substr(0, 11), "     1. ISS");
+}
+
+TEST_F(TrackingCycleTest, F10EndsASearch) {
+    singleIss();
+    whenKey([](shell::Tracker& t) { return searching(t); }, scan::F10);
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(machine().display.graphicsOpen());
+    EXPECT_EQ(machine().display.whereY(), 24);
+}
+
+TEST_F(TrackingCycleTest, F5DuringASearchIsLostButWorksWhileTracking) {
+    singleIss();
+    whenKey([](shell::Tracker& t) { return searching(t); }, scan::F5);
+    whenKey([&](shell::Tracker& t) { return atPoll2(t); }, scan::F5);
+    // The map-screen choice that follows: the prompt on row 3.
+    when([](shell::Tracker& t) { return t.machine.display.screenContains("kierratys 0"); }, "");
+    EXPECT_EQ(run(), 124);
+    EXPECT_EQ(row(3), "Valitaan satelliitti * no (tai kierratys 0) ?");
+    EXPECT_EQ(row(1), "           ISS *  1         AO-91 *  2");
+    EXPECT_FALSE(tracked->state.twoSatMode);
+    EXPECT_EQ(tracked->state.stateLetter, 's');
+}
+
+TEST_F(TrackingCycleTest, F5AnnouncesSingleModeForTwoSeconds) {
+    singleIss();
+    std::int64_t pressedAt = -1, promptAt = -1;
+    bool announced = false;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+        if (why == platform::Pump::Delay &&
+            t.machine.display.screenContains("Ei satelliittien vuorottelua"))
+            announced = true;
+        if (promptAt < 0 && t.machine.display.screenContains("kierratys 0"))
+            promptAt = clock.elapsedMs();
+    };
+    frontEnd.steps.push_back({[&](shell::Tracker& t) { return atPoll2(t); },
+                              [&](platform::Machine& m) {
+                                  pressedAt = clock.elapsedMs();
+                                  m.keyboard.pushExtended(scan::F5);
+                              }});
+    EXPECT_EQ(run(), 124);
+    EXPECT_TRUE(announced);
+    EXPECT_GE(promptAt - pressedAt, 2000);
+}
+
+TEST_F(TrackingCycleTest, F7WithoutParameterThreeDoesNothing) {
+    singleIss();
+    int trackingPasses = 0;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
+        if (tracking(t)) ++trackingPasses;
+    };
+    whenKey([&](shell::Tracker& t) { return atPoll2(t); }, scan::F7);
+    whenKey([&](shell::Tracker&) { return trackingPasses > 20; }, scan::F10);
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(tracked->state.twoSatMode);
+    EXPECT_EQ(tracked->state.currentSat.str(), "ISS");
+}
+
+TEST_F(TrackingCycleTest, F7ReturnsToTheStartPairAndStartsTheTimeFromTheClock) {
+    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    writePairs({{"", ""}, {"ISS", "AO-91"}});
+    keys("e2\r");  // chosen by hand: "x" set the pair aside
+    bool pressed = false;
+    frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
+                              [&](platform::Machine& m) {
+                                  m.keyboard.push('s');  // a typed letter lands in stateLetter
+                              }});
+    frontEnd.steps.push_back({[&](shell::Tracker& t) { return atPoll2(t); },
+                              [&](platform::Machine& m) {
+                                  m.keyboard.pushExtended(scan::F7);
+                                  pressed = true;
+                              }});
+    // The set-up after F7 reads the clock (startTrackingTime) with stateLetter 0.
+    std::uint8_t letterAtSetUp = 'x';
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+        if (pressed && why == platform::Pump::ClockRead && t.state.twoSatMode &&
+            letterAtSetUp == 'x')
+            letterAtSetUp = t.state.stateLetter;
+    };
+    whenKey([&](shell::Tracker& t) { return pressed && t.state.twoSatMode && tracking(t); },
+            scan::F10);
+    EXPECT_EQ(run({"s", "x", "1"}), 0);
+    EXPECT_TRUE(tracked->state.twoSatMode);
+    EXPECT_EQ(tracked->state.sat1Name.str(), "ISS");
+    EXPECT_EQ(tracked->state.sat2Name.str(), "AO-91");
+    EXPECT_EQ(letterAtSetUp, 0);
+}
+
+TEST_F(TrackingCycleTest, F9ShowsTheViewerAndDrawsTheMapScreenAgain) {
+    singleIss();
+    int trackLastBefore = -1;
+    bool viewerShown = false;
+    int passesAfter = 0;
+    std::string header;
+    int footprint = 0, trackLast = 0;
+    frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
+                              [&](platform::Machine& m) {
+                                  trackLastBefore = tracked->worldMap.trackLast;
+                                  m.keyboard.pushExtended(scan::F9);
+                              }});
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
+        if (t.machine.display.screenContains("Ei Seurantatiedostoja *.LOC")) viewerShown = true;
+        if (viewerShown && tracking(t) && ++passesAfter == 3) {
+            header = row(3);
+            footprint = t.worldMap.footprintCount;
+            trackLast = t.worldMap.trackLast;
+            t.machine.keyboard.pushExtended(scan::F10);
+        }
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(viewerShown);
+    EXPECT_NE(header.find("Vaihe"), std::string::npos) << header;
+    EXPECT_GT(footprint, 0);
+    EXPECT_GT(trackLastBefore, 150);
+    EXPECT_EQ(trackLast, trackLastBefore);
+}
+
+TEST_F(TrackingCycleTest, SameSatelliteTwiceIsNumbered) {
+    writeStation({testing_shell::issElements()});
+    keys("k1\r1\r");
+    whenKey([&](shell::Tracker& t) { return t.worldMap.mapScreenOn && t.passSearch.losFound; },
+            scan::F10);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(tracked->state.sat1Name.str(), "1-ISS");
+    EXPECT_EQ(tracked->state.sat2Name.str(), "2-ISS");
+}
+
+TEST_F(TrackingCycleTest, RealTimePassesReadTheClockEveryPass) {
+    singleIss();
+    std::int64_t first = -1;
+    int reads = 0;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+        if (why == platform::Pump::ClockRead && tracking(t)) {
+            if (first < 0) first = clock.elapsedMs();
+            ++reads;
+        }
+    };
+    whenKey([&](shell::Tracker&) { return reads == 1000; }, scan::F10);
+    EXPECT_EQ(run(), 0);
+    // Headless, on the virtual clock, a pass waits for nothing: one tick a reading.
+    EXPECT_LT(clock.elapsedMs() - first, 1100);
+}
+
+}  // namespace
