@@ -32,7 +32,7 @@ constexpr std::array<StripRect, 3> stripRects = {
 }
 }  // namespace
 
-WorldMap::WorldMap(platform::Machine& m) : machine(m) {
+WorldMap::WorldMap(platform::Machine& m, const bool& marks) : machine(m), marksEnabled(marks) {
     // Image buffers are allocated once; later saves reuse them.
     satMarkImage.pixels.reserve(13 * 13);
 }

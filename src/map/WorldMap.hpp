@@ -83,7 +83,8 @@ class WorldMap {
     static constexpr int antennaMarkerX = 19, antennaMarkerStart = 0, antennaMarkerLast = 6;
     static constexpr int satelliteMarkerX = 24, satelliteMarkerStart = 6, satelliteMarkerLast = 12;
 
-    explicit WorldMap(platform::Machine& machine);
+    // marksEnabled: the pass search's flag, read here and written only by its owner.
+    WorldMap(platform::Machine& machine, const bool& marksEnabled);
     WorldMap(const WorldMap&) = delete;
     WorldMap& operator=(const WorldMap&) = delete;
 
@@ -108,6 +109,11 @@ class WorldMap {
     void drawSatelliteMark(const SubSatellitePoint& p, bool satellite1);
     void drawFootprint(const SubSatellitePoint& p);
     void eraseFootprintAndMark();
+    // A new satellite has no footprint on the screen.
+    void forgetFootprint() {
+        footprintCount = 0;
+        footprintDrawn = false;
+    }
     void drawElevationMarker(int x0, int firstIndex, int lastIndex, double elevationDeg);
     void eraseElevationMarkers();
     // One pass-search step: the position only, then a ground-track point there.
@@ -151,7 +157,7 @@ class WorldMap {
     int dirLineLast = 0;
 
     bool satOnMap = false;
-    bool marksEnabled = true;
+    const bool& marksEnabled;
     int satX = 0;
     int satY = 0;
     platform::Image satMarkImage;
@@ -159,6 +165,9 @@ class WorldMap {
     std::array<int, cgaMarkDots + 1> cgaMarkX{};  // 1..22, 6 and 17 unused
     std::array<int, cgaMarkDots + 1> cgaMarkY{};
     int footprintCount = 0;
+    // drawFootprint has run since the last erase, even if no dot lay on the map;
+    // the cycle redraws mark and footprint when this is false, not on a count of 0.
+    bool footprintDrawn = false;
     std::array<int, maxFootprint + 1> footprintX{};  // 1..500
     std::array<int, maxFootprint + 1> footprintY{};
     double footprintStep = 0;   // radians
@@ -178,6 +187,7 @@ class WorldMap {
     void eraseRule(int x, int y);
     void mapToggle(int x, int y);  // equator and meridians: land <-> any other
     bool wideIndex(int i) const { return vga() && (i < 50 || i > 150); }
+    void placeSatelliteMark(const SubSatellitePoint& p, bool satellite1, bool drawMark);
 };
 
 }  // namespace map

@@ -29,7 +29,9 @@ enum class SearchStep {
 };
 
 struct PassSearch {
-    bool marksEnabled = true;    // false while a search runs
+    // The one flag of the marks: false from the start of a search until the cycle
+    // enables them again after it; the map reads it, never keeps its own.
+    bool marksEnabled = true;
     bool aosFound = false;       // the maximum has been found
     bool losFound = false;       // the search is over
     double riseMarker = -10;     // exact elevation of the step the AOS was recorded at
@@ -46,6 +48,8 @@ struct PassSearch {
     double maxTime = 0;  // currentTime at which the maximum was recognised
 
     void startPassSearch(const TimeKeeper& time);
+    // The first tracking pass after a search draws marks and footprint again.
+    void enableMarks() { marksEnabled = true; }
     // One step at the simulated time (the satellite has been propagated and its
     // look angles and the shown time updated). The satellite's slot is slot 1 when
     // currentSat is sat1Name, else slot 2 (the maximum elevation goes to slot 2

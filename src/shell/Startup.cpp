@@ -43,7 +43,7 @@ TestStepAnswer testStepFromAnswer(double typed) {
 }
 
 Tracker::Tracker(platform::Machine& m, Parameters parameters)
-    : machine(m), params(std::move(parameters)), worldMap(m) {}
+    : machine(m), params(std::move(parameters)), worldMap(m, passSearch.marksEnabled) {}
 
 void Tracker::clearRow(int row) {
     machine.display.gotoXY(1, row);

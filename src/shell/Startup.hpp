@@ -13,6 +13,7 @@
 #include "datafiles/StationFile.hpp"
 #include "datafiles/TrackerConfig.hpp"
 #include "map/WorldMap.hpp"
+#include "orbit/PassSearch.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
 #include "shell/Parameters.hpp"
@@ -51,7 +52,8 @@ public:
     datafiles::ElementFile elementFile;
     datafiles::Station station;
     orbit::TimeKeeper timeKeeper;
-    map::WorldMap worldMap;
+    orbit::PassSearch passSearch;
+    map::WorldMap worldMap;  // reads passSearch.marksEnabled
 
     double rxTunedFrequency = 435.150;  // MHz
     int testStep = 0;                   // s; 0 = real time

@@ -49,7 +49,7 @@ inline datafiles::MapRun run(int row, int xStart, int xEnd) {
 // A station directory, a virtual PC on it and the map state.
 struct MapRig {
     explicit MapRig(const std::string& name, platform::Adapter adapter = platform::Adapter::Vga)
-        : dir(freshDir(name)), m(clock, fe, platform::FileSystem(dir), adapter), world(m) {}
+        : dir(freshDir(name)), m(clock, fe, platform::FileSystem(dir), adapter), world(m, marksEnabled) {}
     ~MapRig() {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -78,6 +78,7 @@ struct MapRig {
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     platform::NullFrontEnd fe;
     platform::Machine m;
+    bool marksEnabled = true;  // the pass search's flag
     map::WorldMap world;
 };
 
