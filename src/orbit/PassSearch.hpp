@@ -43,6 +43,10 @@ struct PassSearch {
     double savedYear2 = 0;
     std::array<PassSlot, 2> slots{};  // satellite 1 and satellite 2
     datafiles::PString<45> aosText;
+    // The AOS values as the search found them, put back when a rise proves false.
+    std::array<double, 2> savedAosTime{};
+    std::array<double, 2> savedAosHhmm{};
+    datafiles::PString<45> savedAosText;
     datafiles::PString<45> maxText;
     datafiles::PString<45> losText;
     double maxTime = 0;  // currentTime at which the maximum was recognised
