@@ -73,6 +73,9 @@ enum class DirectionLineStyle {
 class WorldMap {
   public:
     static constexpr int pointListSize = 2005;  // indices 0..2004
+    // More runs than the 200 rows of the map grid can hold (at most 289 a row)
+    // make no map: such a file is refused as an invalid one, not read into memory.
+    static constexpr std::size_t maxMapRuns = 100000;
     static constexpr int dirLineFirst = 51;
     static constexpr int trackFirst = 151;
     static constexpr int trackLimit = 2000;

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/Cp437.hpp"
 #include "platform/ProgramExit.hpp"
 
@@ -77,14 +81,32 @@ DateTime toDateTime(fs::file_time_type ft) {
         ft - fs::file_time_type::clock::now() + std::chrono::system_clock::now()));
 }
 
-// Opens a file of the directory for reading; a directory is refused as DOS did.
+// Opens a regular file of the directory for reading. A directory is refused as
+// DOS did, and so is anything else that is not a plain file: a FIFO or a device
+// would block the start-up or never end. The open does not wait for a FIFO's
+// writer, and the check is made on the file opened, not on its name.
 int openForReading(const FileSystem& fsys, std::string_view cp437Name, std::FILE*& file) {
     auto p = fsys.resolve(cp437Name);
     if (!p) return io::pathNotFound;
-    std::error_code ec;
-    if (fs::is_directory(*p, ec)) return io::accessDenied;
-    file = std::fopen(p->c_str(), "rb");
-    return file ? io::ok : codeFromErrno(errno);
+    const int fd = ::open(p->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return codeFromErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return io::accessDenied;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return io::accessDenied;
+    }
+    file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int e = errno;
+        ::close(fd);
+        return codeFromErrno(e);
+    }
+    return io::ok;
 }
 }  // namespace
 
@@ -130,9 +152,18 @@ int FileSystem::remove(std::string_view cp437Name) const {
 int FileSystem::rewriteEmpty(std::string_view cp437Name) const {
     auto p = resolve(cp437Name);
     if (!p) return io::pathNotFound;
-    std::FILE* f = std::fopen(p->c_str(), "wb");
-    if (!f) return codeFromErrno(errno);
-    return std::fclose(f) == 0 ? io::ok : io::diskWriteError;
+    // A symbolic link is not followed, so the file it names is never emptied; a
+    // FIFO or device in its place is refused without waiting.
+    const int fd =
+        ::open(p->c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return codeFromErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return io::accessDenied;
+    }
+    const bool emptied = ::ftruncate(fd, 0) == 0;
+    return ::close(fd) == 0 && emptied ? io::ok : io::diskWriteError;
 }
 
 std::optional<DateTime> FileSystem::modificationTime(std::string_view cp437Name) const {

@@ -1,6 +1,8 @@
 // TRCFG.DTA through the loader: the conversions the rotator and tuning read, and
 // which record counts.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -79,6 +81,18 @@ TEST_F(ConfigFileTest, OnlyTheFirstRecordOfALongerFileIsRead) {
     EXPECT_EQ(l.lptDataPort, 0x378);
     EXPECT_NEAR(l.tuningStepMHz, 0.0005, 1e-12);
     EXPECT_NEAR(l.azTurnHours, 0.025, 1e-12);
+}
+
+TEST_F(ConfigFileTest, AFifoInItsPlaceIsAMissingFile) {
+    ASSERT_EQ(::mkfifo((dir / "TRCFG.DTA").c_str(), 0600), 0);
+    try {
+        load();
+        FAIL() << "no stop";
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    using namespace platform::literals;
+    EXPECT_TRUE(machine().display.screenContains("Tiedosto TRCFG.DTA puuttuu."_cp));
 }
 
 TEST_F(ConfigFileTest, AShortFileStopsWithTheReadError) {

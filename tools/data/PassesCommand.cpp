@@ -3,7 +3,6 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -94,7 +93,8 @@ bool parseStation(const std::string& text, double& lat, double& lon, double& hei
     return lat >= -90 && lat <= 90 && lon >= -360 && lon <= 360 && std::fabs(heightM) < 1e5;
 }
 
-// The last record whose name matches, as the tracker's loader finds it.
+// The last record whose name matches among the 49 the tracker reads, as its
+// loader finds it; anything after them is never read.
 std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
                                                    const datafiles::PString<13>& name,
                                                    std::ostream& err) {
@@ -103,8 +103,10 @@ std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
         err << "orbikon-data passes: cannot open " << path << "\n";
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    constexpr std::size_t wanted = datafiles::ElementFile::recordCount * datafiles::ElementRecord::size;
+    std::vector<std::uint8_t> bytes(wanted);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(wanted));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (bytes.empty() || bytes.size() % datafiles::ElementRecord::size != 0) {
         err << "orbikon-data passes: " << path << " is not an element file (" << bytes.size()
             << " bytes, not whole records of " << datafiles::ElementRecord::size << ")\n";
@@ -162,8 +164,8 @@ int runPassesCommand(const std::vector<std::string>& args, std::ostream& out, st
     switch (table.setUp(*record, station, *start)) {
         case orbit::PassTableStatus::NoOrbit:
             err << "orbikon-data passes: the element set of " << o.satellite
-                << " describes no orbit (eccentricity 1 or more, or neither axis nor mean "
-                   "motion)\n";
+                << " describes no orbit (eccentricity below 0 or 1 or more, neither axis nor "
+                   "mean motion, or a perigee inside the Earth)\n";
             return 1;
         case orbit::PassTableStatus::BeforeEpoch:
             err << "orbikon-data passes: the start lies before the epoch of the element set of "
