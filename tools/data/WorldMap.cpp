@@ -15,6 +15,18 @@ namespace {
 
 using Json = nlohmann::json;
 
+// No real map nests its objects anywhere near this deep; deeper input would only
+// serve to exhaust the stack.
+constexpr int maxJsonDepth = 64;
+
+struct TooDeep {};
+
+std::pair<double, double> position(const Json& p, const std::string& fileName) {
+    if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number())
+        throw InputError(fileName, 0, "arc position is not a pair of numbers");
+    return {p[0].get<double>(), p[1].get<double>()};
+}
+
 // Decoded arcs of a topology: quantised, delta-coded positions become degrees.
 std::vector<std::vector<std::pair<double, double>>> decodeArcs(const Json& topo, const std::string& fileName) {
     const Json& arcs = topo.at("arcs");
@@ -32,14 +44,17 @@ std::vector<std::vector<std::pair<double, double>>> decodeArcs(const Json& topo,
         std::vector<std::pair<double, double>> pts;
         double x = 0, y = 0;
         for (const Json& p : arc) {
-            if (!p.is_array() || p.size() < 2) throw InputError(fileName, 0, "arc position is not a pair of numbers");
+            auto [px, py] = position(p, fileName);
             if (quantised) {
-                x += p.at(0).get<double>();
-                y += p.at(1).get<double>();
+                x += px;
+                y += py;
                 pts.emplace_back(x * sx + tx, y * sy + ty);
             } else {
-                pts.emplace_back(p.at(0).get<double>(), p.at(1).get<double>());
+                pts.emplace_back(px, py);
             }
+            // Beyond a double the edges hold no crossings that can be sorted.
+            if (!std::isfinite(pts.back().first) || !std::isfinite(pts.back().second))
+                throw InputError(fileName, 0, "arc position beyond the range of numbers");
         }
         out.push_back(std::move(pts));
     }
@@ -51,6 +66,7 @@ void addPolygon(const Json& rings, const std::vector<std::vector<std::pair<doubl
     for (const Json& ring : rings) {
         LandRing r;
         for (const Json& index : ring) {
+            if (!index.is_number_integer()) throw InputError(fileName, 0, "polygon arc index is not a whole number");
             long i = index.get<long>();
             auto k = static_cast<std::size_t>(i < 0 ? ~i : i);  // ~i is arc i reversed
             if (k >= arcs.size()) throw InputError(fileName, 0, "polygon refers to arc " + std::to_string(k) + ", which is missing");
@@ -82,12 +98,20 @@ void addGeometry(const Json& g, const std::vector<std::vector<std::pair<double, 
 std::vector<LandRing> readTopoJsonLand(const std::string& text, const std::string& fileName) {
     Json topo;
     try {
-        topo = Json::parse(text);
+        topo = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > maxJsonDepth) throw TooDeep{};
+            return true;
+        });
     } catch (const Json::parse_error& e) {
         // nlohmann reports a byte position; turn it into a line.
         auto upTo = std::min<std::size_t>(e.byte, text.size());
         long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(upTo), '\n'));
         throw InputError(fileName, line, std::string("not JSON: ") + e.what());
+    } catch (const Json::exception& e) {
+        // A number beyond the range of a double, for one.
+        throw InputError(fileName, 0, std::string("not usable JSON: ") + e.what());
+    } catch (const TooDeep&) {
+        throw InputError(fileName, 0, "nested more than " + std::to_string(maxJsonDepth) + " levels deep");
     }
     std::vector<LandRing> rings;
     try {
