@@ -169,6 +169,15 @@ TEST_F(DescriptionCommand, FailureLeavesTheGoodFile) {
     EXPECT_FALSE(fs::exists(dir / "SATSEL.DTA"));
 }
 
+TEST_F(DescriptionCommand, CalibrationChangesNeitherFileWhenOneCannotBeWritten) {
+    writeText(dir / "ANTACTRL.DTA", "old azimuth");
+    fs::create_directories(dir / "ANTECTRL.DTA");
+    EXPECT_EQ(run({"calibration", "--dir", dir.string(), demoStation}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("ANTECTRL.DTA: cannot write"));
+    EXPECT_EQ(readText(dir / "ANTACTRL.DTA"), "old azimuth");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary left
+}
+
 TEST_F(DescriptionCommand, FileSizesTheTrackerReads) {
     for (const char* c : {"config", "pairs", "frequencies", "modes", "calibration"})
         ASSERT_EQ(run({c, "--dir", dir.string(), demoStation}), 0) << err.str();

@@ -108,6 +108,15 @@ TEST(WorldMap, CollectionsAsDeepAsARealMapAreRead) {
 
 class MapCommand : public ScratchDir {};
 
+TEST_F(MapCommand, APictureThatFailsLeavesTheMapFileAsItWas) {
+    std::string land = sourcePath("tools/data/land/land-110m.json").string();
+    writeText(dir / "KARPISTE.DTA", "old map");
+    EXPECT_EQ(run({"map", "--dir", dir.string(), "--png", (dir / "no-such-dir" / "map.png").string(), land}), 1);
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("map.png: cannot write"));
+    EXPECT_EQ(readText(dir / "KARPISTE.DTA"), "old map");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+}
+
 struct HostileMap {
     const char* name;
     std::string json;

@@ -235,8 +235,10 @@ int calibrationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     append(el, *d.elCalibration);
     fs::path pa = target(o, "ANTACTRL.DTA");
     fs::path pe = target(o, "ANTECTRL.DTA");
-    writeFileReplacing(pa, az);
-    writeFileReplacing(pe, el);
+    OutputFiles files;
+    files.stage(pa, az);
+    files.stage(pe, el);
+    files.commit();
     wrote(out, pa, 1, "");
     wrote(out, pe, 1, "");
     return 0;
@@ -253,12 +255,12 @@ int mapCommand(const Options& o, std::ostream& out, std::ostream&) {
     std::vector<std::uint8_t> bytes;
     for (const auto& r : runs) append(bytes, r);
     fs::path p = target(o, "KARPISTE.DTA");
-    writeFileReplacing(p, bytes);
+    OutputFiles files;
+    files.stage(p, bytes);
+    if (o.png) files.stage(*o.png, mapPicture(runs, *o.png));
+    files.commit();
     wrote(out, p, runs.size(), "at most " + std::to_string(runs.size() + splits) + " after a station's shift");
-    if (o.png) {
-        writeMapPicture(runs, *o.png);
-        out << "wrote " << *o.png << "\n";
-    }
+    if (o.png) out << "wrote " << *o.png << "\n";
     return 0;
 }
 

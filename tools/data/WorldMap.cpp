@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
-#include "OutputFile.hpp"
 #include "ToolError.hpp"
 
 namespace tool {
@@ -223,7 +222,7 @@ std::size_t worstCaseSplits(const std::vector<datafiles::MapRun>& runs) {
     return worst;
 }
 
-void writeMapPicture(const std::vector<datafiles::MapRun>& runs, const std::filesystem::path& png) {
+std::vector<std::uint8_t> mapPicture(const std::vector<datafiles::MapRun>& runs, const std::filesystem::path& png) {
     constexpr int width = 640, height = 400;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
     auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -265,7 +264,7 @@ void writeMapPicture(const std::vector<datafiles::MapRun>& runs, const std::file
     if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), width * 3, nullptr))
         throw InputError(png.string(), 0, std::string("cannot write the picture: ") + image.message);
     bytes.resize(size);
-    writeFileReplacing(png, bytes);
+    return bytes;
 }
 
 }  // namespace tool
