@@ -16,6 +16,7 @@
 #include "WorldMap.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/MapRecord.hpp"
+#include "orbit/Satellite.hpp"
 #include "platform/Cp437.hpp"
 
 namespace tool {
@@ -124,9 +125,17 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::map<std::string, long> seen;
     for (const auto& s : chosen) {
         auto r = toElementRecord(s);
-        std::string full = platform::utf8ToCp437(s.name);
+        bool lossy = false;
+        std::string full = cp437Name(s.name, &lossy);
         std::string where = input + ":" + std::to_string(s.line) + ": warning: ";
         if (r.name.size() < 2) throw InputError(input, s.line, "name '" + s.name + "' is shorter than 2 characters");
+        if (lossy)
+            err << where << "name '" << platform::cp437ToUtf8(full)
+                << "': characters the PC character set lacks are stored as '?'\n";
+        orbit::Satellite check;
+        if (check.prepareElements(r) != orbit::Preparation::Ready)
+            err << where << "'" << platform::cp437ToUtf8(r.name.view())
+                << "' has its perigee inside the Earth: the tracker refuses it as an orbit it cannot follow\n";
         if (full.size() > 15)
             err << where << "name '" << s.name << "' cut to 15 characters: '" << platform::cp437ToUtf8(r.name.view()) << "'\n";
         if (r.name.size() > 13)
