@@ -26,8 +26,12 @@ record_sizes=(ElementRecord:78:RADAT.SAT TrackerConfig:39:TRCFG.DTA StationRecor
   LocSatsRecord:22:)
 station="$build/demo-station"
 corpus="$build/corpus"
-data=/work/shared/data
-[ -d "$data" ] || data="$root/tests/tools/data"
+# The shared data, or the copies the repository keeps of it.
+shared=/work/shared/data
+tle="$shared/amateur-2018-01.tle"
+[ -f "$tle" ] || tle="$root/tests/tools/data/amateur-2018-01.tle"
+land="$shared/land-110m.json"
+[ -f "$land" ] || land="$root/tools/data/land/land-110m.json"
 
 # Splits a file into records of a size, at most limit of them, as seeds.
 split_records() {
@@ -67,11 +71,11 @@ make_seeds() {
       done ;;
     ElementImport)
       split_tle "$root/demo/amateur.tle" "$dir"
-      split_tle "$data/amateur-2018-01.tle" "$dir" ;;
+      split_tle "$tle" "$dir" ;;
     StationDescription)
       cp "$root/demo/station.toml" "$dir/" ;;
     TopoJsonMap)
-      cp "$data/land-110m.json" "$dir/" ;;
+      cp "$land" "$dir/" ;;
     PassesRecord)
       split_records "$station/RADAT.SAT" 78 "$dir" 20
       for f in "$dir"/RADAT.SAT.*; do printf '\xd5\x91\x02\x00\x14\x0c' >> "$f"; done ;;
