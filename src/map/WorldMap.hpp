@@ -190,6 +190,8 @@ class WorldMap {
     void eraseRule(int x, int y);
     void mapToggle(int x, int y);  // equator and meridians: land <-> any other
     bool wideIndex(int i) const { return vga() && (i < 50 || i > 150); }
+    // drawSatelliteMark, drawing the mark only when drawMark: the search's track
+    // update places the position without a mark whatever the flag says.
     void placeSatelliteMark(const SubSatellitePoint& p, bool satellite1, bool drawMark);
 };
 
