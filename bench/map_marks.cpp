@@ -32,7 +32,8 @@ void markAndFootprintVga(benchmark::State& state) {
     platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"));
     platform::NullFrontEnd fe;
     platform::Machine m(clock, fe, platform::FileSystem(dir));
-    map::WorldMap world(m);
+    const bool marksEnabled = true;
+    map::WorldMap world(m, marksEnabled);
     map::StationPosition station;
     station.longitudeDeg = 25;
     station.longitude = 25 / map::degreesPerRadian;

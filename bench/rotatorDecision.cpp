@@ -63,7 +63,7 @@ struct Rig {
     explicit Rig(platform::Clock& clock, platform::ParallelLines& lines)
         : machine(clock, frontEnd),
           port(0x378, lines),
-          worldMap(machine),
+          worldMap(machine, marksEnabled),
           rot(machine, config, messages, satellite, worldMap) {
         port.attachTo(machine.ports);
         machine.display.openGraphics();
@@ -78,6 +78,7 @@ struct Rig {
     datafiles::LoadedConfig config = benchConfig();
     datafiles::MessageLines messages;
     orbit::Satellite satellite;
+    bool marksEnabled = true;
     map::WorldMap worldMap;
     rotator::Rotator rot;
 };

@@ -59,7 +59,7 @@ class MapScreen {
             }
         }
         machine = std::make_unique<platform::Machine>(clock, fe, platform::FileSystem(dir));
-        world = std::make_unique<map::WorldMap>(*machine);
+        world = std::make_unique<map::WorldMap>(*machine, marksEnabled);
         map::StationPosition station;
         station.latitude = 60.17 / map::degreesPerRadian;
         station.longitudeDeg = 24.94;
@@ -115,6 +115,7 @@ class MapScreen {
     platform::VirtualClock clock;
     platform::NullFrontEnd fe;
     std::unique_ptr<platform::Machine> machine;
+    bool marksEnabled = true;  // the pass search's flag
     std::unique_ptr<map::WorldMap> world;
     bool marked = false;
 };

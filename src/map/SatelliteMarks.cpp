@@ -72,6 +72,10 @@ void WorldMap::restoreMarkBackground() {
 }
 
 void WorldMap::drawSatelliteMark(const SubSatellitePoint& p, bool satellite1) {
+    placeSatelliteMark(p, satellite1, marksEnabled);
+}
+
+void WorldMap::placeSatelliteMark(const SubSatellitePoint& p, bool satellite1, bool drawMark) {
     auto& d = machine.display;
     if (dirLineLast > 0) {
         erasePoints(dirLineFirst, dirLineLast);
@@ -90,7 +94,7 @@ void WorldMap::drawSatelliteMark(const SubSatellitePoint& p, bool satellite1) {
     satX = geometry.rawX(p.subLon);
     satY =
         platform::nearest(geometry.equatorY - geometry.graphicsScale * degreesPerRadian * p.subLat);
-    if (!satOnMap || !marksEnabled) return;
+    if (!satOnMap || !drawMark) return;
 
     if (vga()) {
         satX = wrapX(satX);
@@ -126,9 +130,12 @@ void WorldMap::drawSatelliteMark(const SubSatellitePoint& p, bool satellite1) {
 }
 
 void WorldMap::drawFootprint(const SubSatellitePoint& p) {
-    // No footprint while the pass search runs or the satellite is off the map.
-    if (!marksEnabled || !satOnMap) return;
+    // No footprint while the pass search runs. Beyond 75 degrees the dots that
+    // stay on the map leave an open arc, maybe none at all: footprintDrawn
+    // tells the cycle that it is drawn all the same.
+    if (!marksEnabled) return;
     footprintCount = 0;
+    footprintDrawn = true;
     auto store = [this](int x, int y) {
         ++footprintCount;
         const auto i = static_cast<std::size_t>(footprintCount);
@@ -171,7 +178,7 @@ void WorldMap::eraseFootprintAndMark() {
         eraseRule(footprintX[i], footprintY[i]);
         if (vga()) eraseRule(footprintX[i] + 1, footprintY[i]);
     }
-    footprintCount = 0;
+    forgetFootprint();
 }
 
 void WorldMap::drawElevationMarker(int x0, int firstIndex, int lastIndex, double elevationDeg) {
@@ -203,8 +210,7 @@ void WorldMap::eraseElevationMarkers() {
 }
 
 void WorldMap::mapTrackUpdate(const SubSatellitePoint& p, bool satellite1) {
-    marksEnabled = false;
-    drawSatelliteMark(p, satellite1);
+    placeSatelliteMark(p, satellite1, false);
     plotPoint(satX, satY);
 }
 

@@ -32,7 +32,7 @@ constexpr std::array<StripRect, 3> stripRects = {
 }
 }  // namespace
 
-WorldMap::WorldMap(platform::Machine& m) : machine(m) {
+WorldMap::WorldMap(platform::Machine& m, const bool& marks) : machine(m), marksEnabled(marks) {
     // Image buffers are allocated once; later saves reuse them.
     satMarkImage.pixels.reserve(13 * 13);
 }
@@ -62,6 +62,10 @@ void WorldMap::readMapFile() {
     if (file.open(machine.files, mapFileName, datafiles::MapRun::size) != platform::io::ok)
         missingMapFile(machine);
     const std::size_t records = file.recordCount();
+    if (records > maxMapRuns) {
+        file.close();
+        missingMapFile(machine);
+    }
     segments.clear();
     // A run may be split in two at the map's edge; the table is sized once from
     // the file, so a large map is drawn whole.

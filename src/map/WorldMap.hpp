@@ -73,6 +73,9 @@ enum class DirectionLineStyle {
 class WorldMap {
   public:
     static constexpr int pointListSize = 2005;  // indices 0..2004
+    // More runs than the 200 rows of the map grid can hold (at most 289 a row)
+    // make no map: such a file is refused as an invalid one, not read into memory.
+    static constexpr std::size_t maxMapRuns = 100000;
     static constexpr int dirLineFirst = 51;
     static constexpr int trackFirst = 151;
     static constexpr int trackLimit = 2000;
@@ -83,7 +86,8 @@ class WorldMap {
     static constexpr int antennaMarkerX = 19, antennaMarkerStart = 0, antennaMarkerLast = 6;
     static constexpr int satelliteMarkerX = 24, satelliteMarkerStart = 6, satelliteMarkerLast = 12;
 
-    explicit WorldMap(platform::Machine& machine);
+    // marksEnabled: the pass search's flag, read here and written only by its owner.
+    WorldMap(platform::Machine& machine, const bool& marksEnabled);
     WorldMap(const WorldMap&) = delete;
     WorldMap& operator=(const WorldMap&) = delete;
 
@@ -114,7 +118,7 @@ class WorldMap {
     // and no footprint is on the map.
     void newSatelliteOnMap() {
         satOnMap = true;
-        footprintCount = 0;
+        forgetFootprint();
     }
     // The next point of the list is the first of a new ground track.
     void restartPointList() { pointCount = 150; }
@@ -136,6 +140,11 @@ class WorldMap {
     void drawSatelliteMark(const SubSatellitePoint& p, bool satellite1);
     void drawFootprint(const SubSatellitePoint& p);
     void eraseFootprintAndMark();
+    // A new satellite has no footprint on the screen.
+    void forgetFootprint() {
+        footprintCount = 0;
+        footprintDrawn = false;
+    }
     void drawElevationMarker(int x0, int firstIndex, int lastIndex, double elevationDeg);
     void eraseElevationMarkers();
     // One pass-search step: the position only, then a ground-track point there.
@@ -179,7 +188,7 @@ class WorldMap {
     int dirLineLast = 0;
 
     bool satOnMap = false;
-    bool marksEnabled = true;
+    const bool& marksEnabled;
     int satX = 0;
     int satY = 0;
     platform::Image satMarkImage;
@@ -187,6 +196,9 @@ class WorldMap {
     std::array<int, cgaMarkDots + 1> cgaMarkX{};  // 1..22, 6 and 17 unused
     std::array<int, cgaMarkDots + 1> cgaMarkY{};
     int footprintCount = 0;
+    // drawFootprint has run since the last erase, even if no dot lay on the map;
+    // the cycle redraws mark and footprint when this is false, not on a count of 0.
+    bool footprintDrawn = false;
     std::array<int, maxFootprint + 1> footprintX{};  // 1..500
     std::array<int, maxFootprint + 1> footprintY{};
     double footprintStep = 0;   // radians
@@ -206,6 +218,9 @@ class WorldMap {
     void eraseRule(int x, int y);
     void mapToggle(int x, int y);  // equator and meridians: land <-> any other
     bool wideIndex(int i) const { return vga() && (i < 50 || i > 150); }
+    // drawSatelliteMark, drawing the mark only when drawMark: the search's track
+    // update places the position without a mark whatever the flag says.
+    void placeSatelliteMark(const SubSatellitePoint& p, bool satellite1, bool drawMark);
 };
 
 }  // namespace map

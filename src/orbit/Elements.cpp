@@ -11,7 +11,7 @@ Preparation Satellite::prepareElements(const datafiles::ElementRecord& r) {
     // A set without an orbit is refused before anything is changed: no division
     // by a zero mean motion, no Kepler equation without an elliptic solution.
     const bool axisGiven = r.semiMajorAxis >= 1000;
-    if (!(std::fabs(r.eccentricity) < 1) || (!axisGiven && r.meanMotion == 0))
+    if (!(r.eccentricity >= 0 && r.eccentricity < 1) || (!axisGiven && r.meanMotion == 0))
         return Preparation::NoOrbit;
 
     ElementSet e;
@@ -32,6 +32,15 @@ Preparation Satellite::prepareElements(const datafiles::ElementRecord& r) {
     if (e.meanMotion < 0.1)
         e.meanMotion =
             std::sqrt(gravityConstant / (e.semiMajorAxis * e.semiMajorAxis * e.semiMajorAxis));
+    // A perigee inside the Earth, by the axis or by the mean motion the search
+    // steps with, is no orbit: it also bounds the mean motion at about 17
+    // revolutions a day, so the search steps stay far above the resolution of
+    // the computation time.
+    const double perigeeByMotion =
+        std::cbrt(gravityConstant / (e.meanMotion * e.meanMotion)) * (1 - e.eccentricity);
+    if (!(e.meanMotion > 0) || !(e.semiMajorAxis * (1 - e.eccentricity) >= earthRadius) ||
+        !(perigeeByMotion >= earthRadius))
+        return Preparation::NoOrbit;
     e.inclination /= degreesPerRadian;
     e.argPerigee /= degreesPerRadian;
     e.raan /= degreesPerRadian;

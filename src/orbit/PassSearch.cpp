@@ -39,6 +39,11 @@ void PassSearch::startPassSearch(const TimeKeeper& time) {
     savedDay = time.displayDay;
     savedMonth = time.displayMonth;
     savedYear2 = time.displayYear2;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        savedAosTime[i] = slots[i].aosTime;
+        savedAosHhmm[i] = slots[i].aosHhmm;
+    }
+    savedAosText = aosText;
 }
 
 void PassSearch::restoreTime(TimeKeeper& time) const {
@@ -55,12 +60,19 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
                                       const datafiles::PString<13>& sat2Name) {
     const double e = satellite.look.elevationExact;
     const double n = satellite.elements.meanMotion;
-    PassSlot& slot = slots[currentSat == sat1Name ? 0 : 1];
+    const std::size_t slotIndex = currentSat == sat1Name ? 0 : 1;
+    PassSlot& slot = slots[slotIndex];
 
     if (!aosFound) {
         // A rise that falls back without reaching the horizon belongs to no pass:
-        // forget its AOS so that the next rise records its own.
-        if (riseMarker > -9 && e <= aosThreshold) riseMarker = -10;
+        // forget its AOS so that the next rise records its own, and until then
+        // show and check the AOS values of before the search.
+        if (riseMarker > -9 && e <= aosThreshold) {
+            riseMarker = -10;
+            slot.aosTime = savedAosTime[slotIndex];
+            slot.aosHhmm = savedAosHhmm[slotIndex];
+            aosText = savedAosText;
+        }
         if (e > aosThreshold && riseMarker < -9) {
             riseMarker = e;
             slot.aosTime = time.currentTime;

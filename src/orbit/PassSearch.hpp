@@ -29,7 +29,9 @@ enum class SearchStep {
 };
 
 struct PassSearch {
-    bool marksEnabled = true;    // false while a search runs
+    // The one flag of the marks: false from the start of a search until the cycle
+    // enables them again after it; the map reads it, never keeps its own.
+    bool marksEnabled = true;
     bool aosFound = false;       // the maximum has been found
     bool losFound = false;       // the search is over
     double riseMarker = -10;     // exact elevation of the step the AOS was recorded at
@@ -41,6 +43,10 @@ struct PassSearch {
     double savedYear2 = 0;
     std::array<PassSlot, 2> slots{};  // satellite 1 and satellite 2
     datafiles::PString<45> aosText;
+    // The AOS values as the search found them, put back when a rise proves false.
+    std::array<double, 2> savedAosTime{};
+    std::array<double, 2> savedAosHhmm{};
+    datafiles::PString<45> savedAosText;
     datafiles::PString<45> maxText;
     datafiles::PString<45> losText;
     double maxTime = 0;  // currentTime at which the maximum was recognised

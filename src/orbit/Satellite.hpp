@@ -51,8 +51,8 @@ struct ElementSet {
 
 enum class Preparation {
     Ready,
-    NoOrbit,  // eccentricity of magnitude 1 or more, or neither an axis of 1000 km nor a
-              // mean motion
+    NoOrbit,  // eccentricity negative or 1 or more, neither an axis of 1000 km nor a
+              // mean motion, or a perigee inside the Earth
 };
 
 // Constants fixed while one satellite is tracked.

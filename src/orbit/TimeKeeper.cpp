@@ -208,10 +208,14 @@ void TimeKeeper::startTrackingTime(platform::Machine& machine, const ElementSet&
 
 void TimeKeeper::startShownDate() {
     displayStartDay = Int(currentTime + 0.0003);
-    displayMonth = clockMonth;
-    displayDay = clockDay;
-    displayYear2 = clockYear2;
-    displayLeap = clockLeap;
+    // In the last 26 s of a day the start day is already tomorrow; the shown date
+    // must be that day too, or updateShownTime never moves it.
+    UtcDate d{clockYearFull, clockMonth, clockDay, clockDayOfYear};
+    if (displayStartDay > Int(currentTime)) dayForward(d);
+    displayMonth = d.month;
+    displayDay = d.day;
+    displayYear2 = twoDigitYear(d.year);
+    displayLeap = leapYear2(displayYear2) ? 1 : 0;
 }
 
 void TimeKeeper::advanceTime(platform::Machine& machine, const ElementSet& elements,

@@ -35,6 +35,9 @@ class FailingFiles final : public FileBackend {
     bool isDirectory(const std::filesystem::path& path) override {
         return inner->isDirectory(path);
     }
+    bool isRegularFile(const std::filesystem::path& path) override {
+        return inner->isRegularFile(path);
+    }
     std::optional<DateTime> modificationTime(const std::filesystem::path& path) override {
         return inner->modificationTime(path);
     }

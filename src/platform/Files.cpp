@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "platform/Cp437.hpp"
 #include "platform/ProgramExit.hpp"
 
@@ -106,16 +108,44 @@ class DiskFile final : public ReadableFile {
 
 class DiskFiles final : public FileBackend {
   public:
+    // Only a regular file is opened: a FIFO or a device would block the start-up
+    // or never end. The open does not wait for a FIFO's writer, and the check is
+    // made on the file opened, not on its name.
     int openForReading(const fs::path& path, std::unique_ptr<ReadableFile>& out) override {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return codeFromErrno(errno);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return codeFromErrno(errno);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return io::accessDenied;
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            return io::accessDenied;
+        }
+        std::FILE* f = ::fdopen(fd, "rb");
+        if (!f) {
+            const int e = errno;
+            ::close(fd);
+            return codeFromErrno(e);
+        }
         out = std::make_unique<DiskFile>(f);
         return io::ok;
     }
+    // A symbolic link is not followed, so the file it names is never emptied; a
+    // FIFO or device in its place is refused without waiting.
     int createEmpty(const fs::path& path) override {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return codeFromErrno(errno);
-        return std::fclose(f) == 0 ? io::ok : io::diskWriteError;
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) return codeFromErrno(errno);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return io::accessDenied;
+        }
+        const bool emptied = ::ftruncate(fd, 0) == 0;
+        return ::close(fd) == 0 && emptied ? io::ok : io::diskWriteError;
     }
     int remove(const fs::path& path) override {
         std::error_code ec;
@@ -129,6 +159,10 @@ class DiskFiles final : public FileBackend {
     bool isDirectory(const fs::path& path) override {
         std::error_code ec;
         return fs::is_directory(path, ec);
+    }
+    bool isRegularFile(const fs::path& path) override {
+        std::error_code ec;
+        return fs::is_regular_file(path, ec);
     }
     std::optional<DateTime> modificationTime(const fs::path& path) override {
         std::error_code ec;
@@ -151,7 +185,8 @@ class DiskFiles final : public FileBackend {
     }
 };
 
-// Opens a file of the directory for reading; a directory is refused as DOS did.
+// Opens a file of the directory for reading; a directory is refused as DOS did,
+// and anything else not a plain file by the backend.
 int openForReading(const FileSystem& fsys, std::string_view cp437Name,
                    std::unique_ptr<ReadableFile>& file) {
     auto p = fsys.resolve(cp437Name);
@@ -209,7 +244,7 @@ std::optional<DateTime> FileSystem::modificationTime(std::string_view cp437Name)
 
 bool FileSystem::exists(std::string_view cp437Name) const {
     auto p = resolve(cp437Name);
-    return p && disk->exists(*p) && !disk->isDirectory(*p);
+    return p && disk->isRegularFile(*p);
 }
 
 FileSystem::Failure FileSystem::removeMatchingFiles(std::string_view cp437Pattern) const {
@@ -234,13 +269,7 @@ FileSystem::Failure FileSystem::removeMatchingFiles(std::string_view cp437Patter
     return {};
 }
 
-int FileSystem::createEmpty(std::string_view cp437Name) const {
-    auto p = resolve(cp437Name);
-    if (!p) return io::pathNotFound;
-    int fd = ::open(p->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return codeFromErrno(errno);
-    return ::close(fd) == 0 ? io::ok : io::diskWriteError;
-}
+int FileSystem::createEmpty(std::string_view cp437Name) const { return rewriteEmpty(cp437Name); }
 
 int RecordFile::open(const FileSystem& fsys, std::string_view cp437Name, std::size_t recordLength) {
     close();

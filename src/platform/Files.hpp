@@ -59,6 +59,8 @@ class FileBackend {
     virtual int remove(const std::filesystem::path& path) = 0;
     virtual bool exists(const std::filesystem::path& path) = 0;
     virtual bool isDirectory(const std::filesystem::path& path) = 0;
+    // A plain file, not a directory, FIFO or device.
+    virtual bool isRegularFile(const std::filesystem::path& path) = 0;
     virtual std::optional<DateTime> modificationTime(const std::filesystem::path& path) = 0;
     // The entries of a directory, names in UTF-8, in no particular order.
     virtual std::vector<DirEntry> list(const std::filesystem::path& directory) = 0;

@@ -47,7 +47,7 @@ TestStepAnswer testStepFromAnswer(double typed) {
 Tracker::Tracker(platform::Machine& m, Parameters parameters)
     : machine(m),
       params(std::move(parameters)),
-      worldMap(m),
+      worldMap(m, passSearch.marksEnabled),
       rotator(m, config, messages, satellite, worldMap),
       tuning(tuning::TuningLinks{m, config, messages, satellite, timeKeeper, passSearch, doppler,
                                  state.testStep, rotator.antennaControl,

@@ -57,7 +57,7 @@ SatName numbered(std::string_view prefix, const SatName& name) {
 void Tracker::resetSatelliteState() {
     auto& d = machine.display;
     // 1-3: the satellite's marks, track, elevation marker and direction line off the map.
-    if (worldMap.footprintCount > 0) worldMap.eraseFootprintAndMark();
+    if (worldMap.footprintDrawn) worldMap.eraseFootprintAndMark();
     if (worldMap.trackLast > 0) {
         worldMap.restoreMarkBackground();
         worldMap.erasePoints(map::WorldMap::trackFirst, worldMap.trackLast);
@@ -144,11 +144,7 @@ void Tracker::automaticSwitch(const SatName& name) {
     satelliteSetup();
 }
 
-void Tracker::enableMarks() {
-    passSearch.enableMarks();
-    // The map still keeps a copy of the flag of its own.
-    worldMap.marksEnabled = true;
-}
+void Tracker::enableMarks() { passSearch.enableMarks(); }
 
 bool Tracker::searchRunning() const {
     return !passSearch.marksEnabled && !(passSearch.aosFound && passSearch.losFound);
@@ -247,7 +243,7 @@ PassEnd Tracker::runPass() {
         }
         rotator.antennaDecision();
         const auto point = map::SubSatellitePoint::from(satellite.orbit);
-        if (state.stateLetter == 'u' || worldMap.footprintCount == 0) {
+        if (state.stateLetter == 'u' || !worldMap.footprintDrawn) {
             worldMap.eraseFootprintAndMark();
             worldMap.drawSatelliteMark(point, currentIsSat1());
             worldMap.drawFootprint(point);
@@ -315,7 +311,7 @@ void Tracker::startSearch() {
     passSearch.startPassSearch(timeKeeper);
     // The satellite off the map; the search draws its predicted track instead.
     worldMap.restoreMarkBackground();
-    if (worldMap.footprintCount > 0) worldMap.eraseFootprintAndMark();
+    if (worldMap.footprintDrawn) worldMap.eraseFootprintAndMark();
     worldMap.eraseElevationMarkers();
     if (worldMap.trackLast > 0) worldMap.erasePoints(map::WorldMap::trackFirst, worldMap.trackLast);
     if (!state.twoSatMode)

@@ -1,4 +1,7 @@
 // orbikon: command line, front-end choice, and the program's exit code.
+#include <cstdio>
+#include <exception>
+
 #include "shell/Program.hpp"
 
 #ifdef ORBIKON_HAVE_SDL
@@ -27,5 +30,14 @@ int main(int argc, char** argv) {
 #else
     shell::TerminalOpener terminal;
 #endif
-    return shell::runProgram(argc, argv, window, terminal);
+    // Whatever escapes (memory exhausted, a fault of our own) ends with one line
+    // and a failure code, never with an abort.
+    try {
+        return shell::runProgram(argc, argv, window, terminal);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orbikon: unexpected error: %s\n", e.what());
+    } catch (...) {
+        std::fputs("orbikon: unexpected error\n", stderr);
+    }
+    return 1;
 }

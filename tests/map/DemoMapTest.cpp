@@ -62,8 +62,9 @@ TEST_P(DemoMap, LandWhereLandIsAndTheStationInTheMiddle) {
 
     // One pass of the tracking cycle after a search: track, markers, line, mark.
     w.pointCount = 150;
+    r.marksEnabled = false;
     for (const auto& p : maptest::groundTrackPoints(98, 14.2, 1.3, 150)) w.mapTrackUpdate(p, true);
-    w.marksEnabled = true;
+    r.marksEnabled = true;
     EXPECT_GT(w.trackLast, 250);
     w.eraseElevationMarkers();
     w.drawElevationMarker(map::WorldMap::satelliteMarkerX, map::WorldMap::satelliteMarkerStart,

@@ -59,6 +59,39 @@ TEST(MapFile, MissingFileStopsWithItsMessage) {
     EXPECT_GE(rig.m.speaker.bellCount(), 1u);
 }
 
+// A file of more runs than any map has is refused with the same screen, before
+// anything is read into memory (a sparse file may claim gigabytes).
+class OversizedMapFile : public ::testing::TestWithParam<std::uintmax_t> {};
+
+TEST_P(OversizedMapFile, StopsWithTheMissingFileMessage) {
+    MapRig rig("oversized");
+    maptest::writeMapFile(rig.dir, {run(50, 100, 200)});
+    std::filesystem::resize_file(rig.dir / "KARPISTE.DTA", GetParam() * MapRun::size);
+    try {
+        rig.world.readMapFile();
+        FAIL() << "the program went on with an impossible map";
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(rig.m.display.rowText(12).substr(9, 35), "Karttatiedosto KARPISTE.DTA puuttuu");
+    EXPECT_EQ(rig.world.segments.capacity(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OversizedMapFile,
+                         ::testing::Values(map::WorldMap::maxMapRuns + 1, std::uintmax_t{1} << 31),
+                         [](const ::testing::TestParamInfo<std::uintmax_t>& p) {
+                             return p.index == 0 ? std::string("OneRunTooMany")
+                                                 : std::string("SixteenGigabytes");
+                         });
+
+TEST(MapFile, TheLargestMapIsRead) {
+    MapRig rig("largest");
+    maptest::writeMapFile(rig.dir, {run(50, 100, 200)});
+    std::filesystem::resize_file(rig.dir / "KARPISTE.DTA", map::WorldMap::maxMapRuns * MapRun::size);
+    rig.world.readMapFile();
+    EXPECT_EQ(rig.world.segmentCount, 1);  // the zero runs lie off the grid
+}
+
 TEST(MapFile, MoreRunsThanTheNominalTableAreAllDrawn) {
     std::vector<MapRun> runs;
     for (int i = 0; i < 2000; ++i)

@@ -39,7 +39,7 @@ struct MapRig {
         : station(name),
           dir(station.path()),
           m(clock, fe, platform::FileSystem(dir), adapter),
-          world(m) {}
+          world(m, marksEnabled) {}
     MapRig(const MapRig&) = delete;
     MapRig& operator=(const MapRig&) = delete;
 
@@ -65,6 +65,7 @@ struct MapRig {
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     platform::NullFrontEnd fe;
     platform::Machine m;
+    bool marksEnabled = true;  // the pass search's flag
     map::WorldMap world;
 };
 

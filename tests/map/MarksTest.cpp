@@ -4,6 +4,7 @@
 #include <set>
 
 #include "MapTestSupport.hpp"
+#include "orbit/PassSearch.hpp"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST(SatelliteMark, CgaMarkIsAnXOfTwentyDots) {
     EXPECT_EQ(r.px(x, y), before[static_cast<std::size_t>(y * 640 + x)]);  // open centre
 }
 
-TEST(SatelliteMark, BeyondSeventyFiveDegreesShowsUlkonaAndNoMarks) {
+TEST(SatelliteMark, BeyondSeventyFiveDegreesShowsUlkonaNoMarkAndTheArcOfTheFootprint) {
     MarksRig r("mark-off", Adapter::Vga);
     const auto before = r.fb();
     const auto p = subPoint(80, 10);
@@ -150,8 +151,12 @@ TEST(SatelliteMark, BeyondSeventyFiveDegreesShowsUlkonaAndNoMarks) {
     r.world.plotPoint(r.world.satX, r.world.satY);
     EXPECT_EQ(r.m.display.rowText(24).substr(5, 6), "ULKONA");
     EXPECT_FALSE(r.world.satOnMap);
-    EXPECT_EQ(r.world.footprintCount, 0);
+    EXPECT_FALSE(r.world.satMarkSaved);
+    EXPECT_GT(r.world.footprintCount, 10);
+    for (int i = 1; i <= r.world.footprintCount; ++i)
+        EXPECT_GT(r.world.footprintY[static_cast<std::size_t>(i)], 200 - 150) << i;
     EXPECT_EQ(r.world.pointCount, 150);
+    r.world.eraseFootprintAndMark();
     r.world.drawSatelliteMark(subPoint(10, 10), true);
     EXPECT_EQ(r.m.display.rowText(24).substr(5, 6), "      ");
     r.world.restoreMarkBackground();
@@ -234,10 +239,55 @@ TEST(Footprint, AcrossAPoleTheFarPointIsOneDot) {
     EXPECT_EQ(r.fb(), before);
 }
 
+// Steps 17 to 19 of a tracking pass, again and again, with a satellite at 80 N
+// seen from Helsinki: the mark and footprint are drawn once, and the direction
+// line drawn after that stays.
+struct PolarCase {
+    const char* name;
+    double heightKm;
+    bool dotsOnMap;  // the footprint reaches south of 75 degrees
+};
+
+class PolarSatellite : public ::testing::TestWithParam<PolarCase> {};
+
+TEST_P(PolarSatellite, IsDrawnOnceAndKeepsTheDirectionLine) {
+    const PolarCase& c = GetParam();
+    MapRig r(std::string("polar-") + c.name, Adapter::Vga);
+    r.setUp({run(60, 300, 400), run(100, 32, 608)}, 60.17, 24.94);
+    r.world.drawMapScreen(false);
+    r.world.setFootprintStep(6378.16 + c.heightKm);
+    r.world.forgetFootprint();
+    const auto p = subPoint(80, 30, c.heightKm);
+    int redraws = 0;
+    for (int pass = 1; pass <= 5; ++pass) {
+        r.world.dirLineAzimuth = 5;
+        r.world.updateDirectionLine();
+        if (!r.world.footprintDrawn) {
+            r.world.eraseFootprintAndMark();
+            r.world.drawSatelliteMark(p, true);
+            r.world.drawFootprint(p);
+            ++redraws;
+        }
+        if (pass > 1) {
+            EXPECT_GT(r.world.dirLineLast, 60) << "pass " << pass;
+        }
+    }
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(r.m.display.rowText(24).substr(5, 6), "ULKONA");
+    EXPECT_EQ(r.world.footprintCount > 0, c.dotsOnMap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, PolarSatellite,
+                         ::testing::Values(PolarCase{"Leo800km", 800, true},
+                                           PolarCase{"Low20km", 20, false}),
+                         [](const ::testing::TestParamInfo<PolarCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
 TEST(Footprint, NothingWhileTheSearchRuns) {
     MarksRig r("fp-search", Adapter::Vga);
     const auto before = r.fb();
-    r.world.marksEnabled = false;
+    r.marksEnabled = false;
     const auto p = subPoint(10, 10);
     r.world.drawSatelliteMark(p, true);
     r.world.drawFootprint(p);
@@ -247,6 +297,37 @@ TEST(Footprint, NothingWhileTheSearchRuns) {
 
 // --- ground track and elevation markers ---
 
+TEST(SatelliteMark, TheSearchsFlagTurnsTheMarksOffAndOnAgain) {
+    MarksRig r("one-flag", Adapter::Vga);
+    orbit::PassSearch search;
+    map::WorldMap w(r.m, search.marksEnabled);
+    w.setStation(map::StationPosition{});
+    w.readMapFile();
+    w.setGraphics(1, 2);
+    w.setFootprintStep(7000);
+    w.drawMapScreen(false);
+    const auto before = r.fb();
+
+    search.startPassSearch(orbit::TimeKeeper{});
+    w.pointCount = 150;
+    for (int i = 0; i < 20; ++i) w.mapTrackUpdate(subPoint(10, 3 * i), true);
+    const auto p = subPoint(10, 0);
+    w.drawSatelliteMark(p, true);
+    w.drawFootprint(p);
+    EXPECT_FALSE(w.satMarkSaved);
+    EXPECT_EQ(w.footprintCount, 0);
+
+    search.enableMarks();  // the first tracking pass after the search
+    w.drawSatelliteMark(p, true);
+    w.drawFootprint(p);
+    EXPECT_TRUE(w.satMarkSaved);
+    EXPECT_GT(w.footprintCount, 50);
+    w.eraseFootprintAndMark();
+    w.restoreMarkBackground();
+    w.erasePoints(151, w.trackLast);
+    EXPECT_EQ(r.fb(), before);
+}
+
 TEST(GroundTrack, ErasedTwiceIsDrawnAgain) {
     for (Adapter a : {Adapter::Vga, Adapter::Cga}) {
         MarksRig r(a == Adapter::Vga ? "track-vga" : "track-cga", a, 100);
@@ -255,7 +336,6 @@ TEST(GroundTrack, ErasedTwiceIsDrawnAgain) {
         for (int i = 0; i < 120; ++i)
             r.world.mapTrackUpdate(subPoint(50 * std::sin(i / 20.0), -180 + 3 * i), true);
         EXPECT_EQ(r.world.trackLast, 270);
-        EXPECT_FALSE(r.world.marksEnabled);
         for (int i = 151; i <= 270; ++i) {
             ASSERT_GE(r.world.pointX[static_cast<std::size_t>(i)], 32);
             ASSERT_LE(r.world.pointX[static_cast<std::size_t>(i)], 608);

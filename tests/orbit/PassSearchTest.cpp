@@ -112,6 +112,22 @@ TEST(PassSearchSteps, GrazingRiseIsForgottenAndTheNextPassKeepsItsOwnAos) {
     EXPECT_EQ(s.search.slots[0].maxElevation, 9);
 }
 
+TEST(PassSearchSteps, GrazingRiseLeavesTheAosOfBeforeTheSearchUntilTheNextRise) {
+    Scripted s;
+    s.search.slots[0].aosTime = 120.25;
+    s.search.slots[0].aosHhmm = 600;
+    s.search.aosText.assign("AOS: UTC 0600 30.04.");
+    s.search.startPassSearch(s.time);
+    s.time.currentTime = 123 + 12.5 / 24;
+    s.run({-5, -0.2, -0.15});
+    EXPECT_EQ(s.search.slots[0].aosHhmm, 1231);  // the rise as it is seen
+    s.run({-0.3, -4});
+    EXPECT_EQ(s.search.slots[0].aosTime, 120.25);
+    EXPECT_EQ(s.search.slots[0].aosHhmm, 600);
+    EXPECT_EQ(s.search.aosText.str(), "AOS: UTC 0600 30.04.");
+    EXPECT_EQ(s.search.slots[1].aosTime, 1.0);  // the other slot untouched
+}
+
 TEST(PassSearchSteps, RiseThatStaysAboveTheThresholdKeepsItsAos) {
     Scripted s;
     // Below 0 for a while but never back to -0.3: the first AOS stands.

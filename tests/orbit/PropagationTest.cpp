@@ -70,6 +70,41 @@ TEST(PrepareElements, RefusesSetsWithoutAnOrbitAndKeepsThePreviousOne) {
     EXPECT_DOUBLE_EQ(sat.elements.semiMajorAxis, axis);
 }
 
+// The perigee a(1 - e) inside the Earth is no orbit, by the axis or by the mean
+// motion the search steps with; a negative eccentricity is refused too.
+struct PerigeeCase {
+    const char* name;
+    double eccentricity;
+    double meanMotion;
+    double semiMajorAxis;
+    bool ready;
+};
+
+class PerigeeCheck : public ::testing::TestWithParam<PerigeeCase> {};
+
+TEST_P(PerigeeCheck, RefusesAnOrbitThroughTheEarth) {
+    const PerigeeCase& c = GetParam();
+    orbit::Satellite sat;
+    EXPECT_EQ(sat.prepareElements(record("X", Elements{.eccentricity = c.eccentricity,
+                                                       .meanMotion = c.meanMotion},
+                                         c.semiMajorAxis)),
+              c.ready ? orbit::Preparation::Ready : orbit::Preparation::NoOrbit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, PerigeeCheck,
+    ::testing::Values(PerigeeCase{"Iss", 0.0004, 15.54, 0, true},
+                      PerigeeCase{"SeventeenRevsCircular", 0, 17.0, 0, true},
+                      PerigeeCase{"EighteenRevsCircular", 0, 18.0, 0, false},
+                      PerigeeCase{"TenToTheThirteen", 0, 1e13, 0, false},
+                      PerigeeCase{"MolniyaLike", 0.72, 2.0, 0, true},
+                      PerigeeCase{"EllipticDippingIn", 0.2, 14.0, 0, false},
+                      PerigeeCase{"AxisInsideTheEarth", 0, 0, 6000, false},
+                      PerigeeCase{"AxisGivenMotionTooFast", 0, 1e9, 7000, false},
+                      PerigeeCase{"NegativeEccentricity", -0.001, 14.0, 0, false},
+                      PerigeeCase{"ZeroEccentricity", 0, 14.0, 0, true}),
+    [](const ::testing::TestParamInfo<PerigeeCase>& p) { return std::string(p.param.name); });
+
 TEST(PrepareSatellite, StationAndSecularRate) {
     orbit::Satellite sat;
     sat.prepareElements(record("A", Elements{.eccentricity = 0.001, .meanMotion = 14.2}, 7203.44));
@@ -138,9 +173,14 @@ class HighlyElliptic : public ::testing::TestWithParam<double> {};
 
 TEST_P(HighlyElliptic, KeplerConverges) {
     const double e = GetParam();
+    // The perigee half an Earth radius up, however eccentric the orbit.
+    const double axis = 1.5 * orbit::earthRadius / (1 - e);
+    const double meanMotion = std::sqrt(orbit::gravityConstant / (axis * axis * axis));
     for (double meanAnomalyDeg : {0.01, 1.0, 10.0, 90.0, 179.0, 180.0, 181.0, 359.0, 359.99}) {
-        AtEpoch a(Elements{
-            .epochDay = 10, .eccentricity = e, .meanAnomaly = meanAnomalyDeg, .meanMotion = 2});
+        AtEpoch a(Elements{.epochDay = 10,
+                           .eccentricity = e,
+                           .meanAnomaly = meanAnomalyDeg,
+                           .meanMotion = meanMotion});
         a.at(10);
         const auto& o = a.sat.orbit;
         double residual = o.eccentricAnomaly - e * std::sin(o.eccentricAnomaly) - o.meanAnomalyNow;

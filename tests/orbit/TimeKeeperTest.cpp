@@ -312,6 +312,52 @@ INSTANTIATE_TEST_SUITE_P(Zones, RealClockInZone,
                                            MachineZone{"StJohns", "America/St_Johns"}),
                          [](const auto& zone) { return std::string(zone.param.name); });
 
+// --- the shown date of a start in the last seconds of a day ---
+
+struct LateStartCase {
+    const char* name;
+    const char* pcClock;  // 23:59:40 UTC on the PC clock
+    int clockOffsetHours;
+    int epochYear;
+    const char* date;
+    const char* year;
+};
+
+class LateStart : public ::testing::TestWithParam<LateStartCase> {};
+
+TEST_P(LateStart, ShowsTheDateOfTheDayItCountsFrom) {
+    const LateStartCase& c = GetParam();
+    platform::VirtualClock clock{*platform::parseDateTime(c.pcClock), 0};
+    platform::NullFrontEnd frontEnd;
+    platform::Machine machine{clock, frontEnd};
+    orbit::TimeKeeper k;
+    k.clockOffsetHours = c.clockOffsetHours;
+    const orbit::ElementSet elements = epochOf(c.epochYear, 1.0);
+    k.startTrackingTime(machine, elements, 0);
+    ASSERT_TRUE(k.updateShownTime());
+    EXPECT_EQ(k.hhmmString.str(), "0000");
+    EXPECT_EQ(k.dateString.str(), c.date);
+    EXPECT_EQ(k.yearString.str(), c.year);
+    clock.advanceMicros(600'000'000);  // ten minutes on
+    k.advanceTime(machine, elements, 0);
+    ASSERT_TRUE(k.updateShownTime());
+    EXPECT_EQ(k.hhmmString.str(), "0010");
+    EXPECT_EQ(k.dateString.str(), c.date);
+    EXPECT_EQ(k.yearString.str(), c.year);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateStart,
+    ::testing::Values(LateStartCase{"UtcClock", "2018-01-21 23:59:40", 0, 18, "22.01.", "18"},
+                      LateStartCase{"ClockAhead", "2018-01-22 01:59:40", 2, 18, "22.01.", "18"},
+                      LateStartCase{"ClockBehind", "2018-01-21 21:59:40", -2, 18, "22.01.", "18"},
+                      LateStartCase{"NewYear", "2018-12-31 23:59:40", 0, 18, "01.01.", "19"},
+                      LateStartCase{"NewYearClockAhead", "2019-01-01 01:59:40", 2, 18, "01.01.",
+                                    "19"},
+                      LateStartCase{"EndOfFebruaryLeap", "2016-02-28 23:59:40", 0, 16, "29.02.",
+                                    "16"}),
+    [](const ::testing::TestParamInfo<LateStartCase>& p) { return std::string(p.param.name); });
+
 // --- the shown date and time ---
 
 struct ShownCase {

@@ -1,7 +1,12 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/FailingFiles.hpp"
 #include "platform/Files.hpp"
@@ -106,6 +111,41 @@ TEST_F(FileSystemTest, FailingDiskFullAndDeleteRefused) {
     disk->fillDisk();
     EXPECT_EQ(files.rewriteEmpty("ISS.NXT"), platform::io::diskWriteError);
     EXPECT_FALSE(fs::exists(dir / "ISS.NXT"));
+}
+
+// Not plain files: a FIFO would block the open for ever, a device never end.
+TEST_F(FileSystemTest, OnlyRegularFilesAreOpenedForReading) {
+    ASSERT_EQ(::mkfifo((dir / "TRCFG.DTA").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "KARPISTE.DTA");
+    fs::create_symlink("radat.sat", dir / "LINKED.SAT");
+    platform::FileSystem files(dir);
+    platform::RecordFile f;
+    EXPECT_EQ(f.open(files, "TRCFG.DTA", 39), platform::io::accessDenied);
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_EQ(f.open(files, "KARPISTE.DTA", 8), platform::io::accessDenied);
+    platform::TextFile t;
+    EXPECT_EQ(t.open(files, "TRCFG.DTA"), platform::io::accessDenied);
+    EXPECT_FALSE(files.exists("TRCFG.DTA"));
+    // A link to a plain file is read as that file.
+    ASSERT_EQ(f.open(files, "LINKED.SAT", 78), platform::io::ok);
+    EXPECT_EQ(f.recordCount(), 2u);
+}
+
+TEST_F(FileSystemTest, MarkerFileIsNeverWrittenThroughALink) {
+    write("KEEP.DTA", "precious");
+    fs::create_symlink(dir / "KEEP.DTA", dir / "ISS.NXT");
+    ASSERT_EQ(::mkfifo((dir / "AO-7.NXT").c_str(), 0600), 0);
+    platform::FileSystem files(dir);
+    EXPECT_NE(files.rewriteEmpty("ISS.NXT"), platform::io::ok);
+    EXPECT_NE(files.rewriteEmpty("AO-7.NXT"), platform::io::ok);
+    std::ifstream in(dir / "KEEP.DTA");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+    // The deletion before it takes the link itself away; then the marker is made.
+    EXPECT_EQ(files.remove("ISS.NXT"), platform::io::ok);
+    EXPECT_TRUE(fs::exists(dir / "KEEP.DTA"));
+    EXPECT_EQ(files.rewriteEmpty("ISS.NXT"), platform::io::ok);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "ISS.NXT")));
+    EXPECT_EQ(fs::file_size(dir / "KEEP.DTA"), 8u);
 }
 
 TEST(IoStop, EndsWithTheCodeAndNamesTheFile) {

@@ -130,7 +130,7 @@ class RotatorTest : public ::testing::Test {
         port = std::make_unique<platform::ParallelPort>(0x378, lines ? *lines : unit);
         port->attachTo(pc->ports);
         pc->display.openGraphics();  // the tracking cycle runs on the map screen
-        worldMap = std::make_unique<map::WorldMap>(*pc);
+        worldMap = std::make_unique<map::WorldMap>(*pc, marksEnabled);
         worldMap->setGraphics(1, 2);
         r = std::make_unique<rotator::Rotator>(*pc, config, messages, satellite, *worldMap);
         r->calibration = rotator::Calibration::from(exampleAz(), exampleEl());
@@ -181,6 +181,7 @@ class RotatorTest : public ::testing::Test {
     ScriptedUnit unit;
     std::unique_ptr<platform::Machine> pc;
     std::unique_ptr<platform::ParallelPort> port;
+    bool marksEnabled = true;  // the pass search's flag
     std::unique_ptr<map::WorldMap> worldMap;
     std::unique_ptr<rotator::Rotator> r;
 };

@@ -14,6 +14,7 @@ namespace {
 
 using namespace tooltest;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string tleFile = sourcePath("tests/tools/data/amateur-2018-01.tle").string();
 
@@ -267,6 +268,49 @@ TEST_F(ElementsCommand, LongNamesAreCutTo15WithAWarningAbove13) {
     std::string bytes = readText(dir / "R.SAT");
     std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "CUBEBUG-1 (CAPI");
+}
+
+// The mod-10 sum of a TLE line without its last column, put in that column.
+std::string withChecksum(std::string line) {
+    int sum = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        sum += line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : line[i] == '-' ? 1 : 0;
+    line.back() = static_cast<char>('0' + sum % 10);
+    return line;
+}
+
+TEST_F(ElementsCommand, NamesTheLineOfANameStoredWithQuestionMarksAndOfAnOrbitThroughTheEarth) {
+    std::string fast = ao7Line2;
+    fast.replace(52, 11, "18.00000000");
+    writeText(dir / "odd.tle", "SAT \xF0\x9F\x9B\xB0 ONE\n" + ao7Line1 + "\n" + ao7Line2 + "\nBAD \xC3\x28 UTF\n" +
+                                   ao7Line1 + "\n" + ao7Line2 + "\nWHAT?\n" + ao7Line1 + "\n" + ao7Line2 +
+                                   "\nFAST ONE\n" + ao7Line1 + "\n" + withChecksum(fast) + "\n");
+    ASSERT_EQ(run({"elements", "-o", (dir / "R.SAT").string(), (dir / "odd.tle").string()}), 0) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr("odd.tle:1: warning: name 'SAT ? ONE': characters the PC character set lacks"));
+    EXPECT_THAT(err.str(), HasSubstr("odd.tle:4: warning: name 'BAD ?( UTF': characters"));
+    EXPECT_THAT(err.str(), Not(HasSubstr("odd.tle:7:")));  // a question mark of its own
+    EXPECT_THAT(err.str(), HasSubstr("odd.tle:10: warning: 'FAST ONE' has its perigee inside the Earth"));
+    std::string bytes = readText(dir / "R.SAT");
+    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "SAT ? ONE");
+    EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 1)->name.view(), "BAD ?( UTF");
+}
+
+TEST(ElementImport, StrictUtf8ToCp437) {
+    struct Case {
+        const char* utf8;
+        const char* cp437;
+        bool lossy;
+    };
+    for (const Case& c : {Case{"K\xC3\xA4yt\xC3\xA4", "K\x84yt\x84", false}, Case{"A\x01" "B", "A\x01" "B", false},
+                          Case{"\x80" "A", "?A", true}, Case{"\xE0\x80\x80", "???", true},
+                          Case{"\xED\xA0\x80", "???", true}, Case{"\xF4\x90\x80\x80", "????", true},
+                          Case{"\xE2\x82", "??", true}, Case{"\xE2\x82\xAC", "?", true},
+                          Case{"\xE2\x96\x91", "\xB0", false}}) {
+        bool lossy = false;
+        EXPECT_EQ(tool::cp437Name(c.utf8, &lossy), c.cp437) << c.utf8;
+        EXPECT_EQ(lossy, c.lossy) << c.utf8;
+    }
 }
 
 TEST_F(ElementsCommand, DumpListsEveryRecordWithAllValues) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <regex>
 #include <sstream>
@@ -144,6 +145,55 @@ TEST_F(PassesCommandTest, ClearErrors) {
     EXPECT_EQ(passes({"--station", "60,25,0", "--start", "2018-01-19 00:00:00"}), 1);
     EXPECT_THAT(err.str(), HasSubstr("before the epoch"));
     EXPECT_EQ(out.str(), "");
+}
+
+// Element sets without an orbit, among them those whose search steps would fall
+// below the resolution of the time: refused at once instead of searching for ever.
+struct NoOrbitCase {
+    const char* name;
+    std::array<std::uint8_t, 6> bytes;  // Real48 at the given record offset
+    std::size_t offset;
+};
+
+class PassesNoOrbit : public PassesCommandTest,
+                      public ::testing::WithParamInterface<NoOrbitCase> {};
+
+TEST_P(PassesNoOrbit, IsRefusedAtOnce) {
+    const NoOrbitCase& c = GetParam();
+    std::string bytes = tooltest::readText(dir / "RADAT.SAT");
+    const std::size_t at = 3 * datafiles::ElementRecord::size + c.offset;
+    for (std::size_t k = 0; k < c.bytes.size(); ++k) bytes[at + k] = static_cast<char>(c.bytes[k]);
+    tooltest::writeText(dir / "RADAT.SAT", bytes);
+    EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--days", "0.01"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("describes no orbit"));
+    EXPECT_EQ(out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reproducers, PassesNoOrbit,
+    ::testing::Values(
+        // A mean motion of about 1e13 revolutions a day.
+        NoOrbitCase{"MeanMotionTenToTheThirteen", {0xac, 0x00, 0x2a, 0xe7, 0x84, 0x11}, 54},
+        // 18 revolutions a day: the perigee lies below the surface.
+        NoOrbitCase{"MeanMotionEighteen", {0x85, 0, 0, 0, 0, 0x10}, 54},
+        // An eccentricity of -0.5.
+        NoOrbitCase{"NegativeEccentricity", {0x80, 0, 0, 0, 0, 0x80}, 36}),
+    [](const ::testing::TestParamInfo<NoOrbitCase>& p) { return std::string(p.param.name); });
+
+TEST_F(PassesCommandTest, ReadsOnlyTheRecordsTheTrackerReads) {
+    // A satellite after record 48 is not in the tracker's file.
+    std::string bytes(49 * datafiles::ElementRecord::size, '\0');
+    auto iss = orbit_test::referenceRecord("ISS").encode();
+    bytes.append(iss.begin(), iss.end());
+    tooltest::writeText(dir / "RADAT.SAT", bytes);
+    EXPECT_EQ(passes({"--station", "60.17,24.94,0"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("no satellite ISS"));
+    // An endless file is read no further than those records.
+    std::vector<std::string> args = {"--elements", "/dev/zero", "--satellite", "ISS",
+                                     "--station", "60.17,24.94,0", "--start", "2018-01-21 00:00:00",
+                                     "--days", "1"};
+    EXPECT_EQ(tool::runPassesCommand(args, out, err), 1);
+    EXPECT_THAT(err.str(), HasSubstr("no satellite ISS"));
 }
 
 }  // namespace

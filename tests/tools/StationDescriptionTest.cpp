@@ -1,9 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
 #include "StationDescription.hpp"
 #include "ToolError.hpp"
 #include "ToolTestSupport.hpp"
+#include "platform/Cp437.hpp"
 
 namespace {
 
@@ -169,6 +173,15 @@ TEST_F(DescriptionCommand, FailureLeavesTheGoodFile) {
     EXPECT_FALSE(fs::exists(dir / "SATSEL.DTA"));
 }
 
+TEST_F(DescriptionCommand, CalibrationChangesNeitherFileWhenOneCannotBeWritten) {
+    writeText(dir / "ANTACTRL.DTA", "old azimuth");
+    fs::create_directories(dir / "ANTECTRL.DTA");
+    EXPECT_EQ(run({"calibration", "--dir", dir.string(), demoStation}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("ANTECTRL.DTA: cannot write"));
+    EXPECT_EQ(readText(dir / "ANTACTRL.DTA"), "old azimuth");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary left
+}
+
 TEST_F(DescriptionCommand, FileSizesTheTrackerReads) {
     for (const char* c : {"config", "pairs", "frequencies", "modes", "calibration"})
         ASSERT_EQ(run({c, "--dir", dir.string(), demoStation}), 0) << err.str();
@@ -178,6 +191,125 @@ TEST_F(DescriptionCommand, FileSizesTheTrackerReads) {
     EXPECT_EQ(fs::file_size(dir / "MODESAT.DTA"), 7u * 789);
     EXPECT_EQ(fs::file_size(dir / "ANTACTRL.DTA"), 38u);
     EXPECT_EQ(fs::file_size(dir / "ANTECTRL.DTA"), 26u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// A random CP437 text of length 0..maxLength (at least minLength), every byte
+// 1..255 possible, written as a TOML string: control bytes, quote and backslash
+// as escapes of themselves, the rest as the character the byte shows.
+class RandomDescription {
+public:
+    explicit RandomDescription(unsigned seed) : rng(seed) {}
+
+    std::string text(std::size_t minLength, std::size_t maxLength) {
+        std::size_t n = minLength + rng() % (maxLength - minLength + 1);
+        std::string s = "\"";
+        for (std::size_t i = 0; i < n; ++i) {
+            auto b = static_cast<unsigned char>(1 + rng() % 255);
+            if (b < 0x20 || b == 0x7F || b == '"' || b == '\\') {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04X", b);
+                s += buf;
+            } else {
+                platform::appendUtf8(s, platform::cp437ToUnicode[b]);
+            }
+        }
+        return s + "\"";
+    }
+    // Thousandths within lo..hi.
+    std::string real(double lo, double hi) {
+        long steps = static_cast<long>((hi - lo) * 1000);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3f", lo + static_cast<double>(static_cast<long>(rng() % static_cast<unsigned>(steps + 1))) / 1000);
+        return buf;
+    }
+    long whole(long lo, long hi) { return lo + static_cast<long>(rng() % static_cast<unsigned>(hi - lo + 1)); }
+    bool coin() { return rng() % 2 == 0; }
+
+    std::string description() {
+        std::string d = "[config]\n";
+        d += "mapColour = " + std::to_string(whole(0, 15)) + "\nlptNumber = " + std::to_string(whole(1, 2)) +
+             "\npulseLengthMs = " + std::to_string(whole(0, 10000)) + "\npulsePauseMs = " +
+             std::to_string(whole(0, 10000)) + "\nclockOffsetHours = " + std::to_string(whole(-23, 23)) +
+             "\nantennaThreshold = " + real(0, 360) + "\ntuningStepKHz = " + real(0, 1000) +
+             "\npulseBeep = " + (coin() ? "true" : "false") + "\nazTurnSeconds = " + real(0, 3600) +
+             "\nelTurnSeconds = " + real(0, 3600) + "\nazLock = " + (coin() ? "true" : "false") +
+             "\nelLock = " + (coin() ? "true" : "false") + "\n";
+        for (long i = 0, n = whole(1, 6); i < n; ++i)
+            d += "\n[[station]]\nname = " + text(i == 0 ? 2 : 0, 15) + "\nlatitude = " + real(-90, 90) +
+                 "\nlongitude = " + real(-180, 180) + "\nheight = " + real(-500, 9000) + "\n";
+        for (long i = 0, n = whole(1, 25); i < n; ++i)
+            d += "\n[[pair]]\npairName1 = " + text(1, 13) + "\npairName2 = " + text(0, 13) + "\n";
+        for (long i = 0, n = whole(1, 21); i < n; ++i)
+            d += "\n[[frequency]]\nsatName = " + text(0, 13) + "\nfsk = " + (coin() ? "true" : "false") +
+                 "\nuplinkMHz = " + real(0, 3000) + "\ndownlinkMHz = " + real(0, 3000) + "\nrxStartMHz = " +
+                 real(0, 3000) + "\noffsetKHz = " + real(-1000, 1000) + "\n";
+        d += "\n[modes]\nautoStation = " + std::string(coin() ? "true" : "false") + "\n";
+        for (long i = 0, n = whole(1, 7); i < n; ++i) {
+            d += "\n[[modes.schedule]]\nsatellite = " + text(1, 13) + "\n";
+            if (coin()) {
+                d += "kind = \"phase\"\nphases = [\n";
+                for (long k = 0, m = whole(0, 6); k < m; ++k)
+                    d += "  { mode = " + text(0, 2) + ", start = " + std::to_string(whole(0, 255)) +
+                         ", end = " + std::to_string(whole(0, 255)) + " },\n";
+            } else {
+                d += "kind = \"time\"\nperiods = [\n";
+                for (long k = 0, m = whole(0, 30); k < m; ++k)
+                    d += "  { start = " + real(1, 367) + ", end = " + real(1, 367) + ", mode = " + text(0, 1) +
+                         ", textA = " + text(0, 4) + ", textB = " + text(0, 4) + " },\n";
+            }
+            d += "]\n";
+        }
+        const long low = whole(0, 100);
+        d += "\n[azCalibration]\nazCountLow = " + std::to_string(low) + "\nazCountHigh = " +
+             std::to_string(low + 100 + whole(0, 55)) + "\nazCountsPerDeg = " + real(0.5, 2) +
+             "\nazRefDeg = " + real(-360, 360) + "\nazEndMargin = " + real(0, 24) + "\n";
+        d += "\n[elCalibration]\nelControlMinDeg = " + real(-10, 90) + "\nelMaxDeg = " + real(0, 180) +
+             "\nelCountZero = " + real(0, 255) + "\nelCountsPerDeg = " + real(-3, -0.5) + "\n";
+        return d;
+    }
+
+private:
+    std::mt19937 rng;
+};
+
+class DumpProperty : public ScratchDir {};
+
+// Every file the description commands write, with names of any bytes: its dump
+// reads back into the same bytes.
+TEST_F(DumpProperty, RandomRecordsReadBackIntoTheSameBytes) {
+    const std::vector<std::pair<const char*, std::vector<const char*>>> commands = {
+        {"config", {"TRCFG.DTA"}},           {"stations", {"ZOZ.DTA"}}, {"pairs", {"SATSEL.DTA"}},
+        {"frequencies", {"FREQSAT.DTA"}},    {"modes", {"MODESAT.DTA"}},
+        {"calibration", {"ANTACTRL.DTA", "ANTECTRL.DTA"}}};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        RandomDescription random(seed);
+        fs::path first = dir / ("first" + std::to_string(seed)), second = dir / ("second" + std::to_string(seed));
+        fs::create_directories(first);
+        fs::create_directories(second);
+        writeText(dir / "random.toml", random.description());
+        std::string dumped;
+        for (const auto& [command, files] : commands) {
+            ASSERT_EQ(run({command, "--dir", first.string(), (dir / "random.toml").string()}), 0)
+                << seed << " " << err.str();
+            for (const char* f : files) {
+                ASSERT_EQ(run({"dump", (first / f).string()}), 0) << err.str();
+                dumped += out.str() + "\n";
+            }
+        }
+        writeText(dir / "dumped.toml", dumped);
+        for (const auto& [command, files] : commands) {
+            ASSERT_EQ(run({command, "--dir", second.string(), (dir / "dumped.toml").string()}), 0)
+                << "seed " << seed << ": " << err.str();
+            for (const char* f : files)
+                ASSERT_EQ(readText(first / f), readText(second / f)) << "seed " << seed << " " << f;
+        }
+    }
 }
 
 }  // namespace

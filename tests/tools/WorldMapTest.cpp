@@ -93,7 +93,62 @@ TEST(WorldMap, BrokenInputIsRefused) {
         "objects":{"land":{"type":"Polygon","arcs":[[3]]}}})", "c.json"), tool::InputError);
 }
 
+// Collections of collections around one square, depth levels deep.
+std::string nestedCollections(int depth) {
+    std::string s = R"({"type":"Topology","arcs":[[[0,0],[10,0],[10,10],[0,10],[0,0]]],"objects":{"land":)";
+    for (int i = 0; i < depth; ++i) s += R"({"type":"GeometryCollection","geometries":[)";
+    s += R"({"type":"Polygon","arcs":[[0]]})";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s + "}}";
+}
+
+TEST(WorldMap, CollectionsAsDeepAsARealMapAreRead) {
+    EXPECT_EQ(tool::rasteriseLand(tool::readTopoJsonLand(nestedCollections(20), "deep.json")).size(), 10u);
+}
+
 class MapCommand : public ScratchDir {};
+
+TEST_F(MapCommand, APictureThatFailsLeavesTheMapFileAsItWas) {
+    std::string land = sourcePath("tools/data/land/land-110m.json").string();
+    writeText(dir / "KARPISTE.DTA", "old map");
+    EXPECT_EQ(run({"map", "--dir", dir.string(), "--png", (dir / "no-such-dir" / "map.png").string(), land}), 1);
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("map.png: cannot write"));
+    EXPECT_EQ(readText(dir / "KARPISTE.DTA"), "old map");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+}
+
+struct HostileMap {
+    const char* name;
+    std::string json;
+    const char* says;
+};
+
+class HostileMapInput : public MapCommand, public ::testing::WithParamInterface<HostileMap> {};
+
+// Each is refused as an error naming the file: no abort, no stack overflow.
+TEST_P(HostileMapInput, IsAnErrorNamingTheFile) {
+    writeText(dir / "hostile.json", GetParam().json);
+    EXPECT_EQ(run({"map", "--dir", dir.string(), (dir / "hostile.json").string()}), 1);
+    EXPECT_THAT(err.str(), ::testing::HasSubstr("hostile.json: "));
+    EXPECT_THAT(err.str(), ::testing::HasSubstr(GetParam().says));
+    EXPECT_FALSE(fs::exists(dir / "KARPISTE.DTA"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, HostileMapInput,
+    ::testing::Values(
+        HostileMap{"NumberBeyondADouble", R"({"type":"Topology","bbox":[1e400],"arcs":[],"objects":{}})",
+                   "not usable JSON"},
+        HostileMap{"CollectionsNestedHundredThousandDeep", nestedCollections(100000), "levels deep"},
+        HostileMap{"CollectionsNestedJustTooDeep", nestedCollections(40), "levels deep"},
+        HostileMap{"ArcIndexNotWhole", R"({"type":"Topology","arcs":[[[0,0],[1,0],[1,1]]],
+            "objects":{"land":{"type":"Polygon","arcs":[[0.5]]}}})", "not a whole number"},
+        HostileMap{"PositionOfTexts", R"({"type":"Topology","arcs":[[["a","b"]]],"objects":{}})",
+                   "not a pair of numbers"},
+        HostileMap{"QuantisedBeyondADouble", R"({"type":"Topology","transform":{"scale":[1e308,1],
+            "translate":[0,0]},"arcs":[[[1e308,0],[1e308,0],[0,1]]],
+            "objects":{"land":{"type":"Polygon","arcs":[[0]]}}})", "beyond the range"}),
+    [](const ::testing::TestParamInfo<HostileMap>& i) { return std::string(i.param.name); });
 
 TEST_F(MapCommand, WritesRunsAndAPicture) {
     std::string land = sourcePath("tools/data/land/land-110m.json").string();

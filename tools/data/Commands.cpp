@@ -21,6 +21,7 @@
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/LocSatsRecord.hpp"
 #include "datafiles/MapRecord.hpp"
+#include "orbit/Satellite.hpp"
 #include "platform/Cp437.hpp"
 
 namespace tool {
@@ -90,9 +91,17 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::map<std::string, long> seen;
     for (const auto& s : chosen) {
         auto r = toElementRecord(s);
-        std::string full = platform::utf8ToCp437(s.name);
+        bool lossy = false;
+        std::string full = cp437Name(s.name, &lossy);
         std::string where = input + ":" + std::to_string(s.line) + ": warning: ";
         if (r.name.size() < 2) throw InputError(input, s.line, "name '" + s.name + "' is shorter than 2 characters");
+        if (lossy)
+            err << where << "name '" << platform::cp437ToUtf8(full)
+                << "': characters the PC character set lacks are stored as '?'\n";
+        orbit::Satellite check;
+        if (check.prepareElements(r) != orbit::Preparation::Ready)
+            err << where << "'" << platform::cp437ToUtf8(r.name.view())
+                << "' has its perigee inside the Earth: the tracker refuses it as an orbit it cannot follow\n";
         if (full.size() > 15)
             err << where << "name '" << s.name << "' cut to 15 characters: '" << platform::cp437ToUtf8(r.name.view()) << "'\n";
         if (r.name.size() > 13)
@@ -205,8 +214,10 @@ int calibrationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     append(el, *d.elCalibration);
     fs::path pa = target(o, datafiles::AzCalibrationRecord::fileName);
     fs::path pe = target(o, datafiles::ElCalibrationRecord::fileName);
-    writeFileReplacing(pa, az);
-    writeFileReplacing(pe, el);
+    OutputFiles files;
+    files.stage(pa, az);
+    files.stage(pe, el);
+    files.commit();
     wrote(out, pa, 1, "");
     wrote(out, pe, 1, "");
     return 0;
@@ -239,12 +250,12 @@ int mapCommand(const Options& o, std::ostream& out, std::ostream&) {
     std::vector<std::uint8_t> bytes;
     for (const auto& r : runs) append(bytes, r);
     fs::path p = target(o, datafiles::MapRun::fileName);
-    writeFileReplacing(p, bytes);
+    OutputFiles files;
+    files.stage(p, bytes);
+    if (o.png) files.stage(*o.png, mapPicture(runs, *o.png));
+    files.commit();
     wrote(out, p, runs.size(), "at most " + std::to_string(runs.size() + splits) + " after a station's shift");
-    if (o.png) {
-        writeMapPicture(runs, *o.png);
-        out << "wrote " << *o.png << "\n";
-    }
+    if (o.png) out << "wrote " << *o.png << "\n";
     return 0;
 }
 

@@ -417,9 +417,45 @@ std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
     return out;
 }
 
+std::string cp437Name(std::string_view utf8, bool* lossy) {
+    std::string out;
+    bool lost = false;
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char b = byte(i);
+        // Length and the range of the second byte of each well-formed sequence
+        // (no overlong forms, no surrogates, nothing above U+10FFFF).
+        std::size_t n = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (b < 0x80) n = 1;
+        else if (b >= 0xC2 && b <= 0xDF) n = 2;
+        else if (b >= 0xE0 && b <= 0xEF) n = 3, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+        else if (b >= 0xF0 && b <= 0xF4) n = 4, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+        bool valid = n > 0 && i + n <= utf8.size();
+        for (std::size_t k = 1; valid && k < n; ++k) {
+            const unsigned char c = byte(i + k);
+            valid = k == 1 ? c >= low && c <= high : c >= 0x80 && c <= 0xBF;
+        }
+        if (!valid) {
+            out += '?';
+            lost = true;
+            ++i;
+            continue;
+        }
+        std::size_t at = i;
+        const char32_t c = platform::decodeUtf8(utf8, at);
+        const std::uint8_t cp = platform::unicodeToCp437(c);
+        if (cp == '?' && c != '?') lost = true;
+        out += static_cast<char>(cp);
+        i += n;
+    }
+    if (lossy) *lossy = lost;
+    return out;
+}
+
 datafiles::ElementRecord toElementRecord(const ElementSet& s) {
     datafiles::ElementRecord r;
-    r.name.assign(platform::utf8ToCp437(s.name));
+    r.name.assign(cp437Name(s.name));
     r.epochYear = static_cast<std::int16_t>(s.epochYear);
     r.epochDay = s.epochDay;
     r.inclination = s.inclination;

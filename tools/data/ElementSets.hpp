@@ -45,6 +45,10 @@ std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
                                    const std::vector<std::string>& selection,
                                    const std::string& fileName);
 
+// A name in CP437: each character CP437 lacks, and each byte of an invalid UTF-8
+// sequence, becomes '?'; lossy (when given) tells whether any did.
+std::string cp437Name(std::string_view utf8, bool* lossy = nullptr);
+
 // The record of one set: name in CP437 cut to 15, decay rate = ṅ/2 as published,
 // semi-major axis 0 so that the tracker derives it from the mean motion.
 datafiles::ElementRecord toElementRecord(const ElementSet& set);

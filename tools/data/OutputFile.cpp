@@ -13,15 +13,29 @@
 
 namespace tool {
 
-void writeFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+namespace {
+[[noreturn]] void cannotWrite(const std::filesystem::path& target, int err) {
+    throw InputError(target.string(), 0, std::string("cannot write: ") + std::strerror(err));
+}
+}  // namespace
+
+OutputFiles::~OutputFiles() {
+    for (const auto& s : staged) ::unlink(s.temporary.c_str());
+}
+
+void OutputFiles::stage(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    // A directory in the target's place would only fail at the rename, after
+    // other files of the command had been replaced.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) cannotWrite(target, EISDIR);
     std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
     std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw InputError(target.string(), 0, std::string("cannot write: ") + std::strerror(errno));
+    if (fd < 0) cannotWrite(target, errno);
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(pattern.c_str());
-        throw InputError(target.string(), 0, std::string("cannot write: ") + std::strerror(err));
+        cannotWrite(target, err);
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -39,13 +53,27 @@ void writeFileReplacing(const std::filesystem::path& target, std::span<const std
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(pattern.c_str());
-        throw InputError(target.string(), 0, std::string("cannot write: ") + std::strerror(err));
+        cannotWrite(target, err);
     }
-    if (std::rename(pattern.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(pattern.c_str());
-        throw InputError(target.string(), 0, std::string("cannot write: ") + std::strerror(err));
+    staged.push_back({target, pattern});
+}
+
+void OutputFiles::commit() {
+    while (!staged.empty()) {
+        const Staged s = staged.front();
+        staged.erase(staged.begin());
+        if (std::rename(s.temporary.c_str(), s.target.c_str()) != 0) {
+            int err = errno;
+            ::unlink(s.temporary.c_str());
+            cannotWrite(s.target, err);
+        }
     }
+}
+
+void writeFileReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+    OutputFiles out;
+    out.stage(target, bytes);
+    out.commit();
 }
 
 void writeFileReplacing(const std::filesystem::path& target, std::string_view text) {

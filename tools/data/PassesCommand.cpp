@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -41,15 +42,18 @@ bool parseStation(const std::string& text, double& lat, double& lon, double& hei
     return lat >= -90 && lat <= 90 && lon >= -360 && lon <= 360 && std::fabs(heightM) < 1e5;
 }
 
+// At most limit bytes of the file: a reader reads no further than its records.
 std::optional<std::vector<std::uint8_t>> readBytes(const std::filesystem::path& path,
-                                                   std::ostream& err) {
+                                                   std::ostream& err, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         err << "orbikon-data passes: cannot open " << path.string() << "\n";
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes(limit);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 datafiles::PString<13> upperCase(const datafiles::PString<13>& name) {
@@ -59,11 +63,13 @@ datafiles::PString<13> upperCase(const datafiles::PString<13>& name) {
 }
 
 // The last record whose name matches as the tracker's loader matches it (the
-// first 13 characters), letter case aside.
+// first 13 characters, letter case aside), among the 49 records it reads;
+// anything after them is never read.
 std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
                                                    const datafiles::PString<13>& name,
                                                    std::ostream& err) {
-    auto read = readBytes(path, err);
+    auto read = readBytes(path, err,
+                          datafiles::ElementFile::recordCount * datafiles::ElementRecord::size);
     if (!read) return std::nullopt;
     const std::vector<std::uint8_t>& bytes = *read;
     if (bytes.empty() || bytes.size() % datafiles::ElementRecord::size != 0) {
@@ -92,7 +98,8 @@ std::optional<datafiles::StationRecord> zozStation(const std::string& elementsPa
     auto dir = std::filesystem::path(elementsPath).parent_path();
     auto path =
         platform::FileSystem(dir.empty() ? "." : dir).resolve(datafiles::StationRecord::fileName);
-    auto bytes = readBytes(*path, err);
+    auto bytes = readBytes(*path, err,
+                           datafiles::StationRecord::fileRecords * datafiles::StationRecord::size);
     if (!bytes) return std::nullopt;
     auto record =
         datafiles::recordAt<datafiles::StationRecord>(*bytes, static_cast<std::size_t>(n - 1));
@@ -189,8 +196,8 @@ int runPasses(const PassesOptions& o, std::ostream& out, std::ostream& err) {
     switch (table.setUp(*record, station, *start)) {
         case orbit::PassTableStatus::NoOrbit:
             err << "orbikon-data passes: the element set of " << o.satellite
-                << " describes no orbit (eccentricity 1 or more, or neither axis nor mean "
-                   "motion)\n";
+                << " describes no orbit (eccentricity below 0 or 1 or more, neither axis nor "
+                   "mean motion, or a perigee inside the Earth)\n";
             return 1;
         case orbit::PassTableStatus::BeforeEpoch:
             err << "orbikon-data passes: the start lies before the epoch of the element set of "

@@ -416,20 +416,18 @@ std::string formatReal48(double value) {
 
 std::string quoted(std::string_view cp437) {
     std::string out = "\"";
-    for (char32_t c : [&] {
-             std::u32string u;
-             for (unsigned char b : cp437) u.push_back(platform::cp437ToUnicode[b]);
-             return u;
-         }()) {
-        if (c == '"' || c == '\\') {
+    for (unsigned char b : cp437) {
+        if (b == '"' || b == '\\') {
             out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
+            out += static_cast<char>(b);
+        } else if (b < 0x20 || b == 0x7F) {
+            // The control bytes as escapes of themselves: their PC symbols (a smiley,
+            // a house) would read back as characters the PC character set lacks.
             char buf[12];
-            std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+            std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(b));
             out += buf;
         } else {
-            platform::appendUtf8(out, c);
+            platform::appendUtf8(out, platform::cp437ToUnicode[b]);
         }
     }
     return out + "\"";

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
-#include "OutputFile.hpp"
 #include "ToolError.hpp"
 
 namespace tool {
@@ -14,6 +13,18 @@ namespace tool {
 namespace {
 
 using Json = nlohmann::json;
+
+// No real map nests its objects anywhere near this deep; deeper input would only
+// serve to exhaust the stack.
+constexpr int maxJsonDepth = 64;
+
+struct TooDeep {};
+
+std::pair<double, double> position(const Json& p, const std::string& fileName) {
+    if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number())
+        throw InputError(fileName, 0, "arc position is not a pair of numbers");
+    return {p[0].get<double>(), p[1].get<double>()};
+}
 
 // Decoded arcs of a topology: quantised, delta-coded positions become degrees.
 std::vector<std::vector<std::pair<double, double>>> decodeArcs(const Json& topo, const std::string& fileName) {
@@ -32,14 +43,17 @@ std::vector<std::vector<std::pair<double, double>>> decodeArcs(const Json& topo,
         std::vector<std::pair<double, double>> pts;
         double x = 0, y = 0;
         for (const Json& p : arc) {
-            if (!p.is_array() || p.size() < 2) throw InputError(fileName, 0, "arc position is not a pair of numbers");
+            auto [px, py] = position(p, fileName);
             if (quantised) {
-                x += p.at(0).get<double>();
-                y += p.at(1).get<double>();
+                x += px;
+                y += py;
                 pts.emplace_back(x * sx + tx, y * sy + ty);
             } else {
-                pts.emplace_back(p.at(0).get<double>(), p.at(1).get<double>());
+                pts.emplace_back(px, py);
             }
+            // Beyond a double the edges hold no crossings that can be sorted.
+            if (!std::isfinite(pts.back().first) || !std::isfinite(pts.back().second))
+                throw InputError(fileName, 0, "arc position beyond the range of numbers");
         }
         out.push_back(std::move(pts));
     }
@@ -51,6 +65,7 @@ void addPolygon(const Json& rings, const std::vector<std::vector<std::pair<doubl
     for (const Json& ring : rings) {
         LandRing r;
         for (const Json& index : ring) {
+            if (!index.is_number_integer()) throw InputError(fileName, 0, "polygon arc index is not a whole number");
             long i = index.get<long>();
             auto k = static_cast<std::size_t>(i < 0 ? ~i : i);  // ~i is arc i reversed
             if (k >= arcs.size()) throw InputError(fileName, 0, "polygon refers to arc " + std::to_string(k) + ", which is missing");
@@ -82,12 +97,20 @@ void addGeometry(const Json& g, const std::vector<std::vector<std::pair<double, 
 std::vector<LandRing> readTopoJsonLand(const std::string& text, const std::string& fileName) {
     Json topo;
     try {
-        topo = Json::parse(text);
+        topo = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > maxJsonDepth) throw TooDeep{};
+            return true;
+        });
     } catch (const Json::parse_error& e) {
         // nlohmann reports a byte position; turn it into a line.
         auto upTo = std::min<std::size_t>(e.byte, text.size());
         long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(upTo), '\n'));
         throw InputError(fileName, line, std::string("not JSON: ") + e.what());
+    } catch (const Json::exception& e) {
+        // A number beyond the range of a double, for one.
+        throw InputError(fileName, 0, std::string("not usable JSON: ") + e.what());
+    } catch (const TooDeep&) {
+        throw InputError(fileName, 0, "nested more than " + std::to_string(maxJsonDepth) + " levels deep");
     }
     std::vector<LandRing> rings;
     try {
@@ -199,7 +222,7 @@ std::size_t worstCaseSplits(const std::vector<datafiles::MapRun>& runs) {
     return worst;
 }
 
-void writeMapPicture(const std::vector<datafiles::MapRun>& runs, const std::filesystem::path& png) {
+std::vector<std::uint8_t> mapPicture(const std::vector<datafiles::MapRun>& runs, const std::filesystem::path& png) {
     constexpr int width = 640, height = 400;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
     auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -241,7 +264,7 @@ void writeMapPicture(const std::vector<datafiles::MapRun>& runs, const std::file
     if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), width * 3, nullptr))
         throw InputError(png.string(), 0, std::string("cannot write the picture: ") + image.message);
     bytes.resize(size);
-    writeFileReplacing(png, bytes);
+    return bytes;
 }
 
 }  // namespace tool

@@ -32,7 +32,8 @@ std::vector<datafiles::MapRun> rasteriseLand(const std::vector<LandRing>& rings)
 // hold the file's runs plus these.
 std::size_t worstCaseSplits(const std::vector<datafiles::MapRun>& runs);
 
-// A PNG of the map grid, each row two pixels high as on VGA: land green, sea blue.
-void writeMapPicture(const std::vector<datafiles::MapRun>& runs, const std::filesystem::path& png);
+// A PNG of the map grid, each row two pixels high as on VGA: land green, sea blue;
+// png names it in messages.
+std::vector<std::uint8_t> mapPicture(const std::vector<datafiles::MapRun>& runs, const std::filesystem::path& png);
 
 }  // namespace tool
