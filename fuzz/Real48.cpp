@@ -1,11 +1,11 @@
 // Real48 on any six bytes: the value it gives encodes to bytes that give the same
 // value, and any double encodes without fault to a value within range.
+#include "datafiles/Real48.hpp"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#include "datafiles/Real48.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     datafiles::Real48Bytes bytes{};
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         double any = 0;
         std::memcpy(&any, data + 6, sizeof any);
         const double encoded = datafiles::decodeReal48(datafiles::encodeReal48(any));
-        if (!std::isnan(any) && !std::isnan(encoded) && std::isfinite(any) && !std::isfinite(encoded))
+        if (!std::isnan(any) && !std::isnan(encoded) && std::isfinite(any) &&
+            !std::isfinite(encoded))
             __builtin_trap();
     }
     return 0;

@@ -1,10 +1,11 @@
 // The station description on any text: records, or a clean error naming the
 // file. Records it accepts are written back as text that gives the same bytes.
+#include "StationDescription.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "StationDescription.hpp"
 #include "ToolError.hpp"
 
 namespace {
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const tool::InputError&) {
         __builtin_trap();
     }
-    if (d.config.has_value() != e.config.has_value() || (d.config && !sameBytes(*d.config, *e.config)))
+    if (d.config.has_value() != e.config.has_value() ||
+        (d.config && !sameBytes(*d.config, *e.config)))
         __builtin_trap();
     if (d.stations.size() != e.stations.size() || d.frequencies.size() != e.frequencies.size())
         __builtin_trap();

@@ -25,7 +25,8 @@ LoadedConfig loadTrackerConfig(platform::Machine& machine) {
     if (file.open(machine.files, configName, TrackerConfig::size) != platform::io::ok)
         missingConfigScreen(machine);
     std::array<std::uint8_t, TrackerConfig::size> bytes{};
-    if (int code = file.read(0, bytes); code != platform::io::ok) platform::ioStop(configName, code);
+    if (int code = file.read(0, bytes); code != platform::io::ok)
+        platform::ioStop(configName, code);
     file.close();
     return LoadedConfig::from(TrackerConfig::decode(bytes));
 }

@@ -15,13 +15,13 @@ struct FrequencyRecord {
     static constexpr std::size_t size = 41;
     static constexpr std::string_view fileName = "FREQSAT.DTA";
     static constexpr std::size_t fileRecords = 21;  // the list always holds 21 entries
-    std::int16_t spareWord = 0;  // 0: int16, read past
-    PString<13> satName;         // 2: PString[13], CP437, compared exactly with RADAT.SAT names
-    bool fsk = false;            // 16: flag, down-link carries FSK
-    double uplinkMHz = 0;        // 17: Real48, MHz, 0 = none
-    double downlinkMHz = 0;      // 23: Real48, MHz, 0 = none
-    double rxStartMHz = 0;       // 29: Real48, MHz, above 10 = pulse tuning on
-    double offsetKHz = 0;        // 35: Real48, kHz added to the receive frequency
+    std::int16_t spareWord = 0;                     // 0: int16, read past
+    PString<13> satName;     // 2: PString[13], CP437, compared exactly with RADAT.SAT names
+    bool fsk = false;        // 16: flag, down-link carries FSK
+    double uplinkMHz = 0;    // 17: Real48, MHz, 0 = none
+    double downlinkMHz = 0;  // 23: Real48, MHz, 0 = none
+    double rxStartMHz = 0;   // 29: Real48, MHz, above 10 = pulse tuning on
+    double offsetKHz = 0;    // 35: Real48, kHz added to the receive frequency
 
     static FrequencyRecord decode(std::span<const std::uint8_t, size> bytes);
     std::array<std::uint8_t, size> encode() const;

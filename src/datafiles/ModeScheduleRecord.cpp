@@ -12,8 +12,12 @@ std::size_t usable(std::int16_t count, std::size_t slots) {
 }
 }  // namespace
 
-std::size_t ModeScheduleRecord::usablePhaseCount() const { return usable(phaseCount, phaseSlots); }
-std::size_t ModeScheduleRecord::usableTimeCount() const { return usable(timeCount, timeSlots); }
+std::size_t ModeScheduleRecord::usablePhaseCount() const {
+    return usable(phaseCount, phaseSlots);
+}
+std::size_t ModeScheduleRecord::usableTimeCount() const {
+    return usable(timeCount, timeSlots);
+}
 
 ModeScheduleRecord ModeScheduleRecord::decode(std::span<const std::uint8_t, size> b) {
     ModeScheduleRecord r;

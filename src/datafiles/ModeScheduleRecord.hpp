@@ -29,12 +29,12 @@ struct ModeScheduleRecord {
     // an end below the start runs through phase 0.
     std::array<std::int16_t, phaseSlots> phaseStart{};
     std::array<std::int16_t, phaseSlots> phaseEnd{};
-    std::int16_t timeCount = 0;                         // 67: int16, 0..30
-    std::array<PString<4>, timeSlots> timeTextA{};      // 69: 30 x PString[4], not used by the tracker
-    std::array<PString<4>, timeSlots> timeTextB{};      // 219: 30 x PString[4], not used by the tracker
-    std::array<double, timeSlots> timeStart{};          // 369: 30 x Real48, day of year with fraction, UTC
-    std::array<double, timeSlots> timeEnd{};            // 549: 30 x Real48, same scale
-    std::array<PString<1>, timeSlots> timeMode{};       // 729: 30 x PString[1], mode letter
+    std::int16_t timeCount = 0;                     // 67: int16, 0..30
+    std::array<PString<4>, timeSlots> timeTextA{};  // 69: 30 x PString[4], not used by the tracker
+    std::array<PString<4>, timeSlots> timeTextB{};  // 219: 30 x PString[4], not used by the tracker
+    std::array<double, timeSlots> timeStart{};  // 369: 30 x Real48, day of year with fraction, UTC
+    std::array<double, timeSlots> timeEnd{};    // 549: 30 x Real48, same scale
+    std::array<PString<1>, timeSlots> timeMode{};  // 729: 30 x PString[1], mode letter
 
     // The counts as far as the tables reach: a stored count outside 0..6 (0..30)
     // is cut to the table, so no reader indexes past it.

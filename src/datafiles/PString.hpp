@@ -13,7 +13,7 @@ namespace datafiles {
 
 template <std::size_t N>
 class PString {
-public:
+  public:
     static constexpr std::size_t capacity = N;
     PString() = default;
     PString(std::string_view s) { assign(s); }  // NOLINT: texts convert freely
@@ -42,7 +42,7 @@ public:
             bytes[offset + 1 + i] = i < len ? static_cast<std::uint8_t>(chars[i]) : 0;
     }
 
-private:
+  private:
     std::array<char, N> chars{};
     std::uint8_t len = 0;
 };

@@ -12,8 +12,8 @@ namespace datafiles {
 template <typename Record>
 std::optional<Record> recordAt(std::span<const std::uint8_t> fileBytes, std::size_t n) {
     if (n >= fileBytes.size() / Record::size) return std::nullopt;
-    return Record::decode(
-        std::span<const std::uint8_t, Record::size>(fileBytes.data() + n * Record::size, Record::size));
+    return Record::decode(std::span<const std::uint8_t, Record::size>(
+        fileBytes.data() + n * Record::size, Record::size));
 }
 
 // Whole records the bytes hold; a trailing partial record is not counted.

@@ -53,8 +53,7 @@ void Doppler::showRangeRateLine(platform::Display& d, double slantRange, double 
                                 double prevRange, double prevRangeTime) {
     d.gotoXY(54, 20);
     d.write("                    ");  // 20 blanks
-    approachTens =
-        platform::Int((slantRange - prevRange) / hoursBack(prevRangeTime, utHours) / 10);
+    approachTens = platform::Int((slantRange - prevRange) / hoursBack(prevRangeTime, utHours) / 10);
     d.gotoXY(54, 21);
     d.write(approachTens >= 0 ? "Lahestyi " : "Loittoni ");
     d.write(platform::formatReal(std::fabs(approachTens * 10), 6, 0));

@@ -33,7 +33,7 @@ DateTime localDateTime(std::chrono::system_clock::time_point t);
 std::int64_t utcEpochMs(std::chrono::system_clock::time_point t);
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual DateTime now() = 0;
     // Milliseconds of program time since start; tone logs and delays use it.
@@ -47,7 +47,7 @@ public:
 };
 
 class VirtualClock final : public Clock {
-public:
+  public:
     // Each reading of the date or time moves the clock by tickMicros.
     explicit VirtualClock(const DateTime& start, int tickMicros = 1000);
     DateTime now() override;
@@ -56,26 +56,26 @@ public:
     void advanceMicros(std::int64_t us) { elapsedMicros += us; }
     bool isVirtual() const override { return true; }
 
-private:
+  private:
     std::int64_t startMs;
     std::int64_t elapsedMicros = 0;
     int tick;
 };
 
 class RealClock final : public Clock {
-public:
-  using UtcSource = std::chrono::system_clock::time_point (*)();
-  // Without a start the clock is the machine's UTC (from utcNow) plus the zone;
-  // the machine's own time zone and its daylight saving play no part.
-  explicit RealClock(std::optional<DateTime> start = std::nullopt,
-                     UtcSource utcNow = &std::chrono::system_clock::now);
-  DateTime now() override;
-  std::int64_t elapsedMs() const override;
-  void sleep(int ms) override;
-  bool isVirtual() const override { return false; }
-  void setZoneHours(int hoursAheadOfUtc) override { zoneHours = hoursAheadOfUtc; }
+  public:
+    using UtcSource = std::chrono::system_clock::time_point (*)();
+    // Without a start the clock is the machine's UTC (from utcNow) plus the zone;
+    // the machine's own time zone and its daylight saving play no part.
+    explicit RealClock(std::optional<DateTime> start = std::nullopt,
+                       UtcSource utcNow = &std::chrono::system_clock::now);
+    DateTime now() override;
+    std::int64_t elapsedMs() const override;
+    void sleep(int ms) override;
+    bool isVirtual() const override { return false; }
+    void setZoneHours(int hoursAheadOfUtc) override { zoneHours = hoursAheadOfUtc; }
 
-private:
+  private:
     std::chrono::steady_clock::time_point started;
     std::optional<std::int64_t> startMs;
     UtcSource utcNow;

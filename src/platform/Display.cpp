@@ -162,7 +162,8 @@ void Display::scrollUp() {
     for (int c = 1; c <= columns; ++c) cells[index(c, rows)] = Cell{' ', attr};
     if (graphicsOpen()) {
         auto shift = static_cast<std::size_t>(cellHeight() * width());
-        std::move(pixels.begin() + static_cast<std::ptrdiff_t>(shift), pixels.end(), pixels.begin());
+        std::move(pixels.begin() + static_cast<std::ptrdiff_t>(shift), pixels.end(),
+                  pixels.begin());
         std::fill(pixels.end() - static_cast<std::ptrdiff_t>(shift), pixels.end(), std::uint8_t{0});
     }
     ++changeCount;
@@ -190,12 +191,17 @@ bool Display::blank() const {
 
 // --- graphics ---
 
-int Display::width() const { return 640; }  // every mode is 640 pixels wide
+int Display::width() const {
+    return 640;
+}  // every mode is 640 pixels wide
 int Display::height() const {
     switch (mode) {
-        case VideoMode::Vga: return 480;
-        case VideoMode::Cga: return 200;
-        default: return 400;
+        case VideoMode::Vga:
+            return 480;
+        case VideoMode::Cga:
+            return 200;
+        default:
+            return 400;
     }
 }
 
@@ -239,7 +245,8 @@ void Display::clearDevice() {
 
 void Display::setBkColor(int colour) {
     // In 640x200 the CGA colour register selects the foreground; the background stays black.
-    palette[mode == VideoMode::Cga ? 1 : 0] = standardPalette[static_cast<std::size_t>(colour & 15)];
+    palette[mode == VideoMode::Cga ? 1 : 0] =
+        standardPalette[static_cast<std::size_t>(colour & 15)];
     ++changeCount;
 }
 
@@ -261,8 +268,14 @@ void Display::line(int x1, int y1, int x2, int y2) {
         plot(x1, y1, drawColour);
         if (x1 == x2 && y1 == y2) break;
         int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x1 += sx; }
-        if (e2 <= dx) { err += dx; y1 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
     }
     ++changeCount;
 }
@@ -321,11 +334,21 @@ void Display::putImage(int x0, int y0, const Image& image, PutOp op) {
             int dst = getPixel(x0 + x, y0 + y);
             int v = src;
             switch (op) {
-                case PutOp::Copy: v = src; break;
-                case PutOp::Xor: v = src ^ dst; break;
-                case PutOp::Or: v = src | dst; break;
-                case PutOp::And: v = src & dst; break;
-                case PutOp::Not: v = ~src; break;
+                case PutOp::Copy:
+                    v = src;
+                    break;
+                case PutOp::Xor:
+                    v = src ^ dst;
+                    break;
+                case PutOp::Or:
+                    v = src | dst;
+                    break;
+                case PutOp::And:
+                    v = src & dst;
+                    break;
+                case PutOp::Not:
+                    v = ~src;
+                    break;
             }
             plot(x0 + x, y0 + y, clampColour(v));
         }
@@ -346,8 +369,8 @@ void Display::render(std::vector<std::uint32_t>& out, int& outWidth, int& outHei
                 for (int y = 0; y < 16; ++y) {
                     std::uint8_t bits = font[cl.ch][static_cast<std::size_t>(y)];
                     for (int x = 0; x < 8; ++x)
-                        out[static_cast<std::size_t>(((r - 1) * 16 + y) * outWidth + (c - 1) * 8 + x)] =
-                            (bits & (0x80 >> x)) ? fg : bg;
+                        out[static_cast<std::size_t>(((r - 1) * 16 + y) * outWidth + (c - 1) * 8 +
+                                                     x)] = (bits & (0x80 >> x)) ? fg : bg;
                 }
             }
         return;

@@ -28,7 +28,7 @@ struct Cell {
 };
 
 class Display {
-public:
+  public:
     static constexpr int columns = 80;
     static constexpr int rows = 25;
 
@@ -51,7 +51,7 @@ public:
 
     // --- graphics surface ---
     Adapter adapter() const { return adapterKind; }
-    bool openGraphics();  // for the adapter; false for adapters without a supported mode
+    bool openGraphics();   // for the adapter; false for adapters without a supported mode
     void closeGraphics();  // back to text mode
     bool graphicsOpen() const { return mode != VideoMode::Text; }
     VideoMode videoMode() const { return mode; }
@@ -69,7 +69,10 @@ public:
     int getPixel(int x, int y) const;
     void line(int x1, int y1, int x2, int y2);
     void fillEllipse(int x, int y, int rx, int ry);  // solid fill in the fill colour
-    void moveTo(int x, int y) { penX = x; penY = y; }
+    void moveTo(int x, int y) {
+        penX = x;
+        penY = y;
+    }
     int getX() const { return penX; }
     int getY() const { return penY; }
     void outTextXY(int x, int y, std::string_view cp437);  // 8x8 font, glyph pixels only
@@ -95,7 +98,7 @@ public:
 
     static std::uint32_t defaultRgb(int colour);
 
-private:
+  private:
     int clampColour(int c) const;
     static std::size_t index(int col, int row) {
         return static_cast<std::size_t>((row - 1) * columns + (col - 1));

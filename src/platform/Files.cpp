@@ -1,14 +1,13 @@
 #include "platform/Files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
-
-#include <sys/stat.h>
 
 #include "platform/Cp437.hpp"
 #include "platform/ProgramExit.hpp"
@@ -19,14 +18,22 @@ namespace fs = std::filesystem;
 
 const char* ioErrorText(int code) {
     switch (code) {
-        case io::fileNotFound: return "file not found";
-        case io::pathNotFound: return "path not found";
-        case io::accessDenied: return "access denied";
-        case io::readPastEnd: return "read past the end of the file";
-        case io::diskWriteError: return "disk write error";
-        case io::fileNotOpen: return "file not open";
-        case io::badNumber: return "invalid number";
-        default: return "I/O error";
+        case io::fileNotFound:
+            return "file not found";
+        case io::pathNotFound:
+            return "path not found";
+        case io::accessDenied:
+            return "access denied";
+        case io::readPastEnd:
+            return "read past the end of the file";
+        case io::diskWriteError:
+            return "disk write error";
+        case io::fileNotOpen:
+            return "file not open";
+        case io::badNumber:
+            return "invalid number";
+        default:
+            return "I/O error";
     }
 }
 
@@ -67,13 +74,18 @@ bool wildcardMatch(std::string_view pat, std::string_view s) {
 
 int codeFromErrno(int e) {
     switch (e) {
-        case ENOENT: return io::fileNotFound;
-        case ENOTDIR: return io::pathNotFound;
+        case ENOENT:
+            return io::fileNotFound;
+        case ENOTDIR:
+            return io::pathNotFound;
         case EACCES:
         case EPERM:
-        case EISDIR: return io::accessDenied;
-        case ENOSPC: return io::diskWriteError;
-        default: return io::accessDenied;
+        case EISDIR:
+            return io::accessDenied;
+        case ENOSPC:
+            return io::diskWriteError;
+        default:
+            return io::accessDenied;
     }
 }
 
@@ -256,7 +268,8 @@ FileSystem::Failure FileSystem::removeMatchingFiles(std::string_view cp437Patter
         std::error_code kindError;
         // The entry itself, not what a link points at.
         fs::file_status st = e.symlink_status(kindError);
-        if (kindError) return {codeFromErrno(kindError.value()), utf8ToCp437(e.path().filename().string())};
+        if (kindError)
+            return {codeFromErrno(kindError.value()), utf8ToCp437(e.path().filename().string())};
         if (fs::is_regular_file(st) || fs::is_symlink(st)) doomed.push_back(e.path());
     }
     if (ec) return {codeFromErrno(ec.value()), std::string(cp437Pattern)};
@@ -269,7 +282,9 @@ FileSystem::Failure FileSystem::removeMatchingFiles(std::string_view cp437Patter
     return {};
 }
 
-int FileSystem::createEmpty(std::string_view cp437Name) const { return rewriteEmpty(cp437Name); }
+int FileSystem::createEmpty(std::string_view cp437Name) const {
+    return rewriteEmpty(cp437Name);
+}
 
 int RecordFile::open(const FileSystem& fsys, std::string_view cp437Name, std::size_t recordLength) {
     close();

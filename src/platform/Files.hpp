@@ -70,22 +70,22 @@ class FileBackend {
 std::shared_ptr<FileBackend> diskFiles();
 
 class FileSystem {
-public:
-  explicit FileSystem(std::filesystem::path directory = ".",
-                      std::shared_ptr<FileBackend> backend = diskFiles())
-      : dir(std::move(directory)), disk(std::move(backend)) {}
-  FileBackend& backend() const { return *disk; }
-  const std::filesystem::path& directory() const { return dir; }
-  // The path of an existing file whose name matches case-blind, or the plain
-  // path for a new one; empty for a name that is not a plain file name.
-  std::optional<std::filesystem::path> resolve(std::string_view cp437Name) const;
-  // DOS wildcards (* and ?), case-blind; sorted by name.
-  std::vector<DirEntry> find(std::string_view cp437Pattern) const;
-  int remove(std::string_view cp437Name) const;
-  // Creates the file empty, or empties it.
-  int rewriteEmpty(std::string_view cp437Name) const;
-  std::optional<DateTime> modificationTime(std::string_view cp437Name) const;
-  bool exists(std::string_view cp437Name) const;
+  public:
+    explicit FileSystem(std::filesystem::path directory = ".",
+                        std::shared_ptr<FileBackend> backend = diskFiles())
+        : dir(std::move(directory)), disk(std::move(backend)) {}
+    FileBackend& backend() const { return *disk; }
+    const std::filesystem::path& directory() const { return dir; }
+    // The path of an existing file whose name matches case-blind, or the plain
+    // path for a new one; empty for a name that is not a plain file name.
+    std::optional<std::filesystem::path> resolve(std::string_view cp437Name) const;
+    // DOS wildcards (* and ?), case-blind; sorted by name.
+    std::vector<DirEntry> find(std::string_view cp437Pattern) const;
+    int remove(std::string_view cp437Name) const;
+    // Creates the file empty, or empties it.
+    int rewriteEmpty(std::string_view cp437Name) const;
+    std::optional<DateTime> modificationTime(std::string_view cp437Name) const;
+    bool exists(std::string_view cp437Name) const;
 
     // Deletes the regular files and symbolic links whose names match (a link itself,
     // never its target); directories and other entries stay. The first failure
@@ -99,13 +99,13 @@ public:
     // refused, never followed.
     int createEmpty(std::string_view cp437Name) const;
 
-private:
+  private:
     std::filesystem::path dir;
     std::shared_ptr<FileBackend> disk;
 };
 
 class RecordFile {
-public:
+  public:
     RecordFile() = default;
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
@@ -117,13 +117,13 @@ public:
     void close();
     bool isOpen() const { return file != nullptr; }
 
-private:
-  std::unique_ptr<ReadableFile> file;
-  std::size_t length = 0;
+  private:
+    std::unique_ptr<ReadableFile> file;
+    std::size_t length = 0;
 };
 
 class TextFile {
-public:
+  public:
     TextFile() = default;
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;

@@ -15,7 +15,7 @@ enum class Pump {
 };
 
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
     virtual void pump(Machine& machine, Pump why) = 0;
     // Sleeps for a real-time delay while keeping the front-end alive.
@@ -30,7 +30,7 @@ public:
 
 // A front-end that shows nothing and feeds nothing (unit tests push keys directly).
 class NullFrontEnd final : public FrontEnd {
-public:
+  public:
     void pump(Machine&, Pump) override {}
 };
 

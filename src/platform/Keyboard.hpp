@@ -10,8 +10,8 @@ namespace platform {
 namespace scan {
 constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
                        F9 = 67, F10 = 68;
-constexpr std::uint8_t Up = 72, Down = 80, Left = 75, Right = 77, PgUp = 73, PgDn = 81,
-                       Home = 71, End = 79;
+constexpr std::uint8_t Up = 72, Down = 80, Left = 75, Right = 77, PgUp = 73, PgDn = 81, Home = 71,
+                       End = 79;
 }  // namespace scan
 
 namespace key {
@@ -19,7 +19,7 @@ constexpr std::uint8_t Enter = 13, Esc = 27, Backspace = 8, Bell = 7;
 }
 
 class Keyboard {
-public:
+  public:
     void push(std::uint8_t code) { queue.push_back(code); }
     void pushExtended(std::uint8_t scanCode) {
         queue.push_back(0);
@@ -34,7 +34,7 @@ public:
     }
     void clear() { queue.clear(); }
 
-private:
+  private:
     std::deque<std::uint8_t> queue;
 };
 

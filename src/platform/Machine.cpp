@@ -28,7 +28,9 @@ std::uint8_t Machine::readKey() {
     return keyboard.pop();
 }
 
-void Machine::delay(int ms) { frontEnd.delay(*this, ms); }
+void Machine::delay(int ms) {
+    frontEnd.delay(*this, ms);
+}
 
 DateTime Machine::now() {
     DateTime t = clock.now();

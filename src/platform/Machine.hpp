@@ -20,7 +20,7 @@
 namespace platform {
 
 class Machine {
-public:
+  public:
     Machine(Clock& clock, FrontEnd& frontEnd, FileSystem files = FileSystem{},
             Adapter adapter = Adapter::Vga);
     Machine(const Machine&) = delete;

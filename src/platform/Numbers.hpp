@@ -8,13 +8,21 @@
 namespace platform {
 
 // Drops the fraction towards zero.
-inline double Int(double x) { return std::trunc(x); }
+inline double Int(double x) {
+    return std::trunc(x);
+}
 // x - Int(x): keeps the sign of x.
-inline double Frac(double x) { return x - std::trunc(x); }
+inline double Frac(double x) {
+    return x - std::trunc(x);
+}
 // Rounds halves away from zero.
-inline long Round(double x) { return std::lround(x); }
+inline long Round(double x) {
+    return std::lround(x);
+}
 // Pixel positions: Round.
-inline int nearest(double x) { return static_cast<int>(std::lround(x)); }
+inline int nearest(double x) {
+    return static_cast<int>(std::lround(x));
+}
 
 // A real written with width w and d decimals: rounded to d decimals, right-aligned
 // in w characters (wider when it does not fit), leading minus, no separators.

@@ -7,7 +7,7 @@
 namespace platform {
 
 class PulseReceiver {
-public:
+  public:
     virtual ~PulseReceiver() = default;
     // Called with each value written to the control register (base + 2).
     virtual void controlWritten(std::uint8_t control) = 0;

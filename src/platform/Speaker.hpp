@@ -18,7 +18,7 @@ struct SoundEvent {
 };
 
 class Speaker {
-public:
+  public:
     static constexpr int bellHz = 800;
     static constexpr int bellMs = 250;
 
@@ -34,7 +34,7 @@ public:
     // Start of the last bell, for a front-end that plays it.
     std::uint64_t bellCount() const { return bells.load(std::memory_order_relaxed); }
 
-private:
+  private:
     void closeOpenTone();
     Clock& clock;
     std::vector<SoundEvent> events;

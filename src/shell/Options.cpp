@@ -137,8 +137,8 @@ void addOptions(CLI::App& app, Options& o) {
             const auto comma = v.find(',');
             double az = 0, el = 0;
             return comma != std::string::npos && platform::parseReal(v.substr(0, comma), az) &&
-                   platform::parseReal(v.substr(comma + 1), el) && az > 0 && el > 0 &&
-                   az <= 1e6 && el <= 1e6;
+                   platform::parseReal(v.substr(comma + 1), el) && az > 0 && el > 0 && az <= 1e6 &&
+                   el <= 1e6;
         }));
     const std::array<const char*, 3> parameterHelp = {
         "k, s or e: straight to tracking; ?: the help screens first",

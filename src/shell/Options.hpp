@@ -29,9 +29,9 @@ struct Options {
     platform::Adapter adapter = platform::Adapter::Vga;
     std::string dir = ".";
     std::vector<std::string> parameters;  // CP437, at most three
-    std::string serial = "none";  // tty:PATH, capture:FILE or none
-    bool serialLinesOn = false;   // DTR and RTS held on
-    std::string rigctld;          // HOST:PORT of a rig daemon for the pulse-tuned receiver
+    std::string serial = "none";          // tty:PATH, capture:FILE or none
+    bool serialLinesOn = false;           // DTR and RTS held on
+    std::string rigctld;                  // HOST:PORT of a rig daemon for the pulse-tuned receiver
     // The device behind the parallel port: "sim", "none" or "ppdev:PATH".
     std::string parallel = "sim";
     bool parallelGiven = false;

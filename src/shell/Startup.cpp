@@ -1,7 +1,5 @@
 #include "shell/Startup.hpp"
 
-#include "shell/Tracker.hpp"
-
 #include <array>
 #include <cmath>
 #include <string>
@@ -10,6 +8,7 @@
 #include "datafiles/PairFile.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Numbers.hpp"
+#include "shell/Tracker.hpp"
 
 namespace shell {
 
@@ -22,9 +21,14 @@ std::optional<SupervisionLine> supervisionSummary(const datafiles::LoadedConfig&
     const bool azLock = c.file.azLock, elLock = c.file.elLock;
     if (az && el) {
         if (azLock && elLock)
-            return SupervisionLine{9, "AZ- ja EL-ohjausvalvonta. AZ- ja EL-ohjauslukitus, poisto <F8>"_cp};
-        if (azLock) return SupervisionLine{12, "AZ- ja EL-ohjausvalvonta.  AZ-ohjauslukitus, poisto <F8>"_cp};
-        if (elLock) return SupervisionLine{12, "AZ- ja EL-ohjausvalvonta.  EL-ohjauslukitus, poisto <F8>"_cp};
+            return SupervisionLine{
+                9, "AZ- ja EL-ohjausvalvonta. AZ- ja EL-ohjauslukitus, poisto <F8>"_cp};
+        if (azLock)
+            return SupervisionLine{12,
+                                   "AZ- ja EL-ohjausvalvonta.  AZ-ohjauslukitus, poisto <F8>"_cp};
+        if (elLock)
+            return SupervisionLine{12,
+                                   "AZ- ja EL-ohjausvalvonta.  EL-ohjauslukitus, poisto <F8>"_cp};
         return SupervisionLine{18, "AZ- ja EL-ohjausvalvonta. Ei ohjauslukitusta"_cp};
     }
     if (az && elOff)

@@ -26,5 +26,4 @@ struct TestStepAnswer {
 };
 TestStepAnswer testStepFromAnswer(double typed);
 
-
 }  // namespace shell

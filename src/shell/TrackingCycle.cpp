@@ -144,7 +144,9 @@ void Tracker::automaticSwitch(const SatName& name) {
     satelliteSetup();
 }
 
-void Tracker::enableMarks() { passSearch.enableMarks(); }
+void Tracker::enableMarks() {
+    passSearch.enableMarks();
+}
 
 bool Tracker::searchRunning() const {
     return !passSearch.marksEnabled && !(passSearch.aosFound && passSearch.losFound);

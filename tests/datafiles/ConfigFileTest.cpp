@@ -1,9 +1,8 @@
 // TRCFG.DTA through the loader: the conversions the rotator and tuning read, and
 // which record counts.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <vector>
 

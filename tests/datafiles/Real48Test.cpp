@@ -29,8 +29,7 @@ TEST_P(Real48Known, DecodesAndEncodes) {
 // first, bit 7 of byte 5 the sign.
 INSTANTIATE_TEST_SUITE_P(
     Values, Real48Known,
-    ::testing::Values(Real48Case{{0, 0, 0, 0, 0, 0}, 0.0},
-                      Real48Case{{0x81, 0, 0, 0, 0, 0}, 1.0},
+    ::testing::Values(Real48Case{{0, 0, 0, 0, 0, 0}, 0.0}, Real48Case{{0x81, 0, 0, 0, 0, 0}, 1.0},
                       Real48Case{{0x81, 0, 0, 0, 0, 0x80}, -1.0},
                       Real48Case{{0x82, 0, 0, 0, 0, 0x40}, 3.0},
                       Real48Case{{0x80, 0, 0, 0, 0, 0}, 0.5},

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OversizedMapFile,
 TEST(MapFile, TheLargestMapIsRead) {
     MapRig rig("largest");
     maptest::writeMapFile(rig.dir, {run(50, 100, 200)});
-    std::filesystem::resize_file(rig.dir / "KARPISTE.DTA", map::WorldMap::maxMapRuns * MapRun::size);
+    std::filesystem::resize_file(rig.dir / "KARPISTE.DTA",
+                                 map::WorldMap::maxMapRuns * MapRun::size);
     rig.world.readMapFile();
     EXPECT_EQ(rig.world.segmentCount, 1);  // the zero runs lie off the grid
 }

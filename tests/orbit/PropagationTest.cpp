@@ -85,9 +85,9 @@ class PerigeeCheck : public ::testing::TestWithParam<PerigeeCase> {};
 TEST_P(PerigeeCheck, RefusesAnOrbitThroughTheEarth) {
     const PerigeeCase& c = GetParam();
     orbit::Satellite sat;
-    EXPECT_EQ(sat.prepareElements(record("X", Elements{.eccentricity = c.eccentricity,
-                                                       .meanMotion = c.meanMotion},
-                                         c.semiMajorAxis)),
+    EXPECT_EQ(sat.prepareElements(
+                  record("X", Elements{.eccentricity = c.eccentricity, .meanMotion = c.meanMotion},
+                         c.semiMajorAxis)),
               c.ready ? orbit::Preparation::Ready : orbit::Preparation::NoOrbit);
 }
 

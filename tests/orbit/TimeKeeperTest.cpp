@@ -348,14 +348,13 @@ TEST_P(LateStart, ShowsTheDateOfTheDayItCountsFrom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LateStart,
-    ::testing::Values(LateStartCase{"UtcClock", "2018-01-21 23:59:40", 0, 18, "22.01.", "18"},
-                      LateStartCase{"ClockAhead", "2018-01-22 01:59:40", 2, 18, "22.01.", "18"},
-                      LateStartCase{"ClockBehind", "2018-01-21 21:59:40", -2, 18, "22.01.", "18"},
-                      LateStartCase{"NewYear", "2018-12-31 23:59:40", 0, 18, "01.01.", "19"},
-                      LateStartCase{"NewYearClockAhead", "2019-01-01 01:59:40", 2, 18, "01.01.",
-                                    "19"},
-                      LateStartCase{"EndOfFebruaryLeap", "2016-02-28 23:59:40", 0, 16, "29.02.",
-                                    "16"}),
+    ::testing::Values(
+        LateStartCase{"UtcClock", "2018-01-21 23:59:40", 0, 18, "22.01.", "18"},
+        LateStartCase{"ClockAhead", "2018-01-22 01:59:40", 2, 18, "22.01.", "18"},
+        LateStartCase{"ClockBehind", "2018-01-21 21:59:40", -2, 18, "22.01.", "18"},
+        LateStartCase{"NewYear", "2018-12-31 23:59:40", 0, 18, "01.01.", "19"},
+        LateStartCase{"NewYearClockAhead", "2019-01-01 01:59:40", 2, 18, "01.01.", "19"},
+        LateStartCase{"EndOfFebruaryLeap", "2016-02-28 23:59:40", 0, 16, "29.02.", "16"}),
     [](const ::testing::TestParamInfo<LateStartCase>& p) { return std::string(p.param.name); });
 
 // --- the shown date and time ---

@@ -8,7 +8,9 @@ namespace {
 using namespace platform::literals;
 using platform::Display;
 
-std::string rowUtf8(const Display& d, int r) { return platform::cp437ToUtf8(d.rowText(r)); }
+std::string rowUtf8(const Display& d, int r) {
+    return platform::cp437ToUtf8(d.rowText(r));
+}
 
 TEST(Cp437, LiteralsAndRoundTrip) {
     constexpr std::string_view s = "Käytä ÅÖ"_cp;
@@ -36,7 +38,7 @@ TEST(Console, WritesWrapAndScrollLikeTheRunTime) {
 TEST(Console, ColoursAndClearToEndOfLine) {
     Display d;
     d.setTextMode();
-    d.textColor(31);  // blinking white
+    d.textColor(31);      // blinking white
     d.textBackground(9);  // only the low three bits: blue
     d.gotoXY(5, 3);
     d.write("x");
@@ -96,7 +98,7 @@ TEST(Graphics, SavedImageRestoresTheBackground) {
     d.putImage(5, 0, saved);
     EXPECT_EQ(d.framebuffer(), before);
     EXPECT_EQ(d.getPixel(-1, 0), 0);  // outside reads as 0
-    d.putPixel(700, 3, 5);  // outside writes nothing
+    d.putPixel(700, 3, 5);            // outside writes nothing
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,15 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 
 class FileSystemTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-      fs::create_directories(dir / "SUB.LOC");
-      write("radat.sat", std::string(156, 'x'));
-      write("ISS.LOC", "a\r\nb\r\n\x1Atrailing");
-      write("AO-7.loc", "");
-  }
-  void write(const std::string& name, const std::string& bytes) { dir.write(name, bytes); }
-  testsupport::StationDir dir;
+  protected:
+    void SetUp() override {
+        fs::create_directories(dir / "SUB.LOC");
+        write("radat.sat", std::string(156, 'x'));
+        write("ISS.LOC", "a\r\nb\r\n\x1Atrailing");
+        write("AO-7.loc", "");
+    }
+    void write(const std::string& name, const std::string& bytes) { dir.write(name, bytes); }
+    testsupport::StationDir dir;
 };
 
 TEST_F(FileSystemTest, NamesMatchCaseBlindAndStayInsideTheDirectory) {

@@ -1,6 +1,6 @@
-#include "platform/Numbers.hpp"
-
 #include <gtest/gtest.h>
+
+#include "platform/Numbers.hpp"
 
 namespace {
 
@@ -18,12 +18,11 @@ TEST_P(FormatRealTest, WritesLikeTheRunTime) {
     EXPECT_EQ(platform::formatReal(c.value, c.width, c.decimals), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormatRealTest,
-                         ::testing::Values(FormatCase{435.15, 9, 4, " 435.1500"},
-                                           FormatCase{2.5, 2, 0, " 3"}, FormatCase{-2.5, 2, 0, "-3"},
-                                           FormatCase{12345.678, 3, 1, "12345.7"},
-                                           FormatCase{-0.04, 4, 1, " 0.0"},
-                                           FormatCase{0.125, 0, 2, "0.13"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatRealTest,
+    ::testing::Values(FormatCase{435.15, 9, 4, " 435.1500"}, FormatCase{2.5, 2, 0, " 3"},
+                      FormatCase{-2.5, 2, 0, "-3"}, FormatCase{12345.678, 3, 1, "12345.7"},
+                      FormatCase{-0.04, 4, 1, " 0.0"}, FormatCase{0.125, 0, 2, "0.13"}));
 
 TEST(NumberHelpers, IntFracRoundKeepSigns) {
     EXPECT_EQ(platform::Int(-2.7), -2.0);

@@ -82,21 +82,20 @@ TEST_P(ScriptParseErrors, NameTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptParseErrors,
-    ::testing::Values(BadLine{"# start\n\nfrobnicate 3\n", "3: unknown command 'frobnicate'"},
-                      BadLine{"key F11\n", "1: unknown key 'F11'"},
-                      BadLine{"key F1\nwait soon\n", "2: wait needs milliseconds, a whole number"},
-                      BadLine{"wait -5\n", "1: wait needs milliseconds, a whole number"},
-                      BadLine{"wait 9223372036854775807\n",
-                              "1: wait is limited to 1000000000000 ms"},
-                      BadLine{"until \"x\" 1000000000001\n",
-                              "1: until is limited to 1000000000000 ms"},
-                      BadLine{"until Tiedosto 100\n", "1: until needs \"TEXT\" MS"},
-                      BadLine{"until \"Tiedosto\"\n", "1: until needs milliseconds after the text"},
-                      BadLine{"until \"\" 10\n", "1: until needs a text to look for"},
-                      BadLine{"type\n", "1: type needs a text"},
-                      BadLine{"type 5 €\n", "1: character U+20AC has no CP437 code"},
-                      BadLine{"png\n", "1: png needs a file name"},
-                      BadLine{"quit now\n", "1: quit takes nothing"}));
+    ::testing::Values(
+        BadLine{"# start\n\nfrobnicate 3\n", "3: unknown command 'frobnicate'"},
+        BadLine{"key F11\n", "1: unknown key 'F11'"},
+        BadLine{"key F1\nwait soon\n", "2: wait needs milliseconds, a whole number"},
+        BadLine{"wait -5\n", "1: wait needs milliseconds, a whole number"},
+        BadLine{"wait 9223372036854775807\n", "1: wait is limited to 1000000000000 ms"},
+        BadLine{"until \"x\" 1000000000001\n", "1: until is limited to 1000000000000 ms"},
+        BadLine{"until Tiedosto 100\n", "1: until needs \"TEXT\" MS"},
+        BadLine{"until \"Tiedosto\"\n", "1: until needs milliseconds after the text"},
+        BadLine{"until \"\" 10\n", "1: until needs a text to look for"},
+        BadLine{"type\n", "1: type needs a text"},
+        BadLine{"type 5 €\n", "1: character U+20AC has no CP437 code"},
+        BadLine{"png\n", "1: png needs a file name"},
+        BadLine{"quit now\n", "1: quit takes nothing"}));
 
 TEST(ScriptParse, KeysAndTextsBecomeCp437) {
     std::vector<ScriptLine> lines;

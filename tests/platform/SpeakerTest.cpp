@@ -1,8 +1,7 @@
-#include "platform/Speaker.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/Clock.hpp"
+#include "platform/Speaker.hpp"
 
 namespace {
 

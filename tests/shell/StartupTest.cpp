@@ -1,9 +1,8 @@
-#include "shell/Startup.hpp"
-#include "shell/Tracker.hpp"
-
 #include <gtest/gtest.h>
 
 #include "datafiles/PairRecord.hpp"
+#include "shell/Startup.hpp"
+#include "shell/Tracker.hpp"
 #include "support/StationTest.hpp"
 
 namespace {
@@ -26,7 +25,7 @@ datafiles::TrackerConfig demoConfig() {
 }
 
 class StartupTest : public ShellTest {
-protected:
+  protected:
     // Runs the start-up with the given parameters; returns the exit code.
     int run(std::vector<std::string> words, platform::Adapter adapter = platform::Adapter::Vga) {
         auto& m = machine(adapter);
@@ -68,7 +67,7 @@ TEST_F(StartupTest, ShortConfigurationStopsWithTheIoCodeShowingNothing) {
 TEST_F(StartupTest, InformationScreenBannerAndTestQuestion) {
     writeConfig(demoConfig());
     writeStationFiles();
-    keys("ke");  // go on from the station step, no test
+    keys("ke");               // go on from the station step, no test
     EXPECT_EQ(run({}), 124);  // waits at the tuning reference lines
     EXPECT_EQ(row(1),
               "* * * * * * * * * * * * * * * *  * ORBIKON *   * * * * * * * * * * * * * * * * *");
@@ -79,13 +78,13 @@ TEST_F(StartupTest, InformationScreenBannerAndTestQuestion) {
     EXPECT_EQ(attrAt(32, 2), 0x0F);
     EXPECT_EQ(row(4), "       Antennien ohjaus QQ0AAA/QQ0BBB   Rigin taajuuden PC-ohjaus QQ0CC");
     EXPECT_EQ(row(6), "                      Antennien ohjauskynnys  3 astetta");
-    EXPECT_EQ(row(7),
-              "             Aikaero  2 H * Lpt1 * ohjauspulssi  40 ms * väri= 2");
-    EXPECT_EQ(row(8), "               " " Up/Down-ohjauksessa Rx-alkuviritys 435.150 MHz");
+    EXPECT_EQ(row(7), "             Aikaero  2 H * Lpt1 * ohjauspulssi  40 ms * väri= 2");
+    EXPECT_EQ(row(8),
+              "               "
+              " Up/Down-ohjauksessa Rx-alkuviritys 435.150 MHz");
     EXPECT_EQ(attrAt(16, 8), 0x0F);
     EXPECT_EQ(row(10), "            Antaa Rx-taajuuden ohjauspulsseja vastaavat äänimerkit");
-    EXPECT_EQ(row(11),
-              "     Tämä ohjelma kirjoittaa uuden .NXT-tiedoston satelliitin vaihtuessa");
+    EXPECT_EQ(row(11), "     Tämä ohjelma kirjoittaa uuden .NXT-tiedoston satelliitin vaihtuessa");
     EXPECT_EQ(attrAt(6, 12), 0x0B);
     EXPECT_EQ(row(13), "                 AZ- ja EL-ohjausvalvonta. Ei ohjauslukitusta");
     EXPECT_EQ(attrAt(18, 13), 0x0C);
@@ -93,8 +92,7 @@ TEST_F(StartupTest, InformationScreenBannerAndTestQuestion) {
     EXPECT_EQ(row(18),
               "  Samanaikaisesti kuultavista  satelliiteista on prioriteetti ensin valitulla");
     EXPECT_EQ(row(19), "");
-    EXPECT_EQ(row(22),
-              "       Up/Down ohjaus: ohjauspulssien summa = 0 taajuudella  435.1500 MHz");
+    EXPECT_EQ(row(22), "       Up/Down ohjaus: ohjauspulssien summa = 0 taajuudella  435.1500 MHz");
     EXPECT_EQ(row(23),
               "    PC-ohjaus: ohjauspulssien summa = 0 satelliitin alkuviritystaajuudella");
     EXPECT_EQ(attrAt(8, 22), 0x0E);
@@ -241,17 +239,20 @@ struct SupervisionCase {
 };
 
 const SupervisionCase supervisionCases[] = {
-        SupervisionCase{90, 45, true, true, 9, "AZ- ja EL-ohjausvalvonta. AZ- ja EL-ohjauslukitus, poisto <F8>"},
-        SupervisionCase{90, 45, true, false, 12, "AZ- ja EL-ohjausvalvonta.  AZ-ohjauslukitus, poisto <F8>"},
-        SupervisionCase{90, 45, false, true, 12, "AZ- ja EL-ohjausvalvonta.  EL-ohjauslukitus, poisto <F8>"},
-        SupervisionCase{90, 45, false, false, 18, "AZ- ja EL-ohjausvalvonta. Ei ohjauslukitusta"},
-        SupervisionCase{90, 0, true, false, 16, "AZ-ohjausvalvonta. AZ-ohjauslukitus, poisto <F8>"},
-        SupervisionCase{90, 0, false, true, 24, "AZ-ohjausvalvonta, ei lukitusta"},
-        SupervisionCase{0, 45, false, true, 16, "EL-ohjausvalvonta. EL-ohjauslukitus, poisto <F8>"},
-        SupervisionCase{0, 45, true, false, 24, "EL-ohjausvalvonta, ei lukitusta"},
-        SupervisionCase{0, 0, true, true, 26, "Ei antennien ohjausvalvontaa"},
-        SupervisionCase{-5, 45, false, false, 0, ""},
-        SupervisionCase{90, -1, false, false, 0, ""}};
+    SupervisionCase{90, 45, true, true, 9,
+                    "AZ- ja EL-ohjausvalvonta. AZ- ja EL-ohjauslukitus, poisto <F8>"},
+    SupervisionCase{90, 45, true, false, 12,
+                    "AZ- ja EL-ohjausvalvonta.  AZ-ohjauslukitus, poisto <F8>"},
+    SupervisionCase{90, 45, false, true, 12,
+                    "AZ- ja EL-ohjausvalvonta.  EL-ohjauslukitus, poisto <F8>"},
+    SupervisionCase{90, 45, false, false, 18, "AZ- ja EL-ohjausvalvonta. Ei ohjauslukitusta"},
+    SupervisionCase{90, 0, true, false, 16, "AZ-ohjausvalvonta. AZ-ohjauslukitus, poisto <F8>"},
+    SupervisionCase{90, 0, false, true, 24, "AZ-ohjausvalvonta, ei lukitusta"},
+    SupervisionCase{0, 45, false, true, 16, "EL-ohjausvalvonta. EL-ohjauslukitus, poisto <F8>"},
+    SupervisionCase{0, 45, true, false, 24, "EL-ohjausvalvonta, ei lukitusta"},
+    SupervisionCase{0, 0, true, true, 26, "Ei antennien ohjausvalvontaa"},
+    SupervisionCase{-5, 45, false, false, 0, ""},
+    SupervisionCase{90, -1, false, false, 0, ""}};
 
 class InformationRowTest : public StartupTest,
                            public ::testing::WithParamInterface<SupervisionCase> {};
@@ -297,20 +298,20 @@ TEST_P(ParametersTest, Normalised) {
     EXPECT_EQ(p.pairNumber, c.pair);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, ParametersTest,
-    ::testing::Values(ParamCase{{}, "", "", "", 0}, ParamCase{{"s", "R", "3"}, "s", "r", "3", 3},
-                      ParamCase{{"k", "X"}, "k", "x", "", 0},
-                      ParamCase{{"kkk", "rx", "123"}, "kk", "rx", "12", 12},
-                      ParamCase{{"e", "q", "a1"}, "e", "q", "a1", 0},
-                      ParamCase{{"s", "x", "-2"}, "s", "x", "-2", -2}));
+INSTANTIATE_TEST_SUITE_P(Words, ParametersTest,
+                         ::testing::Values(ParamCase{{}, "", "", "", 0},
+                                           ParamCase{{"s", "R", "3"}, "s", "r", "3", 3},
+                                           ParamCase{{"k", "X"}, "k", "x", "", 0},
+                                           ParamCase{{"kkk", "rx", "123"}, "kk", "rx", "12", 12},
+                                           ParamCase{{"e", "q", "a1"}, "e", "q", "a1", 0},
+                                           ParamCase{{"s", "x", "-2"}, "s", "x", "-2", -2}));
 
 }  // namespace
 
 namespace {
 
 class StartPairTest : public StartupTest {
-protected:
+  protected:
     void writePairs(int records) {
         std::vector<std::uint8_t> bytes;
         for (int n = 0; n < records; ++n) {
@@ -372,7 +373,7 @@ TEST_F(StartPairTest, XEmptiesThePairButKeepsItForF7) {
 TEST_F(StartPairTest, PairsOutsideOneToTwentyFourAreNotRead) {
     writeConfig(demoConfig());
     writeStationFiles();
-    writePairs(3);  // reading record 25 or 0 would stop the program
+    writePairs(3);                             // reading record 25 or 0 would stop the program
     EXPECT_EQ(runPair({"s", "", "25"}), 124);  // the choice by hand
     EXPECT_TRUE(sat1.empty());
     EXPECT_EQ(runPair({"s", "", "0"}), 124);

@@ -24,11 +24,14 @@ std::string asOmmCsv(const std::string& tle) {
     std::istringstream in(tle);
     std::string name, l1, l2;
     std::string csv =
-        "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,ARG_OF_PERICENTER,"
-        "MEAN_ANOMALY,EPHEMERIS_TYPE,CLASSIFICATION_TYPE,NORAD_CAT_ID,ELEMENT_SET_NO,REV_AT_EPOCH,BSTAR,"
+        "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,ARG_OF_"
+        "PERICENTER,"
+        "MEAN_ANOMALY,EPHEMERIS_TYPE,CLASSIFICATION_TYPE,NORAD_CAT_ID,ELEMENT_SET_NO,REV_AT_EPOCH,"
+        "BSTAR,"
         "MEAN_MOTION_DOT,MEAN_MOTION_DDOT\n";
     auto field = [](const std::string& l, int first, int last) {
-        std::string f = l.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+        std::string f = l.substr(static_cast<std::size_t>(first - 1),
+                                 static_cast<std::size_t>(last - first + 1));
         f.erase(0, f.find_first_not_of(' '));
         return f;
     };
@@ -42,14 +45,16 @@ std::string asOmmCsv(const std::string& tle) {
         int month = 0, day = doy;
         while (day > lengths[month]) day -= lengths[month++];
         char epoch[64];
-        std::snprintf(epoch, sizeof epoch, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%06lld", year, month + 1, day,
-                      micros / 3600000000LL, micros / 60000000LL % 60, micros / 1000000LL % 60, micros % 1000000LL);
+        std::snprintf(epoch, sizeof epoch, "%04d-%02d-%02dT%02lld:%02lld:%02lld.%06lld", year,
+                      month + 1, day, micros / 3600000000LL, micros / 60000000LL % 60,
+                      micros / 1000000LL % 60, micros % 1000000LL);
         std::string ndot = field(l1, 34, 43);
         ndot.insert(ndot[0] == '-' ? 1 : 0, "0");
         std::string quotedName = "\"" + name.substr(0, name.find_last_not_of(" \r") + 1) + "\"";
-        csv += quotedName + ",X," + epoch + "," + field(l2, 53, 63) + ",0." + field(l2, 27, 33) + "," +
-               field(l2, 9, 16) + "," + field(l2, 18, 25) + "," + field(l2, 35, 42) + "," + field(l2, 44, 51) +
-               ",0,U," + std::to_string(tool::parseCatalogueNumber(field(l1, 3, 7))) + ",999," +
+        csv += quotedName + ",X," + epoch + "," + field(l2, 53, 63) + ",0." + field(l2, 27, 33) +
+               "," + field(l2, 9, 16) + "," + field(l2, 18, 25) + "," + field(l2, 35, 42) + "," +
+               field(l2, 44, 51) + ",0,U," +
+               std::to_string(tool::parseCatalogueNumber(field(l1, 3, 7))) + ",999," +
                field(l2, 64, 68) + ",0.0001," + ndot + ",0\n";
     }
     return csv;
@@ -62,7 +67,8 @@ TEST(ElementImport, TleAndOmmCsvGiveIdenticalRecords) {
     ASSERT_EQ(fromTle.size(), 116u);
     ASSERT_EQ(fromCsv.size(), 116u);
     for (std::size_t i = 0; i < fromTle.size(); ++i) {
-        EXPECT_EQ(tool::toElementRecord(fromTle[i]).encode(), tool::toElementRecord(fromCsv[i]).encode())
+        EXPECT_EQ(tool::toElementRecord(fromTle[i]).encode(),
+                  tool::toElementRecord(fromCsv[i]).encode())
             << fromTle[i].name;
         EXPECT_EQ(fromTle[i].catalogueNumber, fromCsv[i].catalogueNumber);
     }
@@ -100,14 +106,17 @@ TEST(ElementImport, CatalogueNumbers) {
 }
 
 const std::string ao7Name = "AO-7";
-const std::string ao7Line1 = "1 07530U 74089B   18020.92882759 -.00000031  00000-0  83259-4 0  9990";
-const std::string ao7Line2 = "2 07530 101.6660 350.5859 0011799 260.7489 115.8236 12.53630761975916";
+const std::string ao7Line1 =
+    "1 07530U 74089B   18020.92882759 -.00000031  00000-0  83259-4 0  9990";
+const std::string ao7Line2 =
+    "2 07530 101.6660 350.5859 0011799 260.7489 115.8236 12.53630761975916";
 
 // Replaces column `col` (1-based) of a line and fixes its checksum.
 std::string withColumn(std::string line, std::size_t col, char c) {
     line[col - 1] = c;
     int sum = 0;
-    for (std::size_t i = 0; i < 68; ++i) sum += (line[i] >= '0' && line[i] <= '9') ? line[i] - '0' : line[i] == '-';
+    for (std::size_t i = 0; i < 68; ++i)
+        sum += (line[i] >= '0' && line[i] <= '9') ? line[i] - '0' : line[i] == '-';
     line[68] = static_cast<char>('0' + sum % 10);
     return line;
 }
@@ -137,22 +146,28 @@ const std::string good = ao7Name + "\n" + ao7Line1 + "\n" + ao7Line2 + "\n";
 INSTANTIATE_TEST_SUITE_P(
     Lines, DamagedTle,
     ::testing::Values(
-        Damage{"bad checksum", good + "SO-50\n" + ao7Line1 + "\n" + ao7Line2.substr(0, 68) + "7\n", "sats.tle:6:",
-               "checksum"},
-        Damage{"short line", good + "SO-50\n" + ao7Line1.substr(0, 60) + "\n" + ao7Line2 + "\n", "sats.tle:5:",
-               "too short"},
-        Damage{"letter in inclination", ao7Name + "\n" + ao7Line1 + "\n" + withColumn(ao7Line2, 12, 'x') + "\n",
+        Damage{"bad checksum", good + "SO-50\n" + ao7Line1 + "\n" + ao7Line2.substr(0, 68) + "7\n",
+               "sats.tle:6:", "checksum"},
+        Damage{"short line", good + "SO-50\n" + ao7Line1.substr(0, 60) + "\n" + ao7Line2 + "\n",
+               "sats.tle:5:", "too short"},
+        Damage{"letter in inclination",
+               ao7Name + "\n" + ao7Line1 + "\n" + withColumn(ao7Line2, 12, 'x') + "\n",
                "sats.tle:3:", "inclination"},
-        Damage{"letter in epoch", ao7Name + "\n" + withColumn(ao7Line1, 25, 'O') + "\n" + ao7Line2 + "\n",
+        Damage{"letter in epoch",
+               ao7Name + "\n" + withColumn(ao7Line1, 25, 'O') + "\n" + ao7Line2 + "\n",
                "sats.tle:2:", "epoch"},
-        Damage{"letter in eccentricity", ao7Name + "\n" + ao7Line1 + "\n" + withColumn(ao7Line2, 30, 'l') + "\n",
+        Damage{"letter in eccentricity",
+               ao7Name + "\n" + ao7Line1 + "\n" + withColumn(ao7Line2, 30, 'l') + "\n",
                "sats.tle:3:", "eccentricity"},
-        Damage{"letter in drag term", ao7Name + "\n" + withColumn(ao7Line1, 56, 'e') + "\n" + ao7Line2 + "\n",
+        Damage{"letter in drag term",
+               ao7Name + "\n" + withColumn(ao7Line1, 56, 'e') + "\n" + ao7Line2 + "\n",
                "sats.tle:2:", "drag"},
         Damage{"line 2 missing", good + "SO-50\n" + ao7Line1 + "\n", "sats.tle:4:", "missing"},
         Damage{"name line missing", ao7Line1 + "\n" + ao7Line2 + "\n", "sats.tle:1:", "name"},
-        Damage{"lines swapped", ao7Name + "\n" + ao7Line2 + "\n" + ao7Line1 + "\n", "sats.tle:2:", "line 1"},
-        Damage{"catalogue numbers differ", ao7Name + "\n" + ao7Line1 + "\n" + withColumn(ao7Line2, 7, '1') + "\n",
+        Damage{"lines swapped", ao7Name + "\n" + ao7Line2 + "\n" + ao7Line1 + "\n",
+               "sats.tle:2:", "line 1"},
+        Damage{"catalogue numbers differ",
+               ao7Name + "\n" + ao7Line1 + "\n" + withColumn(ao7Line2, 7, '1') + "\n",
                "sats.tle:3:", "catalogue"}),
     [](const ::testing::TestParamInfo<Damage>& i) {
         std::string n = i.param.what;
@@ -163,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ElementImport, DamagedCsvRowNamesItsLine) {
     std::string csv = asOmmCsv(good);
-    csv += "\"SO-50\",X,2018-02-30T00:00:00.000000,14.7,0.001,64.5,1,2,3,0,U,27607,999,100,0.0001,0.0000001,0\n";
+    csv +=
+        "\"SO-50\",X,2018-02-30T00:00:00.000000,14.7,0.001,64.5,1,2,3,0,U,27607,999,100,0.0001,0."
+        "0000001,0\n";
     try {
         tool::parseOmmCsv(csv, "sats.csv");
         FAIL();
@@ -186,26 +203,33 @@ TEST_P(PublishedOmmCsv, GivesTheRecordOfTheTle) {
     auto fromCsv = tool::parseElementSets(GetParam().text, "sets.csv");
     auto fromTle = tool::parseTle(good, "sets.tle");
     ASSERT_EQ(fromCsv.size(), 1u);
-    EXPECT_EQ(tool::toElementRecord(fromCsv[0]).encode(), tool::toElementRecord(fromTle[0]).encode());
+    EXPECT_EQ(tool::toElementRecord(fromCsv[0]).encode(),
+              tool::toElementRecord(fromTle[0]).encode());
     EXPECT_EQ(fromCsv[0].catalogueNumber, 7530);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Services, PublishedOmmCsv,
     ::testing::Values(
-        PublishedCsv{"exponents",
-                     "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,"
-                     "ARG_OF_PERICENTER,MEAN_ANOMALY,EPHEMERIS_TYPE,CLASSIFICATION_TYPE,NORAD_CAT_ID,ELEMENT_SET_NO,"
-                     "REV_AT_EPOCH,BSTAR,MEAN_MOTION_DOT,MEAN_MOTION_DDOT\r\n"
-                     "AO-7,1974-089B,2018-01-20T22:17:30.703776,12.53630761,.0011799,101.6660,350.5859,260.7489,"
-                     "115.8236,0,U,7530,999,97591,.83259E-4,-.31E-6,0\r\n"},
-        PublishedCsv{"quoted_with_leading_columns",
-                     "CCSDS_OMM_VERS,COMMENT,OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,"
-                     "RA_OF_ASC_NODE,ARG_OF_PERICENTER,MEAN_ANOMALY,NORAD_CAT_ID,REV_AT_EPOCH,BSTAR,"
-                     "MEAN_MOTION_DOT,MEAN_MOTION_DDOT\n"
-                     "\"2.0\",\"GENERATED\",\"AO-7\",\"1974-089B\",\"2018-01-20T22:17:30.703776\",\"12.53630761\","
-                     "\"0.00117990\",\"101.6660\",\"350.5859\",\"260.7489\",\"115.8236\",\"7530\",\"97591\","
-                     "\"0.00008325900000\",\"-0.00000031\",\"0.0000000000000\"\n"}),
+        PublishedCsv{
+            "exponents",
+            "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,"
+            "ARG_OF_PERICENTER,MEAN_ANOMALY,EPHEMERIS_TYPE,CLASSIFICATION_TYPE,NORAD_CAT_ID,"
+            "ELEMENT_SET_NO,"
+            "REV_AT_EPOCH,BSTAR,MEAN_MOTION_DOT,MEAN_MOTION_DDOT\r\n"
+            "AO-7,1974-089B,2018-01-20T22:17:30.703776,12.53630761,.0011799,101.6660,350.5859,260."
+            "7489,"
+            "115.8236,0,U,7530,999,97591,.83259E-4,-.31E-6,0\r\n"},
+        PublishedCsv{
+            "quoted_with_leading_columns",
+            "CCSDS_OMM_VERS,COMMENT,OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,"
+            "INCLINATION,"
+            "RA_OF_ASC_NODE,ARG_OF_PERICENTER,MEAN_ANOMALY,NORAD_CAT_ID,REV_AT_EPOCH,BSTAR,"
+            "MEAN_MOTION_DOT,MEAN_MOTION_DDOT\n"
+            "\"2.0\",\"GENERATED\",\"AO-7\",\"1974-089B\",\"2018-01-20T22:17:30.703776\",\"12."
+            "53630761\","
+            "\"0.00117990\",\"101.6660\",\"350.5859\",\"260.7489\",\"115.8236\",\"7530\",\"97591\","
+            "\"0.00008325900000\",\"-0.00000031\",\"0.0000000000000\"\n"}),
     [](const ::testing::TestParamInfo<PublishedCsv>& i) { return std::string(i.param.what); });
 
 TEST(ElementImport, CsvExponentMustBeWhole) {
@@ -236,13 +260,17 @@ TEST(ElementImport, SelectionByNumbersAbove99999) {
 class ElementsCommand : public ScratchDir {};
 
 TEST_F(ElementsCommand, WritesExactly49Records) {
-    ASSERT_EQ(run({"elements", "--select", "ISS", "--select", "AO-7", "--dir", dir.string(), tleFile}), 0) << err.str();
+    ASSERT_EQ(
+        run({"elements", "--select", "ISS", "--select", "AO-7", "--dir", dir.string(), tleFile}), 0)
+        << err.str();
     std::string bytes = readText(dir / "RADAT.SAT");
     ASSERT_EQ(bytes.size(), 49 * datafiles::ElementRecord::size);
-    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size());
     EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "AO-7");
     EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 1)->name.view(), "ISS");
-    for (std::size_t i = 2; i < 49; ++i) EXPECT_TRUE(datafiles::recordAt<datafiles::ElementRecord>(b, i)->name.empty());
+    for (std::size_t i = 2; i < 49; ++i)
+        EXPECT_TRUE(datafiles::recordAt<datafiles::ElementRecord>(b, i)->name.empty());
 }
 
 TEST_F(ElementsCommand, MoreThan49SetsWithoutSelectionLeavesTheOldFile) {
@@ -255,18 +283,23 @@ TEST_F(ElementsCommand, MoreThan49SetsWithoutSelectionLeavesTheOldFile) {
     EXPECT_EQ(run({"elements", "--dir", dir.string(), (dir / "bad.tle").string()}), 1);
     EXPECT_THAT(err.str(), HasSubstr("bad.tle:3:"));
     EXPECT_EQ(readText(dir / "RADAT.SAT"), "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary left
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              2);  // no temporary left
 }
 
 TEST_F(ElementsCommand, LongNamesAreCutTo15WithAWarningAbove13) {
-    writeText(dir / "long.tle", "CUBEBUG-1 (CAPITAN BETO)\n" + ao7Line1 + "\n" + ao7Line2 + "\nAO-7 ABCDEFGHI\n" +
-                                    ao7Line1 + "\n" + ao7Line2 + "\n");
-    ASSERT_EQ(run({"elements", "-o", (dir / "R.SAT").string(), (dir / "long.tle").string()}), 0) << err.str();
-    EXPECT_THAT(err.str(), HasSubstr("long.tle:1: warning: name 'CUBEBUG-1 (CAPITAN BETO)' cut to 15"));
-    EXPECT_THAT(err.str(), HasSubstr("long.tle:4: warning: name 'AO-7 ABCDEFGHI' is longer than the 13"));
+    writeText(dir / "long.tle", "CUBEBUG-1 (CAPITAN BETO)\n" + ao7Line1 + "\n" + ao7Line2 +
+                                    "\nAO-7 ABCDEFGHI\n" + ao7Line1 + "\n" + ao7Line2 + "\n");
+    ASSERT_EQ(run({"elements", "-o", (dir / "R.SAT").string(), (dir / "long.tle").string()}), 0)
+        << err.str();
+    EXPECT_THAT(err.str(),
+                HasSubstr("long.tle:1: warning: name 'CUBEBUG-1 (CAPITAN BETO)' cut to 15"));
+    EXPECT_THAT(err.str(),
+                HasSubstr("long.tle:4: warning: name 'AO-7 ABCDEFGHI' is longer than the 13"));
     EXPECT_THAT(err.str(), HasSubstr("finds it as 'AO-7 ABCDEFGH'"));
     std::string bytes = readText(dir / "R.SAT");
-    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size());
     EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "CUBEBUG-1 (CAPI");
 }
 
@@ -282,16 +315,22 @@ std::string withChecksum(std::string line) {
 TEST_F(ElementsCommand, NamesTheLineOfANameStoredWithQuestionMarksAndOfAnOrbitThroughTheEarth) {
     std::string fast = ao7Line2;
     fast.replace(52, 11, "18.00000000");
-    writeText(dir / "odd.tle", "SAT \xF0\x9F\x9B\xB0 ONE\n" + ao7Line1 + "\n" + ao7Line2 + "\nBAD \xC3\x28 UTF\n" +
-                                   ao7Line1 + "\n" + ao7Line2 + "\nWHAT?\n" + ao7Line1 + "\n" + ao7Line2 +
-                                   "\nFAST ONE\n" + ao7Line1 + "\n" + withChecksum(fast) + "\n");
-    ASSERT_EQ(run({"elements", "-o", (dir / "R.SAT").string(), (dir / "odd.tle").string()}), 0) << err.str();
-    EXPECT_THAT(err.str(), HasSubstr("odd.tle:1: warning: name 'SAT ? ONE': characters the PC character set lacks"));
+    writeText(dir / "odd.tle", "SAT \xF0\x9F\x9B\xB0 ONE\n" + ao7Line1 + "\n" + ao7Line2 +
+                                   "\nBAD \xC3\x28 UTF\n" + ao7Line1 + "\n" + ao7Line2 +
+                                   "\nWHAT?\n" + ao7Line1 + "\n" + ao7Line2 + "\nFAST ONE\n" +
+                                   ao7Line1 + "\n" + withChecksum(fast) + "\n");
+    ASSERT_EQ(run({"elements", "-o", (dir / "R.SAT").string(), (dir / "odd.tle").string()}), 0)
+        << err.str();
+    EXPECT_THAT(
+        err.str(),
+        HasSubstr("odd.tle:1: warning: name 'SAT ? ONE': characters the PC character set lacks"));
     EXPECT_THAT(err.str(), HasSubstr("odd.tle:4: warning: name 'BAD ?( UTF': characters"));
     EXPECT_THAT(err.str(), Not(HasSubstr("odd.tle:7:")));  // a question mark of its own
-    EXPECT_THAT(err.str(), HasSubstr("odd.tle:10: warning: 'FAST ONE' has its perigee inside the Earth"));
+    EXPECT_THAT(err.str(),
+                HasSubstr("odd.tle:10: warning: 'FAST ONE' has its perigee inside the Earth"));
     std::string bytes = readText(dir / "R.SAT");
-    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size());
     EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "SAT ? ONE");
     EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 1)->name.view(), "BAD ?( UTF");
 }
@@ -302,11 +341,18 @@ TEST(ElementImport, StrictUtf8ToCp437) {
         const char* cp437;
         bool lossy;
     };
-    for (const Case& c : {Case{"K\xC3\xA4yt\xC3\xA4", "K\x84yt\x84", false}, Case{"A\x01" "B", "A\x01" "B", false},
-                          Case{"\x80" "A", "?A", true}, Case{"\xE0\x80\x80", "???", true},
-                          Case{"\xED\xA0\x80", "???", true}, Case{"\xF4\x90\x80\x80", "????", true},
-                          Case{"\xE2\x82", "??", true}, Case{"\xE2\x82\xAC", "?", true},
-                          Case{"\xE2\x96\x91", "\xB0", false}}) {
+    for (const Case& c : {Case{"K\xC3\xA4yt\xC3\xA4", "K\x84yt\x84", false},
+                          Case{"A\x01"
+                               "B",
+                               "A\x01"
+                               "B",
+                               false},
+                          Case{"\x80"
+                               "A",
+                               "?A", true},
+                          Case{"\xE0\x80\x80", "???", true}, Case{"\xED\xA0\x80", "???", true},
+                          Case{"\xF4\x90\x80\x80", "????", true}, Case{"\xE2\x82", "??", true},
+                          Case{"\xE2\x82\xAC", "?", true}, Case{"\xE2\x96\x91", "\xB0", false}}) {
         bool lossy = false;
         EXPECT_EQ(tool::cp437Name(c.utf8, &lossy), c.cp437) << c.utf8;
         EXPECT_EQ(lossy, c.lossy) << c.utf8;
@@ -318,9 +364,9 @@ TEST_F(ElementsCommand, DumpListsEveryRecordWithAllValues) {
     ASSERT_EQ(run({"dump", (dir / "RADAT.SAT").string()}), 0) << err.str();
     std::string text = out.str();
     EXPECT_THAT(text, HasSubstr("record 48 (empty slot)"));
-    for (const char* v : {"\"MOLNIYA 1-53\"", "epochDay      19.33649993", "eccentricity  0.7349782",
-                          "meanMotion    2.00563378", "decayRate     4.05e-06", "epochOrbit    26295.0",
-                          "semiMajorAxis 0.0"})
+    for (const char* v : {"\"MOLNIYA 1-53\"", "epochDay      19.33649993",
+                          "eccentricity  0.7349782", "meanMotion    2.00563378",
+                          "decayRate     4.05e-06", "epochOrbit    26295.0", "semiMajorAxis 0.0"})
         EXPECT_THAT(text, HasSubstr(v));
 }
 
@@ -341,9 +387,15 @@ TEST(ElementImport, MutatedTextIsRefusedCleanly) {
         for (int e = 0; e < edits; ++e) {
             std::size_t at = rng() % text.size();
             switch (rng() % 3) {
-                case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
-                case 1: text.erase(at, 1 + rng() % 5); break;
-                default: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                case 0:
+                    text[at] = alphabet[rng() % alphabet.size()];
+                    break;
+                case 1:
+                    text.erase(at, 1 + rng() % 5);
+                    break;
+                default:
+                    text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                    break;
             }
             if (text.empty()) text = "x";
         }

@@ -189,9 +189,9 @@ TEST_F(PassesCommandTest, ReadsOnlyTheRecordsTheTrackerReads) {
     EXPECT_EQ(passes({"--station", "60.17,24.94,0"}), 1);
     EXPECT_THAT(err.str(), HasSubstr("no satellite ISS"));
     // An endless file is read no further than those records.
-    std::vector<std::string> args = {"--elements", "/dev/zero", "--satellite", "ISS",
-                                     "--station", "60.17,24.94,0", "--start", "2018-01-21 00:00:00",
-                                     "--days", "1"};
+    std::vector<std::string> args = {
+        "--elements",    "/dev/zero", "--satellite",         "ISS",    "--station",
+        "60.17,24.94,0", "--start",   "2018-01-21 00:00:00", "--days", "1"};
     EXPECT_EQ(tool::runPassesCommand(args, out, err), 1);
     EXPECT_THAT(err.str(), HasSubstr("no satellite ISS"));
 }

@@ -21,7 +21,8 @@ struct FileCommand {
     std::vector<const char*> files;
 };
 
-class DescriptionRoundTrip : public ScratchDir, public ::testing::WithParamInterface<FileCommand> {};
+class DescriptionRoundTrip : public ScratchDir,
+                             public ::testing::WithParamInterface<FileCommand> {};
 
 // description -> binary -> dump -> description -> the same bytes.
 TEST_P(DescriptionRoundTrip, DumpReadsBackIntoTheSameBytes) {
@@ -37,7 +38,8 @@ TEST_P(DescriptionRoundTrip, DumpReadsBackIntoTheSameBytes) {
         dumped += out.str() + "\n";
     }
     writeText(dir / "dumped.toml", dumped);
-    ASSERT_EQ(run({p.command, "--dir", second.string(), (dir / "dumped.toml").string()}), 0) << err.str() << dumped;
+    ASSERT_EQ(run({p.command, "--dir", second.string(), (dir / "dumped.toml").string()}), 0)
+        << err.str() << dumped;
     for (const char* f : p.files) {
         std::string a = readText(first / f);
         EXPECT_FALSE(a.empty());
@@ -45,14 +47,14 @@ TEST_P(DescriptionRoundTrip, DumpReadsBackIntoTheSameBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DescriptionRoundTrip,
-                         ::testing::Values(FileCommand{"config", {"TRCFG.DTA"}},
-                                           FileCommand{"stations", {"ZOZ.DTA"}},
-                                           FileCommand{"pairs", {"SATSEL.DTA"}},
-                                           FileCommand{"frequencies", {"FREQSAT.DTA"}},
-                                           FileCommand{"modes", {"MODESAT.DTA"}},
-                                           FileCommand{"calibration", {"ANTACTRL.DTA", "ANTECTRL.DTA"}}),
-                         [](const ::testing::TestParamInfo<FileCommand>& i) { return std::string(i.param.command); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, DescriptionRoundTrip,
+    ::testing::Values(FileCommand{"config", {"TRCFG.DTA"}}, FileCommand{"stations", {"ZOZ.DTA"}},
+                      FileCommand{"pairs", {"SATSEL.DTA"}},
+                      FileCommand{"frequencies", {"FREQSAT.DTA"}},
+                      FileCommand{"modes", {"MODESAT.DTA"}},
+                      FileCommand{"calibration", {"ANTACTRL.DTA", "ANTECTRL.DTA"}}),
+    [](const ::testing::TestParamInfo<FileCommand>& i) { return std::string(i.param.command); });
 
 TEST(StationDescription, DemoDescriptionGivesTheRecords) {
     auto d = tool::readStationDescription(readText(demoStation), "station.toml");
@@ -118,37 +120,48 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedDescription,
     ::testing::Values(
         BadDescription{"syntax", "[config]\nmapColour = = 2\n", "s.toml:2:", ""},
-        BadDescription{"misspelt key", "[config]\nmapColor = 2\n", "s.toml:2:", "unknown key 'mapColor'"},
-        BadDescription{"unknown table", "\n[stations]\nname = \"x\"\n", "s.toml:2:", "unknown table"},
-        BadDescription{"colour out of range", "[config]\n\nmapColour = 16\n", "s.toml:3:", "outside 0..15"},
-        BadDescription{"text for a number", "[config]\nantennaThreshold = \"3\"\n", "s.toml:2:", "must be a number"},
-        BadDescription{"latitude out of range", "[[station]]\nname = \"North\"\nlatitude = 91\nlongitude = 0\n",
+        BadDescription{"misspelt key", "[config]\nmapColor = 2\n",
+                       "s.toml:2:", "unknown key 'mapColor'"},
+        BadDescription{"unknown table", "\n[stations]\nname = \"x\"\n",
+                       "s.toml:2:", "unknown table"},
+        BadDescription{"colour out of range", "[config]\n\nmapColour = 16\n",
+                       "s.toml:3:", "outside 0..15"},
+        BadDescription{"text for a number", "[config]\nantennaThreshold = \"3\"\n",
+                       "s.toml:2:", "must be a number"},
+        BadDescription{"latitude out of range",
+                       "[[station]]\nname = \"North\"\nlatitude = 91\nlongitude = 0\n",
                        "s.toml:3:", "latitude"},
-        BadDescription{"station without position", "[[station]]\nname = \"Nowhere\"\n", "s.toml:1:",
-                       "'latitude' missing"},
-        BadDescription{"bad locator", "[[station]]\nname = \"X1\"\nlocator = \"ZZ99\"\n", "s.toml:3:", "Maidenhead"},
+        BadDescription{"station without position", "[[station]]\nname = \"Nowhere\"\n",
+                       "s.toml:1:", "'latitude' missing"},
+        BadDescription{"bad locator", "[[station]]\nname = \"X1\"\nlocator = \"ZZ99\"\n",
+                       "s.toml:3:", "Maidenhead"},
         BadDescription{"seven stations",
-                       "[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n"
+                       "[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n[["
+                       "station]]\nname=\"\"\n"
                        "[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n[[station]]\nname=\"\"\n",
                        "s.toml:13:", "more than 6"},
-        BadDescription{"pair given twice",
-                       "[[pair]]\npairNo = 3\npairName1 = \"A1\"\n[[pair]]\npairNo = 3\npairName1 = \"B1\"\n",
-                       "s.toml:5:", "given twice"},
-        BadDescription{"pair name too long", "[[pair]]\npairName1 = \"ABCDEFGHIJKLMN\"\n", "s.toml:2:",
-                       "longer than 13"},
-        BadDescription{"character outside CP437", "[[frequency]]\nsatName = \"AO-7 \u20ac\"\n", "s.toml:2:",
-                       "character set"},
-        BadDescription{"unknown mode kind", "[modes]\n[[modes.schedule]]\nsatellite = \"AO-7\"\nkind = \"day\"\n",
+        BadDescription{
+            "pair given twice",
+            "[[pair]]\npairNo = 3\npairName1 = \"A1\"\n[[pair]]\npairNo = 3\npairName1 = \"B1\"\n",
+            "s.toml:5:", "given twice"},
+        BadDescription{"pair name too long", "[[pair]]\npairName1 = \"ABCDEFGHIJKLMN\"\n",
+                       "s.toml:2:", "longer than 13"},
+        BadDescription{"character outside CP437", "[[frequency]]\nsatName = \"AO-7 \u20ac\"\n",
+                       "s.toml:2:", "character set"},
+        BadDescription{"unknown mode kind",
+                       "[modes]\n[[modes.schedule]]\nsatellite = \"AO-7\"\nkind = \"day\"\n",
                        "s.toml:4:", "\"phase\" or \"time\""},
         BadDescription{"phase out of range",
                        "[modes]\n[[modes.schedule]]\nsatellite = \"AO-7\"\nkind = \"phase\"\n"
                        "phases = [\n { mode = \"B\", start = 0, end = 256 },\n]\n",
                        "s.toml:6:", "outside 0..255"},
         BadDescription{"zero counts per degree",
-                       "[azCalibration]\nazCountLow = 10\nazCountHigh = 250\nazCountsPerDeg = 0\nazRefDeg = 0\n",
+                       "[azCalibration]\nazCountLow = 10\nazCountHigh = 250\nazCountsPerDeg = "
+                       "0\nazRefDeg = 0\n",
                        "s.toml:4:", "must not be 0"},
         BadDescription{"elevation counts per degree zero",
-                       "[elCalibration]\nelCountZero = 20\nelCountsPerDeg = 0.0\n", "s.toml:3:", "must not be 0"}),
+                       "[elCalibration]\nelCountZero = 20\nelCountsPerDeg = 0.0\n",
+                       "s.toml:3:", "must not be 0"}),
     [](const ::testing::TestParamInfo<BadDescription>& i) {
         std::string n = i.param.what;
         for (char& c : n)
@@ -162,7 +175,8 @@ TEST_F(DescriptionCommand, FailureLeavesTheGoodFile) {
     ASSERT_EQ(run({"stations", "--dir", dir.string(), demoStation}), 0) << err.str();
     std::string good = readText(dir / "ZOZ.DTA");
     EXPECT_EQ(good.size(), 6 * datafiles::StationRecord::size);
-    writeText(dir / "bad.toml", "[[station]]\nname = \"Helsinki\"\nlatitude = 60.17\nlongitude = 240\n");
+    writeText(dir / "bad.toml",
+              "[[station]]\nname = \"Helsinki\"\nlatitude = 60.17\nlongitude = 240\n");
     EXPECT_EQ(run({"stations", "--dir", dir.string(), (dir / "bad.toml").string()}), 1);
     EXPECT_THAT(err.str(), HasSubstr("bad.toml:4:"));
     EXPECT_EQ(readText(dir / "ZOZ.DTA"), good);
@@ -179,7 +193,8 @@ TEST_F(DescriptionCommand, CalibrationChangesNeitherFileWhenOneCannotBeWritten) 
     EXPECT_EQ(run({"calibration", "--dir", dir.string(), demoStation}), 1);
     EXPECT_THAT(err.str(), HasSubstr("ANTECTRL.DTA: cannot write"));
     EXPECT_EQ(readText(dir / "ANTACTRL.DTA"), "old azimuth");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary left
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              2);  // no temporary left
 }
 
 TEST_F(DescriptionCommand, FileSizesTheTrackerReads) {
@@ -203,7 +218,7 @@ using namespace tooltest;
 // 1..255 possible, written as a TOML string: control bytes, quote and backslash
 // as escapes of themselves, the rest as the character the byte shows.
 class RandomDescription {
-public:
+  public:
     explicit RandomDescription(unsigned seed) : rng(seed) {}
 
     std::string text(std::size_t minLength, std::size_t maxLength) {
@@ -225,30 +240,39 @@ public:
     std::string real(double lo, double hi) {
         long steps = static_cast<long>((hi - lo) * 1000);
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.3f", lo + static_cast<double>(static_cast<long>(rng() % static_cast<unsigned>(steps + 1))) / 1000);
+        std::snprintf(
+            buf, sizeof buf, "%.3f",
+            lo + static_cast<double>(static_cast<long>(rng() % static_cast<unsigned>(steps + 1))) /
+                     1000);
         return buf;
     }
-    long whole(long lo, long hi) { return lo + static_cast<long>(rng() % static_cast<unsigned>(hi - lo + 1)); }
+    long whole(long lo, long hi) {
+        return lo + static_cast<long>(rng() % static_cast<unsigned>(hi - lo + 1));
+    }
     bool coin() { return rng() % 2 == 0; }
 
     std::string description() {
         std::string d = "[config]\n";
-        d += "mapColour = " + std::to_string(whole(0, 15)) + "\nlptNumber = " + std::to_string(whole(1, 2)) +
-             "\npulseLengthMs = " + std::to_string(whole(0, 10000)) + "\npulsePauseMs = " +
-             std::to_string(whole(0, 10000)) + "\nclockOffsetHours = " + std::to_string(whole(-23, 23)) +
+        d += "mapColour = " + std::to_string(whole(0, 15)) +
+             "\nlptNumber = " + std::to_string(whole(1, 2)) +
+             "\npulseLengthMs = " + std::to_string(whole(0, 10000)) +
+             "\npulsePauseMs = " + std::to_string(whole(0, 10000)) +
+             "\nclockOffsetHours = " + std::to_string(whole(-23, 23)) +
              "\nantennaThreshold = " + real(0, 360) + "\ntuningStepKHz = " + real(0, 1000) +
              "\npulseBeep = " + (coin() ? "true" : "false") + "\nazTurnSeconds = " + real(0, 3600) +
              "\nelTurnSeconds = " + real(0, 3600) + "\nazLock = " + (coin() ? "true" : "false") +
              "\nelLock = " + (coin() ? "true" : "false") + "\n";
         for (long i = 0, n = whole(1, 6); i < n; ++i)
-            d += "\n[[station]]\nname = " + text(i == 0 ? 2 : 0, 15) + "\nlatitude = " + real(-90, 90) +
-                 "\nlongitude = " + real(-180, 180) + "\nheight = " + real(-500, 9000) + "\n";
+            d += "\n[[station]]\nname = " + text(i == 0 ? 2 : 0, 15) +
+                 "\nlatitude = " + real(-90, 90) + "\nlongitude = " + real(-180, 180) +
+                 "\nheight = " + real(-500, 9000) + "\n";
         for (long i = 0, n = whole(1, 25); i < n; ++i)
             d += "\n[[pair]]\npairName1 = " + text(1, 13) + "\npairName2 = " + text(0, 13) + "\n";
         for (long i = 0, n = whole(1, 21); i < n; ++i)
-            d += "\n[[frequency]]\nsatName = " + text(0, 13) + "\nfsk = " + (coin() ? "true" : "false") +
-                 "\nuplinkMHz = " + real(0, 3000) + "\ndownlinkMHz = " + real(0, 3000) + "\nrxStartMHz = " +
-                 real(0, 3000) + "\noffsetKHz = " + real(-1000, 1000) + "\n";
+            d += "\n[[frequency]]\nsatName = " + text(0, 13) +
+                 "\nfsk = " + (coin() ? "true" : "false") + "\nuplinkMHz = " + real(0, 3000) +
+                 "\ndownlinkMHz = " + real(0, 3000) + "\nrxStartMHz = " + real(0, 3000) +
+                 "\noffsetKHz = " + real(-1000, 1000) + "\n";
         d += "\n[modes]\nautoStation = " + std::string(coin() ? "true" : "false") + "\n";
         for (long i = 0, n = whole(1, 7); i < n; ++i) {
             d += "\n[[modes.schedule]]\nsatellite = " + text(1, 13) + "\n";
@@ -260,21 +284,24 @@ public:
             } else {
                 d += "kind = \"time\"\nperiods = [\n";
                 for (long k = 0, m = whole(0, 30); k < m; ++k)
-                    d += "  { start = " + real(1, 367) + ", end = " + real(1, 367) + ", mode = " + text(0, 1) +
-                         ", textA = " + text(0, 4) + ", textB = " + text(0, 4) + " },\n";
+                    d += "  { start = " + real(1, 367) + ", end = " + real(1, 367) +
+                         ", mode = " + text(0, 1) + ", textA = " + text(0, 4) +
+                         ", textB = " + text(0, 4) + " },\n";
             }
             d += "]\n";
         }
         const long low = whole(0, 100);
-        d += "\n[azCalibration]\nazCountLow = " + std::to_string(low) + "\nazCountHigh = " +
-             std::to_string(low + 100 + whole(0, 55)) + "\nazCountsPerDeg = " + real(0.5, 2) +
-             "\nazRefDeg = " + real(-360, 360) + "\nazEndMargin = " + real(0, 24) + "\n";
-        d += "\n[elCalibration]\nelControlMinDeg = " + real(-10, 90) + "\nelMaxDeg = " + real(0, 180) +
-             "\nelCountZero = " + real(0, 255) + "\nelCountsPerDeg = " + real(-3, -0.5) + "\n";
+        d += "\n[azCalibration]\nazCountLow = " + std::to_string(low) +
+             "\nazCountHigh = " + std::to_string(low + 100 + whole(0, 55)) +
+             "\nazCountsPerDeg = " + real(0.5, 2) + "\nazRefDeg = " + real(-360, 360) +
+             "\nazEndMargin = " + real(0, 24) + "\n";
+        d += "\n[elCalibration]\nelControlMinDeg = " + real(-10, 90) +
+             "\nelMaxDeg = " + real(0, 180) + "\nelCountZero = " + real(0, 255) +
+             "\nelCountsPerDeg = " + real(-3, -0.5) + "\n";
         return d;
     }
 
-private:
+  private:
     std::mt19937 rng;
 };
 
@@ -284,12 +311,13 @@ class DumpProperty : public ScratchDir {};
 // reads back into the same bytes.
 TEST_F(DumpProperty, RandomRecordsReadBackIntoTheSameBytes) {
     const std::vector<std::pair<const char*, std::vector<const char*>>> commands = {
-        {"config", {"TRCFG.DTA"}},           {"stations", {"ZOZ.DTA"}}, {"pairs", {"SATSEL.DTA"}},
-        {"frequencies", {"FREQSAT.DTA"}},    {"modes", {"MODESAT.DTA"}},
-        {"calibration", {"ANTACTRL.DTA", "ANTECTRL.DTA"}}};
+        {"config", {"TRCFG.DTA"}},  {"stations", {"ZOZ.DTA"}},
+        {"pairs", {"SATSEL.DTA"}},  {"frequencies", {"FREQSAT.DTA"}},
+        {"modes", {"MODESAT.DTA"}}, {"calibration", {"ANTACTRL.DTA", "ANTECTRL.DTA"}}};
     for (unsigned seed = 1; seed <= 40; ++seed) {
         RandomDescription random(seed);
-        fs::path first = dir / ("first" + std::to_string(seed)), second = dir / ("second" + std::to_string(seed));
+        fs::path first = dir / ("first" + std::to_string(seed)),
+                 second = dir / ("second" + std::to_string(seed));
         fs::create_directories(first);
         fs::create_directories(second);
         writeText(dir / "random.toml", random.description());

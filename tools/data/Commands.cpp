@@ -39,7 +39,7 @@ struct Options {
 };
 
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -94,24 +94,29 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
         bool lossy = false;
         std::string full = cp437Name(s.name, &lossy);
         std::string where = input + ":" + std::to_string(s.line) + ": warning: ";
-        if (r.name.size() < 2) throw InputError(input, s.line, "name '" + s.name + "' is shorter than 2 characters");
+        if (r.name.size() < 2)
+            throw InputError(input, s.line, "name '" + s.name + "' is shorter than 2 characters");
         if (lossy)
             err << where << "name '" << platform::cp437ToUtf8(full)
                 << "': characters the PC character set lacks are stored as '?'\n";
         orbit::Satellite check;
         if (check.prepareElements(r) != orbit::Preparation::Ready)
             err << where << "'" << platform::cp437ToUtf8(r.name.view())
-                << "' has its perigee inside the Earth: the tracker refuses it as an orbit it cannot follow\n";
+                << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
+                   "cannot follow\n";
         if (full.size() > 15)
-            err << where << "name '" << s.name << "' cut to 15 characters: '" << platform::cp437ToUtf8(r.name.view()) << "'\n";
+            err << where << "name '" << s.name << "' cut to 15 characters: '"
+                << platform::cp437ToUtf8(r.name.view()) << "'\n";
         if (r.name.size() > 13)
             err << where << "name '" << platform::cp437ToUtf8(r.name.view())
-                << "' is longer than the 13 characters the satellite list shows; the tracker lists and finds it as '"
-                << platform::cp437ToUtf8(r.name.view().substr(0, 13)) << "', the name its pairs, frequencies and modes must use\n";
+                << "' is longer than the 13 characters the satellite list shows; the tracker lists "
+                   "and finds it as '"
+                << platform::cp437ToUtf8(r.name.view().substr(0, 13))
+                << "', the name its pairs, frequencies and modes must use\n";
         std::string shown(r.name.view().substr(0, 13));
         if (auto it = seen.find(shown); it != seen.end())
-            err << where << "'" << platform::cp437ToUtf8(shown) << "' also starts the name at line " << it->second
-                << "; the tracker finds only one of them\n";
+            err << where << "'" << platform::cp437ToUtf8(shown) << "' also starts the name at line "
+                << it->second << "; the tracker finds only one of them\n";
         seen[shown] = s.line;
         append(bytes, r);
     }
@@ -150,8 +155,10 @@ int configCommand(const Options& o, std::ostream& out, std::ostream& err) {
 int stationsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     auto d = description(o, err);
     if (d.stations.empty()) missing(o, "[[station]] table");
-    if (std::none_of(d.stations.begin(), d.stations.end(), [](const auto& s) { return s.name.size() >= 2; }))
-        throw InputError(o.inputs[0], 0, "every station is an empty slot (a name of fewer than 2 characters)");
+    if (std::none_of(d.stations.begin(), d.stations.end(),
+                     [](const auto& s) { return s.name.size() >= 2; }))
+        throw InputError(o.inputs[0], 0,
+                         "every station is an empty slot (a name of fewer than 2 characters)");
     std::vector<std::uint8_t> bytes;
     for (const auto& s : d.stations) append(bytes, s);
     for (std::size_t i = d.stations.size(); i < datafiles::StationRecord::fileRecords; ++i)
@@ -183,7 +190,9 @@ int frequenciesCommand(const Options& o, std::ostream& out, std::ostream& err) {
         append(bytes, datafiles::FrequencyRecord{});
     fs::path p = target(o, datafiles::FrequencyRecord::fileName);
     writeFileReplacing(p, bytes);
-    wrote(out, p, datafiles::FrequencyRecord::fileRecords, std::to_string(d.frequencies.size()) + (d.frequencies.size() == 1 ? " entry" : " entries"));
+    wrote(
+        out, p, datafiles::FrequencyRecord::fileRecords,
+        std::to_string(d.frequencies.size()) + (d.frequencies.size() == 1 ? " entry" : " entries"));
     return 0;
 }
 
@@ -192,7 +201,8 @@ int modesCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (!d.hasModes) missing(o, "[modes] table");
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < datafiles::ModeScheduleRecord::fileRecords; ++i) {
-        datafiles::ModeScheduleRecord r = i < d.modes.size() ? d.modes[i] : datafiles::ModeScheduleRecord{};
+        datafiles::ModeScheduleRecord r =
+            i < d.modes.size() ? d.modes[i] : datafiles::ModeScheduleRecord{};
         r.recordNumber = static_cast<std::int16_t>(i);
         r.autoStation = i == 0 ? d.autoStation : 0;
         append(bytes, r);
@@ -200,7 +210,8 @@ int modesCommand(const Options& o, std::ostream& out, std::ostream& err) {
     fs::path p = target(o, datafiles::ModeScheduleRecord::fileName);
     writeFileReplacing(p, bytes);
     wrote(out, p, datafiles::ModeScheduleRecord::fileRecords,
-          std::to_string(d.modes.size()) + (d.modes.size() == 1 ? " schedule" : " schedules") + ", automatic station " + (d.autoStation ? "on" : "off"));
+          std::to_string(d.modes.size()) + (d.modes.size() == 1 ? " schedule" : " schedules") +
+              ", automatic station " + (d.autoStation ? "on" : "off"));
     return 0;
 }
 
@@ -244,9 +255,10 @@ int mapCommand(const Options& o, std::ostream& out, std::ostream&) {
     auto runs = rasteriseLand(readTopoJsonLand(readTextFile(input), input));
     std::size_t splits = worstCaseSplits(runs);
     if (runs.size() + splits > datafiles::MapRun::maxRuns)
-        throw InputError(input, 0,
-                         std::to_string(runs.size()) + " runs of land (" + std::to_string(splits) +
-                             " more after the shift of some station), the tracker's map holds 1600");
+        throw InputError(
+            input, 0,
+            std::to_string(runs.size()) + " runs of land (" + std::to_string(splits) +
+                " more after the shift of some station), the tracker's map holds 1600");
     std::vector<std::uint8_t> bytes;
     for (const auto& r : runs) append(bytes, r);
     fs::path p = target(o, datafiles::MapRun::fileName);
@@ -254,7 +266,8 @@ int mapCommand(const Options& o, std::ostream& out, std::ostream&) {
     files.stage(p, bytes);
     if (o.png) files.stage(*o.png, mapPicture(runs, *o.png));
     files.commit();
-    wrote(out, p, runs.size(), "at most " + std::to_string(runs.size() + splits) + " after a station's shift");
+    wrote(out, p, runs.size(),
+          "at most " + std::to_string(runs.size() + splits) + " after a station's shift");
     if (o.png) out << "wrote " << *o.png << "\n";
     return 0;
 }

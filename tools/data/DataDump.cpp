@@ -25,12 +25,12 @@ namespace {
 using namespace datafiles;
 
 template <typename Record>
-std::vector<Record> records(std::span<const std::uint8_t> bytes, const std::string& path, std::size_t expected,
-                            std::ostream& err) {
+std::vector<Record> records(std::span<const std::uint8_t> bytes, const std::string& path,
+                            std::size_t expected, std::ostream& err) {
     std::size_t n = wholeRecords<Record>(bytes);
     if (bytes.size() % Record::size != 0)
-        err << path << ": warning: " << bytes.size() % Record::size << " bytes after the last whole record of "
-            << Record::size << " bytes\n";
+        err << path << ": warning: " << bytes.size() % Record::size
+            << " bytes after the last whole record of " << Record::size << " bytes\n";
     if (n < expected)
         err << path << ": warning: " << n << " records, the tracker reads " << expected
             << " and stops with a read error\n";
@@ -59,7 +59,8 @@ std::string upper(std::string s) {
     return s;
 }
 
-void dumpElements(std::span<const std::uint8_t> bytes, const std::string& path, std::ostream& out, std::ostream& err) {
+void dumpElements(std::span<const std::uint8_t> bytes, const std::string& path, std::ostream& out,
+                  std::ostream& err) {
     auto rs = records<ElementRecord>(bytes, path, 49, err);
     out << "# RADAT.SAT: " << rs.size() << " records of " << ElementRecord::size << " bytes\n";
     for (std::size_t i = 0; i < rs.size(); ++i) {
@@ -80,7 +81,8 @@ void dumpElements(std::span<const std::uint8_t> bytes, const std::string& path, 
     }
 }
 
-void dumpMap(std::span<const std::uint8_t> bytes, const std::string& path, std::ostream& out, std::ostream& err) {
+void dumpMap(std::span<const std::uint8_t> bytes, const std::string& path, std::ostream& out,
+             std::ostream& err) {
     auto rs = records<MapRun>(bytes, path, 0, err);
     out << "# KARPISTE.DTA: " << rs.size() << " runs of land (row xStart xEnd)\n";
     for (const auto& r : rs) {
@@ -88,12 +90,15 @@ void dumpMap(std::span<const std::uint8_t> bytes, const std::string& path, std::
         if (r.spareWord != 0) out << "  # word 0 = " << r.spareWord;
         out << "\n";
     }
-    if (rs.size() > MapRun::maxRuns) err << path << ": warning: more runs than the tracker's 1600\n";
+    if (rs.size() > MapRun::maxRuns)
+        err << path << ": warning: more runs than the tracker's 1600\n";
 }
 
-void dumpLocSats(std::span<const std::uint8_t> bytes, const std::string& path, std::ostream& out, std::ostream& err) {
+void dumpLocSats(std::span<const std::uint8_t> bytes, const std::string& path, std::ostream& out,
+                 std::ostream& err) {
     auto rs = records<LocSatsRecord>(bytes, path, LocSatsRecord::pageRecord + 1, err);
-    out << "# LOCSATS.DTA: " << rs.size() << " records; the table viewer reads pageLineCount of record 1\n";
+    out << "# LOCSATS.DTA: " << rs.size()
+        << " records; the table viewer reads pageLineCount of record 1\n";
     for (std::size_t i = 0; i < rs.size(); ++i) {
         auto b = rs[i].encode();
         out << "record " << i << ": pageLineCount " << rs[i].pageLineCount << ", bytes";
@@ -108,8 +113,8 @@ void dumpLocSats(std::span<const std::uint8_t> bytes, const std::string& path, s
 
 }  // namespace
 
-void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> bytes, const std::string& path,
-                  std::ostream& out, std::ostream& err) {
+void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                  const std::string& path, std::ostream& out, std::ostream& err) {
     std::string name = upper(fileName);
     if (name == datafiles::ElementRecord::fileName) return dumpElements(bytes, path, out, err);
     if (name == datafiles::MapRun::fileName) return dumpMap(bytes, path, out, err);
@@ -120,8 +125,8 @@ void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> byt
         if (rs.empty()) throw InputError(path, 0, "holds no whole record");
         out << describeConfig(rs[0]);
     } else if (name == datafiles::StationRecord::fileName) {
-        auto rs = upToLastUsed(records<StationRecord>(bytes, path, stationRecords, err), stationRecords,
-                               [](const StationRecord& r) { return !blank(r); });
+        auto rs = upToLastUsed(records<StationRecord>(bytes, path, stationRecords, err),
+                               stationRecords, [](const StationRecord& r) { return !blank(r); });
         out << describeStations(rs);
     } else if (name == datafiles::PairRecord::fileName) {
         auto all = records<PairRecord>(bytes, path, pairRecords, err);
@@ -131,21 +136,24 @@ void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> byt
                 used.push_back(all[n]);
                 used.back().pairNo = static_cast<std::int16_t>(n);
             } else if (!blank(all[n])) {
-                err << path << ": warning: record " << n << " names no satellite 1 and is left out\n";
+                err << path << ": warning: record " << n
+                    << " names no satellite 1 and is left out\n";
             }
         }
         out << describePairs(used);
     } else if (name == datafiles::FrequencyRecord::fileName) {
-        auto rs = upToLastUsed(records<FrequencyRecord>(bytes, path, FrequencyRecord::fileRecords, err),
-                               FrequencyRecord::fileRecords, [](const FrequencyRecord& r) { return !blank(r); });
+        auto rs = upToLastUsed(
+            records<FrequencyRecord>(bytes, path, FrequencyRecord::fileRecords, err),
+            FrequencyRecord::fileRecords, [](const FrequencyRecord& r) { return !blank(r); });
         out << describeFrequencies(rs);
     } else if (name == datafiles::ModeScheduleRecord::fileName) {
-        auto rs = upToLastUsed(records<ModeScheduleRecord>(bytes, path, ModeScheduleRecord::fileRecords, err),
-                               ModeScheduleRecord::fileRecords, [](ModeScheduleRecord r) {
-                                   r.recordNumber = 0;
-                                   r.autoStation = 0;
-                                   return !blank(r);
-                               });
+        auto rs = upToLastUsed(
+            records<ModeScheduleRecord>(bytes, path, ModeScheduleRecord::fileRecords, err),
+            ModeScheduleRecord::fileRecords, [](ModeScheduleRecord r) {
+                r.recordNumber = 0;
+                r.autoStation = 0;
+                return !blank(r);
+            });
         if (rs.empty() && !bytes.empty() && bytes.size() > 2 && bytes[2] != 0) {
             out << "[modes]\nautoStation = true\n";
         } else {
@@ -160,7 +168,8 @@ void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> byt
         if (rs.empty()) throw InputError(path, 0, "holds no whole record");
         out << describeElCalibration(rs[0]);
     } else {
-        throw InputError(path, 0, "not a data file of the tracker (the name tells which file it is)");
+        throw InputError(path, 0,
+                         "not a data file of the tracker (the name tells which file it is)");
     }
 }
 

@@ -12,7 +12,7 @@
 namespace tool {
 
 // fileName (case-blind) tells which file the bytes are; path names it in messages.
-void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> bytes, const std::string& path,
-                  std::ostream& out, std::ostream& err);
+void dumpDataFile(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                  const std::string& path, std::ostream& out, std::ostream& err);
 
 }  // namespace tool

@@ -15,7 +15,8 @@ namespace {
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }
@@ -74,7 +75,8 @@ double parseCsvReal(std::string_view field, const Where& at, const char* what) {
     auto e = s.find_first_of("eE");
     if (e == std::string_view::npos) return parseDecimal(s, at, what);
     std::string_view exponent = s.substr(e + 1);
-    if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+')) exponent.remove_prefix(1);
+    if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+        exponent.remove_prefix(1);
     if (exponent.empty() || exponent.find_first_not_of("0123456789") != std::string_view::npos)
         at.fail(std::string(what) + ": '" + std::string(s) + "' is not a number");
     parseDecimal(s.substr(0, e), at, what);  // the mantissa alone must be a plain decimal
@@ -145,7 +147,8 @@ long epochDayOfYear(std::string_view dayField, const Where& at, double& fraction
     std::string_view s = trimmed(dayField);
     auto point = s.find('.');
     long day = parseWhole(s.substr(0, point), at, "epoch day");
-    fraction = point == std::string_view::npos ? 0.0 : parseDecimal(s.substr(point), at, "epoch day");
+    fraction =
+        point == std::string_view::npos ? 0.0 : parseDecimal(s.substr(point), at, "epoch day");
     if (day < 1 || day > 366) at.fail("epoch day " + std::to_string(day) + " outside 1..366");
     return day;
 }
@@ -153,13 +156,17 @@ long epochDayOfYear(std::string_view dayField, const Where& at, double& fraction
 void checkRanges(const ElementSet& s, const Where& at) {
     if (s.inclination < 0 || s.inclination > 180) at.fail("inclination outside 0..180 degrees");
     if (s.raan < 0 || s.raan >= 360) at.fail("right ascension of node outside 0..360 degrees");
-    if (s.argPerigee < 0 || s.argPerigee >= 360) at.fail("argument of perigee outside 0..360 degrees");
+    if (s.argPerigee < 0 || s.argPerigee >= 360)
+        at.fail("argument of perigee outside 0..360 degrees");
     if (s.meanAnomaly < 0 || s.meanAnomaly >= 360) at.fail("mean anomaly outside 0..360 degrees");
     if (s.eccentricity < 0 || s.eccentricity >= 1) at.fail("eccentricity outside 0..1");
-    if (s.meanMotion <= 0 || s.meanMotion > 20) at.fail("mean motion outside 0..20 revolutions per day");
+    if (s.meanMotion <= 0 || s.meanMotion > 20)
+        at.fail("mean motion outside 0..20 revolutions per day");
 }
 
-bool isAlpha5Letter(char c) { return c >= 'A' && c <= 'Z' && c != 'I' && c != 'O'; }
+bool isAlpha5Letter(char c) {
+    return c >= 'A' && c <= 'Z' && c != 'I' && c != 'O';
+}
 
 // The upper-cased ASCII of a name, for case-blind selection.
 std::string folded(std::string_view s) {
@@ -182,7 +189,8 @@ std::vector<std::string_view> splitCsvRow(std::string_view row, const Where& at)
             if (i < row.size() && row[i] != ',') at.fail("text after a quoted field");
         } else {
             auto comma = row.find(',', i);
-            fields.push_back(row.substr(i, comma == std::string_view::npos ? row.size() - i : comma - i));
+            fields.push_back(
+                row.substr(i, comma == std::string_view::npos ? row.size() - i : comma - i));
             i = comma == std::string_view::npos ? row.size() : comma;
         }
         if (i >= row.size()) break;
@@ -191,16 +199,20 @@ std::vector<std::string_view> splitCsvRow(std::string_view row, const Where& at)
     return fields;
 }
 
-bool isLeapYear(long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(long y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 // "2018-01-20T22:17:30.703776" into the two-digit year and the day of year with
 // fraction; the time of day is turned into a fraction of the day from its exact
 // decimal digits.
 void parseOmmEpoch(std::string_view text, const Where& at, ElementSet& s) {
     std::string_view e = trimmed(text);
-    auto bad = [&] { at.fail("EPOCH: '" + std::string(e) + "' is not YYYY-MM-DDTHH:MM:SS[.ffffff]"); };
-    if (e.size() < 19 || e[4] != '-' || e[7] != '-' || (e[10] != 'T' && e[10] != ' ') || e[13] != ':' ||
-        e[16] != ':')
+    auto bad = [&] {
+        at.fail("EPOCH: '" + std::string(e) + "' is not YYYY-MM-DDTHH:MM:SS[.ffffff]");
+    };
+    if (e.size() < 19 || e[4] != '-' || e[7] != '-' || (e[10] != 'T' && e[10] != ' ') ||
+        e[13] != ':' || e[16] != ':')
         bad();
     auto num = [&](std::size_t pos, std::size_t len) {
         long v = 0;
@@ -227,17 +239,21 @@ void parseOmmEpoch(std::string_view text, const Where& at, ElementSet& s) {
         }
     }
     static constexpr std::array<int, 12> monthDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1957 || year > 2056 || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 60)
+    if (year < 1957 || year > 2056 || month < 1 || month > 12 || hour > 23 || minute > 59 ||
+        second > 60)
         bad();
-    int daysInMonth = monthDays[static_cast<std::size_t>(month - 1)] + (month == 2 && isLeapYear(year) ? 1 : 0);
+    int daysInMonth =
+        monthDays[static_cast<std::size_t>(month - 1)] + (month == 2 && isLeapYear(year) ? 1 : 0);
     if (day < 1 || day > daysInMonth) bad();
     long dayOfYear = day;
     for (long m = 1; m < month; ++m)
-        dayOfYear += monthDays[static_cast<std::size_t>(m - 1)] + (m == 2 && isLeapYear(year) ? 1 : 0);
+        dayOfYear +=
+            monthDays[static_cast<std::size_t>(m - 1)] + (m == 2 && isLeapYear(year) ? 1 : 0);
     std::int64_t numerator = ((hour * 60 + minute) * 60 + second) * scale + fractionDigits;
     std::int64_t denominator = 86400 * scale;
     s.epochYear = static_cast<int>(year % 100);
-    s.epochDay = dayWithFraction(dayOfYear, static_cast<double>(numerator) / static_cast<double>(denominator));
+    s.epochDay = dayWithFraction(dayOfYear,
+                                 static_cast<double>(numerator) / static_cast<double>(denominator));
 }
 
 }  // namespace
@@ -276,14 +292,16 @@ std::vector<ElementSet> parseTle(std::string_view text, const std::string& fileN
         std::string_view name = lineText(i);
         if (name.size() >= 2 && (name[0] == '1' || name[0] == '2') && name[1] == ' ')
             nameAt.fail("expected the satellite name line before the element lines");
-        if (name.size() >= 2 && name[0] == '0' && name[1] == ' ') name.remove_prefix(2);  // 3LE style
+        if (name.size() >= 2 && name[0] == '0' && name[1] == ' ')
+            name.remove_prefix(2);  // 3LE style
         name = trimmed(name);
         if (i + 2 >= lines.size())
             nameAt.fail("element set '" + std::string(name) + "' is missing its line 1 or 2");
         // Element lines keep their leading columns; only trailing blanks and CR go.
         auto elementLine = [&](std::size_t k) {
             std::string_view l = lines[k];
-            while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\t')) l.remove_suffix(1);
+            while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\t'))
+                l.remove_suffix(1);
             return l;
         };
         std::string_view l1 = elementLine(i + 1);
@@ -297,14 +315,16 @@ std::vector<ElementSet> parseTle(std::string_view text, const std::string& fileN
         s.name = std::string(name);
         s.line = nameAt.line;
         s.catalogueNumber = parseCatalogueNumber(columns(l1, 3, 7));
-        if (s.catalogueNumber < 0) at1.fail("catalogue number '" + std::string(columns(l1, 3, 7)) + "' is not a number");
+        if (s.catalogueNumber < 0)
+            at1.fail("catalogue number '" + std::string(columns(l1, 3, 7)) + "' is not a number");
         if (parseCatalogueNumber(columns(l2, 3, 7)) != s.catalogueNumber)
             at2.fail("catalogue number differs from line 1");
         s.epochYear = static_cast<int>(parseWhole(columns(l1, 19, 20), at1, "epoch year"));
         double fraction = 0;
         long day = epochDayOfYear(columns(l1, 21, 32), at1, fraction);
         s.epochDay = dayWithFraction(day, fraction);
-        s.meanMotionDot2 = parseDecimal(columns(l1, 34, 43), at1, "first derivative of mean motion");
+        s.meanMotionDot2 =
+            parseDecimal(columns(l1, 34, 43), at1, "first derivative of mean motion");
         checkExponentField(columns(l1, 45, 52), at1, "second derivative of mean motion");
         checkExponentField(columns(l1, 54, 61), at1, "drag term");
         s.inclination = parseDecimal(columns(l2, 9, 16), at2, "inclination");
@@ -333,16 +353,30 @@ std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fi
     if (headerIndex == lines.size()) throw InputError(fileName, 0, "no element sets found");
     Where headerAt{fileName, static_cast<long>(headerIndex + 1)};
     auto header = splitCsvRow(trimmed(lines[headerIndex]), headerAt);
-    enum Column { Name, Catalogue, Epoch, MeanMotion, Ecc, Incl, Raan, ArgP, MeanAnomaly, Rev, NDot, count };
+    enum Column {
+        Name,
+        Catalogue,
+        Epoch,
+        MeanMotion,
+        Ecc,
+        Incl,
+        Raan,
+        ArgP,
+        MeanAnomaly,
+        Rev,
+        NDot,
+        count
+    };
     static constexpr std::array<std::string_view, count> wanted{
-        "OBJECT_NAME",  "NORAD_CAT_ID",      "EPOCH",        "MEAN_MOTION",
-        "ECCENTRICITY", "INCLINATION",       "RA_OF_ASC_NODE", "ARG_OF_PERICENTER",
-        "MEAN_ANOMALY", "REV_AT_EPOCH",      "MEAN_MOTION_DOT"};
+        "OBJECT_NAME",  "NORAD_CAT_ID", "EPOCH",          "MEAN_MOTION",
+        "ECCENTRICITY", "INCLINATION",  "RA_OF_ASC_NODE", "ARG_OF_PERICENTER",
+        "MEAN_ANOMALY", "REV_AT_EPOCH", "MEAN_MOTION_DOT"};
     std::array<std::size_t, count> at{};
     for (std::size_t c = 0; c < count; ++c) {
         auto it = std::find_if(header.begin(), header.end(),
                                [&](std::string_view h) { return folded(h) == wanted[c]; });
-        if (it == header.end()) headerAt.fail("column " + std::string(wanted[c]) + " missing from the header");
+        if (it == header.end())
+            headerAt.fail("column " + std::string(wanted[c]) + " missing from the header");
         at[c] = static_cast<std::size_t>(it - header.begin());
     }
     std::vector<ElementSet> sets;
@@ -352,7 +386,8 @@ std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fi
         Where where{fileName, static_cast<long>(i + 1)};
         auto f = splitCsvRow(row, where);
         if (f.size() != header.size())
-            where.fail(std::to_string(f.size()) + " fields, the header has " + std::to_string(header.size()));
+            where.fail(std::to_string(f.size()) + " fields, the header has " +
+                       std::to_string(header.size()));
         ElementSet s;
         s.line = where.line;
         s.name = std::string(trimmed(f[at[Name]]));
@@ -401,7 +436,8 @@ std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
         // A number of any width, as OMM writes those above 99999, or Alpha-5.
         std::string_view w = trimmed(wanted);
         long number = parseCatalogueNumber(w);
-        if (!w.empty() && w.size() <= 9 && w.find_first_not_of("0123456789") == std::string_view::npos)
+        if (!w.empty() && w.size() <= 9 &&
+            w.find_first_not_of("0123456789") == std::string_view::npos)
             std::from_chars(w.data(), w.data() + w.size(), number);
         bool any = false;
         for (std::size_t i = 0; i < sets.size(); ++i) {
@@ -409,7 +445,9 @@ std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
                          (number >= 0 && sets[i].catalogueNumber == number);
             if (match) taken[i] = any = true;
         }
-        if (!any) throw InputError(fileName, 0, "--select " + wanted + ": no element set of that name or number");
+        if (!any)
+            throw InputError(fileName, 0,
+                             "--select " + wanted + ": no element set of that name or number");
     }
     std::vector<ElementSet> out;
     for (std::size_t i = 0; i < sets.size(); ++i)
@@ -427,10 +465,14 @@ std::string cp437Name(std::string_view utf8, bool* lossy) {
         // (no overlong forms, no surrogates, nothing above U+10FFFF).
         std::size_t n = 0;
         unsigned char low = 0x80, high = 0xBF;
-        if (b < 0x80) n = 1;
-        else if (b >= 0xC2 && b <= 0xDF) n = 2;
-        else if (b >= 0xE0 && b <= 0xEF) n = 3, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
-        else if (b >= 0xF0 && b <= 0xF4) n = 4, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+        if (b < 0x80)
+            n = 1;
+        else if (b >= 0xC2 && b <= 0xDF)
+            n = 2;
+        else if (b >= 0xE0 && b <= 0xEF)
+            n = 3, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+        else if (b >= 0xF0 && b <= 0xF4)
+            n = 4, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
         bool valid = n > 0 && i + n <= utf8.size();
         for (std::size_t k = 1; valid && k < n; ++k) {
             const unsigned char c = byte(i + k);

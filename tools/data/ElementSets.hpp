@@ -12,19 +12,19 @@
 namespace tool {
 
 struct ElementSet {
-    std::string name;              // UTF-8, as in the input
-    long catalogueNumber = 0;      // Alpha-5 numbers decoded (A0000 = 100000)
-    long line = 0;                 // input line where the set starts
-    int epochYear = 0;             // two digits
-    double epochDay = 0;           // day of year with fraction, 1.0 = 0 h 1 January UTC
-    double inclination = 0;        // degrees
-    double raan = 0;               // degrees
+    std::string name;          // UTF-8, as in the input
+    long catalogueNumber = 0;  // Alpha-5 numbers decoded (A0000 = 100000)
+    long line = 0;             // input line where the set starts
+    int epochYear = 0;         // two digits
+    double epochDay = 0;       // day of year with fraction, 1.0 = 0 h 1 January UTC
+    double inclination = 0;    // degrees
+    double raan = 0;           // degrees
     double eccentricity = 0;
-    double argPerigee = 0;         // degrees
-    double meanAnomaly = 0;        // degrees
-    double meanMotion = 0;         // revolutions per day
-    double meanMotionDot2 = 0;     // first derivative of mean motion / 2, rev/day^2, as published
-    long revolution = 0;           // revolution number at epoch
+    double argPerigee = 0;      // degrees
+    double meanAnomaly = 0;     // degrees
+    double meanMotion = 0;      // revolutions per day
+    double meanMotionDot2 = 0;  // first derivative of mean motion / 2, rev/day^2, as published
+    long revolution = 0;        // revolution number at epoch
 };
 
 // Three-line TLE text (name, line 1, line 2); checksums verified. Throws InputError

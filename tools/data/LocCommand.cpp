@@ -1,7 +1,6 @@
 #include "LocCommand.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -1,13 +1,13 @@
 #include "OutputFile.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ToolError.hpp"
 
@@ -77,8 +77,9 @@ void writeFileReplacing(const std::filesystem::path& target, std::span<const std
 }
 
 void writeFileReplacing(const std::filesystem::path& target, std::string_view text) {
-    writeFileReplacing(target, std::span<const std::uint8_t>(
-                                   reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    writeFileReplacing(
+        target, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size()));
 }
 
 }  // namespace tool

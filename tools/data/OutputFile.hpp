@@ -15,7 +15,7 @@
 namespace tool {
 
 class OutputFiles {
-public:
+  public:
     OutputFiles() = default;
     OutputFiles(const OutputFiles&) = delete;
     OutputFiles& operator=(const OutputFiles&) = delete;
@@ -28,7 +28,7 @@ public:
     // Renames every staged file over its target, in the order staged.
     void commit();
 
-private:
+  private:
     struct Staged {
         std::filesystem::path target;
         std::string temporary;

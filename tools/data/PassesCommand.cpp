@@ -68,8 +68,8 @@ datafiles::PString<13> upperCase(const datafiles::PString<13>& name) {
 std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
                                                    const datafiles::PString<13>& name,
                                                    std::ostream& err) {
-    auto read = readBytes(path, err,
-                          datafiles::ElementFile::recordCount * datafiles::ElementRecord::size);
+    auto read =
+        readBytes(path, err, datafiles::ElementFile::recordCount * datafiles::ElementRecord::size);
     if (!read) return std::nullopt;
     const std::vector<std::uint8_t>& bytes = *read;
     if (bytes.empty() || bytes.size() % datafiles::ElementRecord::size != 0) {

@@ -1,12 +1,12 @@
 #include "StationDescription.hpp"
 
+#include <toml++/toml.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <set>
-
-#include <toml++/toml.h>
 
 #include "ToolError.hpp"
 #include "datafiles/Real48.hpp"
@@ -20,7 +20,7 @@ namespace {
 // One table of the description: typed access to its keys, and a refusal of any key
 // that nothing asked for, so a misspelt key is not silently dropped.
 class Section {
-public:
+  public:
     Section(const toml::table& of, const std::string& file, std::string name)
         : table(of), fileName(file), title(std::move(name)) {}
 
@@ -30,7 +30,8 @@ public:
         throw InputError(fileName, line, title + ": " + what);
     }
     long line(const toml::node* node) const {
-        return node ? static_cast<long>(node->source().begin.line) : static_cast<long>(table.source().begin.line);
+        return node ? static_cast<long>(node->source().begin.line)
+                    : static_cast<long>(table.source().begin.line);
     }
     const toml::node* find(const char* key) {
         used.insert(key);
@@ -42,13 +43,14 @@ public:
             if (!fallback) fail(nullptr, std::string("'") + key + "' missing");
             return *fallback;
         }
-        std::optional<double> v = n->is_integer() ? std::optional<double>(static_cast<double>(n->as_integer()->get()))
-                                  : n->is_floating_point() ? std::optional<double>(n->as_floating_point()->get())
-                                                           : std::nullopt;
+        std::optional<double> v =
+            n->is_integer() ? std::optional<double>(static_cast<double>(n->as_integer()->get()))
+            : n->is_floating_point() ? std::optional<double>(n->as_floating_point()->get())
+                                     : std::nullopt;
         if (!v) fail(n, std::string("'") + key + "' must be a number");
         if (!std::isfinite(*v) || *v < min || *v > max)
-            fail(n, std::string("'") + key + "' = " + formatReal48(*v) + " outside " + formatReal48(min) +
-                        ".." + formatReal48(max));
+            fail(n, std::string("'") + key + "' = " + formatReal48(*v) + " outside " +
+                        formatReal48(min) + ".." + formatReal48(max));
         return *v;
     }
     std::int16_t integer(const char* key, std::optional<long> fallback, long min, long max) {
@@ -60,8 +62,8 @@ public:
         if (!n->is_integer()) fail(n, std::string("'") + key + "' must be a whole number");
         std::int64_t v = n->as_integer()->get();
         if (v < min || v > max)
-            fail(n, std::string("'") + key + "' = " + std::to_string(v) + " outside " + std::to_string(min) +
-                        ".." + std::to_string(max));
+            fail(n, std::string("'") + key + "' = " + std::to_string(v) + " outside " +
+                        std::to_string(min) + ".." + std::to_string(max));
         return static_cast<std::int16_t>(v);
     }
     bool flag(const char* key, bool fallback) {
@@ -81,10 +83,11 @@ public:
         const std::string& utf8 = n->as_string()->get();
         std::string cp = platform::utf8ToCp437(utf8);
         if (platform::cp437ToUtf8(cp) != utf8)
-            fail(n, std::string("'") + key + "' = \"" + utf8 + "\" has characters the PC character set lacks");
+            fail(n, std::string("'") + key + "' = \"" + utf8 +
+                        "\" has characters the PC character set lacks");
         if (cp.size() > maxLength)
-            fail(n, std::string("'") + key + "' = \"" + utf8 + "\" is longer than " + std::to_string(maxLength) +
-                        " characters");
+            fail(n, std::string("'") + key + "' = \"" + utf8 + "\" is longer than " +
+                        std::to_string(maxLength) + " characters");
         return cp;
     }
     // Checks that every key of the table was asked for.
@@ -98,7 +101,7 @@ public:
     const std::string& fileName;
     std::string title;
 
-private:
+  private:
     std::set<std::string> used;
 };
 
@@ -106,11 +109,14 @@ private:
 std::vector<const toml::table*> tablesOf(const toml::node& node, const std::string& fileName,
                                          const std::string& what) {
     const toml::array* arr = node.as_array();
-    if (!arr) throw InputError(fileName, static_cast<long>(node.source().begin.line), what + " must be a list of tables");
+    if (!arr)
+        throw InputError(fileName, static_cast<long>(node.source().begin.line),
+                         what + " must be a list of tables");
     std::vector<const toml::table*> out;
     for (const toml::node& n : *arr) {
         if (!n.is_table())
-            throw InputError(fileName, static_cast<long>(n.source().begin.line), what + " entries must be tables");
+            throw InputError(fileName, static_cast<long>(n.source().begin.line),
+                             what + " entries must be tables");
         out.push_back(n.as_table());
     }
     return out;
@@ -146,20 +152,24 @@ datafiles::StationRecord readStation(Section s, StationDescription& d) {
     r.name.assign(s.text("name", std::nullopt, 15));
     long line = s.line(s.table.get("name"));
     if (r.name.size() == 1) warn(d, s.fileName, line, "a name of one character is an empty slot");
-    if (r.name.size() > 13) warn(d, s.fileName, line, "the tracker shows only the first 13 characters of the name");
+    if (r.name.size() > 13)
+        warn(d, s.fileName, line, "the tracker shows only the first 13 characters of the name");
     const toml::node* loc = s.find("locator");
     if (loc) {
         if (s.table.get("latitude") || s.table.get("longitude"))
             s.fail(loc, "give either 'locator' or 'latitude' and 'longitude', not both");
         if (!loc->is_string()) s.fail(loc, "'locator' must be a text in quotes");
         auto deg = maidenheadToDegrees(loc->as_string()->get());
-        if (!deg) s.fail(loc, "'locator' = \"" + loc->as_string()->get() + "\" is not a Maidenhead locator");
+        if (!deg)
+            s.fail(loc,
+                   "'locator' = \"" + loc->as_string()->get() + "\" is not a Maidenhead locator");
         r.latitude = deg->first;
         r.longitude = deg->second;
     } else {
         bool empty = r.name.size() < 2;
         r.latitude = s.real("latitude", empty ? std::optional<double>(0.0) : std::nullopt, -90, 90);
-        r.longitude = s.real("longitude", empty ? std::optional<double>(0.0) : std::nullopt, -180, 180);
+        r.longitude =
+            s.real("longitude", empty ? std::optional<double>(0.0) : std::nullopt, -180, 180);
     }
     r.height = s.real("height", 0.0, -500, 9000);
     s.finish();
@@ -172,10 +182,12 @@ void readPair(Section s, std::size_t position, StationDescription& d) {
     r.pairName1.assign(s.text("pairName1", std::nullopt, 13));
     r.pairName2.assign(s.text("pairName2", std::string(), 13));
     auto n = static_cast<std::size_t>(r.pairNo);
-    if (d.pairs[n].pairNo != 0) s.fail(s.table.get("pairNo"), "pair " + std::to_string(n) + " is given twice");
+    if (d.pairs[n].pairNo != 0)
+        s.fail(s.table.get("pairNo"), "pair " + std::to_string(n) + " is given twice");
     if (r.pairName1.empty()) s.fail(s.table.get("pairName1"), "'pairName1' is empty");
     if (r.pairName2.empty())
-        warn(d, s.fileName, s.line(nullptr), "pair " + std::to_string(n) + " has one satellite only: it gives single tracking");
+        warn(d, s.fileName, s.line(nullptr),
+             "pair " + std::to_string(n) + " has one satellite only: it gives single tracking");
     d.pairs[n] = r;
     s.finish();
 }
@@ -218,14 +230,16 @@ double dayNumber(Section& s, const char* key) {
 datafiles::ModeScheduleRecord readMode(Section s, StationDescription& d) {
     datafiles::ModeScheduleRecord r;
     r.satellite.assign(s.text("satellite", std::nullopt, 13));
-    std::string kind = s.text("kind", r.satellite.empty() ? std::optional<std::string>("") : std::nullopt, 5);
+    std::string kind =
+        s.text("kind", r.satellite.empty() ? std::optional<std::string>("") : std::nullopt, 5);
     if (!r.satellite.empty() && kind != "phase" && kind != "time")
         s.fail(s.table.get("kind"), "'kind' must be \"phase\" or \"time\"");
     r.kind.assign(kind);
     if (const toml::node* phases = s.find("phases")) {
         if (kind != "phase") s.fail(phases, "'phases' belong to a schedule of kind \"phase\"");
         auto list = tablesOf(*phases, s.fileName, "'phases'");
-        if (list.size() > datafiles::ModeScheduleRecord::phaseSlots) s.fail(phases, "more than 6 phases");
+        if (list.size() > datafiles::ModeScheduleRecord::phaseSlots)
+            s.fail(phases, "more than 6 phases");
         for (std::size_t i = 0; i < list.size(); ++i) {
             Section p(*list[i], s.fileName, s.title + " phase " + std::to_string(i + 1));
             r.phaseModeName[i].assign(p.text("mode", std::nullopt, 2));
@@ -238,7 +252,8 @@ datafiles::ModeScheduleRecord readMode(Section s, StationDescription& d) {
     if (const toml::node* periods = s.find("periods")) {
         if (kind != "time") s.fail(periods, "'periods' belong to a schedule of kind \"time\"");
         auto list = tablesOf(*periods, s.fileName, "'periods'");
-        if (list.size() > datafiles::ModeScheduleRecord::timeSlots) s.fail(periods, "more than 30 periods");
+        if (list.size() > datafiles::ModeScheduleRecord::timeSlots)
+            s.fail(periods, "more than 30 periods");
         for (std::size_t i = 0; i < list.size(); ++i) {
             Section p(*list[i], s.fileName, s.title + " period " + std::to_string(i + 1));
             r.timeStart[i] = dayNumber(p, "start");
@@ -263,9 +278,11 @@ datafiles::AzCalibrationRecord readAz(Section s) {
     r.azCountsPerDeg = s.real("azCountsPerDeg", std::nullopt, -255, 255);
     r.azRefDeg = s.real("azRefDeg", std::nullopt, -360, 360);
     r.azEndMargin = s.real("azEndMargin", 0.0, 0, 127);
-    if (r.azCountHigh <= r.azCountLow) s.fail(s.table.get("azCountHigh"), "'azCountHigh' must lie above 'azCountLow'");
+    if (r.azCountHigh <= r.azCountLow)
+        s.fail(s.table.get("azCountHigh"), "'azCountHigh' must lie above 'azCountLow'");
     // The read-outs divide by it.
-    if (r.azCountsPerDeg == 0) s.fail(s.table.get("azCountsPerDeg"), "'azCountsPerDeg' must not be 0");
+    if (r.azCountsPerDeg == 0)
+        s.fail(s.table.get("azCountsPerDeg"), "'azCountsPerDeg' must not be 0");
     if (4 * r.azEndMargin >= r.azCountHigh - r.azCountLow)
         s.fail(s.table.get("azEndMargin"), "'azEndMargin' leaves no room between the guard bands");
     s.finish();
@@ -278,14 +295,21 @@ datafiles::ElCalibrationRecord readEl(Section s) {
     r.elMaxDeg = s.real("elMaxDeg", 90.0, 0, 180);
     r.elCountZero = s.real("elCountZero", std::nullopt, 0, 255);
     r.elCountsPerDeg = s.real("elCountsPerDeg", std::nullopt, -255, 255);
-    if (r.elCountsPerDeg == 0) s.fail(s.table.get("elCountsPerDeg"), "'elCountsPerDeg' must not be 0");
+    if (r.elCountsPerDeg == 0)
+        s.fail(s.table.get("elCountsPerDeg"), "'elCountsPerDeg' must not be 0");
     s.finish();
     return r;
 }
 
-std::string realLine(const char* key, double v) { return std::string(key) + " = " + formatReal48(v) + "\n"; }
-std::string intLine(const char* key, long v) { return std::string(key) + " = " + std::to_string(v) + "\n"; }
-std::string flagLine(const char* key, bool v) { return std::string(key) + " = " + (v ? "true" : "false") + "\n"; }
+std::string realLine(const char* key, double v) {
+    return std::string(key) + " = " + formatReal48(v) + "\n";
+}
+std::string intLine(const char* key, long v) {
+    return std::string(key) + " = " + std::to_string(v) + "\n";
+}
+std::string flagLine(const char* key, bool v) {
+    return std::string(key) + " = " + (v ? "true" : "false") + "\n";
+}
 template <std::size_t N>
 std::string textLine(const char* key, const datafiles::PString<N>& p) {
     return std::string(key) + " = " + quoted(p.view()) + "\n";
@@ -325,10 +349,12 @@ StationDescription readStationDescription(const std::string& text, const std::st
     try {
         root = toml::parse(text, fileName);
     } catch (const toml::parse_error& e) {
-        throw InputError(fileName, static_cast<long>(e.source().begin.line), std::string(e.description()));
+        throw InputError(fileName, static_cast<long>(e.source().begin.line),
+                         std::string(e.description()));
     }
     StationDescription d;
-    static const std::set<std::string> known{"config", "station", "pair", "frequency", "modes", "azCalibration",
+    static const std::set<std::string> known{"config",        "station", "pair",
+                                             "frequency",     "modes",   "azCalibration",
                                              "elCalibration", "tables"};
     for (auto&& [key, node] : root)
         if (!known.count(std::string(key.str())))
@@ -338,21 +364,25 @@ StationDescription readStationDescription(const std::string& text, const std::st
         const toml::node* n = root.get(key);
         if (!n) return nullptr;
         if (!n->is_table())
-            throw InputError(fileName, static_cast<long>(n->source().begin.line), std::string("'") + key + "' must be a table [" + key + "]");
+            throw InputError(fileName, static_cast<long>(n->source().begin.line),
+                             std::string("'") + key + "' must be a table [" + key + "]");
         return n->as_table();
     };
     if (auto t = tableAt("config")) d.config = readConfig(Section(*t, fileName, "[config]"));
     if (const toml::node* n = root.get("station")) {
         auto list = tablesOf(*n, fileName, "[[station]]");
         if (list.size() > stationRecords)
-            throw InputError(fileName, static_cast<long>(list[stationRecords]->source().begin.line), "more than 6 stations");
+            throw InputError(fileName, static_cast<long>(list[stationRecords]->source().begin.line),
+                             "more than 6 stations");
         for (std::size_t i = 0; i < list.size(); ++i)
-            d.stations.push_back(readStation(Section(*list[i], fileName, "station " + std::to_string(i + 1)), d));
+            d.stations.push_back(
+                readStation(Section(*list[i], fileName, "station " + std::to_string(i + 1)), d));
     }
     if (const toml::node* n = root.get("pair")) {
         auto list = tablesOf(*n, fileName, "[[pair]]");
         if (list.size() > maxPairs)
-            throw InputError(fileName, static_cast<long>(list[maxPairs]->source().begin.line), "more than 25 pairs");
+            throw InputError(fileName, static_cast<long>(list[maxPairs]->source().begin.line),
+                             "more than 25 pairs");
         for (std::size_t i = 0; i < list.size(); ++i)
             readPair(Section(*list[i], fileName, "pair " + std::to_string(i + 1)), i, d);
         d.hasPairs = true;
@@ -360,10 +390,14 @@ StationDescription readStationDescription(const std::string& text, const std::st
     if (const toml::node* n = root.get("frequency")) {
         auto list = tablesOf(*n, fileName, "[[frequency]]");
         if (list.size() > datafiles::FrequencyRecord::fileRecords)
-            throw InputError(fileName, static_cast<long>(list[datafiles::FrequencyRecord::fileRecords]->source().begin.line),
-                             "more than 21 frequency entries");
+            throw InputError(
+                fileName,
+                static_cast<long>(
+                    list[datafiles::FrequencyRecord::fileRecords]->source().begin.line),
+                "more than 21 frequency entries");
         for (std::size_t i = 0; i < list.size(); ++i)
-            d.frequencies.push_back(readFrequency(Section(*list[i], fileName, "frequency " + std::to_string(i + 1))));
+            d.frequencies.push_back(
+                readFrequency(Section(*list[i], fileName, "frequency " + std::to_string(i + 1))));
         d.hasFrequencies = true;
     }
     if (auto t = tableAt("modes")) {
@@ -372,20 +406,27 @@ StationDescription readStationDescription(const std::string& text, const std::st
         if (const toml::node* n = s.find("schedule")) {
             auto list = tablesOf(*n, fileName, "[[modes.schedule]]");
             if (list.size() > datafiles::ModeScheduleRecord::fileRecords)
-                throw InputError(fileName, static_cast<long>(list[datafiles::ModeScheduleRecord::fileRecords]->source().begin.line),
-                                 "more than 7 mode schedules");
+                throw InputError(
+                    fileName,
+                    static_cast<long>(
+                        list[datafiles::ModeScheduleRecord::fileRecords]->source().begin.line),
+                    "more than 7 mode schedules");
             for (std::size_t i = 0; i < list.size(); ++i)
-                d.modes.push_back(readMode(Section(*list[i], fileName, "schedule " + std::to_string(i + 1)), d));
+                d.modes.push_back(
+                    readMode(Section(*list[i], fileName, "schedule " + std::to_string(i + 1)), d));
         }
         s.finish();
         d.hasModes = true;
     }
-    if (auto t = tableAt("azCalibration")) d.azCalibration = readAz(Section(*t, fileName, "[azCalibration]"));
-    if (auto t = tableAt("elCalibration")) d.elCalibration = readEl(Section(*t, fileName, "[elCalibration]"));
+    if (auto t = tableAt("azCalibration"))
+        d.azCalibration = readAz(Section(*t, fileName, "[azCalibration]"));
+    if (auto t = tableAt("elCalibration"))
+        d.elCalibration = readEl(Section(*t, fileName, "[elCalibration]"));
     if (auto t = tableAt("tables")) {
         Section s(*t, fileName, "[tables]");
         // The viewer shows pageLineCount + 3 lines; longer pages would not fit its screen.
-        d.tablePageLineCount = s.integer("pageLineCount", std::nullopt, 1, tables::maxPageLines - 3);
+        d.tablePageLineCount =
+            s.integer("pageLineCount", std::nullopt, 1, tables::maxPageLines - 3);
         s.finish();
     }
     return d;
@@ -497,14 +538,17 @@ std::string describeModes(const std::vector<datafiles::ModeScheduleRecord>& reco
         if (r.kind.view() == "phase") {
             s += "phases = [\n";
             for (std::size_t i = 0; i < r.usablePhaseCount(); ++i)
-                s += "  { mode = " + quoted(r.phaseModeName[i].view()) + ", start = " + std::to_string(r.phaseStart[i]) +
+                s += "  { mode = " + quoted(r.phaseModeName[i].view()) +
+                     ", start = " + std::to_string(r.phaseStart[i]) +
                      ", end = " + std::to_string(r.phaseEnd[i]) + " },\n";
             s += "]\n";
         } else if (r.kind.view() == "time") {
             s += "periods = [\n";
             for (std::size_t i = 0; i < r.usableTimeCount(); ++i)
-                s += "  { start = " + formatReal48(r.timeStart[i]) + ", end = " + formatReal48(r.timeEnd[i]) +
-                     ", mode = " + quoted(r.timeMode[i].view()) + ", textA = " + quoted(r.timeTextA[i].view()) +
+                s += "  { start = " + formatReal48(r.timeStart[i]) +
+                     ", end = " + formatReal48(r.timeEnd[i]) +
+                     ", mode = " + quoted(r.timeMode[i].view()) +
+                     ", textA = " + quoted(r.timeTextA[i].view()) +
                      ", textB = " + quoted(r.timeTextB[i].view()) + " },\n";
             s += "]\n";
         }

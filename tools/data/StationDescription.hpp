@@ -36,7 +36,7 @@ struct StationDescription {
     std::optional<datafiles::AzCalibrationRecord> azCalibration;
     std::optional<datafiles::ElCalibrationRecord> elCalibration;
     std::optional<std::int16_t> tablePageLineCount;  // [tables]: LOCSATS.DTA's page length less 3
-    std::vector<std::string> warnings;  // "file:line: text"
+    std::vector<std::string> warnings;               // "file:line: text"
 };
 
 // Reads and checks the whole description; throws InputError naming file and line.

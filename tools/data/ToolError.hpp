@@ -8,7 +8,7 @@
 namespace tool {
 
 class InputError : public std::runtime_error {
-public:
+  public:
     // line 0 when the fault belongs to the whole file.
     InputError(const std::string& file, long line, const std::string& what)
         : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + what

@@ -1,10 +1,10 @@
 #include "WorldMap.hpp"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
-#include <png.h>
 
 #include "ToolError.hpp"
 
@@ -27,7 +27,8 @@ std::pair<double, double> position(const Json& p, const std::string& fileName) {
 }
 
 // Decoded arcs of a topology: quantised, delta-coded positions become degrees.
-std::vector<std::vector<std::pair<double, double>>> decodeArcs(const Json& topo, const std::string& fileName) {
+std::vector<std::vector<std::pair<double, double>>> decodeArcs(const Json& topo,
+                                                               const std::string& fileName) {
     const Json& arcs = topo.at("arcs");
     double sx = 1, sy = 1, tx = 0, ty = 0;
     bool quantised = topo.contains("transform");
@@ -65,10 +66,14 @@ void addPolygon(const Json& rings, const std::vector<std::vector<std::pair<doubl
     for (const Json& ring : rings) {
         LandRing r;
         for (const Json& index : ring) {
-            if (!index.is_number_integer()) throw InputError(fileName, 0, "polygon arc index is not a whole number");
+            if (!index.is_number_integer())
+                throw InputError(fileName, 0, "polygon arc index is not a whole number");
             long i = index.get<long>();
             auto k = static_cast<std::size_t>(i < 0 ? ~i : i);  // ~i is arc i reversed
-            if (k >= arcs.size()) throw InputError(fileName, 0, "polygon refers to arc " + std::to_string(k) + ", which is missing");
+            if (k >= arcs.size())
+                throw InputError(
+                    fileName, 0,
+                    "polygon refers to arc " + std::to_string(k) + ", which is missing");
             // Direction does not matter for the even-odd fill, only the edges do.
             const auto& a = arcs[k];
             if (!r.points.empty()) r.points.pop_back();  // shared end point of consecutive arcs
@@ -104,19 +109,23 @@ std::vector<LandRing> readTopoJsonLand(const std::string& text, const std::strin
     } catch (const Json::parse_error& e) {
         // nlohmann reports a byte position; turn it into a line.
         auto upTo = std::min<std::size_t>(e.byte, text.size());
-        long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(upTo), '\n'));
+        long line = 1 + static_cast<long>(
+                            std::count(text.begin(), text.begin() + static_cast<long>(upTo), '\n'));
         throw InputError(fileName, line, std::string("not JSON: ") + e.what());
     } catch (const Json::exception& e) {
         // A number beyond the range of a double, for one.
         throw InputError(fileName, 0, std::string("not usable JSON: ") + e.what());
     } catch (const TooDeep&) {
-        throw InputError(fileName, 0, "nested more than " + std::to_string(maxJsonDepth) + " levels deep");
+        throw InputError(fileName, 0,
+                         "nested more than " + std::to_string(maxJsonDepth) + " levels deep");
     }
     std::vector<LandRing> rings;
     try {
-        if (topo.value("type", "") != "Topology") throw InputError(fileName, 0, "not a TopoJSON topology");
+        if (topo.value("type", "") != "Topology")
+            throw InputError(fileName, 0, "not a TopoJSON topology");
         auto arcs = decodeArcs(topo, fileName);
-        for (const auto& [name, object] : topo.at("objects").items()) addGeometry(object, arcs, rings, fileName);
+        for (const auto& [name, object] : topo.at("objects").items())
+            addGeometry(object, arcs, rings, fileName);
     } catch (const Json::exception& e) {
         throw InputError(fileName, 0, std::string("unexpected TopoJSON structure: ") + e.what());
     }
@@ -184,7 +193,8 @@ std::vector<datafiles::MapRun> rasteriseLand(const std::vector<LandRing>& rings)
         for (const Edge& e : edges) {
             // Half-open in latitude, so a vertex on the scan line counts once.
             if ((e.lat1 <= lat && lat < e.lat2) || (e.lat2 <= lat && lat < e.lat1))
-                crossings.push_back(e.lon1 + (lat - e.lat1) * (e.lon2 - e.lon1) / (e.lat2 - e.lat1));
+                crossings.push_back(e.lon1 +
+                                    (lat - e.lat1) * (e.lon2 - e.lon1) / (e.lat2 - e.lat1));
         }
         std::sort(crossings.begin(), crossings.end());
         int runStart = -1;
@@ -192,12 +202,14 @@ std::vector<datafiles::MapRun> rasteriseLand(const std::vector<LandRing>& rings)
             bool land = false;
             if (x <= MapRun::lastColumn) {
                 double lon = (x - MapRun::greenwichColumn) / 1.6;
-                auto inside = std::upper_bound(crossings.begin(), crossings.end(), lon) - crossings.begin();
+                auto inside =
+                    std::upper_bound(crossings.begin(), crossings.end(), lon) - crossings.begin();
                 land = inside % 2 == 1;
             }
             if (land && runStart < 0) runStart = x;
             if (!land && runStart >= 0) {
-                runs.push_back(MapRun{0, static_cast<std::int16_t>(row), static_cast<std::int16_t>(runStart),
+                runs.push_back(MapRun{0, static_cast<std::int16_t>(row),
+                                      static_cast<std::int16_t>(runStart),
                                       static_cast<std::int16_t>(x - 1)});
                 runStart = -1;
             }
@@ -222,7 +234,8 @@ std::size_t worstCaseSplits(const std::vector<datafiles::MapRun>& runs) {
     return worst;
 }
 
-std::vector<std::uint8_t> mapPicture(const std::vector<datafiles::MapRun>& runs, const std::filesystem::path& png) {
+std::vector<std::uint8_t> mapPicture(const std::vector<datafiles::MapRun>& runs,
+                                     const std::filesystem::path& png) {
     constexpr int width = 640, height = 400;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
     auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -259,10 +272,12 @@ std::vector<std::uint8_t> mapPicture(const std::vector<datafiles::MapRun>& runs,
     // temporary file and a rename, never through a fixed name that may already exist.
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), width * 3, nullptr))
-        throw InputError(png.string(), 0, std::string("cannot write the picture: ") + image.message);
+        throw InputError(png.string(), 0,
+                         std::string("cannot write the picture: ") + image.message);
     std::vector<std::uint8_t> bytes(size);
     if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), width * 3, nullptr))
-        throw InputError(png.string(), 0, std::string("cannot write the picture: ") + image.message);
+        throw InputError(png.string(), 0,
+                         std::string("cannot write the picture: ") + image.message);
     bytes.resize(size);
     return bytes;
 }

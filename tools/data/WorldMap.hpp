@@ -34,6 +34,7 @@ std::size_t worstCaseSplits(const std::vector<datafiles::MapRun>& runs);
 
 // A PNG of the map grid, each row two pixels high as on VGA: land green, sea blue;
 // png names it in messages.
-std::vector<std::uint8_t> mapPicture(const std::vector<datafiles::MapRun>& runs, const std::filesystem::path& png);
+std::vector<std::uint8_t> mapPicture(const std::vector<datafiles::MapRun>& runs,
+                                     const std::filesystem::path& png);
 
 }  // namespace tool

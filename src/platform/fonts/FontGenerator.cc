@@ -250,9 +250,8 @@ bool glyphFor(const PsfFont& font, const PsfFont& other, std::uint8_t code,
         rows.assign(h, 0);
         return true;
     }
-    const bool misdrawn =
-        font.height == 8 &&
-        std::find(misdrawnIn8x8.begin(), misdrawnIn8x8.end(), u) != misdrawnIn8x8.end();
+    const bool misdrawn = font.height == 8 && std::find(misdrawnIn8x8.begin(), misdrawnIn8x8.end(),
+                                                        u) != misdrawnIn8x8.end();
     if (!misdrawn && lookUp(font, u, h, rows)) return true;
     auto box = boxArms.find(u);
     if (box != boxArms.end()) {

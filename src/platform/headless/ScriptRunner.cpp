@@ -5,8 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -419,19 +419,34 @@ void ScriptRunner::operateStation(const ScriptLine& line) {
     if (!station) fail(&line, "station lines need the simulated station (--parallel sim)");
     const StationAction& a = line.station;
     switch (a.verb) {
-        case StationVerb::UnitOn: station->setUnitOn(true); return;
-        case StationVerb::UnitOff: station->setUnitOn(false); return;
-        case StationVerb::Manual: station->setManual(a.channel, true); return;
-        case StationVerb::Auto: station->setManual(a.channel, false); return;
-        case StationVerb::Jam: station->setJammed(a.channel, true); return;
-        case StationVerb::Free: station->setJammed(a.channel, false); return;
-        case StationVerb::TurnCount: station->turnTo(a.channel, a.value); return;
+        case StationVerb::UnitOn:
+            station->setUnitOn(true);
+            return;
+        case StationVerb::UnitOff:
+            station->setUnitOn(false);
+            return;
+        case StationVerb::Manual:
+            station->setManual(a.channel, true);
+            return;
+        case StationVerb::Auto:
+            station->setManual(a.channel, false);
+            return;
+        case StationVerb::Jam:
+            station->setJammed(a.channel, true);
+            return;
+        case StationVerb::Free:
+            station->setJammed(a.channel, false);
+            return;
+        case StationVerb::TurnCount:
+            station->turnTo(a.channel, a.value);
+            return;
         case StationVerb::TurnDegrees:
             if (!station->hasScale())
                 fail(&line, "station turn in degrees needs the rotator calibration files");
             station->turnToDegrees(a.channel, a.value);
             return;
-        case StationVerb::Save: return;
+        case StationVerb::Save:
+            return;
     }
 }
 

@@ -31,10 +31,10 @@ struct StationAction {
 struct ScriptLine {
     int number = 0;  // line in the script, from 1
     Command command = Command::Quit;
-    std::string keys;     // Key, Type, Line: the CP437 bytes to queue (extended keys as 0, scan)
-    std::string text;     // Until: CP437 text to look for
-    std::string path;     // Text, Attrs, Sounds, Png: output file (UTF-8, relative to the cwd)
-    std::int64_t ms = 0;  // Wait, Until: virtual milliseconds
+    std::string keys;       // Key, Type, Line: the CP437 bytes to queue (extended keys as 0, scan)
+    std::string text;       // Until: CP437 text to look for
+    std::string path;       // Text, Attrs, Sounds, Png: output file (UTF-8, relative to the cwd)
+    std::int64_t ms = 0;    // Wait, Until: virtual milliseconds
     StationAction station;  // Station (Save writes to path)
 };
 

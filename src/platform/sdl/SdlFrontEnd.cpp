@@ -48,7 +48,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
     // would be left with an invisible program. Only an explicit request gets them.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
+    if (driver &&
+        (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
         !(requested && *requested)) {
         SDL_Quit();
         error = "no display found";

@@ -66,7 +66,7 @@ class SdlFrontEnd final : public FrontEnd {
     std::vector<std::uint32_t> frame;
     std::uint64_t shownChanges = 0;
     bool shownGraphics = false;
-    std::vector<std::uint8_t> shownPixels;   // the graphics picture on view
+    std::vector<std::uint8_t> shownPixels;  // the graphics picture on view
     std::array<std::uint32_t, 16> shownPalette{};
     bool shownAny = false;
     bool windowDirty = true;
