@@ -8,11 +8,11 @@
 
 #include "datafiles/ConfigFile.hpp"
 #include "datafiles/TrackerConfig.hpp"
-#include "shell/ShellFixture.hpp"
+#include "support/StationTest.hpp"
 
 namespace {
 
-class ConfigFileTest : public testing_shell::ShellTest {
+class ConfigFileTest : public testsupport::StationTest {
   protected:
     datafiles::LoadedConfig load() { return datafiles::loadTrackerConfig(machine()); }
 };

@@ -8,15 +8,15 @@
 #include <set>
 #include <string>
 
-#include "ShellFixture.hpp"
 #include "platform/ProgramExit.hpp"
 #include "shell/NextSatelliteFile.hpp"
+#include "support/StationTest.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class NextSatelliteFileTest : public testing_shell::ShellTest {
+class NextSatelliteFileTest : public testsupport::StationTest {
   protected:
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
