@@ -12,7 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$build"/demo-station/* "$work"/
 # The information screen shows the element file's date: the demo's own.
-touch -d "2018-01-21 08:00:00" "$work"/RADAT.SAT
+touch -d "2018-01-21 08:00:00" "$work"/RADAT.SAT "$work"/*.LOC
 cd "$work"
 
 run() {  # run NAME [orbikon parameters...]: NAME.script from the here-document
@@ -82,12 +82,13 @@ key F6
 until "Pari no" 1000
 png pairs.png
 type v
-until "QRX !" 5000
+until "QRX !" 20000
 wait 3000
 key F9
 until "LOC" 1000
 png viewer.png
-wait 5000
+line 0
+until "Kierros" 10000
 key F10
 S
 run keys s
