@@ -1,6 +1,7 @@
 // Supervision of moves: every transition of the per-axis state, the alarms, the
 // locks, F8, the satellite change, and moves across midnight.
 
+#include <deque>
 #include <functional>
 
 #include "RotatorFixture.hpp"
@@ -70,7 +71,7 @@ std::vector<Transition> transitions() {
     for (int axis : {0, 1}) {
         const std::string a = axis == 0 ? "az_" : "el_";
         auto add = [&](std::string name, bool lock, auto steps, int expected) {
-            static std::vector<std::string> names;
+            static std::deque<std::string> names;  // stays where it is as it grows
             names.push_back(a + name);
             v.push_back({names.back().c_str(), axis, lock, steps, expected});
         };

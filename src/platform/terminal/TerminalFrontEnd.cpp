@@ -249,6 +249,21 @@ void TerminalFrontEnd::followSpeaker(const Speaker& speaker) {
     if (ring) out += '\a';
 }
 
+bool TerminalFrontEnd::sameGraphicsPicture(const Display& display) {
+    std::string text;
+    for (int r = 1; r <= Display::rows; ++r) text += display.rowText(r);
+    bool same = display.framebuffer() == shownPixels && text == shownText;
+    for (int i = 0; i < 16 && same; ++i)
+        same = shownPalette[static_cast<std::size_t>(i)] == display.paletteRgb(i);
+    if (!same) {
+        shownPixels = display.framebuffer();
+        shownText = std::move(text);
+        for (int i = 0; i < 16; ++i)
+            shownPalette[static_cast<std::size_t>(i)] = display.paletteRgb(i);
+    }
+    return same;
+}
+
 void TerminalFrontEnd::present(Machine& machine) {
     const Display& display = machine.display;
     const bool changed = !shownAny || sizeChanged || display.changes() != shownChanges;
@@ -257,7 +272,12 @@ void TerminalFrontEnd::present(Machine& machine) {
         display.videoMode() == VideoMode::Text || painter.protocol() == GraphicsProtocol::Symbols
             ? frameInterval
             : imageInterval;
-    if (changed && now - lastPresent >= interval) {
+    // A tracking pass rewrites the panel with the same text most of the time.
+    if (changed && now - lastPresent >= interval && !sizeChanged && shownAny &&
+        display.graphicsOpen() && sameGraphicsPicture(display)) {
+        shownChanges = display.changes();
+    } else if (changed && now - lastPresent >= interval) {
+        if (display.graphicsOpen()) sameGraphicsPicture(display);  // remember what is painted
         if (sizeChanged) {
             session->size(cols, rows, cellW, cellH);
             // Cells of cellW x cellH pixels, where the terminal tells its pixel size.

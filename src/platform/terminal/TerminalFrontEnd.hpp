@@ -103,6 +103,12 @@ class TerminalFrontEnd final : public FrontEnd {
     int cellH = 0;
     std::uint64_t shownChanges = 0;
     bool shownAny = false;
+    // The graphics picture last painted: a pass that draws the same pixels, colours
+    // and text again is not painted again.
+    std::vector<std::uint8_t> shownPixels;
+    std::array<std::uint32_t, 16> shownPalette{};
+    std::string shownText;
+    bool sameGraphicsPicture(const Display& display);
     bool sizeChanged = true;
     Clock::time_point lastPresent{};
     Clock::time_point lastService{};
