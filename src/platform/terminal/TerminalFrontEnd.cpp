@@ -363,7 +363,8 @@ void TerminalFrontEnd::delay(Machine& machine, int ms) {
     }
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
     for (auto now = Clock::now(); now < end; now = Clock::now()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        // Rounded up: a wait of 0 for the last fraction of a millisecond would spin.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
         service(machine, static_cast<int>(std::min<long long>(left, 10)));
     }
     service(machine, 0);
