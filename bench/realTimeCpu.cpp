@@ -14,6 +14,8 @@
 
 #include "platform/Clock.hpp"
 #include "platform/Machine.hpp"
+#include "shell/Options.hpp"
+#include "shell/ParallelDevice.hpp"
 #include "shell/Tracker.hpp"
 
 namespace {
@@ -59,7 +61,16 @@ int main(int argc, char** argv) {
     MeasuringFrontEnd frontEnd;
     if (argc > 2) frontEnd.seconds = std::atof(argv[1]);
     platform::RealClock clock(platform::parseDateTime("2018-01-21 12:00:00"));
-    platform::Machine machine(clock, frontEnd, platform::FileSystem(argv[argc - 1]));
+    const platform::FileSystem files(argv[argc - 1]);
+    // The simulated station on the parallel port, as the program has by default.
+    shell::ParallelDevice parallel;
+    std::string error;
+    if (!shell::openParallelDevice(shell::Options{}, files, clock, parallel, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    platform::Machine machine(clock, frontEnd, files);
+    parallel.port->attachTo(machine.ports);
     shell::Tracker tracker(machine, shell::takeParameters({"s", "", "1"}));
     frontEnd.tracker = &tracker;
     try {
