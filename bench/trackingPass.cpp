@@ -23,6 +23,7 @@
 #include "datafiles/TrackerConfig.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
 #include "platform/Machine.hpp"
+#include "platform/ParallelPort.hpp"
 #include "shell/Tracker.hpp"
 
 namespace {
@@ -98,10 +99,14 @@ struct Station {
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     BenchFrontEnd frontEnd;
     platform::Machine machine{clock, frontEnd, platform::FileSystem(dir), platform::Adapter::Vga};
+    // No rotators: the start-up check finds the unit off and is answered with F2.
+    platform::UnconnectedLines nothingConnected;
+    platform::ParallelPort lpt{platform::lpt::base1, nothingConnected};
     std::unique_ptr<shell::Tracker> tracker;
 
     // Start-up keys; then the tracker runs until the front-end stops it.
     int start(const std::vector<std::string>& words, const std::string& keys) {
+        lpt.attachTo(machine.ports);
         for (char c : keys) machine.keyboard.push(static_cast<std::uint8_t>(c));
         tracker = std::make_unique<shell::Tracker>(machine, shell::takeParameters(words));
         frontEnd.tracker = tracker.get();
@@ -117,7 +122,8 @@ struct Station {
 
 void trackingPasses(benchmark::State& state, bool testMode) {
     Station st;
-    const int code = testMode ? st.start({}, "kk59\r e1\r") : st.start({"s"}, "e1\r");
+    const int code = testMode ? st.start({}, std::string("kk59\r \0\x3c", 7) + "e1\r")
+                              : st.start({"s"}, std::string("\0\x3c", 2) + "e1\r");
     if (code != 77) {
         state.SkipWithError("the start-up did not reach tracking");
         return;
@@ -148,7 +154,7 @@ void BM_HeadlessDayTwoSatellites(benchmark::State& state) {
     for (auto _ : state) {
         Station st;
         st.frontEnd.dayEnd = 1.0;
-        const int code = st.start({}, "kk59\r k1\r2\r");
+        const int code = st.start({}, std::string("kk59\r \0\x3c", 7) + "k1\r2\r");
         if (code != 78) state.SkipWithError("the day did not run to its end");
         state.counters["tracking_passes"] = static_cast<double>(st.frontEnd.searchesSeen);
     }

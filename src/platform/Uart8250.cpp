@@ -126,16 +126,16 @@ void SerialPorts::attachTo(PortBus& bus) {
         if (u) u->attachTo(bus);
 }
 
-std::unique_ptr<SerialPorts> openSerialPorts(const std::string& spec, bool linesOn, Clock& clock,
+std::unique_ptr<SerialPorts> openSerialPorts(const std::string& device, bool linesOn, Clock& clock,
                                              std::string& error) {
     auto ports = std::make_unique<SerialPorts>();
-    if (spec == "none") return ports;
-    if (spec.starts_with("tty:") && spec.size() > 4) {
-        ports->line = openTtySerial(spec.substr(4), linesOn, error);
-    } else if (spec.starts_with("capture:") && spec.size() > 8) {
-        ports->line = openSerialCapture(spec.substr(8), clock, error);
+    if (device == "none") return ports;
+    if (device.starts_with("tty:") && device.size() > 4) {
+        ports->line = openTtySerial(device.substr(4), linesOn, error);
+    } else if (device.starts_with("capture:") && device.size() > 8) {
+        ports->line = openSerialCapture(device.substr(8), clock, error);
     } else {
-        error = "--serial wants tty:PATH, capture:FILE or none, not \"" + spec + "\"";
+        error = "--serial wants tty:PATH, capture:FILE or none, not \"" + device + "\"";
         return nullptr;
     }
     if (!ports->line) return nullptr;

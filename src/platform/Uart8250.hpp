@@ -100,7 +100,7 @@ struct SerialPorts {
 // all). linesOn keeps DTR and RTS on for interfaces powered from them. Empty
 // with one line of reason in error when the device or file cannot be opened;
 // a "none" gives a SerialPorts without line.
-std::unique_ptr<SerialPorts> openSerialPorts(const std::string& spec, bool linesOn, Clock& clock,
+std::unique_ptr<SerialPorts> openSerialPorts(const std::string& device, bool linesOn, Clock& clock,
                                              std::string& error);
 
 }  // namespace platform
