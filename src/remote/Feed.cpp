@@ -64,13 +64,13 @@ bool Feed::start(const std::string& host, int port, std::string& why) {
 }
 
 void Feed::run() {
-    std::uint64_t lastPass = 0;
     std::unique_lock guard(lock);
     while (!stopping) {
         guard.unlock();
+        // The latest snapshot every second, a repeated one too while the cycle
+        // searches: a receiver sees that the station is there.
         const Snapshot s = snapshots.read();
-        if (s.pass != 0 && s.pass != lastPass) {
-            lastPass = s.pass;
+        if (s.pass != 0) {
             const std::string line = statusJson(s, false) + "\n";
             // A receiver that is not listening yet refuses; that is no fault of ours.
             if (send(socketFd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0 &&
