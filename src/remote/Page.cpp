@@ -12,7 +12,9 @@ constexpr const char* head = R"(<!DOCTYPE html>
 <style>
 body { background: #111; color: #eee; font-family: sans-serif; margin: 1em; }
 main { display: flex; flex-wrap: wrap; gap: 1.5em; align-items: flex-start; }
-#screen { width: 640px; max-width: 100%; image-rendering: pixelated; border: 1px solid #444; }
+#screen { flex: 0 0 auto; width: 640px; max-width: 100%; image-rendering: pixelated;
+          border: 1px solid #444; }
+#figures { flex: 1 1 18em; }
 #figures p { margin: 0.3em 0; font-size: 1.1em; }
 #satellite { font-size: 1.5em; font-weight: bold; }
 #stale { color: #f66; }
@@ -34,6 +36,7 @@ function hhmm(iso) { return iso ? iso.substring(11, 16) + " UTC" : "not found"; 
 function set(id, text) { document.getElementById(id).textContent = text; }
 function state(axis) { return axis.state + " to " + Math.round(axis.target) + deg; }
 function show(s) {
+  if (s.pass === 0) return;
   set("satellite", "Satellite " + s.satellite);
   set("time", s.time.substring(11, 19) + " UTC");
   set("direction", "Azimuth " + Math.round(s.azimuth) + deg + ", elevation " +

@@ -147,6 +147,13 @@ std::string figuresHtml(const Snapshot& s) {
         out += "<p id=\"" + id + "\">" + escapeHtml(text) + "</p>\n";
     };
     line("satellite", "Satellite " + utf8(s.satellite));
+    if (s.pass == 0) {
+        // The ids are there for the page's script to fill once the cycle runs.
+        line("time", "Waiting for the first tracking pass");
+        for (const char* id : {"direction", "range", "subpoint", "passes", "rotators", "radio"})
+            line(id, "");
+        return out;
+    }
     line("time", isoTime(s.utc).substr(11, 8) + " UTC");
     line("direction", "Azimuth " + number(s.azimuth, 0) + "\xC2\xB0, elevation " +
                           number(s.elevation, 0) + "\xC2\xB0");
