@@ -37,6 +37,12 @@ HttpView::HttpView(SnapshotBuffer& source, PictureExchange& pictures)
     server->set_read_timeout(idleSeconds, 0);
     server->set_write_timeout(idleSeconds, 0);
     server->set_payload_max_length(4096);
+    // The library's default shares the port with any other server on it; a
+    // second station on the same port must fail instead.
+    server->set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     addRoutes();
     refuseChanges();
 }

@@ -48,6 +48,9 @@ TEST(StatusJson, PageFiguresEscapeWhatTheyShow) {
     const std::string name = "<b>&";
     for (std::size_t i = 0; i < name.size(); ++i) s.satellite.bytes[i] = name[i];
     s.satellite.length = static_cast<std::uint8_t>(name.size());
+    EXPECT_NE(remote::figuresHtml(s).find("Waiting for the first tracking pass"),
+              std::string::npos);
+    s.pass = 1;
     s.azimuth = 186.4;
     s.elevation = 20.6;
     const auto html = remote::figuresHtml(s);
