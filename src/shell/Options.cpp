@@ -141,8 +141,8 @@ void addOptions(CLI::App& app, Options& o) {
                    platform::parseReal(v.substr(comma + 1), el) && az > 0 && el > 0 && az <= 1e6 &&
                    el <= 1e6;
         }));
-    // The web view's address may be left out: the next word is then a P1 or
-    // another option, which --http=ADDR:PORT keeps apart.
+    // The address may be left out; a word after a bare --http is still taken for
+    // one, so a P1 follows --http=ADDR:PORT or comes before --http.
     app.add_option_function<std::string>(
            "--http", [&o](const std::string& v) { o.http = v.empty() ? "127.0.0.1:8073" : v; },
            "serve a read-only web view of the station (default 127.0.0.1:8073)")

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RemoteViewFixture.hpp"
+#include "remote/HttpView.hpp"
 
 namespace {
 
@@ -113,6 +114,34 @@ TEST_F(RemoteViewTest, EventsStreamTheSnapshot) {
         const auto j = nlohmann::json::parse(stream.substr(6, stream.find("\n\n") - 6));
         EXPECT_EQ(j["satellite"], "ISS");
         EXPECT_EQ(j["pass"].get<std::uint64_t>(), view.snapshots.read().pass);
+    });
+}
+
+TEST_F(RemoteViewTest, EventStreamsBeyondTheLimitAreRefused) {
+    atPass(2, [&](shell::Tracker&) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> streaming{0};
+        std::vector<std::thread> streams;
+        for (int i = 0; i < remote::HttpView::maxEventStreams; ++i)
+            streams.emplace_back([&] {
+                bool counted = false;
+                client().Get("/events", [&](const char*, std::size_t) {
+                    if (!counted) ++streaming;
+                    counted = true;
+                    return !stop.load();
+                });
+            });
+        while (streaming < remote::HttpView::maxEventStreams)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto refused = client().Get("/events");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 503);
+        // The figures are still served beside the streams.
+        auto status = client().Get("/status.json");
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->status, 200);
+        stop = true;
+        for (auto& t : streams) t.join();
     });
 }
 
