@@ -21,7 +21,7 @@ constexpr double rangeRateSpanDays = 2.0 / secondsPerDay;
 template <std::size_t N>
 void copyText(FixedText<N>& to, std::string_view from) {
     to.length = static_cast<std::uint8_t>(std::min(from.size(), N));
-    std::memcpy(to.bytes.data(), from.data(), to.length);
+    if (to.length > 0) std::memcpy(to.bytes.data(), from.data(), to.length);
 }
 
 // Seconds of the Unix epoch of a day number counted from 1 January of year (1.0
