@@ -219,6 +219,17 @@ void BM_TrackingPassTestMode(benchmark::State& state) {
 void BM_TrackingPassWatched(benchmark::State& state) {
     trackingPasses(state, false, true);
 }
+// The web view's share of a pass alone: the snapshot taken and published.
+void BM_SnapshotPublish(benchmark::State& state) {
+    Station st;
+    if (st.start({"s"}, std::string("\0\x3c", 2) + "e1\r") != 77) {
+        state.SkipWithError("the start-up did not reach tracking");
+        return;
+    }
+    remote::StationView view;
+    for (auto _ : state) view.publish(*st.tracker);
+}
+BENCHMARK(BM_SnapshotPublish)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_TrackingPassRealTime)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrackingPassTestMode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrackingPassWatched)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/Display.hpp"
+
 namespace remote {
 
 // CP437 text of fixed capacity, as on the screen.
@@ -59,9 +61,13 @@ struct Snapshot {
     AxisInfo elevationAxis;
     double tunedMHz = 0;  // the receive frequency the radio is taken to be on
     int testStep = 0;     // simulated seconds per real second; 0 = real time
-    std::array<std::array<char, 80>, 25> screen{};  // text rows, CP437
+    // The text cells, CP437 with their colours.
+    std::array<std::array<platform::Cell, platform::Display::columns>, platform::Display::rows>
+        screen{};
 };
 static_assert(std::is_trivially_copyable_v<Snapshot>);
+static_assert(sizeof(Snapshot::screen) ==
+              sizeof(platform::Cell) * platform::Display::columns * platform::Display::rows);
 
 // A triple buffer: the writer fills its back buffer and swaps it in whole; a
 // reader swaps in the newest and copies it. Readers share one lock among

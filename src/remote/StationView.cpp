@@ -121,11 +121,19 @@ void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s) {
     s.elevationAxis = {r.elAuto, rotatorState(r.elSupervisionState), r.elCommanded};
     s.tunedMHz = t.tuning.rxTunedFrequency;
     s.testStep = st.testStep;
-    for (int row = 1; row <= platform::Display::rows; ++row) {
-        const auto text = t.machine.display.rowText(row);
-        auto& to = s.screen[static_cast<std::size_t>(row - 1)];
-        to.fill(' ');
-        std::memcpy(to.data(), text.data(), std::min(text.size(), to.size()));
+    // The cells in one copy where the display keeps them in one block, as it
+    // does; cell by cell otherwise.
+    const auto& d = t.machine.display;
+    constexpr int columns = platform::Display::columns;
+    constexpr int rows = platform::Display::rows;
+    const platform::Cell* first = &d.cell(1, 1);
+    if (&d.cell(columns, rows) == first + (columns * rows - 1)) {
+        std::memcpy(static_cast<void*>(s.screen.data()), first, sizeof s.screen);
+    } else {
+        for (int row = 1; row <= rows; ++row)
+            for (int col = 1; col <= columns; ++col)
+                s.screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] =
+                    d.cell(col, row);
     }
 }
 

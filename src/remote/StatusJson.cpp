@@ -36,12 +36,10 @@ nlohmann::json axis(const AxisInfo& a) {
 }
 
 // A screen row with the PC font's symbols, the trend arrows among them.
-std::string screenRow(const std::array<char, 80>& row) {
+std::string screenRow(const std::array<platform::Cell, platform::Display::columns>& row) {
     std::string out;
-    for (char c : row) {
-        const auto b = static_cast<std::uint8_t>(c);
-        platform::appendUtf8(out, b == 0 ? U' ' : platform::cp437ToUnicode[b]);
-    }
+    for (const auto& cell : row)
+        platform::appendUtf8(out, cell.ch == 0 ? U' ' : platform::cp437ToUnicode[cell.ch]);
     return out;
 }
 

@@ -19,7 +19,7 @@ void fill(remote::Snapshot& s, std::uint64_t n) {
     s.rangeKm = v * 2;
     s.tunedMHz = v * 3;
     s.passes[1].maxElevation = v * 4;
-    for (auto& row : s.screen) row.fill(static_cast<char>('A' + n % 26));
+    for (auto& row : s.screen) row.fill({static_cast<std::uint8_t>('A' + n % 26), 7});
 }
 
 bool whole(const remote::Snapshot& s) {
@@ -28,8 +28,8 @@ bool whole(const remote::Snapshot& s) {
         s.tunedMHz != v * 3 || s.passes[1].maxElevation != v * 4)
         return false;
     for (const auto& row : s.screen)
-        for (char c : row)
-            if (c != static_cast<char>('A' + s.pass % 26)) return false;
+        for (const auto& c : row)
+            if (c.ch != 'A' + s.pass % 26) return false;
     return true;
 }
 

@@ -28,9 +28,9 @@ TEST(StatusJson, UnknownPassesAreNullAndTheScreenKeepsItsSymbols) {
     s.satellite.length = 1;
     s.passes[0].satellite = s.satellite;
     s.passes[0].aosKnown = false;
-    for (auto& row : s.screen) row.fill(' ');
-    s.screen[2][3] = 24;                       // the trend arrow
-    s.screen[0][0] = static_cast<char>(0x84);  // ä
+    for (auto& row : s.screen) row.fill({' ', 7});
+    s.screen[2][3].ch = 24;    // the trend arrow
+    s.screen[0][0].ch = 0x84;  // ä
     const auto j = nlohmann::json::parse(remote::statusJson(s));
     EXPECT_EQ(j["satellite"], "I");
     EXPECT_TRUE(j["otherSatellite"].is_null());
