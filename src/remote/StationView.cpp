@@ -46,28 +46,30 @@ RotatorState rotatorState(std::int16_t s) {
     }
 }
 
+std::optional<int> portOf(const std::string& text) {
+    long port = 0;
+    if (!platform::parseInt(text, port) || port < 1 || port > 65535) return std::nullopt;
+    return static_cast<int>(port);
+}
+
 std::optional<Endpoint> splitHostPort(const std::string& text) {
     const auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) return std::nullopt;
     std::string host = text.substr(0, colon);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
-    long port = 0;
-    if (host.empty() || !platform::parseInt(text.substr(colon + 1), port) || port < 1 ||
-        port > 65535)
-        return std::nullopt;
-    return Endpoint{host, static_cast<int>(port)};
+    const auto port = portOf(text.substr(colon + 1));
+    if (host.empty() || !port) return std::nullopt;
+    return Endpoint{host, *port};
 }
 
 }  // namespace
 
 std::optional<Endpoint> parseHttpEndpoint(const std::string& text) {
-    long port = 0;
-    if (text.find(':') == std::string::npos) {
-        if (!platform::parseInt(text, port) || port < 1 || port > 65535) return std::nullopt;
-        return Endpoint{"127.0.0.1", static_cast<int>(port)};
-    }
-    return splitHostPort(text);
+    if (text.find(':') != std::string::npos) return splitHostPort(text);
+    const auto port = portOf(text);
+    if (!port) return std::nullopt;
+    return Endpoint{"127.0.0.1", *port};
 }
 
 std::optional<Endpoint> parseFeedEndpoint(const std::string& text) {
@@ -89,6 +91,12 @@ void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s) {
     s.azimuth = look.azimuthRad * degreesPerRadian;
     s.elevation = look.elevationExact;
     s.rangeKm = look.slantRange;
+    const bool sameSatellite =
+        rate.satellite.length == s.satellite.length &&
+        std::memcmp(rate.satellite.bytes.data(), s.satellite.bytes.data(), s.satellite.length) == 0;
+    if (!sameSatellite) {
+        rate = RangeRate{s.satellite};
+    }
     const double span = time.currentTime - rate.time;
     if (span >= rangeRateSpanDays || span < 0 || rate.time == 0) {
         if (rate.time != 0 && span > 0)

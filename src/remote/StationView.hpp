@@ -33,6 +33,7 @@ std::optional<Endpoint> parseFeedEndpoint(const std::string& text);
 // Fills s from the tracker after a tracking pass. rangeRate keeps the last range
 // and time the range rate was taken from.
 struct RangeRate {
+    SatelliteName satellite;  // a new one starts afresh
     double range = 0;
     double time = 0;  // days
     double kmPerS = 0;
