@@ -1,5 +1,11 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -52,7 +58,7 @@ TEST(RemoteOptions, MalformedAddressesAreRefusedByName) {
     }
 }
 
-TEST(RemoteOptions, APortInUseIsAnError) {
+TEST(WebViewServer, APortInUseIsAnError) {
     remote::StationView first;
     remote::StationView second;
     std::string error;
@@ -62,6 +68,27 @@ TEST(RemoteOptions, APortInUseIsAnError) {
     EXPECT_EQ(error, "cannot serve the web view on 127.0.0.1:" + std::to_string(first.httpPort()));
     EXPECT_FALSE(second.running());
     EXPECT_EQ(warning, "");
+}
+
+TEST(WebViewServer, AnIdleConnectionIsClosed) {
+    remote::StationView view;
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(view.startHttp({"127.0.0.1", 0}, error, warning)) << error;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(view.httpPort()));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    // Nothing sent: the server gives up on the connection by itself.
+    const auto start = std::chrono::steady_clock::now();
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 15000), 1);
+    char byte = 0;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    close(fd);
 }
 
 }  // namespace
