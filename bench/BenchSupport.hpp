@@ -20,6 +20,8 @@
 namespace bench {
 
 inline std::atomic<long> allocations{0};
+// The allocations of the calling thread alone, for a loop with servers beside it.
+inline thread_local long threadAllocations = 0;
 
 // The benchmarks the command line selects, then printFigures; the exit code of main.
 inline int runThenPrint(int argc, char** argv, void (*printFigures)()) {
@@ -35,6 +37,7 @@ inline int runThenPrint(int argc, char** argv, void (*printFigures)()) {
 
 void* operator new(std::size_t n) {
     bench::allocations.fetch_add(1, std::memory_order_relaxed);
+    ++bench::threadAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }

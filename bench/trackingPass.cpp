@@ -1,18 +1,26 @@
 // The tracking cycle: one tracking pass of the ISS over Helsinki on VGA in real
 // time (panel, direction line, map items and key polls, no hardware), the same in
-// test mode (mark and footprint redrawn in every pass), and a whole headless day
-// of two-satellite tracking in test mode at a step of 59 s. Prints the time per
-// pass, the allocations per pass (there must be none) and the day's wall time.
+// test mode (mark and footprint redrawn in every pass), the real-time pass with
+// the web view and the feed on and five browsers following it, and a whole
+// headless day of two-satellite tracking in test mode at a step of 59 s. Prints
+// the time per pass, the allocations per pass of the tracking thread (there must
+// be none) and the day's wall time.
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.hpp"
@@ -24,6 +32,7 @@
 #include "orbit/reference/ReferenceElements.hpp"
 #include "platform/Machine.hpp"
 #include "platform/ParallelPort.hpp"
+#include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
 
 namespace {
@@ -120,9 +129,60 @@ struct Station {
     ~Station() { std::filesystem::remove_all(dir); }
 };
 
-void trackingPasses(benchmark::State& state, bool testMode) {
+// The web view on 127.0.0.1 with five clients that follow it as the page does
+// (the event stream, the picture and the figures once a second), and the feed to
+// a socket of its own.
+class WatchedStation {
+  public:
+    explicit WatchedStation(shell::Tracker& t) {
+        std::string error;
+        std::string warning;
+        if (!view->startHttp({"127.0.0.1", 0}, error, warning)) return;
+        receiver = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (bind(receiver, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            getsockname(receiver, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
+            !view->startFeed({"127.0.0.1", ntohs(a.sin_port)}, error))
+            return;
+        t.remoteView = view.get();
+        const int port = view->httpPort();
+        for (int i = 0; i < 5; ++i) {
+            clients.emplace_back([this, port] {
+                httplib::Client c("127.0.0.1", port);
+                c.Get("/events", [this](const char*, std::size_t) { return !stop.load(); });
+            });
+            clients.emplace_back([this, port] {
+                httplib::Client c("127.0.0.1", port);
+                while (!stop) {
+                    c.Get("/screen.png");
+                    c.Get("/status.json");
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                }
+            });
+        }
+        ok = true;
+    }
+    ~WatchedStation() {
+        stop = true;
+        view.reset();  // ends the event streams
+        for (auto& c : clients) c.join();
+        if (receiver >= 0) close(receiver);
+    }
+    bool ok = false;
+
+  private:
+    std::unique_ptr<remote::StationView> view = std::make_unique<remote::StationView>();
+    int receiver = -1;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> clients;
+};
+
+void trackingPasses(benchmark::State& state, bool testMode, bool watched = false) {
     Station st;
-    const int code = testMode ? st.start({}, std::string("kk59\r \0\x3c", 7) + "e1\r")
+    const int code = testMode ? st.start({}, std::string("kk59\r \0\x3c", 8) + "e1\r")
                               : st.start({"s"}, std::string("\0\x3c", 2) + "e1\r");
     if (code != 77) {
         state.SkipWithError("the start-up did not reach tracking");
@@ -130,15 +190,24 @@ void trackingPasses(benchmark::State& state, bool testMode) {
     }
     st.frontEnd.tracker = nullptr;
     auto& t = *st.tracker;
+    std::unique_ptr<WatchedStation> watchers;
+    if (watched) {
+        watchers = std::make_unique<WatchedStation>(t);
+        if (!watchers->ok) {
+            state.SkipWithError("the web view did not start");
+            return;
+        }
+    }
     for (int i = 0; i < 100; ++i) t.runPass();
-    const long before = bench::allocations.load();
+    const long before = bench::threadAllocations;
     long passes = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(t.runPass());
         ++passes;
     }
     state.counters["allocations_per_pass"] =
-        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(passes);
+        static_cast<double>(bench::threadAllocations - before) / static_cast<double>(passes);
+    t.remoteView = nullptr;
 }
 
 void BM_TrackingPassRealTime(benchmark::State& state) {
@@ -147,14 +216,29 @@ void BM_TrackingPassRealTime(benchmark::State& state) {
 void BM_TrackingPassTestMode(benchmark::State& state) {
     trackingPasses(state, true);
 }
+void BM_TrackingPassWatched(benchmark::State& state) {
+    trackingPasses(state, false, true);
+}
+// The web view's share of a pass alone: the snapshot taken and published.
+void BM_SnapshotPublish(benchmark::State& state) {
+    Station st;
+    if (st.start({"s"}, std::string("\0\x3c", 2) + "e1\r") != 77) {
+        state.SkipWithError("the start-up did not reach tracking");
+        return;
+    }
+    remote::StationView view;
+    for (auto _ : state) view.publish(*st.tracker);
+}
+BENCHMARK(BM_SnapshotPublish)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_TrackingPassRealTime)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrackingPassTestMode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrackingPassWatched)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessDayTwoSatellites(benchmark::State& state) {
     for (auto _ : state) {
         Station st;
         st.frontEnd.dayEnd = 1.0;
-        const int code = st.start({}, std::string("kk59\r \0\x3c", 7) + "k1\r2\r");
+        const int code = st.start({}, std::string("kk59\r \0\x3c", 8) + "k1\r2\r");
         if (code != 78) state.SkipWithError("the day did not run to its end");
         state.counters["tracking_passes"] = static_cast<double>(st.frontEnd.searchesSeen);
     }

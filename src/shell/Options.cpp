@@ -7,6 +7,7 @@
 
 #include "platform/Cp437.hpp"
 #include "platform/Numbers.hpp"
+#include "remote/StationView.hpp"
 
 namespace shell {
 
@@ -139,6 +140,21 @@ void addOptions(CLI::App& app, Options& o) {
             return comma != std::string::npos && platform::parseReal(v.substr(0, comma), az) &&
                    platform::parseReal(v.substr(comma + 1), el) && az > 0 && el > 0 && az <= 1e6 &&
                    el <= 1e6;
+        }));
+    // The address may be left out; a word after a bare --http is still taken for
+    // one, so a P1 follows --http=ADDR:PORT or comes before --http.
+    app.add_option_function<std::string>(
+           "--http", [&o](const std::string& v) { o.http = v.empty() ? "127.0.0.1:8073" : v; },
+           "serve a read-only web view of the station (default 127.0.0.1:8073)")
+        ->type_name("[ADDR:PORT]")
+        ->expected(0, 1)
+        ->check(wants("wants ADDR:PORT or PORT", [](const std::string& v) {
+            return v.empty() || remote::parseHttpEndpoint(v).has_value();
+        }));
+    app.add_option("--feed", o.feed, "send the tracking feed, one datagram a second")
+        ->type_name("udp:HOST:PORT")
+        ->check(wants("wants udp:HOST:PORT", [](const std::string& v) {
+            return remote::parseFeedEndpoint(v).has_value();
         }));
     const std::array<const char*, 3> parameterHelp = {
         "k, s or e: straight to tracking; ?: the help screens first",

@@ -38,6 +38,8 @@ struct Options {
     std::string rotctld;  // HOST:PORT: the control unit emulated in front of rotctld
     // The simulated rotators' full azimuth turn and elevation travel, seconds.
     std::optional<std::pair<double, double>> simTurnSeconds;
+    std::string http;  // ADDR:PORT of the read-only web view; empty = off
+    std::string feed;  // udp:HOST:PORT of the tracking feed; empty = off
 };
 
 // The command line of orbikon over o: parsing writes the fields.

@@ -11,6 +11,7 @@
 #include "platform/Machine.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/headless/ScriptRunner.hpp"
+#include "remote/StationView.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
 #include "shell/RadioDevices.hpp"
@@ -36,8 +37,21 @@ struct StationDevices {
     }
 };
 
-int runTracker(platform::Machine& machine, const Options& options, StationDevices& devices) {
+// The web view and the feed, when asked for; their errors come before the
+// front-end opens, like the devices'.
+bool startRemoteView(const Options& options, remote::StationView& view, std::string& error) {
+    std::string warning;
+    if (!options.http.empty() &&
+        !view.startHttp(*remote::parseHttpEndpoint(options.http), error, warning))
+        return false;
+    if (!warning.empty()) std::fprintf(stderr, "orbikon: warning: %s\n", warning.c_str());
+    return options.feed.empty() || view.startFeed(*remote::parseFeedEndpoint(options.feed), error);
+}
+
+int runTracker(platform::Machine& machine, const Options& options, StationDevices& devices,
+               remote::StationView& view) {
     auto tracker = std::make_unique<Tracker>(machine, takeParameters(options.parameters));
+    if (view.running()) tracker->remoteView = &view;
     ParallelDevice& parallel = devices.parallel;
     RadioDevices& radio = devices.radio;
     parallel.port->attachTo(machine.ports);
@@ -55,6 +69,7 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
     if (auto* unit = dynamic_cast<platform::hamlib::RotctldUnit*>(parallel.lines.get()))
         unit->showMessage = showOnRow3;
     if (radio.rigReceiver) radio.rigReceiver->showMessage = showOnRow3;
+    view.showMessage = showOnRow3;
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {
@@ -120,6 +135,11 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
         return 2;
     }
     platform::FileSystem files(options.dir);
+    remote::StationView view;
+    if (!startRemoteView(options, view, error)) {
+        std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+        return 1;
+    }
 
     if (options.headless) {
         platform::VirtualClock clock(
@@ -136,7 +156,7 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
         }
         runner->attachStation(devices.parallel.station);
         platform::Machine machine(clock, *runner, files, options.adapter);
-        int code = runTracker(machine, options, devices);
+        int code = runTracker(machine, options, devices, view);
         if (!runner->finish(machine) && code == 0) code = platform::headless::scriptFailure;
         return code;
     }
@@ -154,7 +174,7 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
         return 1;
     }
     platform::Machine machine(clock, *frontEnd, files, options.adapter);
-    return runTracker(machine, options, devices);
+    return runTracker(machine, options, devices, view);
 }
 
 }  // namespace shell

@@ -24,6 +24,10 @@
 #include "tables/TableViewer.hpp"
 #include "tuning/Tuning.hpp"
 
+namespace remote {
+class StationView;
+}
+
 namespace shell {
 
 using SatName = datafiles::PString<13>;
@@ -122,7 +126,8 @@ class Tracker {
     modes::ModeSchedule modes;
     tables::TableViewer tables;
 
-    SatName pendingSwitch;  // target of the switch a pass ended with
+    SatName pendingSwitch;                      // target of the switch a pass ended with
+    remote::StationView* remoteView = nullptr;  // the web view and feed, when on
 
   private:
     // Start-up.

@@ -6,6 +6,7 @@
 #include "orbit/Calendar.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Numbers.hpp"
+#include "remote/StationView.hpp"
 #include "shell/Alternation.hpp"
 #include "shell/KeyTable.hpp"
 #include "shell/NextSatelliteFile.hpp"
@@ -260,6 +261,7 @@ PassEnd Tracker::runPass() {
             worldMap.drawSatelliteMark(point, currentIsSat1());
             worldMap.drawFootprint(point);
         }
+        if (remoteView) remoteView->publish(*this);
     }
     // 20. Fixed map items.
     worldMap.drawFixedMapItems(rotator.antennaControl);

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "remote/HttpView.hpp"
+#include "remote/StationView.hpp"
+#include "remote/StatusJson.hpp"
+
+namespace {
+
+TEST(StatusJson, IsoTimeOfUnixSeconds) {
+    const struct {
+        double seconds;
+        const char* iso;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {1516536005.9, "2018-01-21T12:00:05Z"},
+        {951782400, "2000-02-29T00:00:00Z"},
+        {-1, "1969-12-31T23:59:59Z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(remote::isoTime(c.seconds), c.iso) << c.seconds;
+}
+
+TEST(StatusJson, UnknownPassesAreNullAndTheScreenKeepsItsSymbols) {
+    remote::Snapshot s;
+    s.pass = 7;
+    s.satellite.bytes[0] = 'I';
+    s.satellite.length = 1;
+    s.passes[0].satellite = s.satellite;
+    s.passes[0].aosKnown = false;
+    for (auto& row : s.screen) row.fill({' ', 7});
+    s.screen[2][3].ch = 24;    // the trend arrow
+    s.screen[0][0].ch = 0x84;  // ä
+    const auto j = nlohmann::json::parse(remote::statusJson(s));
+    EXPECT_EQ(j["satellite"], "I");
+    EXPECT_TRUE(j["otherSatellite"].is_null());
+    ASSERT_EQ(j["nextPasses"].size(), 1u);  // the empty second slot is left out
+    EXPECT_TRUE(j["nextPasses"][0]["aos"].is_null());
+    EXPECT_TRUE(j["nextPasses"][0]["los"].is_null());
+    ASSERT_EQ(j["screen"].size(), 25u);
+    EXPECT_EQ(j["screen"][2].get<std::string>().substr(0, 6), "   \u2191");
+    EXPECT_EQ(j["screen"][0].get<std::string>().substr(0, 2), "\u00e4");
+    EXPECT_FALSE(nlohmann::json::parse(remote::statusJson(s, false)).contains("screen"));
+}
+
+TEST(StatusJson, PageFiguresEscapeWhatTheyShow) {
+    remote::Snapshot s;
+    const std::string name = "<b>&";
+    for (std::size_t i = 0; i < name.size(); ++i) s.satellite.bytes[i] = name[i];
+    s.satellite.length = static_cast<std::uint8_t>(name.size());
+    EXPECT_NE(remote::figuresHtml(s).find("Waiting for the first tracking pass"),
+              std::string::npos);
+    s.pass = 1;
+    s.azimuth = 186.4;
+    s.elevation = 20.6;
+    const auto html = remote::figuresHtml(s);
+    EXPECT_NE(html.find("Satellite &lt;b&gt;&amp;"), std::string::npos);
+    EXPECT_NE(html.find("Azimuth 186\u00b0, elevation 21\u00b0"), std::string::npos);
+}
+
+TEST(Endpoints, WebViewAndFeedAddresses) {
+    const struct {
+        const char* text;
+        bool feed;
+        const char* host;  // nullptr: refused
+        int port;
+    } cases[] = {
+        {"127.0.0.1:8073", false, "127.0.0.1", 8073},
+        {"8080", false, "127.0.0.1", 8080},
+        {"0.0.0.0:80", false, "0.0.0.0", 80},
+        {"[::1]:8073", false, "::1", 8073},
+        {"127.0.0.1:0", false, nullptr, 0},
+        {"127.0.0.1:65536", false, nullptr, 0},
+        {":8073", false, nullptr, 0},
+        {"host:", false, nullptr, 0},
+        {"s", false, nullptr, 0},
+        {"udp:127.0.0.1:4532", true, "127.0.0.1", 4532},
+        {"udp:239.1.2.3:5000", true, "239.1.2.3", 5000},
+        {"udp:[ff02::1]:5000", true, "ff02::1", 5000},
+        {"tcp:127.0.0.1:4532", true, nullptr, 0},
+        {"udp:127.0.0.1", true, nullptr, 0},
+        {"127.0.0.1:4532", true, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        const auto e =
+            c.feed ? remote::parseFeedEndpoint(c.text) : remote::parseHttpEndpoint(c.text);
+        if (!c.host) {
+            EXPECT_FALSE(e.has_value()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(e.has_value()) << c.text;
+        EXPECT_EQ(e->host, c.host) << c.text;
+        EXPECT_EQ(e->port, c.port) << c.text;
+    }
+}
+
+TEST(Endpoints, LoopbackAddresses) {
+    for (const char* h : {"127.0.0.1", "127.1.2.3", "::1", "localhost"})
+        EXPECT_TRUE(remote::isLoopback(h)) << h;
+    for (const char* h : {"0.0.0.0", "192.168.1.2", "::", "128.0.0.1", "example.org"})
+        EXPECT_FALSE(remote::isLoopback(h)) << h;
+}
+
+}  // namespace
