@@ -138,6 +138,11 @@ class Tracker {
 
     void clearMessageLine(int n) { messages.clearMessageLine(machine.display, n); }
     void loadCurrentElements();
+    // The satellite's element set describes an orbit the tracker can follow.
+    bool orbitUsable(const SatName& name);
+    // "  ratatiedot virheelliset !" after the name or number written, the bell,
+    // two seconds, message row 3 cleared.
+    void refuseElements();
     bool currentIsSat1() const { return state.currentSat == state.sat1Name; }
     bool searchRunning() const;
     void enableMarks();

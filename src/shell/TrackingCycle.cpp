@@ -133,8 +133,11 @@ void Tracker::satelliteSetup() {
 }
 
 void Tracker::loadCurrentElements() {
-    // A record without an orbit leaves the previous working set in use.
-    satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat));
+    // The choice took only satellites with an orbit; a set that has none now was
+    // changed in the file since, and nothing of it may be computed.
+    if (satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat)) !=
+        orbit::Preparation::Ready)
+        datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM");
 }
 
 void Tracker::automaticSwitch(const SatName& name) {
