@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "datafiles/FrequencyRecord.hpp"
 #include "shell/CycleFixture.hpp"
 #include "shell/KeyTable.hpp"
 
@@ -238,6 +239,33 @@ TEST_F(TrackingCycleTest, RealTimePassesReadTheClockEveryPass) {
     EXPECT_EQ(run(), 0);
     // Headless, on the virtual clock, a pass waits for nothing: one tick a reading.
     EXPECT_LT(clock.elapsedMs() - first, 1100);
+}
+
+// The receiver model at 435.150 MHz and the ISS's list entry starting on its
+// 145.800 MHz down-link: 578 700 pulses to give. F10 still ends the program
+// within about a second, pressed during the first burst.
+TEST_F(TrackingCycleTest, F10EndsWithinASecondOfALongCatchUp) {
+    writeStation({testing_shell::issElements()});
+    datafiles::FrequencyRecord iss;
+    iss.satName.assign("ISS");
+    iss.downlinkMHz = 145.8;
+    iss.rxStartMHz = 145.8;
+    std::vector<datafiles::FrequencyRecord> list(datafiles::FrequencyRecord::fileRecords);
+    list[0] = iss;
+    writeRecords("FREQSAT.DTA", list);
+    testModeStartKeys(30);
+    keys("e1\r");
+    std::int64_t pressedAt = -1;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+        if (pressedAt < 0 && why == platform::Pump::Delay && t.tuning.pulseSum < 0) {
+            pressedAt = clock.elapsedMs();
+            machine().keyboard.pushExtended(scan::F10);
+        }
+    };
+    EXPECT_EQ(run({}), 0);
+    ASSERT_GE(pressedAt, 0);
+    EXPECT_LE(clock.elapsedMs() - pressedAt, 1100);
+    EXPECT_GT(tracked->tuning.rxTunedFrequency, 435.0);  // far from there yet
 }
 
 }  // namespace
