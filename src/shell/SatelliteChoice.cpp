@@ -31,6 +31,7 @@ std::optional<int> readChoiceNumber(platform::Machine& machine) {
 void Tracker::chooseSatellites() {
     auto& d = machine.display;
     resetSatelliteState();
+    state.alternation.priorityAosTime = 0;  // a new choice holds nothing
     state.currentSat.clear();
     state.sat2Name.clear();
 

@@ -268,4 +268,47 @@ TEST_F(TrackingCycleTest, F10EndsWithinASecondOfALongCatchUp) {
     EXPECT_GT(tracked->tuning.rxTunedFrequency, 435.0);  // far from there yet
 }
 
+// Satellite 1 on the ISS's track five minutes behind it, satellite 2 the ISS,
+// in real time: the ISS is in mid-pass when satellite 1 is due. Over the whole
+// window the tracker switches once to satellite 1 and once back, after satellite
+// 1 has set, however the new searches place its AOS.
+TEST_F(TrackingCycleTest, OverlappingPassesSwitchOnceEachWay) {
+    datafiles::ElementRecord later = testing_shell::issElements();
+    later.name.assign("LATER");
+    later.meanAnomaly -= 5 * 360 * later.meanMotion / 1440;
+    writeStation({later, testing_shell::issElements()});
+    // From 20 minutes before the ISS's pass of 19:06 UTC.
+    clock = platform::VirtualClock(*platform::parseDateTime("2018-01-21 20:46:00"));
+    keys("k1\r2\r");
+    std::vector<std::pair<std::string, double>> switches;  // to, at
+    std::string current;
+    bool issSeenUp = false;
+    double laterRose = 0, laterLastUp = 0;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
+        if (!tracking(t)) return;
+        clock.advanceMicros(19'000);  // a pass at the real-time pace
+        const std::string now = t.state.currentSat.str();
+        const bool up = t.satellite.look.elevation >= 0;
+        if (now == "ISS" && up) issSeenUp = true;
+        if (now == "LATER" && up) {
+            if (laterRose == 0) laterRose = t.timeKeeper.currentTime;
+            laterLastUp = t.timeKeeper.currentTime;
+        }
+        if (issSeenUp && now != current) switches.emplace_back(now, t.timeKeeper.currentTime);
+        current = now;
+    };
+    whenKey(
+        [&](shell::Tracker& t) {
+            return tracking(t) && laterRose > 0 && t.timeKeeper.currentTime > laterRose + 0.02;
+        },
+        scan::F10);
+    EXPECT_EQ(run(), 0);
+    ASSERT_GT(laterRose, 0);
+    ASSERT_EQ(switches.size(), 2u);
+    EXPECT_EQ(switches[0].first, "LATER");
+    EXPECT_LT(switches[0].second, laterRose);
+    EXPECT_EQ(switches[1].first, "ISS");
+    EXPECT_GT(switches[1].second, laterLastUp);
+}
+
 }  // namespace
