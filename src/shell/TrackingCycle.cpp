@@ -208,8 +208,12 @@ PassEnd Tracker::runPass() {
         }
         if (carryOut(decideAfterSearch(alt))) return PassEnd::Switch;
         const bool searchJustEnded = !passSearch.marksEnabled;
-        // 7. End of a search.
-        if (searchJustEnded) clearMessageLine(2);
+        // 7. End of a search. "QRX !" goes too: a search that found no pass
+        // leaves no pass texts to write over it.
+        if (searchJustEnded) {
+            clearMessageLine(2);
+            writeBlanks(d, 38, 1, 5);
+        }
         // 8. Test-mode tuning label.
         if (!tuning.rigScriptMode && state.testStep > 0 && searchJustEnded) {
             tuning.clearTuningPanel();
