@@ -138,6 +138,9 @@ class Tracker {
 
     void clearMessageLine(int n) { messages.clearMessageLine(machine.display, n); }
     void loadCurrentElements();
+    // The set-up message's notice of element sets more than two weeks from the
+    // tracking time, with their age in days, at (45, messageRow1).
+    void writeElementAge();
     // The satellite's element set describes an orbit the tracker can follow.
     bool orbitUsable(const SatName& name);
     // "  ratatiedot virheelliset !" after the name or number written, the bell,

@@ -1,6 +1,7 @@
 // The tracking cycle: the reset on a change of satellite, the satellite set-up,
 // one pass of the cycle in its 22 steps, and the keys of its three polls.
 
+#include <cmath>
 #include <string_view>
 
 #include "orbit/Calendar.hpp"
@@ -104,6 +105,7 @@ void Tracker::satelliteSetup() {
     writeTwoDigits(d, epoch.month);
     d.write(".");
     d.write(platform::formatReal(satellite.elements.epochYear, 2, 0));
+    writeElementAge();
     machine.delay(2000);
 
     clearMessageLine(2);
@@ -130,6 +132,26 @@ void Tracker::satelliteSetup() {
     worldMap.setFootprintStep(satellite.elements.semiMajorAxis);
     satellite.prepareSatellite(timeKeeper.currentTime, station);
     if (state.stateLetter == 's') state.stateLetter = 'u';
+}
+
+void Tracker::writeElementAge() {
+    // The tracking time the set-up goes on with: the running one, or the clock's
+    // as startTrackingTime will take it.
+    double trackingDay = timeKeeper.currentTime;
+    if (state.stateLetter != 's') {
+        orbit::TimeKeeper probe = timeKeeper;
+        const platform::DateTime now = machine.now();
+        probe.setClockDate(now);
+        probe.setClockTime(now.hour, now.minute, now.second, satellite.elements,
+                           satellite.look.elevation, true);
+        trackingDay = probe.currentTime;
+    }
+    const double age = orbit::elementAgeDays(satellite.elements.epochDay, trackingDay);
+    if (!orbit::elementsStale(age)) return;
+    auto& d = machine.display;
+    d.gotoXY(45, messages.messageRow1);
+    d.write("Ratatiedot " + platform::formatReal(platform::Int(std::fabs(age)), 1, 0) +
+            " vrk vanhat");
 }
 
 void Tracker::loadCurrentElements() {

@@ -241,6 +241,38 @@ TEST_F(TrackingCycleTest, RealTimePassesReadTheClockEveryPass) {
     EXPECT_LT(clock.elapsedMs() - first, 1100);
 }
 
+// The set-up message tells the age of elements more than two weeks old; the
+// clock stands at 21 January 2018, 10 h UTC.
+struct AgeCase {
+    const char* name;
+    double epochDay;
+    const char* notice;  // at (45,1) while the set-up message is shown
+};
+
+class ElementAge : public CycleTest, public ::testing::WithParamInterface<AgeCase> {};
+
+TEST_P(ElementAge, IsShownOnlyWhenStale) {
+    datafiles::ElementRecord iss = testing_shell::issElements();
+    iss.epochDay = GetParam().epochDay;
+    writeStation({iss});
+    keys("e1\r");
+    std::string notice;
+    frontEnd.observe = [&](shell::Tracker&, platform::Pump why) {
+        if (why == platform::Pump::Delay && text(45, 1, 34).find("vrk") != std::string::npos)
+            notice = text(45, 1, 34);
+    };
+    whenKey([&](shell::Tracker& t) { return tracking(t); }, scan::F10);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(notice.substr(0, notice.find_last_not_of(' ') + 1), GetParam().notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Epochs, ElementAge,
+                         ::testing::Values(AgeCase{"AtTheEpoch", 20.89808844, ""},
+                                           AgeCase{"FourteenDays", 7.5, ""},
+                                           AgeCase{"FifteenDays", 6.3, "Ratatiedot 15 vrk vanhat"},
+                                           AgeCase{"TwentyDays", 1.0, "Ratatiedot 20 vrk vanhat"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // The receiver model at 435.150 MHz and the ISS's list entry starting on its
 // 145.800 MHz down-link: 578 700 pulses to give. F10 still ends the program
 // within about a second, pressed during the first burst.
