@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "ToolTestSupport.hpp"
 
@@ -57,6 +60,22 @@ TEST_F(ToolCommandLine, RefusalsGoToStderrWithTwo) {
         EXPECT_THAT(err.str(), HasSubstr("--help")) << ::testing::PrintToString(args);
         EXPECT_EQ(out.str(), "");
     }
+}
+
+// dump reads plain files only, and none larger than a data file can be; each
+// refusal comes at once, with the file named.
+TEST_F(ToolCommandLine, DumpRefusesWhatIsNoDataFile) {
+    ASSERT_EQ(::mkfifo((dir / "FIFO.DTA").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "RADAT.SAT");
+    tooltest::writeText(dir / "KARPISTE.DTA", std::string(32767 * 78 + 1, '\0'));
+    for (const std::string& file :
+         {std::string("/dev/zero"), (dir / "FIFO.DTA").string(), (dir / "RADAT.SAT").string(),
+          (dir / "KARPISTE.DTA").string()}) {
+        EXPECT_EQ(run({"dump", file}), 1) << file;
+        EXPECT_THAT(err.str(), HasSubstr(file)) << file;
+        EXPECT_EQ(out.str(), "") << file;
+    }
+    EXPECT_THAT(err.str(), HasSubstr("more than the 2555826"));
 }
 
 TEST_F(ToolCommandLine, OptionsInBothFormsAndRepeatedSelections) {
