@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -84,12 +85,43 @@ std::filesystem::path writeStation() {
     return dir;
 }
 
+// Start-up keys: text and extended keys by name, so that no key is cut short.
+class Keys {
+  public:
+    Keys& type(std::string_view text) {
+        for (char c : text) bytes.push_back(static_cast<std::uint8_t>(c));
+        return *this;
+    }
+    Keys& press(std::uint8_t scanCode) {
+        bytes.push_back(0);
+        bytes.push_back(scanCode);
+        return *this;
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+// The test-mode start-up at 59 s a step, then the satellite choice.
+Keys testModeStart(std::string_view choice) {
+    return std::move(Keys{}.type("kk59\r ").press(platform::scan::F2).type(choice));
+}
+
+// Exit codes of a start-up that went wrong.
+constexpr int keysRunOut = 75;      // the program waits for a key never typed
+constexpr int startupTooLong = 76;  // no tracking within startupLimitMs of virtual time
+constexpr std::int64_t startupLimitMs = 10 * 60 * 1000;
+
 // Stops the start-up at the first tracking pass after the first search, or at
-// the end of a simulated day; otherwise shows nothing.
+// the end of a simulated day; otherwise shows nothing. A start-up that waits for
+// keys or does not reach tracking in time ends rather than spins.
 class BenchFrontEnd final : public platform::FrontEnd {
   public:
-    void pump(platform::Machine&, platform::Pump why) override {
-        if (!tracker || why != platform::Pump::ClockRead) return;
+    void pump(platform::Machine& machine, platform::Pump why) override {
+        if (!tracker) return;
+        if (why == platform::Pump::KeyWait && machine.keyboard.empty())
+            throw platform::ProgramExit{keysRunOut};
+        if (searchesSeen == 0 && machine.clock.elapsedMs() > startupLimitMs)
+            throw platform::ProgramExit{startupTooLong};
+        if (why != platform::Pump::ClockRead) return;
         const auto& s = tracker->passSearch;
         if (!tracker->worldMap.mapScreenOn || !s.marksEnabled || !s.losFound) return;
         if (dayEnd == 0) throw platform::ProgramExit{77};
@@ -114,9 +146,9 @@ struct Station {
     std::unique_ptr<shell::Tracker> tracker;
 
     // Start-up keys; then the tracker runs until the front-end stops it.
-    int start(const std::vector<std::string>& words, const std::string& keys) {
+    int start(const std::vector<std::string>& words, const Keys& keys) {
         lpt.attachTo(machine.ports);
-        for (char c : keys) machine.keyboard.push(static_cast<std::uint8_t>(c));
+        for (std::uint8_t k : keys.bytes) machine.keyboard.push(k);
         tracker = std::make_unique<shell::Tracker>(machine, shell::takeParameters(words));
         frontEnd.tracker = tracker.get();
         try {
@@ -180,12 +212,19 @@ class WatchedStation {
     std::vector<std::thread> clients;
 };
 
+const char* startupFailure(int code) {
+    if (code == keysRunOut) return "the start-up waits for a key the benchmark does not type";
+    if (code == startupTooLong)
+        return "the start-up did not reach tracking within 10 minutes of virtual time";
+    return "the start-up did not reach tracking";
+}
+
 void trackingPasses(benchmark::State& state, bool testMode, bool watched = false) {
     Station st;
-    const int code = testMode ? st.start({}, std::string("kk59\r \0\x3c", 8) + "e1\r")
-                              : st.start({"s"}, std::string("\0\x3c", 2) + "e1\r");
+    const int code = testMode ? st.start({}, testModeStart("e1\r"))
+                              : st.start({"s"}, Keys{}.press(platform::scan::F2).type("e1\r"));
     if (code != 77) {
-        state.SkipWithError("the start-up did not reach tracking");
+        state.SkipWithError(startupFailure(code));
         return;
     }
     st.frontEnd.tracker = nullptr;
@@ -238,8 +277,10 @@ void BM_HeadlessDayTwoSatellites(benchmark::State& state) {
     for (auto _ : state) {
         Station st;
         st.frontEnd.dayEnd = 1.0;
-        const int code = st.start({}, std::string("kk59\r \0\x3c", 8) + "k1\r2\r");
-        if (code != 78) state.SkipWithError("the day did not run to its end");
+        const int code = st.start({}, testModeStart("k1\r2\r"));
+        if (code != 78)
+            state.SkipWithError(code == 77 ? "the day did not run to its end"
+                                           : startupFailure(code));
         state.counters["tracking_passes"] = static_cast<double>(st.frontEnd.searchesSeen);
     }
 }

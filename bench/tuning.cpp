@@ -1,6 +1,7 @@
 // The tuning step: one without pulses (a step of every tracking pass that has
-// nothing to correct), and a burst of 100 pulses in real time, which must take
-// its configured time without keeping the CPU busy.
+// nothing to correct), and in real time the burst of a step 289 350 pulses
+// away, which gives only what fits in a second, at its configured time and
+// without keeping the CPU busy.
 
 #include "tuning/Tuning.hpp"
 
@@ -82,21 +83,26 @@ double cpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+long burstPulses = 0;
+
 void BM_PulseBurstRealTime(benchmark::State& state) {
     platform::RealClock clock;
-    const int lengthMs = 12, pauseMs = 8, pulses = 100;
+    const int lengthMs = 12, pauseMs = 8;
     Station s(clock, lengthMs, pauseMs);
     for (auto _ : state) {
         s.tuning.rxTunedFrequency = tuning::real48(435.150);
-        s.tuning.downlinkFrequency = 435.150 - pulses * 0.001;
+        s.tuning.pulseSum = 0;
+        s.tuning.downlinkFrequency = 145.800;
         const double cpu0 = cpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         s.tuning.tuningStep(2000.0, 1.0, s.sat1);
         const auto t1 = std::chrono::steady_clock::now();
         burstCpuMs = cpuMs() - cpu0;
         burstMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        burstPulses = -s.tuning.pulseSum;
     }
-    burstExpectedMs = pulses * (lengthMs + pauseMs);
+    burstExpectedMs = static_cast<double>(burstPulses * (lengthMs + pauseMs));
+    state.counters["pulses"] = static_cast<double>(burstPulses);
     state.counters["burst_ms"] = burstMs;
     state.counters["expected_ms"] = burstExpectedMs;
     state.counters["cpu_ms"] = burstCpuMs;
@@ -104,13 +110,18 @@ void BM_PulseBurstRealTime(benchmark::State& state) {
 BENCHMARK(BM_PulseBurstRealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void printFigures() {
-    std::printf("\nTarget: a tuning step without pulses under 10 us, allocating nothing:\n");
+    std::printf("\nTarget: a tuning step without pulses under 1 us, allocating nothing:\n");
     std::printf("  see BM_TuningStepWithoutPulses above (allocations: %ld)\n", stepAllocations);
     if (burstExpectedMs > 0) {
         const double deviation = 100.0 * (burstMs - burstExpectedMs) / burstExpectedMs;
-        std::printf("Target: a burst of 100 pulses within 5 %% of its time, the CPU idle:\n");
-        std::printf("  %.1f ms for %.0f ms (%+.2f %%), CPU %.1f ms (%.2f %% of the burst)\n",
-                    burstMs, burstExpectedMs, deviation, burstCpuMs, 100.0 * burstCpuMs / burstMs);
+        std::printf(
+            "Target: a burst at most about a second, within 5 %% of its pulses' time, "
+            "the CPU idle:\n");
+        std::printf(
+            "  %ld of 289350 pulses: %.1f ms for %.0f ms (%+.2f %%), CPU %.1f ms (%.2f "
+            "%% of the burst)\n",
+            burstPulses, burstMs, burstExpectedMs, deviation, burstCpuMs,
+            100.0 * burstCpuMs / burstMs);
     }
 }
 

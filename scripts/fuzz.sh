@@ -76,7 +76,7 @@ make_seeds() {
       cp "$root/demo/station.toml" "$dir/" ;;
     TopoJsonMap)
       cp "$land" "$dir/" ;;
-    PassesRecord)
+    PassesRecord | ElementPreparation)
       split_records "$station/RADAT.SAT" 78 "$dir" 20
       for f in "$dir"/RADAT.SAT.*; do printf '\xd5\x91\x02\x00\x14\x0c' >> "$f"; done ;;
   esac

@@ -1,5 +1,7 @@
 #include "datafiles/ConfigFile.hpp"
 
+#include <cmath>
+
 #include "datafiles/Messages.hpp"
 #include "platform/Cp437.hpp"
 
@@ -20,6 +22,13 @@ constexpr std::string_view configName = TrackerConfig::fileName;
 }
 }  // namespace
 
+bool plausibleTuningStep(double kHz) {
+    // 0 gives no pulses; below 1 Hz or above 1 GHz no receiver steps, and a tiny
+    // step would turn any difference into a burst without end.
+    const double size = std::fabs(kHz);
+    return size == 0 || (size >= 0.001 && size <= 1e6);  // false for NaN
+}
+
 LoadedConfig loadTrackerConfig(platform::Machine& machine) {
     platform::RecordFile file;
     if (file.open(machine.files, configName, TrackerConfig::size) != platform::io::ok)
@@ -28,7 +37,9 @@ LoadedConfig loadTrackerConfig(platform::Machine& machine) {
     if (int code = file.read(0, bytes); code != platform::io::ok)
         platform::ioStop(configName, code);
     file.close();
-    return LoadedConfig::from(TrackerConfig::decode(bytes));
+    const TrackerConfig c = TrackerConfig::decode(bytes);
+    if (!plausibleTuningStep(c.tuningStepKHz)) missingConfigScreen(machine);
+    return LoadedConfig::from(c);
 }
 
 }  // namespace datafiles

@@ -7,7 +7,11 @@
 
 namespace datafiles {
 
-// The configuration, or the missing-file screen and the end of the program.
+// A tuning step a receiver can have, in kHz: 0, or 1 Hz to 1 GHz either way.
+bool plausibleTuningStep(double kHz);
+
+// The configuration (a tuning step beyond plausibleTuningStep counts as a
+// faulty file), or the missing-file screen and the end of the program.
 // A file shorter than one record stops at once with the I/O error code.
 LoadedConfig loadTrackerConfig(platform::Machine& machine);
 

@@ -1,5 +1,7 @@
 #include "orbit/Calendar.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/Numbers.hpp"
@@ -12,7 +14,9 @@ using platform::Int;
 datafiles::PString<4> formatHHMM(double v) {
     // Written by hand rather than through formatReal: the shown time is set in
     // every cycle and every search step, and must not allocate.
-    long r = platform::Round(v);
+    // Held to eight digits: no time of day comes near, and a value beyond a long
+    // would be undefined to convert.
+    long r = std::isnan(v) ? 0 : platform::Round(std::clamp(v, -99999999.0, 99999999.0));
     std::array<char, 24> text{};
     std::size_t n = 0;
     unsigned long magnitude = static_cast<unsigned long>(r < 0 ? -r : r);
@@ -27,10 +31,18 @@ datafiles::PString<4> formatHHMM(double v) {
     return datafiles::PString<4>(std::string_view(ordered.data(), n));
 }
 
+namespace {
+// The whole day of a day number, held where an int converts it: any real day
+// number lies far inside.
+int wholeDay(double t) {
+    return std::isnan(t) ? 0 : static_cast<int>(Int(std::clamp(t, -1e6, 1e6)));
+}
+}  // namespace
+
 CalendarDay dayNumberToDate(double t) {
     CalendarDay out;
     double f = Frac(t);
-    int d = static_cast<int>(Int(t));
+    int d = wholeDay(t);
     int month = 1;
     if (d > 31) {
         for (int i = 13; i >= 2; --i) {
@@ -56,7 +68,7 @@ CalendarDay dayNumberToDate(double t) {
 CalendarDay epochDate(double epochYear, double epochDay) {
     CalendarDay out;
     const bool leap = Frac(epochYear / 4) == 0;
-    int d = static_cast<int>(Int(epochDay));
+    int d = wholeDay(epochDay);
     int month = 1;
     for (; month < 12; ++month) {
         int length = monthLength[static_cast<std::size_t>(month)] + (month == 2 && leap ? 1 : 0);

@@ -3,6 +3,7 @@
 // the pass texts and the mode display; the time keeper and the shell call them.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "datafiles/PString.hpp"
@@ -40,5 +41,16 @@ int nearestFullYear(int year2, int reference);
 // Days from 1 January of year `from` to 1 January of year `to` (four-digit
 // years, Gregorian leap rule); negative when `to` is earlier.
 long daysBetweenYears(int from, int to);
+
+// Element sets more than this many days from the tracking time are stale: the
+// tracker and the data tool say so, and go on.
+inline constexpr double staleElementDays = 14;
+// Days from the epoch day to a day number counted from the same New Year.
+inline double elementAgeDays(double epochDay, double day) {
+    return day - epochDay;
+}
+inline bool elementsStale(double ageDays) {
+    return std::fabs(ageDays) > staleElementDays;
+}
 
 }  // namespace orbit

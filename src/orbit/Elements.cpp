@@ -7,12 +7,31 @@ namespace orbit {
 
 using platform::Frac;
 
+namespace {
+
+bool within(double v, double limit) {
+    return std::fabs(v) <= limit;  // false for NaN
+}
+
+}  // namespace
+
+bool plausibleNumbers(const datafiles::ElementRecord& r) {
+    // Generous bounds far outside any real set: inside them every quantity the
+    // propagation, the calendar and the screens derive stays finite; outside them
+    // (a real of exponent 255 is about 1.7e38) it does not.
+    return r.epochDay >= 0 && r.epochDay <= 367 && within(r.inclination, 1e4) &&
+           within(r.raan, 1e4) && within(r.argPerigee, 1e4) && within(r.meanAnomaly, 1e4) &&
+           within(r.meanMotion, 1e3) && within(r.decayRate, 1) && within(r.epochOrbit, 1e8) &&
+           within(r.semiMajorAxis, 1e6);
+}
+
 Preparation Satellite::prepareElements(const datafiles::ElementRecord& r) {
     // A set without an orbit is refused before anything is changed: no division
     // by a zero mean motion, no Kepler equation without an elliptic solution.
     const bool axisGiven = r.semiMajorAxis >= 1000;
     if (!(r.eccentricity >= 0 && r.eccentricity < 1) || (!axisGiven && r.meanMotion == 0))
         return Preparation::NoOrbit;
+    if (!plausibleNumbers(r)) return Preparation::NoOrbit;
 
     ElementSet e;
     e.epochYear = r.epochYear;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "orbit/Calendar.hpp"
 #include "platform/Numbers.hpp"
 
 namespace orbit {
@@ -110,6 +111,10 @@ std::string PassTable::textLine(const PassPrediction& p) const {
            " " + std::string(p.passMinutes.view()) + "  " +
            platform::formatReal(p.aosAzimuth, 6, 0) + "  " +
            platform::formatReal(p.losAzimuth, 6, 0);
+}
+
+double PassTable::elementAgeDays() const {
+    return orbit::elementAgeDays(satellite.elements.epochDay, startTime);
 }
 
 }  // namespace orbit

@@ -51,6 +51,9 @@ struct PassTable {
     // elevation is below 0.
     PassTableStatus predict(double days, std::vector<PassPrediction>& out);
 
+    // Days from the element set's epoch to the start, after setUp.
+    double elementAgeDays() const;
+
     // A day number of the computation time as UTC, to the nearest second.
     platform::DateTime toUtc(double dayNumber) const;
 

@@ -52,8 +52,13 @@ struct ElementSet {
 enum class Preparation {
     Ready,
     NoOrbit,  // eccentricity negative or 1 or more, neither an axis of 1000 km nor a
-              // mean motion, or a perigee inside the Earth
+              // mean motion, a perigee inside the Earth, or a number out of all bounds
 };
+
+// Every number of the record finite and within bounds no real element set comes
+// near: an epoch day of 0 to 367, angles within 10000 degrees, a mean motion within
+// 1000 revolutions and a decay within 1 revolution a day, an axis within 10^6 km.
+bool plausibleNumbers(const datafiles::ElementRecord& record);
 
 // Constants fixed while one satellite is tracked.
 struct SatelliteConstants {

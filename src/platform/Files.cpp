@@ -339,7 +339,13 @@ bool TextFile::readLine(std::string& line) {
     for (int c = nextByte(); c >= 0; c = nextByte()) {
         any = true;
         if (c == '\n') break;
-        if (c != '\r') line += static_cast<char>(c);
+        if (c == '\r') {
+            // CR LF, or a lone CR as some editors still end lines.
+            const std::uint64_t here = position;
+            if (nextByte() != '\n' && !atEnd) position = here;
+            break;
+        }
+        line += static_cast<char>(c);
     }
     return any;
 }

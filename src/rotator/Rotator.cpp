@@ -359,6 +359,7 @@ void Rotator::alarm(int low, int high) {
 void Rotator::supervisionCheck() {
     // Both ends of a move come from the PC clock: the computation time runs fast
     // in test mode and starts again from 0 at midnight.
+    // Only an overdue axis sounds: a stopped one (state 3) waits for F8 in silence.
     const bool azOn = config.azTurnHours > 0, elOn = config.elTurnHours > 0;
     if (!azOn && !elOn) return;
     const double now = clockHours();
@@ -367,14 +368,14 @@ void Rotator::supervisionCheck() {
         if (azSupervisionState == moving &&
             std::fabs(supervisionElapsedHours(now, azMoveStart)) > azAllowedHours)
             azSupervisionState = overdue;
-        if (azSupervisionState > moving) alarm(300, 600);
+        if (azSupervisionState == overdue) alarm(300, 600);
     }
     if (elOn) {
         if (elFullAllowance) elAllowedHours = config.elTurnHours;
         if (elSupervisionState == moving &&
             std::fabs(supervisionElapsedHours(now, elMoveStart)) > elAllowedHours)
             elSupervisionState = overdue;
-        if (elSupervisionState > moving) alarm(800, 1200);
+        if (elSupervisionState == overdue) alarm(800, 1200);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/Alternation.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shell {
@@ -126,10 +127,12 @@ AlternationEffects decideInTrackingPass(AlternationState& s) {
     const bool onSat2 = s.currentSat == s.sat2Name;
     // A1: satellite 1 interrupts satellite 2, even in mid-pass.
     if (onSat2 && s.slot1().aosHhmm > 0 && s.currentTime > s.slot1().aosTime - priorityLeadDays) {
+        s.flags.priorityAosTime = s.slot1().aosTime;
         e.switchTo = SwitchTo::Sat1;
         e.keepRunningTime = true;
         return e;
     }
+    if (!onSat1 || s.elevation >= 0 || s.slot1().aosHhmm <= 0) s.flags.priorityAosTime = 0;
     // A2: a satellite in view keeps AOS 0 until it is searched again.
     if (s.elevation >= 0 && !s.flags.passSeen) {
         if (onSat1)
@@ -138,8 +141,11 @@ AlternationEffects decideInTrackingPass(AlternationState& s) {
             s.slot2().aosTime = 0;
         s.flags.passSeen = true;
     }
-    // A3: satellite 1 about to rise is not left.
-    if (s.currentTime > s.slot1().aosTime - priorityLeadDays && onSat1 && s.elevation < 0)
+    // A3: satellite 1 about to rise is not left, nor before it has risen once A1
+    // has taken it.
+    double aos1 = s.slot1().aosTime;
+    if (s.flags.priorityAosTime > 0) aos1 = std::min(aos1, s.flags.priorityAosTime);
+    if (s.currentTime > aos1 - priorityLeadDays && onSat1 && s.elevation < 0)
         s.flags.switchAllowed = false;
     // A4: after a pass, the satellite whose pass comes first; equal times give satellite 2.
     if (s.elevation < 0 && s.twoSatMode && s.flags.passSeen && s.flags.switchAllowed) {

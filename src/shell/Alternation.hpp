@@ -28,6 +28,10 @@ struct AlternationFlags {
     bool passHeaderShown = false;
     bool passSeen = true;       // the followed satellite has been seen up since the last switch
     bool switchAllowed = true;  // cleared for a pass while satellite 1 is about to rise
+    // The AOS of satellite 1 that A1 switched for; 0 once satellite 1 has risen (or
+    // its search found no AOS). Until then A3 holds satellite 1 by it, since the
+    // new search, starting later, may put the AOS up to one search step later.
+    double priorityAosTime = 0;
 };
 
 // One pass's view of everything the rules read and write, bound to the tracker's

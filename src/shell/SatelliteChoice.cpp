@@ -31,9 +31,24 @@ std::optional<int> readChoiceNumber(platform::Machine& machine) {
 void Tracker::chooseSatellites() {
     auto& d = machine.display;
     resetSatelliteState();
+    state.alternation.priorityAosTime = 0;  // a new choice holds nothing
     state.currentSat.clear();
     state.sat2Name.clear();
 
+    if (!state.pairSat1.empty() || !state.pairSat2.empty()) {
+        // A pair with an element set that gives no orbit is not taken: the
+        // operator chooses by number instead.
+        for (const SatName* name : {&state.pairSat1, &state.pairSat2}) {
+            if (name->empty() || orbitUsable(*name)) continue;
+            clearMessageLine(3);
+            d.write(name->view());
+            refuseElements();
+            state.pairSat1.clear();
+            state.pairSat2.clear();
+            state.twoSatMode = false;
+            break;
+        }
+    }
     if (!state.pairSat1.empty() || !state.pairSat2.empty()) {
         state.sat1Name = state.pairSat1;
         state.currentSat = state.sat1Name;
@@ -89,6 +104,16 @@ void Tracker::chooseSatellites() {
             if (state.chosenNumber <= elementFile.satCount) {
                 const auto& name =
                     elementFile.satNameTable[static_cast<std::size_t>(state.chosenNumber)];
+                if (!orbitUsable(name)) {
+                    clearMessageLine(3);
+                    if (!worldMap.mapScreenOn) d.textColor(12);
+                    d.write("no ");
+                    d.write(platform::formatInt(state.chosenNumber, 2));
+                    refuseElements();
+                    state.chooseIndex = 1;
+                    state.twoSatMode = false;
+                    continue;
+                }
                 if (state.chooseIndex == 1 || state.stateLetter == 's') state.currentSat = name;
                 if (state.chooseIndex == 2) state.sat2Name = name;
                 if (!state.twoSatMode) state.chooseIndex = 2;
@@ -118,6 +143,21 @@ void Tracker::chooseSatellites() {
     state.sat1Name = state.currentSat;
     tuning.lookUpStartFrequencies(state.sat1Name, state.sat2Name);
     satelliteSetup();
+}
+
+bool Tracker::orbitUsable(const SatName& name) {
+    orbit::Satellite check;
+    return check.prepareElements(elementFile.loadElementRecord(machine, name)) ==
+           orbit::Preparation::Ready;
+}
+
+void Tracker::refuseElements() {
+    auto& d = machine.display;
+    d.write("  ratatiedot virheelliset !");
+    d.textColor(14);
+    machine.bell();
+    machine.delay(2000);
+    clearMessageLine(3);
 }
 
 void Tracker::showSatelliteList() {

@@ -143,6 +143,14 @@ class Tracker {
 
     void clearMessageLine(int n) { messages.clearMessageLine(machine.display, n); }
     void loadCurrentElements();
+    // The set-up message's notice of element sets more than two weeks from the
+    // tracking time, with their age in days, at (45, messageRow1).
+    void writeElementAge();
+    // The satellite's element set describes an orbit the tracker can follow.
+    bool orbitUsable(const SatName& name);
+    // "  ratatiedot virheelliset !" after the name or number written, the bell,
+    // two seconds, message row 3 cleared.
+    void refuseElements();
     bool currentIsSat1() const { return state.currentSat == state.sat1Name; }
     bool searchRunning() const;
     void enableMarks();

@@ -1,6 +1,7 @@
 // The tracking cycle: the reset on a change of satellite, the satellite set-up,
 // one pass of the cycle in its 22 steps, and the keys of its three polls.
 
+#include <cmath>
 #include <string_view>
 
 #include "orbit/Calendar.hpp"
@@ -105,6 +106,7 @@ void Tracker::satelliteSetup() {
     writeTwoDigits(d, epoch.month);
     d.write(".");
     d.write(platform::formatReal(satellite.elements.epochYear, 2, 0));
+    writeElementAge();
     machine.delay(2000);
 
     clearMessageLine(2);
@@ -133,9 +135,32 @@ void Tracker::satelliteSetup() {
     if (state.stateLetter == 's') state.stateLetter = 'u';
 }
 
+void Tracker::writeElementAge() {
+    // The tracking time the set-up goes on with: the running one, or the clock's
+    // as startTrackingTime will take it.
+    double trackingDay = timeKeeper.currentTime;
+    if (state.stateLetter != 's') {
+        orbit::TimeKeeper probe = timeKeeper;
+        const platform::DateTime now = machine.now();
+        probe.setClockDate(now);
+        probe.setClockTime(now.hour, now.minute, now.second, satellite.elements,
+                           satellite.look.elevation, true);
+        trackingDay = probe.currentTime;
+    }
+    const double age = orbit::elementAgeDays(satellite.elements.epochDay, trackingDay);
+    if (!orbit::elementsStale(age)) return;
+    auto& d = machine.display;
+    d.gotoXY(45, messages.messageRow1);
+    d.write("Ratatiedot " + platform::formatReal(platform::Int(std::fabs(age)), 1, 0) +
+            " vrk vanhat");
+}
+
 void Tracker::loadCurrentElements() {
-    // A record without an orbit leaves the previous working set in use.
-    satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat));
+    // The choice took only satellites with an orbit; a set that has none now was
+    // changed in the file since, and nothing of it may be computed.
+    if (satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat)) !=
+        orbit::Preparation::Ready)
+        datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM");
 }
 
 void Tracker::automaticSwitch(const SatName& name) {
@@ -206,8 +231,12 @@ PassEnd Tracker::runPass() {
         }
         if (carryOut(decideAfterSearch(alt))) return PassEnd::Switch;
         const bool searchJustEnded = !passSearch.marksEnabled;
-        // 7. End of a search.
-        if (searchJustEnded) clearMessageLine(2);
+        // 7. End of a search. "QRX !" goes too: a search that found no pass
+        // leaves no pass texts to write over it.
+        if (searchJustEnded) {
+            clearMessageLine(2);
+            writeBlanks(d, 38, 1, 5);
+        }
         // 8. Test-mode tuning label.
         if (!tuning.rigScriptMode && state.testStep > 0 && searchJustEnded) {
             tuning.clearTuningPanel();

@@ -115,7 +115,10 @@ int TableViewer::listFiles() {
     int column = 0;
     int row = 4;
     std::vector<platform::DirEntry> found = machine.files.find("*.LOC");
-    std::erase_if(found, [](const platform::DirEntry& e) { return e.directory; });
+    // Tables are plain files: no directory, no FIFO, no link that leads nowhere.
+    std::erase_if(found, [&](const platform::DirEntry& e) {
+        return e.directory || !machine.files.exists(e.name);
+    });
     // Name order without regard to letter case, so the numbers are the same on every run.
     std::stable_sort(found.begin(), found.end(),
                      [](const platform::DirEntry& a, const platform::DirEntry& b) {
@@ -140,10 +143,13 @@ int TableViewer::listFiles() {
         const platform::DateTime& t = entry.modified;
         locFileNames[static_cast<std::size_t>(locFileCount)] = entry.name;
         locFileCount += 1;
-        std::string_view shown = std::string_view(entry.name).substr(0, listedNameWidth);
+        // A control character in a name would move the cursor or clear the screen.
+        std::string shown = entry.name.substr(0, listedNameWidth);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
         d.gotoXY(column * 27 + 1, row);
         d.textColor(11);
-        d.write("No" + formatInt(locFileCount, 2) + " " + std::string(shown));
+        d.write("No" + formatInt(locFileCount, 2) + " " + shown);
         d.textColor(14);
         d.write(std::string(listedNameWidth - shown.size(), ' ') + twoDigits(t.day) + "." +
                 twoDigits(t.month) + "." + formatInt(t.year % 100, 2));

@@ -1,11 +1,17 @@
 #include "tuning/FrequencyList.hpp"
 
+#include <cmath>
+
 #include "datafiles/FrequencyRecord.hpp"
 
 namespace tuning {
 
 namespace {
 constexpr const char* fileName = "FREQSAT.DTA";
+}
+
+bool usableFrequency(double mhz) {
+    return std::fabs(mhz) <= frequencyLimitMHz;  // false for NaN
 }
 
 bool FrequencyList::read(const platform::FileSystem& files) {
@@ -23,6 +29,9 @@ bool FrequencyList::read(const platform::FileSystem& files) {
                                   r.downlinkMHz, r.rxStartMHz, r.offsetKHz / 1000};
     }
     file.close();
+    for (const auto& e : fresh)
+        for (double v : {e.uplinkMHz, e.downlinkMHz, e.rxStartMHz, e.offsetMHz})
+            if (!usableFrequency(v)) return false;
     entries = fresh;
     return true;
 }

@@ -20,13 +20,20 @@ struct FrequencyEntry {
     double offsetMHz = 0;  // the file's kHz / 1000
 };
 
+// A frequency or offset in MHz a station can have: finite and within 10^6 MHz
+// either way. Anything beyond is refused where it is read, so that no tuning
+// difference becomes a burst without end.
+inline constexpr double frequencyLimitMHz = 1e6;
+bool usableFrequency(double mhz);
+
 struct FrequencyList {
     static constexpr std::size_t entryCount = 21;
     std::array<FrequencyEntry, entryCount> entries{};
 
-    // Reads all 21 records. False when the file does not open (the caller shows
-    // the missing-file message); a short or unreadable file ends the program with
-    // the I/O error report.
+    // Reads all 21 records. False when the file does not open or holds a value no
+    // station has (the caller shows the missing-file message, and the table stays
+    // as it was); a short or unreadable file ends the program with the I/O error
+    // report.
     bool read(const platform::FileSystem& files);
     // Names compare exactly, case and blanks included.
     const FrequencyEntry* firstMatch(const datafiles::PString<13>& name) const;

@@ -54,7 +54,8 @@ ScriptLine classifyLine(std::string_view line) {
     }
     out.rest = line.substr(markLength);
     double v = 0;
-    if (platform::parseReal(std::string(out.rest), v)) out.valueMHz = v;
+    // A value no station has counts as no number: the previous one stays.
+    if (platform::parseReal(std::string(out.rest), v) && usableFrequency(v)) out.valueMHz = v;
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "tuning/Tuning.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "datafiles/Real48.hpp"
@@ -28,7 +29,14 @@ long pulseCount(double rxTuned, double rxTarget, double step) {
     double d = rxTuned - rxTarget;
     // A step of 0 would make every difference a burst without end.
     if (!(step > 0) || !(std::fabs(d) >= step)) return 0;
-    return platform::Round(d / step);
+    // Clamped before rounding: a quotient beyond a long is undefined to convert.
+    const double q = std::clamp(d / step, -static_cast<double>(maxPulseCount),
+                                static_cast<double>(maxPulseCount));
+    return platform::Round(q);
+}
+
+long burstLimit(long pulseMs) {
+    return std::max(1L, burstBudgetMs / std::max(1L, pulseMs));
 }
 
 bool rigScriptDue(const SendCheck& c) {
@@ -242,7 +250,8 @@ void Tuning::tuningStep(double slantRange, double aosTime,
     const double step = config.tuningStepMHz;
     const long n = pulseCount(rxTunedFrequency, rxTargetFrequency, step);
     if (n != 0) {
-        for (long i = 0; i < std::labs(n); ++i) {
+        const long burst = std::min(std::labs(n), burstLimit(pulseMs()));
+        for (long i = 0; i < burst; ++i) {
             if (n > 0)
                 pulse(control::downPulse, -step, -1, currentSat);
             else
@@ -252,6 +261,12 @@ void Tuning::tuningStep(double slantRange, double aosTime,
         if (antennaControl) writeTuningControl(rotatorControlImage);
     }
     writeFrxLine();
+}
+
+long Tuning::pulseMs() const {
+    long ms = static_cast<long>(config.file.pulseLengthMs) + config.file.pulsePauseMs;
+    if (testStep > 0) ms += 100 + testBeepSpacingMs;
+    return ms;
 }
 
 void Tuning::pulse(std::uint8_t value, double change, int sumChange,

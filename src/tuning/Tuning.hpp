@@ -59,8 +59,17 @@ struct TuningLinks {
 double real48(double v);
 
 // Pulses a tuning step gives: d / step rounded, halves away from zero, and none
-// while |d| is below one step (or the step is not positive). Positive = down.
+// while |d| is below one step (or the step is not positive, or d is not a
+// number). Positive = down. Never more than maxPulseCount either way.
 long pulseCount(double rxTunedFrequency, double rxTargetFrequency, double tuningStepMHz);
+inline constexpr long maxPulseCount = 1L << 40;
+
+// One burst lasts about a second at most: the keys, the rotators and their
+// supervision wait no longer, and the rest of a long catch-up follows in the next
+// tuning steps. burstLimit is the number of pulses of pulseMs each that fit, at
+// least one.
+inline constexpr long burstBudgetMs = 1000;
+long burstLimit(long pulseMs);
 
 // The rig script is sent now (rig-script mode, pulse tuning and the send armed
 // checked by the caller).
@@ -108,6 +117,9 @@ class Tuning {
     void beepsSlower();  // F3
     void loadFrequencyList(const datafiles::PString<13>& currentSat);
     void writeTuningControl(std::uint8_t value);
+    // Time one pulse takes: its length and pause, in test mode also the panel's
+    // tone and spacing.
+    long pulseMs() const;
 
     FrequencyList frequencyList;
     double rxTunedFrequency = 435.150;  // MHz

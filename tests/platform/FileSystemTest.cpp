@@ -70,6 +70,18 @@ TEST_F(FileSystemTest, TextLinesEndAtTheDosEndOfFileMark) {
     EXPECT_TRUE(t.eof());
 }
 
+// CR LF, LF alone and CR alone all end a line; a line end at the very end
+// starts no further line.
+TEST_F(FileSystemTest, TextLinesEndAtCrLfLfOrALoneCr) {
+    write("ENDS.TXT", "crlf\r\nlf\ncr\rcr-then-empty\r\r\nlast\r");
+    platform::FileSystem files(dir);
+    platform::TextFile t;
+    ASSERT_EQ(t.open(files, "ENDS.TXT"), platform::io::ok);
+    std::vector<std::string> lines;
+    for (std::string line; t.readLine(line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"crlf", "lf", "cr", "cr-then-empty", "", "last"}));
+}
+
 TEST_F(FileSystemTest, EmptyMarkerFileAndDelete) {
     platform::FileSystem files(dir);
     EXPECT_EQ(files.rewriteEmpty("AO-7.NXT"), platform::io::ok);

@@ -15,6 +15,7 @@
 #include "platform/SerialCapture.hpp"
 #include "platform/Uart8250.hpp"
 #include "platform/linux/TtySerial.hpp"
+#include "support/PseudoTerminals.hpp"
 
 namespace {
 
@@ -128,6 +129,8 @@ TEST(TermiosMapping, SettingsFromTheLineControlRegister) {
 class PseudoTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (const std::string why = testsupport::noPseudoTerminal(); !why.empty())
+            GTEST_SKIP() << why;
         master = ::posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(::grantpt(master), 0);

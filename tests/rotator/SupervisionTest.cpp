@@ -178,10 +178,17 @@ TEST_F(Supervised, ElevationStopHoldsItsTextUntilF8) {
     config.file.elLock = true;
     auto& rot = ready();
     overdue(rot, 1);
+    rot.antennaDecision();
+    const std::size_t alarms = tones().size();
     for (int i = 0; i < 3; ++i) {
         rot.antennaDecision();
         EXPECT_EQ(at(48, 25, 32), "Korkeus: Ohjaus SEIS            ");
+        // Stopped is no longer overdue: the cycle is not held by the alarm.
+        const std::int64_t before = clock.elapsedMs();
+        rot.supervisionCheck();
+        EXPECT_LT(clock.elapsedMs() - before, 100);
     }
+    EXPECT_EQ(tones().size(), alarms);
     rot.releaseSupervision();
     rot.antennaDecision();
     EXPECT_NE(at(48, 25, 20), "Korkeus: Ohjaus SEIS");

@@ -616,4 +616,26 @@ TEST(AlternationRuns, Sat1KeepsThePriorityUntilItHasSet) {
     EXPECT_EQ(shell::decideInTrackingPass(b.state).switchTo, SwitchTo::Sat2);
 }
 
+// The new search of satellite 1 after A1 starts later and may put its AOS up to a
+// search step later, beyond the two minutes of A3: satellite 1 is kept all the
+// same until it has risen and set.
+TEST(AlternationRuns, Sat1KeptWhenItsNewSearchPutsTheAosLater) {
+    Bench b({.current = "SAT-2", .elevation = 40, .aos1 = soon, .aos2 = 0});
+    shell::checkPassGuards(b.state);
+    ASSERT_EQ(shell::decideInTrackingPass(b.state).switchTo, SwitchTo::Sat1);
+
+    b.current = b.sat1;
+    b.search.slots[0].aosTime = soon + 2 * minute;
+    for (double elevation : {-3.0, -1.0, 0.0, 25.0}) {
+        b.elevation = elevation;
+        shell::checkPassGuards(b.state);
+        EXPECT_FALSE(shell::decideInTrackingPass(b.state).switches()) << elevation;
+    }
+    b.elevation = -1;
+    b.search.slots[0].aosTime = t0 + 0.07;
+    b.state.currentTime = t0 + 0.01;
+    shell::checkPassGuards(b.state);
+    EXPECT_EQ(shell::decideInTrackingPass(b.state).switchTo, SwitchTo::Sat2);
+}
+
 }  // namespace

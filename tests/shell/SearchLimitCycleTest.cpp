@@ -61,6 +61,8 @@ TEST_F(SearchLimitCycleTest, SatelliteThatNeverRisesIsCutOffAtTheLimit) {
     // Box 1: ten days to the placeholder AOS, and no pass.
     EXPECT_EQ(screen[13], "     1. 240.00 hh.mm");
     EXPECT_EQ(screen[14], "        El < 0");
+    // No search runs any more: "QRX !" is gone.
+    EXPECT_EQ(screen[0].find("QRX"), std::string::npos) << screen[0];
     EXPECT_EQ(row(3), "Valitaan satelliitti * no (tai kierratys 0) ?");
     EXPECT_TRUE(std::filesystem::exists(dir / "GEO.NXT"));
 }

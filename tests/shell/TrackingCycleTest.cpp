@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "datafiles/FrequencyRecord.hpp"
 #include "shell/CycleFixture.hpp"
 #include "shell/KeyTable.hpp"
 
@@ -238,6 +239,108 @@ TEST_F(TrackingCycleTest, RealTimePassesReadTheClockEveryPass) {
     EXPECT_EQ(run(), 0);
     // Headless, on the virtual clock, a pass waits for nothing: one tick a reading.
     EXPECT_LT(clock.elapsedMs() - first, 1100);
+}
+
+// The set-up message tells the age of elements more than two weeks old; the
+// clock stands at 21 January 2018, 10 h UTC.
+struct AgeCase {
+    const char* name;
+    double epochDay;
+    const char* notice;  // at (45,1) while the set-up message is shown
+};
+
+class ElementAge : public CycleTest, public ::testing::WithParamInterface<AgeCase> {};
+
+TEST_P(ElementAge, IsShownOnlyWhenStale) {
+    datafiles::ElementRecord iss = testing_shell::issElements();
+    iss.epochDay = GetParam().epochDay;
+    writeStation({iss});
+    keys("e1\r");
+    std::string notice;
+    frontEnd.observe = [&](shell::Tracker&, platform::Pump why) {
+        if (why == platform::Pump::Delay && text(45, 1, 34).find("vrk") != std::string::npos)
+            notice = text(45, 1, 34);
+    };
+    whenKey([&](shell::Tracker& t) { return tracking(t); }, scan::F10);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(notice.substr(0, notice.find_last_not_of(' ') + 1), GetParam().notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Epochs, ElementAge,
+                         ::testing::Values(AgeCase{"AtTheEpoch", 20.89808844, ""},
+                                           AgeCase{"FourteenDays", 7.5, ""},
+                                           AgeCase{"FifteenDays", 6.3, "Ratatiedot 15 vrk vanhat"},
+                                           AgeCase{"TwentyDays", 1.0, "Ratatiedot 20 vrk vanhat"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The receiver model at 435.150 MHz and the ISS's list entry starting on its
+// 145.800 MHz down-link: 578 700 pulses to give. F10 still ends the program
+// within about a second, pressed during the first burst.
+TEST_F(TrackingCycleTest, F10EndsWithinASecondOfALongCatchUp) {
+    writeStation({testing_shell::issElements()});
+    datafiles::FrequencyRecord iss;
+    iss.satName.assign("ISS");
+    iss.downlinkMHz = 145.8;
+    iss.rxStartMHz = 145.8;
+    std::vector<datafiles::FrequencyRecord> list(datafiles::FrequencyRecord::fileRecords);
+    list[0] = iss;
+    writeRecords("FREQSAT.DTA", list);
+    testModeStartKeys(30);
+    keys("e1\r");
+    std::int64_t pressedAt = -1;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+        if (pressedAt < 0 && why == platform::Pump::Delay && t.tuning.pulseSum < 0) {
+            pressedAt = clock.elapsedMs();
+            machine().keyboard.pushExtended(scan::F10);
+        }
+    };
+    EXPECT_EQ(run({}), 0);
+    ASSERT_GE(pressedAt, 0);
+    EXPECT_LE(clock.elapsedMs() - pressedAt, 1100);
+    EXPECT_GT(tracked->tuning.rxTunedFrequency, 435.0);  // far from there yet
+}
+
+// Satellite 1 on the ISS's track five minutes behind it, satellite 2 the ISS,
+// in real time: the ISS is in mid-pass when satellite 1 is due. Over the whole
+// window the tracker switches once to satellite 1 and once back, after satellite
+// 1 has set, however the new searches place its AOS.
+TEST_F(TrackingCycleTest, OverlappingPassesSwitchOnceEachWay) {
+    datafiles::ElementRecord later = testing_shell::issElements();
+    later.name.assign("LATER");
+    later.meanAnomaly -= 5 * 360 * later.meanMotion / 1440;
+    writeStation({later, testing_shell::issElements()});
+    // From 20 minutes before the ISS's pass of 19:06 UTC.
+    clock = platform::VirtualClock(*platform::parseDateTime("2018-01-21 20:46:00"));
+    keys("k1\r2\r");
+    std::vector<std::pair<std::string, double>> switches;  // to, at
+    std::string current;
+    bool issSeenUp = false;
+    double laterRose = 0, laterLastUp = 0;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
+        if (!tracking(t)) return;
+        clock.advanceMicros(19'000);  // a pass at the real-time pace
+        const std::string now = t.state.currentSat.str();
+        const bool up = t.satellite.look.elevation >= 0;
+        if (now == "ISS" && up) issSeenUp = true;
+        if (now == "LATER" && up) {
+            if (laterRose == 0) laterRose = t.timeKeeper.currentTime;
+            laterLastUp = t.timeKeeper.currentTime;
+        }
+        if (issSeenUp && now != current) switches.emplace_back(now, t.timeKeeper.currentTime);
+        current = now;
+    };
+    whenKey(
+        [&](shell::Tracker& t) {
+            return tracking(t) && laterRose > 0 && t.timeKeeper.currentTime > laterRose + 0.02;
+        },
+        scan::F10);
+    EXPECT_EQ(run(), 0);
+    ASSERT_GT(laterRose, 0);
+    ASSERT_EQ(switches.size(), 2u);
+    EXPECT_EQ(switches[0].first, "LATER");
+    EXPECT_LT(switches[0].second, laterRose);
+    EXPECT_EQ(switches[1].first, "ISS");
+    EXPECT_GT(switches[1].second, laterLastUp);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -250,6 +251,25 @@ TEST_F(TableViewerTest, ListsFilesInNameOrderWithTheirDatesAndAsksAgainOutsideTh
     EXPECT_EQ(at(0, 9), "Anna luettavan tiedoston No tai 0");
     // The answer row is not cleared before the question comes again.
     EXPECT_EQ(at(3, 9), "Anna luettavan tiedoston No tai 0 two");
+}
+
+// Only plain files are tables; a name's control characters are shown as '?' and
+// the file still opens by its own name.
+TEST_F(TableViewerTest, ListsPlainFilesOnlyAndNoControlCharacters) {
+    writeTable("A\x1b[2J.LOC", {" UTC", "--*21. 1.18", "pass"});
+    writeTable("B.LOC", {"x"});
+    ASSERT_EQ(::mkfifo((dir / "FIFO.LOC").c_str(), 0600), 0);
+    std::filesystem::create_symlink("LOOP.LOC", dir / "LOOP.LOC");
+    std::filesystem::create_symlink("B.LOC", dir / "LINK.LOC");
+    type("1\r");
+    type("\x1b");
+    type("e");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(viewer->locFileCount, 3);
+    EXPECT_EQ(at(0, 4).substr(0, 18), "No 1 A?[2J.LOC    ");
+    EXPECT_NE(at(0, 4).find("No 2 B.LOC"), std::string::npos);
+    EXPECT_NE(at(0, 4).find("No 3 LINK.LOC"), std::string::npos);
+    EXPECT_EQ(at(1, 3), "pass");
 }
 
 TEST_F(TableViewerTest, FiftyFilesAtMost) {

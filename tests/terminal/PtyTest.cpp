@@ -12,6 +12,7 @@
 #include "platform/Clock.hpp"
 #include "platform/Machine.hpp"
 #include "platform/terminal/TerminalFrontEnd.hpp"
+#include "support/PseudoTerminals.hpp"
 
 // The front-end on a pseudo-terminal of 80x25: what it sends, how it reads keys
 // and rings, and how it gives the terminal back.
@@ -24,6 +25,8 @@ using platform::terminal::TerminalSettings;
 class OnAPty : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (const std::string why = testsupport::noPseudoTerminal(); !why.empty())
+            GTEST_SKIP() << why;
         master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);

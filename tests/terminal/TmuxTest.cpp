@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/PseudoTerminals.hpp"
+
 // The program on a real terminal: tmux runs it in a pane of 80x25, send-keys
 // types, capture-pane reads the screen.
 
@@ -72,6 +74,8 @@ class TmuxPane : public ::testing::TestWithParam<Param> {
     void SetUp() override {
         if (std::system("command -v tmux >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "tmux is not installed";
+        if (const std::string why = testsupport::noPseudoTerminal(); !why.empty())
+            GTEST_SKIP() << why;
         static int serial = 0;
         socket = "orbikon-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
         dir = fs::temp_directory_path() / socket;

@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "ToolTestSupport.hpp"
 
@@ -57,6 +60,56 @@ TEST_F(ToolCommandLine, RefusalsGoToStderrWithTwo) {
         EXPECT_THAT(err.str(), HasSubstr("--help")) << ::testing::PrintToString(args);
         EXPECT_EQ(out.str(), "");
     }
+}
+
+// dump reads plain files only, and none larger than a data file can be; each
+// refusal comes at once, with the file named.
+TEST_F(ToolCommandLine, DumpRefusesWhatIsNoDataFile) {
+    ASSERT_EQ(::mkfifo((dir / "FIFO.DTA").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "RADAT.SAT");
+    tooltest::writeText(dir / "KARPISTE.DTA", std::string(32767 * 78 + 1, '\0'));
+    for (const std::string& file :
+         {std::string("/dev/zero"), (dir / "FIFO.DTA").string(), (dir / "RADAT.SAT").string(),
+          (dir / "KARPISTE.DTA").string()}) {
+        EXPECT_EQ(run({"dump", file}), 1) << file;
+        EXPECT_THAT(err.str(), HasSubstr(file)) << file;
+        EXPECT_EQ(out.str(), "") << file;
+    }
+    EXPECT_THAT(err.str(), HasSubstr("more than the 2555826"));
+}
+
+// An entry tuned by pulses from more than 1 MHz off the receiver's 435.150 MHz
+// start is written with a warning of its catch-up; one with a rig script is not.
+TEST_F(ToolCommandLine, FrequenciesWarnOfLongCatchUps) {
+    tooltest::writeText(dir / "st.toml", R"([config]
+pulseLengthMs = 20
+pulsePauseMs = 30
+tuningStepKHz = 0.5
+
+[[frequency]]
+satName = "FO-29"
+downlinkMHz = 145.8
+rxStartMHz = 145.8
+
+[[frequency]]
+satName = "AO-73"
+downlinkMHz = 435.85
+rxStartMHz = 435.85
+
+[[frequency]]
+satName = "SO-50"
+downlinkMHz = 436.795
+rxStartMHz = 436.795
+)");
+    tooltest::writeText(dir / "SO-50com.dta", "@436.795\n");
+    ASSERT_EQ(run({"frequencies", "--dir", dir.string(), (dir / "st.toml").string()}), 0)
+        << err.str();
+    EXPECT_EQ(err.str(), (dir / "st.toml").string() +
+                             ": warning: 'FO-29' starts pulse tuning at 145.800 MHz, 289.350 MHz "
+                             "from the receiver's 435.150 MHz: the first catch-up is 578700 "
+                             "pulses, 28935 bursts of at most 20 pulses, one per 5.4 s tuning "
+                             "step: about 43 h 24 min of tracking; tune the receiver to the start "
+                             "frequency and start it there, or give the satellite a rig script\n");
 }
 
 TEST_F(ToolCommandLine, OptionsInBothFormsAndRepeatedSelections) {

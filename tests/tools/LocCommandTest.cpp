@@ -192,6 +192,13 @@ TEST_F(LocCommandTest, StationFromTheStationFileAndTheFileNamed) {
     EXPECT_EQ(lines[0], "Seurantataulukko 21. 1.2018 - 21. 1.2018  ISS");
     EXPECT_EQ(lines[1], "Asema Turku  60.45 N  22.27 E  10 m");
 
+    EXPECT_EQ(err.str(), "");  // elements of the day: no word of their age
+    ASSERT_EQ(loc(with({"--zoz", (dir / "ZOZ.DTA").string(), "--station-number", "2", "--start",
+                        "2018-02-21", "--days", "1", "-o", target.string()})),
+              0);
+    EXPECT_THAT(err.str(), HasSubstr("loc: warning: the element set of ISS is 3"));
+    EXPECT_THAT(err.str(), HasSubstr(" days from the start"));
+    err.str("");
     EXPECT_EQ(
         loc(with({"--zoz", (dir / "ZOZ.DTA").string(), "--start", "2018-01-21", "--days", "1"})),
         1);

@@ -115,6 +115,21 @@ TEST_F(PassesCommandTest, SatelliteInAnyLetterCase) {
     EXPECT_EQ(out.str(), upper + upper);
 }
 
+// Element sets more than two weeks from the start are used with a warning.
+TEST_F(PassesCommandTest, StaleElementsAreNamedWithTheirAge) {
+    ASSERT_EQ(passes({"--station", "60.17,24.94,0"}), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    std::vector<std::string> args = {"--elements",  (dir / "RADAT.SAT").string(),
+                                     "--satellite", "ISS",
+                                     "--start",     "2018-03-01 00:00:00",
+                                     "--days",      "1",
+                                     "--station",   "60.17,24.94,0"};
+    err.str("");
+    ASSERT_EQ(tool::runPassesCommand(args, out, err), 0) << err.str();
+    EXPECT_THAT(err.str(), ::testing::MatchesRegex("orbikon-data passes: warning: the element set "
+                                                   "of ISS is [34][0-9] days from the start.*\n"));
+}
+
 TEST_F(PassesCommandTest, StartDefaultsToNow) {
     const auto now = platform::fromEpochMs(platform::utcEpochMs(std::chrono::system_clock::now()));
     ASSERT_EQ(passes({"--station", "60.17,24.94,0", "--csv"}, false), 0) << err.str();

@@ -36,16 +36,20 @@ TEST_P(PulseCount, WholeStepsRoundedHalvesAwayFromZero) {
     EXPECT_EQ(tuning::pulseCount(c.tuned, c.target, c.step), c.pulses);
 }
 
-INSTANTIATE_TEST_SUITE_P(Differences, PulseCount,
-                         ::testing::Values(CountCase{"ThreeDown", 435.150, 435.1472, 0.001, 3},
-                                           // Exactly representable: d / step is exactly 2.5.
-                                           CountCase{"HalfStepsDown", 10.25, 9.0, 0.5, 3},
-                                           CountCase{"HalfStepsUp", 9.0, 10.25, 0.5, -3},
-                                           CountCase{"BelowOneStep", 435.150, 435.1491, 0.001, 0},
-                                           CountCase{"HalfKilohertzStepsUp", 145.0, 145.001, 0.0005,
-                                                     -2},
-                                           CountCase{"ZeroStepNeverPulses", 435.150, 145.9, 0, 0}),
-                         testing_tuning::caseName<CountCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Differences, PulseCount,
+    ::testing::Values(CountCase{"ThreeDown", 435.150, 435.1472, 0.001, 3},
+                      // Exactly representable: d / step is exactly 2.5.
+                      CountCase{"HalfStepsDown", 10.25, 9.0, 0.5, 3},
+                      CountCase{"HalfStepsUp", 9.0, 10.25, 0.5, -3},
+                      CountCase{"BelowOneStep", 435.150, 435.1491, 0.001, 0},
+                      CountCase{"HalfKilohertzStepsUp", 145.0, 145.001, 0.0005, -2},
+                      CountCase{"ZeroStepNeverPulses", 435.150, 145.9, 0, 0},
+                      CountCase{"NoNumberNoPulses", 435.150, NAN, 0.001, 0},
+                      CountCase{"EndlessDifferenceIsHeld", 435.150, -INFINITY, 0.001,
+                                tuning::maxPulseCount},
+                      CountCase{"TinyStepIsHeld", 1.7e38, -1.7e38, 2.9e-42, tuning::maxPulseCount}),
+    testing_tuning::caseName<CountCase>);
 
 // --- frequency list --------------------------------------------------------
 
@@ -231,7 +235,36 @@ TEST_F(TuningTest, StartFrequencyEqualToTheTunedOneKeepsTheGateClosed) {
 
     tuning->setUpFrequencyControl(sat2);
     stepTowards(435.1);
-    EXPECT_EQ(controlWrites().size(), 100u);  // 50 down pulses
+    // 50 steps away, of which one burst gives the 20 that fit in a second.
+    EXPECT_EQ(controlWrites().size(), 40u);
+}
+
+// A receiver model far from the satellite: each burst stays within a second, the
+// Frx line shows the model on its way, and later steps bring it to the target.
+TEST_F(TuningTest, LongCatchUpIsSpreadOverStepsOfASecondAtMost) {
+    tuning->pulseTuningOn = true;
+    std::int64_t started = clock.elapsedMs();
+    stepTowards(145.80);  // 289 350 steps of 1 kHz below
+    EXPECT_LE(clock.elapsedMs() - started, tuning::burstBudgetMs);
+    EXPECT_EQ(tuning->pulseSum, -20);
+    EXPECT_EQ(at(54, 21, 22), " Frx = 435.1300 MHz   ");
+
+    int steps = 0;
+    while (std::fabs(tuning->rxTunedFrequency - 435.0) > 1e-6 && steps < 20) {
+        started = clock.elapsedMs();
+        stepTowards(435.0);
+        EXPECT_LE(clock.elapsedMs() - started, tuning::burstBudgetMs);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 7);  // 130 pulses more: six of 20 and one of 10
+    EXPECT_EQ(tuning->pulseSum, -150);
+
+    // In test mode each pulse also shows its panel: fewer fit, never none.
+    testStep = 10;
+    for (int i = 0; i < 12; ++i) tuning->beepsSlower();  // 2020 ms per pulse spacing
+    const std::int16_t before = tuning->pulseSum;
+    stepTowards(434.9);
+    EXPECT_EQ(tuning->pulseSum, before - 1);
 }
 
 TEST_F(TuningTest, GateOpensTenMinutesBeforeTheRise) {

@@ -18,6 +18,7 @@
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/StationFile.hpp"
 #include "datafiles/StationRecord.hpp"
+#include "orbit/Calendar.hpp"
 #include "orbit/PassTable.hpp"
 #include "platform/Cp437.hpp"
 #include "platform/Numbers.hpp"
@@ -217,6 +218,10 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
             default:
                 break;
         }
+        if (const double age = t.elementAgeDays(); orbit::elementsStale(age))
+            err << "orbikon-data loc: warning: the element set of " << satellite << " is "
+                << static_cast<long>(std::fabs(age))
+                << " days from the start: its passes may lie far off\n";
         std::vector<orbit::PassPrediction> found;
         if (t.predict(static_cast<double>(days), found) == orbit::PassTableStatus::StillInView)
             err << "orbikon-data loc: warning: " << satellite

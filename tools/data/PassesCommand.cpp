@@ -16,6 +16,7 @@
 #include "datafiles/RecordBytes.hpp"
 #include "datafiles/StationFile.hpp"
 #include "datafiles/StationRecord.hpp"
+#include "orbit/Calendar.hpp"
 #include "orbit/PassTable.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Cp437.hpp"
@@ -206,6 +207,10 @@ int runPasses(const PassesOptions& o, std::ostream& out, std::ostream& err) {
         default:
             break;
     }
+    if (const double age = table.elementAgeDays(); orbit::elementsStale(age))
+        err << "orbikon-data passes: warning: the element set of " << o.satellite << " is "
+            << static_cast<long>(std::fabs(age))
+            << " days from the start: its passes may lie far off\n";
     std::vector<orbit::PassPrediction> passes;
     passes.reserve(static_cast<std::size_t>(days * 20) + 8);
     orbit::PassTableStatus status = table.predict(days, passes);
