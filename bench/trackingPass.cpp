@@ -261,7 +261,7 @@ void BM_TrackingPassWatched(benchmark::State& state) {
 // The web view's share of a pass alone: the snapshot taken and published.
 void BM_SnapshotPublish(benchmark::State& state) {
     Station st;
-    if (st.start({"s"}, std::string("\0\x3c", 2) + "e1\r") != 77) {
+    if (st.start({"s"}, Keys{}.press(platform::scan::F2).type("e1\r")) != 77) {
         state.SkipWithError("the start-up did not reach tracking");
         return;
     }
