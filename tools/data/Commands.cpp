@@ -458,6 +458,8 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
     std::vector<std::uint8_t> bytes;
     std::size_t named = 0;
     renewed = 0;
+    // Said only when the file is written: a download of none of them is refused alone.
+    std::ostringstream warnings;
     for (std::size_t k = 0; k < datafiles::ElementRecord::fileRecords; ++k) {
         std::span<const std::uint8_t, datafiles::ElementRecord::size> recordBytes(
             old.data() + k * datafiles::ElementRecord::size, datafiles::ElementRecord::size);
@@ -482,22 +484,22 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
             }
         }
         if (!best) {
-            err << "RADAT.SAT record " << k << ": warning: '" << shown << "' is not in " << input
-                << "; its old element set is kept\n";
+            warnings << "RADAT.SAT record " << k << ": warning: '" << shown << "' is not in "
+                     << input << "; its old element set is kept\n";
             append(bytes, r);
             continue;
         }
         if (ties > 0)
-            err << placeOf(*best, input) << ": warning: '" << shown << "' is also named by " << ties
-                << (ties == 1 ? " later set" : " later sets") << "; the first, '" << best->name
-                << "', is taken\n";
+            warnings << placeOf(*best, input) << ": warning: '" << shown << "' is also named by "
+                     << ties << (ties == 1 ? " later set" : " later sets") << "; the first, '"
+                     << best->name << "', is taken\n";
         auto renewedRecord = toElementRecord(*best);
         renewedRecord.name = r.name;
         orbit::Satellite check;
         if (check.prepareElements(renewedRecord) != orbit::Preparation::Ready)
-            err << placeOf(*best, input) << ": warning: '" << shown
-                << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
-                   "cannot follow\n";
+            warnings << placeOf(*best, input) << ": warning: '" << shown
+                     << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
+                        "cannot follow\n";
         append(bytes, renewedRecord);
         ++renewed;
     }
@@ -505,6 +507,7 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
         throw InputError(input, 0,
                          "none of the " + std::to_string(named) +
                              " satellites of RADAT.SAT is in it: choose with --select");
+    err << warnings.str();
     return bytes;
 }
 
