@@ -6,7 +6,7 @@
 # (for example --adapter cga, or your own parameters such as "?" for the help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" build run
 build="${ORBIKON_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)" --target orbikon orbikon-data demo_station
