@@ -17,6 +17,9 @@ fi
 live="$build/demo-live"
 mkdir -p "$live"
 cp "$build"/demo-station/* "$live"/
-sed 's/^autoStation = false/autoStation = true/' "$root/demo/station.toml" >"$live/station.toml"
-"$build/tools/orbikon-data" modes --dir "$live" "$live/station.toml" >/dev/null
+sed -e 's/^autoStation = false/autoStation = true/' \
+  -e "s|^land = \"[^\"]*\"|land = \"$root/tools/data/land/land-110m.json\"|" \
+  "$root/demo/station.toml" >"$live/station.toml"
+"$build/tools/orbikon-data" station --dir "$live" --tle "$root/demo/amateur.tle" \
+  "$live/station.toml" >/dev/null
 exec "$build/src/orbikon" --dir "$live" --clock "2018-01-21 12:00:00" s "" 1

@@ -8,6 +8,7 @@
 
 #include "HttpsServer.hpp"
 #include "ToolTestSupport.hpp"
+#include "datafiles/ElementRecord.hpp"
 
 namespace {
 
@@ -130,6 +131,32 @@ TEST_F(StationCommand, FetchesTheElementSetsToo) {
     ASSERT_EQ(run({"fetch", "--dir", out2.path().string(), "--url", server.url("amateur.tle")}), 0)
         << err.str();
     EXPECT_THAT(out.str(), HasSubstr("unchanged, 2 element sets renewed"));
+}
+
+TEST_F(StationCommand, AFirstFetchTakesTheSatellitesTheDescriptionNames) {
+    HttpsServer server;
+    ASSERT_TRUE(server.running());
+    std::string tle = readText(sourcePath("tests/tools/data/amateur-2018-01.tle"));
+    tle = std::regex_replace(tle, std::regex("\nISS *\n"), "\nISS (ZARYA)\n");
+    tle = std::regex_replace(tle, std::regex("\nAO-85 *\n"), "\nFOX-1A\n");
+    writeText(server.files() / "amateur.tle", tle);
+    writeText(dir / "station.toml", description());
+    ASSERT_EQ(run({"station", "--dir", out2.path().string(), "--url", server.url("amateur.tle"),
+                   (dir / "station.toml").string()}),
+              0)
+        << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("6 element sets of the satellites the description names"));
+    EXPECT_THAT(err.str(),
+                HasSubstr("'AO-85' is not in " + server.url("amateur.tle") + "; it is left out"));
+    // In the order the pairs, frequencies and schedules name them, under those names.
+    std::string bytes = out2.read("RADAT.SAT");
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < 8; ++k)
+        names.push_back(
+            bytes.substr(k * datafiles::ElementRecord::size + 1,
+                         static_cast<unsigned char>(bytes[k * datafiles::ElementRecord::size])));
+    EXPECT_EQ(names, (std::vector<std::string>{"ISS", "AO-91", "AO-7", "FO-29", "SO-50", "",
+                                               "MOLNIYA 1-53", ""}));
 }
 
 TEST_F(StationCommand, RefusesTwoElementSources) {

@@ -45,6 +45,8 @@ struct Options {
     std::optional<double> maxAgeHours;  // fetch: no download while the last is younger
     std::optional<std::string> tle;     // station: RADAT.SAT from this file
     std::optional<std::string> fetch;   // station: RADAT.SAT from this source
+    // station: the satellites its description names (CP437), which a first fetch takes.
+    std::vector<std::string> describedNames;
     // Under station: the description read once, and the transaction every file of
     // the commands goes into.
     const StationDescription* parsed = nullptr;
@@ -451,10 +453,11 @@ int nameMatch(std::string_view stored, const std::string& published) {
 // RADAT.SAT with each stored satellite's set renewed in its own record, under its
 // own name, so that the pairs, frequencies and mode schedules go on matching. A
 // satellite the download lacks keeps its old set.
+// keepMissing false: a satellite the download lacks is left out instead.
 std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& old,
                                              const std::vector<ElementSet>& sets,
-                                             const std::string& input, std::size_t& renewed,
-                                             std::ostream& err) {
+                                             const std::string& input, bool keepMissing,
+                                             std::size_t& renewed, std::ostream& err) {
     std::vector<std::uint8_t> bytes;
     std::size_t named = 0;
     renewed = 0;
@@ -485,8 +488,9 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
         }
         if (!best) {
             warnings << "RADAT.SAT record " << k << ": warning: '" << shown << "' is not in "
-                     << input << "; its old element set is kept\n";
-            append(bytes, r);
+                     << input
+                     << (keepMissing ? "; its old element set is kept\n" : "; it is left out\n");
+            append(bytes, keepMissing ? r : datafiles::ElementRecord{});
             continue;
         }
         if (ties > 0)
@@ -506,7 +510,8 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
     if (named > 0 && renewed == 0)
         throw InputError(input, 0,
                          "none of the " + std::to_string(named) +
-                             " satellites of RADAT.SAT is in it: choose with --select");
+                             (keepMissing ? " satellites of RADAT.SAT" : " satellites named") +
+                             " is in it: choose with --select");
     err << warnings.str();
     return bytes;
 }
@@ -554,8 +559,19 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
         datafiles::ElementRecord::fileRecords * datafiles::ElementRecord::size;
     if (o.selections.empty() && old.size() == fileBytes) {
         std::size_t renewed = 0;
-        bytes = renewedElementFile(old, sets, url, renewed, err);
+        bytes = renewedElementFile(old, sets, url, true, renewed, err);
         what = setCount(renewed) + " renewed";
+    } else if (o.selections.empty() && old.empty() && !o.describedNames.empty()) {
+        // A new station's satellites are those its description names, under those names.
+        std::vector<std::uint8_t> named;
+        for (std::size_t k = 0; k < datafiles::ElementRecord::fileRecords; ++k) {
+            datafiles::ElementRecord r;
+            if (k < o.describedNames.size()) r.name.assign(o.describedNames[k]);
+            append(named, r);
+        }
+        std::size_t found = 0;
+        bytes = renewedElementFile(named, sets, url, false, found, err);
+        what = setCount(found) + " of the satellites the description names";
     } else {
         if (o.selections.empty() && !old.empty())
             throw InputError(p.string(), 0,
@@ -579,6 +595,23 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
     else
         wrote(out, p, datafiles::ElementRecord::fileRecords, what + " from " + url);
     return 0;
+}
+
+// The satellites a description names in its pairs, frequencies and mode
+// schedules, each once, in the order they first come.
+std::vector<std::string> describedSatellites(const StationDescription& d) {
+    std::vector<std::string> names;
+    auto add = [&](std::string_view n) {
+        if (n.size() >= 2 && std::find(names.begin(), names.end(), n) == names.end())
+            names.emplace_back(n);
+    };
+    for (const auto& p : d.pairs) {
+        add(p.pairName1.view());
+        add(p.pairName2.view());
+    }
+    for (const auto& f : d.frequencies) add(f.satName.view());
+    for (const auto& m : d.modes) add(m.satellite.view());
+    return names;
 }
 
 // Every file the description's tables give, and RADAT.SAT from --tle or --fetch,
@@ -606,6 +639,9 @@ int stationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     }
     if (o.tle || o.fetch || o.url) {
         Options elements = sub;
+        elements.describedNames = describedSatellites(d);
+        if (elements.describedNames.size() > datafiles::ElementRecord::fileRecords)
+            elements.describedNames.resize(datafiles::ElementRecord::fileRecords);
         elements.inputs.clear();
         if (o.tle) elements.inputs = {*o.tle};
         if (o.fetch) elements.inputs = {*o.fetch};
