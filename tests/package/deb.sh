@@ -48,10 +48,14 @@ S
   fail "orbikon --demo"
 grep -q "ISS" "$scratch/tracking.txt" || fail "the demo tracks no ISS"
 [ -z "$(ls -A "$scratch/tmp")" ] || fail "the demo's copy is left behind"
-# The installed description writes the demo's files again.
+# The installed description names the installed land polygons and, with them
+# found in the scratch root, writes the demo's files again.
+grep -qx 'land = "/usr/share/orbikon/land-110m.json".*' "$usr/share/orbikon/station.toml" ||
+  fail "the installed description names no installed land file"
 mkdir "$scratch/station"
+sed "s|^land = \"/usr|land = \"$usr|" "$usr/share/orbikon/station.toml" >"$scratch/station.toml"
 "$usr/bin/orbikon-data" station --dir "$scratch/station" --tle "$usr/share/orbikon/amateur.tle" \
-  "$usr/share/orbikon/station.toml" >/dev/null || fail "orbikon-data station"
+  "$scratch/station.toml" >/dev/null || fail "orbikon-data station"
 for f in "$scratch/station"/*; do
   cmp -s "$f" "$usr/share/orbikon/demo-station/$(basename "$f")" || fail "$(basename "$f") differs"
 done
