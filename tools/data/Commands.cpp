@@ -452,8 +452,8 @@ int nameMatch(std::string_view stored, const std::string& published) {
 
 // RADAT.SAT with each stored satellite's set renewed in its own record, under its
 // own name, so that the pairs, frequencies and mode schedules go on matching. A
-// satellite the download lacks keeps its old set.
-// keepMissing false: a satellite the download lacks is left out instead.
+// satellite the download lacks keeps its old set, or is left out when not
+// keepMissing.
 std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& old,
                                              const std::vector<ElementSet>& sets,
                                              const std::string& input, bool keepMissing,
