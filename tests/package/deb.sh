@@ -2,10 +2,11 @@
 # The Debian package of this build: made by CPack, unpacked into a scratch root
 # with dpkg -x, its programs run from there (the tracker on its installed demo
 # station, headless), and both manual pages rendered by man.
-#   deb.sh BUILD_DIR SCRATCH_DIR
+#   deb.sh BUILD_DIR SCRATCH_DIR LIBRARY...   (the libraries Depends must name)
 set -euo pipefail
 build="$1"
 scratch="$2"
+shift 2
 rm -rf "$scratch"
 mkdir -p "$scratch/tmp"
 fail() {
@@ -16,7 +17,7 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cp
   { cat "$scratch/cpack.log"; fail "cpack"; }
 deb="$(ls "$scratch"/out/orbikon_*.deb)"
 depends="$(dpkg-deb --field "$deb" Depends)"
-for lib in libsdl2 libchafa libtermkey libcurl; do
+for lib in "$@"; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 dpkg -x "$deb" "$scratch/root"
