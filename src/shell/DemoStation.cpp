@@ -25,8 +25,8 @@ std::unique_ptr<DemoStation> DemoStation::open(std::string& error) {
         error = "no demo station beside the program (looked in ../share/orbikon/demo-station)";
         return nullptr;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "orbikon-demo-XXXXXX").string();
+    const fs::path temporary = fs::temp_directory_path(ec);
+    std::string pattern = ((ec ? fs::path("/tmp") : temporary) / "orbikon-demo-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         error = "cannot make a directory for the demo station in " + pattern;
         return nullptr;

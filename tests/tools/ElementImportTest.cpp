@@ -174,6 +174,12 @@ TEST(ElementImport, SkipBadTakesTheRestAndNamesWhatItLeftOut) {
     skipped.clear();
     EXPECT_EQ(tool::parseElementSets(asOmmJson(csv), "sets.json", &skipped).size(), 115u);
     EXPECT_THAT(skipped.at(0), HasSubstr("sets.json: warning: entry 1: NORAD_CAT_ID"));
+    std::string list = asTleJson(tle);
+    list[list.find("\",\"tle2\"") - 1] = 'x';  // the first set's line 1 checksum
+    skipped.clear();
+    EXPECT_EQ(tool::parseElementSets(list, "tle.json", &skipped).size(), 115u);
+    EXPECT_EQ(skipped.at(0),
+              "tle.json: warning: entry 1: tle1: checksum is not a digit; the set is left out");
     // Nothing good is refused all the same.
     skipped.clear();
     EXPECT_THROW(tool::parseElementSets("A\n1 x\n2 y\n", "bad.tle", &skipped), tool::InputError);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "ToolError.hpp"
@@ -521,7 +522,15 @@ std::vector<ElementSet> parseJson(std::string_view text, const std::string& file
                 std::string tle;
                 for (std::size_t n = 0; n < 3; ++n)
                     tle += std::string(value("tle" + std::to_string(n), lines[n])) + "\n";
-                auto one = parseTle(tle, fileName + " " + context.substr(0, context.size() - 2));
+                std::vector<ElementSet> one;
+                try {
+                    one = parseTle(tle, "");
+                } catch (const InputError& e) {
+                    // Named by its key: line 2 of the text is tle1.
+                    const long line = e.place.empty() ? 0 : std::atol(e.place.c_str() + 1);
+                    where.fail((line > 0 ? "tle" + std::to_string(line - 1) + ": " : "") +
+                               e.detail);
+                }
                 one.front().line = 0;
                 one.front().entry = static_cast<long>(k + 1);
                 sets.push_back(one.front());
