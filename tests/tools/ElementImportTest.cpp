@@ -185,6 +185,21 @@ TEST(ElementImport, SkipBadTakesTheRestAndNamesWhatItLeftOut) {
     EXPECT_THROW(tool::parseElementSets("A\n1 x\n2 y\n", "bad.tle", &skipped), tool::InputError);
 }
 
+TEST(ElementImport, StoredNamesFoundInPublishedOnes) {
+    struct Case {
+        const char* stored;
+        const char* published;
+        int match;
+    };
+    for (const Case& c : {Case{"AO-7", "AO-7", 3}, Case{"iss", "ISS", 3},
+                          Case{"CUBEBUG-1 (CAPI", "CUBEBUG-1 (CAPITAN BETO)", 3},
+                          Case{"SO-50", "SAUDISAT 1C (SO-50)", 2}, Case{"ISS", "ISS (ZARYA)", 1},
+                          Case{"AO-7", "AO-73", 0}, Case{"AO-91", "RADFXSAT (FOX-1B)", 0},
+                          Case{"FOX", "RADFXSAT (FOX-1B", 0}})
+        EXPECT_EQ(tool::nameMatch(c.stored, c.published), c.match)
+            << c.stored << " " << c.published;
+}
+
 TEST(ElementImport, ConvertsAsTheElementRecordDefines) {
     auto sets = tool::parseTle(readText(tleFile), "sets.tle");
     const auto& ao7 = sets[0];

@@ -426,30 +426,6 @@ std::string cacheText(const FetchCache& c) {
            c.lastModified + "\n\n" + c.body;
 }
 
-// Upper-cased ASCII, for names compared without regard to letter case.
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-// How well a published name names a stored one: 3 the same name, 2 the name in
-// its parentheses ("SAUDISAT 1C (SO-50)" for SO-50), 1 the name before them
-// ("ISS (ZARYA)" for ISS), 0 not at all. Stored names hold 15 characters.
-int nameMatch(std::string_view stored, const std::string& published) {
-    const std::string name = upper(cp437Name(published));
-    const std::string want = upper(stored);
-    if (name.substr(0, 15) == want) return 3;
-    const auto open = name.rfind('(');
-    const auto close = name.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) return 0;
-    if (name.substr(open + 1, close - open - 1).substr(0, 15) == want) return 2;
-    std::string before = name.substr(0, open);
-    while (!before.empty() && before.back() == ' ') before.pop_back();
-    return before.substr(0, 15) == want ? 1 : 0;
-}
-
 // RADAT.SAT with each stored satellite's set renewed in its own record, under its
 // own name, so that the pairs, frequencies and mode schedules go on matching. A
 // satellite the download lacks keeps its old set, or is left out when not

@@ -676,6 +676,17 @@ std::string cp437Name(std::string_view utf8, bool* lossy) {
     return out;
 }
 
+int nameMatch(std::string_view stored, const std::string& published) {
+    const std::string name = folded(cp437Name(published));
+    const std::string want = folded(stored);
+    if (name.substr(0, 15) == want) return 3;
+    const auto open = name.rfind('(');
+    const auto close = name.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return 0;
+    if (folded(name.substr(open + 1, close - open - 1)).substr(0, 15) == want) return 2;
+    return folded(name.substr(0, open)).substr(0, 15) == want ? 1 : 0;
+}
+
 std::string placeOf(const ElementSet& s, const std::string& fileName) {
     if (s.entry > 0) return fileName + ": entry " + std::to_string(s.entry);
     return fileName + ":" + std::to_string(s.line);

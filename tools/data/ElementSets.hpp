@@ -63,6 +63,12 @@ std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
 // sequence, becomes '?'; lossy (when given) tells whether any did.
 std::string cp437Name(std::string_view utf8, bool* lossy = nullptr);
 
+// How well a published name names a stored one (CP437, at most 15 characters),
+// letter case aside: 3 the same name, 2 the name in its parentheses ("SO-50" in
+// "SAUDISAT 1C (SO-50)"), 1 the name before them ("ISS" in "ISS (ZARYA)"), 0 not
+// at all.
+int nameMatch(std::string_view stored, const std::string& published);
+
 // Where a set stands, for messages: "file:14" or "file: entry 3".
 std::string placeOf(const ElementSet& set, const std::string& fileName);
 
