@@ -1,9 +1,11 @@
-// The element importer (three-line TLE with Alpha-5 numbers, OMM CSV) on any
-// text: sets and their records, or a clean error.
+// The element importer (three-line TLE with Alpha-5 numbers, OMM in CSV, JSON and
+// XML, TLE lists in JSON) on any text, strict and skipping bad sets: sets and
+// their records, or a clean error.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ElementSets.hpp"
 #include "ToolError.hpp"
@@ -19,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)sat.prepareElements(r);
         }
         if (!sets.empty()) (void)tool::selectSets(sets, {sets.front().name}, "fuzz.tle");
+    } catch (const tool::InputError&) {
+    }
+    try {
+        std::vector<std::string> skipped;
+        (void)tool::parseElementSets(text, "fuzz.tle", &skipped);
     } catch (const tool::InputError&) {
     }
     (void)tool::parseCatalogueNumber(text.substr(0, 5));

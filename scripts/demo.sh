@@ -6,7 +6,7 @@
 # (for example --adapter cga, or your own parameters such as "?" for the help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" build run
 build="${ORBIKON_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)" --target orbikon orbikon-data demo_station
@@ -17,6 +17,9 @@ fi
 live="$build/demo-live"
 mkdir -p "$live"
 cp "$build"/demo-station/* "$live"/
-sed 's/^autoStation = false/autoStation = true/' "$root/demo/station.toml" >"$live/station.toml"
-"$build/tools/orbikon-data" modes --dir "$live" "$live/station.toml" >/dev/null
+sed -e 's/^autoStation = false/autoStation = true/' \
+  -e "s|^land = \"[^\"]*\"|land = \"$root/tools/data/land/land-110m.json\"|" \
+  "$root/demo/station.toml" >"$live/station.toml"
+"$build/tools/orbikon-data" station --dir "$live" --tle "$root/demo/amateur.tle" \
+  "$live/station.toml" >/dev/null
 exec "$build/src/orbikon" --dir "$live" --clock "2018-01-21 12:00:00" s "" 1

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in packages.txt that are missing.
+# Installs the Debian packages of the lists of packages.txt that are missing:
+#   scripts/install-deps.sh [build|run|test]...   (all lists without arguments)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | grep -v '^\s*$')
+lists=("$@")
+[ ${#lists[@]} -eq 0 ] && lists=(build run test)
+for l in "${lists[@]}"; do
+  case "$l" in build | run | test) ;; *) echo "install-deps.sh: no list '$l' (build, run, test)" >&2; exit 2 ;; esac
+done
+mapfile -t wanted < <(awk -v lists=" ${lists[*]} " '
+  /^[[:space:]]*(#|$)/ { next }
+  /^\[/ { gsub(/[][[:space:]]/, ""); taking = index(lists, " " $0 " ") > 0; next }
+  taking { print $1 }' "$here/packages.txt")
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -87,6 +87,8 @@ void addOptions(CLI::App& app, Options& o) {
             ""));
     app.add_option("--dir", o.dir, "station directory with the data files (default .)")
         ->type_name("DIR");
+    app.add_flag("--demo", o.demo,
+                 "track the demo station installed with the program, from a private copy");
     // A flag, so that a P1 after it is never taken as its value; a way of drawing
     // comes after "=". parseOptions turns it into terminal and terminalGraphics.
     app.add_flag("--terminal{auto}", o.terminalGraphics,

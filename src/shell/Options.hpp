@@ -28,6 +28,7 @@ struct Options {
     std::optional<platform::DateTime> clock;
     platform::Adapter adapter = platform::Adapter::Vga;
     std::string dir = ".";
+    bool demo = false;                    // the installed demo station instead of dir
     std::vector<std::string> parameters;  // CP437, at most three
     std::string serial = "none";          // tty:PATH, capture:FILE or none
     bool serialLinesOn = false;           // DTR and RTS held on

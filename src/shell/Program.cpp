@@ -12,6 +12,7 @@
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/headless/ScriptRunner.hpp"
 #include "remote/StationView.hpp"
+#include "shell/DemoStation.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
 #include "shell/RadioDevices.hpp"
@@ -128,6 +129,16 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
     if (options.version) {
         std::puts(versionText);
         return 0;
+    }
+    std::unique_ptr<DemoStation> demo;
+    if (options.demo) {
+        demo = DemoStation::open(error);
+        if (!demo) {
+            std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+            return 2;
+        }
+        options.dir = demo->path().string();
+        if (!options.clock) options.clock = platform::parseDateTime(DemoStation::clock);
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.dir, ec)) {

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SubcommandHelp{"stations", "-o,--output"}, SubcommandHelp{"pairs", "--dir"},
                       SubcommandHelp{"frequencies", "--dir"}, SubcommandHelp{"modes", "--dir"},
                       SubcommandHelp{"calibration", "--dir"}, SubcommandHelp{"map", "--png"},
-                      SubcommandHelp{"dump", "FILE"}, SubcommandHelp{"passes", "--zoz"}),
+                      SubcommandHelp{"dump", "FILE"}, SubcommandHelp{"passes", "--zoz"},
+                      SubcommandHelp{"fetch", "--max-age"}, SubcommandHelp{"station", "--fetch"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 class ToolCommandLine : public tooltest::ScratchDir {};

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <random>
+#include <regex>
 
 #include "ElementSets.hpp"
 #include "ToolError.hpp"
@@ -72,6 +73,131 @@ TEST(ElementImport, TleAndOmmCsvGiveIdenticalRecords) {
             << fromTle[i].name;
         EXPECT_EQ(fromTle[i].catalogueNumber, fromCsv[i].catalogueNumber);
     }
+}
+
+// The rows of an OMM CSV (quoted names without commas) as the other forms a
+// source sends: OMM in JSON with every value as text, OMM in XML, and the TLE text
+// as a JSON list of tle0, tle1 and tle2.
+std::vector<std::vector<std::string>> csvRows(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string f; std::getline(cells, f, ',');)
+            fields.push_back(f.size() >= 2 && f.front() == '"' ? f.substr(1, f.size() - 2) : f);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+std::string asOmmJson(const std::string& csv) {
+    auto rows = csvRows(csv);
+    std::string json = "[\n";
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        json += r > 1 ? ",{" : "{";
+        for (std::size_t c = 0; c < rows[0].size(); ++c)
+            json += (c ? ",\"" : "\"") + rows[0][c] + "\":\"" + rows[r][c] + "\"";
+        json += "}\n";
+    }
+    return json + "]\n";
+}
+
+std::string asOmmXml(const std::string& csv) {
+    auto rows = csvRows(csv);
+    std::string xml = "<?xml version=\"1.0\"?>\n<ndm>\n";
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        xml += "<omm id=\"CCSDS_OMM_VERS\" version=\"2.0\"><body><segment>\n";
+        for (std::size_t c = 0; c < rows[0].size(); ++c) {
+            std::string v = std::regex_replace(rows[r][c], std::regex("&"), "&amp;");
+            xml += "<" + rows[0][c] + ">" + v + "</" + rows[0][c] + ">\n";
+        }
+        xml += "</segment></body></omm>\n";
+    }
+    return xml + "</ndm>\n";
+}
+
+std::string asTleJson(const std::string& tle) {
+    std::istringstream in(tle);
+    std::string json = "[", name, l1, l2;
+    while (std::getline(in, name) && std::getline(in, l1) && std::getline(in, l2))
+        json += std::string(json.size() > 1 ? "," : "") + "{\"tle0\":\"0 " + name +
+                "\",\"tle1\":\"" + l1 + "\",\"tle2\":\"" + l2 + "\",\"norad_cat_id\":1}\n";
+    return json + "]";
+}
+
+TEST(ElementImport, JsonXmlAndTleListsGiveTheRecordsOfTheTle) {
+    const std::string tle = readText(tleFile);
+    const auto fromTle = tool::parseTle(tle, "sets.tle");
+    const std::string csv = asOmmCsv(tle);
+    for (const auto& [form, text] :
+         std::vector<std::pair<std::string, std::string>>{{"OMM JSON", asOmmJson(csv)},
+                                                          {"OMM XML", asOmmXml(csv)},
+                                                          {"TLE JSON", asTleJson(tle)}}) {
+        const auto sets = tool::parseElementSets(text, "sets");
+        ASSERT_EQ(sets.size(), fromTle.size()) << form;
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            EXPECT_EQ(sets[i].name, fromTle[i].name) << form;
+            EXPECT_EQ(tool::toElementRecord(sets[i]).encode(),
+                      tool::toElementRecord(fromTle[i]).encode())
+                << form << ": " << fromTle[i].name;
+        }
+    }
+}
+
+TEST(ElementImport, SkipBadTakesTheRestAndNamesWhatItLeftOut) {
+    const std::string tle = readText(tleFile);
+    std::string text = tle;
+    // Line 2 of the second set loses its checksum; the fourth set loses its line 2.
+    auto lineStart = [&](const std::string& t, int line) {
+        std::size_t at = 0;
+        for (int k = 1; k < line; ++k) at = t.find('\n', at) + 1;
+        return at;
+    };
+    text[lineStart(text, 6) + 68] = 'x';
+    const auto fourth = lineStart(text, 12);
+    text.erase(fourth, text.find('\n', fourth) + 1 - fourth);
+    EXPECT_THROW(tool::parseTle(text, "sets.tle"), tool::InputError);
+    std::vector<std::string> skipped;
+    const auto sets = tool::parseElementSets(text, "sets.tle", &skipped);
+    ASSERT_EQ(sets.size(), 114u);
+    EXPECT_EQ(sets[1].name, tool::parseTle(tle, "t")[2].name);
+    ASSERT_EQ(skipped.size(), 2u);
+    EXPECT_EQ(skipped[0], "sets.tle:6: warning: checksum is not a digit; the set is left out");
+    EXPECT_THAT(skipped[1], HasSubstr("sets.tle:12: warning: "));
+    // The rows of CSV and the entries of JSON alike.
+    std::string csv = asOmmCsv(tle);
+    csv.replace(csv.find(",U,"), 3, ",U,X");  // the first row's catalogue number
+    skipped.clear();
+    EXPECT_EQ(tool::parseElementSets(csv, "sets.csv", &skipped).size(), 115u);
+    EXPECT_THAT(skipped.at(0), HasSubstr("sets.csv:2: warning: NORAD_CAT_ID"));
+    skipped.clear();
+    EXPECT_EQ(tool::parseElementSets(asOmmJson(csv), "sets.json", &skipped).size(), 115u);
+    EXPECT_THAT(skipped.at(0), HasSubstr("sets.json: warning: entry 1: NORAD_CAT_ID"));
+    std::string list = asTleJson(tle);
+    list[list.find("\",\"tle2\"") - 1] = 'x';  // the first set's line 1 checksum
+    skipped.clear();
+    EXPECT_EQ(tool::parseElementSets(list, "tle.json", &skipped).size(), 115u);
+    EXPECT_EQ(skipped.at(0),
+              "tle.json: warning: entry 1: tle1: checksum is not a digit; the set is left out");
+    // Nothing good is refused all the same.
+    skipped.clear();
+    EXPECT_THROW(tool::parseElementSets("A\n1 x\n2 y\n", "bad.tle", &skipped), tool::InputError);
+}
+
+TEST(ElementImport, StoredNamesFoundInPublishedOnes) {
+    struct Case {
+        const char* stored;
+        const char* published;
+        int match;
+    };
+    for (const Case& c : {Case{"AO-7", "AO-7", 3}, Case{"iss", "ISS", 3},
+                          Case{"CUBEBUG-1 (CAPI", "CUBEBUG-1 (CAPITAN BETO)", 3},
+                          Case{"SO-50", "SAUDISAT 1C (SO-50)", 2}, Case{"ISS", "ISS (ZARYA)", 1},
+                          Case{"AO-7", "AO-73", 0}, Case{"AO-91", "RADFXSAT (FOX-1B)", 0},
+                          Case{"FOX", "RADFXSAT (FOX-1B", 0}})
+        EXPECT_EQ(tool::nameMatch(c.stored, c.published), c.match)
+            << c.stored << " " << c.published;
 }
 
 TEST(ElementImport, ConvertsAsTheElementRecordDefines) {

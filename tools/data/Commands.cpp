@@ -1,10 +1,13 @@
 #include "Commands.hpp"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +15,7 @@
 #include <sstream>
 
 #include "DataDump.hpp"
+#include "Download.hpp"
 #include "ElementSets.hpp"
 #include "LocCommand.hpp"
 #include "OutputFile.hpp"
@@ -39,6 +43,17 @@ struct Options {
     std::optional<std::string> dir;
     std::optional<std::string> output;
     std::optional<std::string> png;
+    bool skipBad = false;
+    std::optional<std::string> url;     // fetch: instead of a named source
+    std::optional<double> maxAgeHours;  // fetch: no download while the last is younger
+    std::optional<std::string> tle;     // station: RADAT.SAT from this file
+    std::optional<std::string> fetch;   // station: RADAT.SAT from this source
+    // station: the satellites its description names (CP437), which a first fetch takes.
+    std::vector<std::string> describedNames;
+    // Under station: the description read once, and the transaction every file of
+    // the commands goes into.
+    const StationDescription* parsed = nullptr;
+    OutputFiles* transaction = nullptr;
 };
 
 class UsageError : public std::runtime_error {
@@ -58,6 +73,29 @@ std::string readTextFile(const std::string& path) {
 std::vector<std::uint8_t> readBinaryFile(const std::string& path) {
     std::string s = readTextFile(path);
     return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+// The files of one command, written when it ends or, under station, staged into
+// the station's transaction.
+class Writes {
+  public:
+    explicit Writes(const Options& o) : shared(o.transaction) {}
+    void stage(const fs::path& p, std::span<const std::uint8_t> bytes) {
+        (shared ? *shared : own).stage(p, bytes);
+    }
+    void commit() {
+        if (!shared) own.commit();
+    }
+
+  private:
+    OutputFiles* shared;
+    OutputFiles own;
+};
+
+void write(const Options& o, const fs::path& p, std::span<const std::uint8_t> bytes) {
+    Writes w(o);
+    w.stage(p, bytes);
+    w.commit();
 }
 
 fs::path target(const Options& o, std::string_view fileName) {
@@ -81,59 +119,85 @@ void wrote(std::ostream& out, const fs::path& p, std::size_t records, const std:
         << (what.empty() ? "" : ", " + what) << "\n";
 }
 
-int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
-    const std::string& input = onlyInput(o);
-    auto sets = parseElementSets(readTextFile(input), input);
-    auto chosen = selectSets(sets, o.selections, input);
+// The sets of an input, bad ones left out with a warning under --skip-bad.
+std::vector<ElementSet> readSets(const Options& o, std::string_view text, const std::string& input,
+                                 std::ostream& err) {
+    std::vector<std::string> skipped;
+    auto sets = parseElementSets(text, input, o.skipBad ? &skipped : nullptr);
+    for (const auto& w : skipped) err << w << "\n";
+    return sets;
+}
+
+// The record of one set, with the warnings its name and orbit deserve; seen holds
+// the names the tracker's list shows so far and the places of their sets.
+datafiles::ElementRecord checkedRecord(const ElementSet& s, const std::string& input,
+                                       std::map<std::string, std::string>& seen,
+                                       std::ostream& err) {
+    auto r = toElementRecord(s);
+    bool lossy = false;
+    std::string full = cp437Name(s.name, &lossy);
+    const std::string place = placeOf(s, input);
+    std::string where = place + ": warning: ";
+    if (r.name.size() < 2)
+        throw InputError(place, 0, "name '" + s.name + "' is shorter than 2 characters");
+    if (lossy)
+        err << where << "name '" << platform::cp437ToUtf8(full)
+            << "': characters the PC character set lacks are stored as '?'\n";
+    orbit::Satellite check;
+    if (check.prepareElements(r) != orbit::Preparation::Ready)
+        err << where << "'" << platform::cp437ToUtf8(r.name.view())
+            << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
+               "cannot follow\n";
+    if (full.size() > 15)
+        err << where << "name '" << s.name << "' cut to 15 characters: '"
+            << platform::cp437ToUtf8(r.name.view()) << "'\n";
+    if (r.name.size() > 13)
+        err << where << "name '" << platform::cp437ToUtf8(r.name.view())
+            << "' is longer than the 13 characters the satellite list shows; the tracker lists "
+               "and finds it as '"
+            << platform::cp437ToUtf8(r.name.view().substr(0, 13))
+            << "', the name its pairs, frequencies and modes must use\n";
+    std::string shown(r.name.view().substr(0, 13));
+    if (auto it = seen.find(shown); it != seen.end())
+        err << where << "'" << platform::cp437ToUtf8(shown) << "' also starts the name at "
+            << it->second << "; the tracker finds only one of them\n";
+    seen[shown] = place;
+    return r;
+}
+
+// The 49 records of RADAT.SAT from the chosen sets, in their order.
+std::vector<std::uint8_t> elementFile(const std::vector<ElementSet>& chosen,
+                                      const std::string& input, bool selected, std::ostream& err) {
     if (chosen.size() > datafiles::ElementRecord::fileRecords)
         throw InputError(input, 0,
                          std::to_string(chosen.size()) + " element sets, the element file holds " +
                              std::to_string(datafiles::ElementRecord::fileRecords) +
-                             (o.selections.empty() ? ": choose with --select" : ""));
+                             (selected ? "" : ": choose with --select"));
     std::vector<std::uint8_t> bytes;
-    std::map<std::string, long> seen;
-    for (const auto& s : chosen) {
-        auto r = toElementRecord(s);
-        bool lossy = false;
-        std::string full = cp437Name(s.name, &lossy);
-        std::string where = input + ":" + std::to_string(s.line) + ": warning: ";
-        if (r.name.size() < 2)
-            throw InputError(input, s.line, "name '" + s.name + "' is shorter than 2 characters");
-        if (lossy)
-            err << where << "name '" << platform::cp437ToUtf8(full)
-                << "': characters the PC character set lacks are stored as '?'\n";
-        orbit::Satellite check;
-        if (check.prepareElements(r) != orbit::Preparation::Ready)
-            err << where << "'" << platform::cp437ToUtf8(r.name.view())
-                << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
-                   "cannot follow\n";
-        if (full.size() > 15)
-            err << where << "name '" << s.name << "' cut to 15 characters: '"
-                << platform::cp437ToUtf8(r.name.view()) << "'\n";
-        if (r.name.size() > 13)
-            err << where << "name '" << platform::cp437ToUtf8(r.name.view())
-                << "' is longer than the 13 characters the satellite list shows; the tracker lists "
-                   "and finds it as '"
-                << platform::cp437ToUtf8(r.name.view().substr(0, 13))
-                << "', the name its pairs, frequencies and modes must use\n";
-        std::string shown(r.name.view().substr(0, 13));
-        if (auto it = seen.find(shown); it != seen.end())
-            err << where << "'" << platform::cp437ToUtf8(shown) << "' also starts the name at line "
-                << it->second << "; the tracker finds only one of them\n";
-        seen[shown] = s.line;
-        append(bytes, r);
-    }
+    std::map<std::string, std::string> seen;
+    for (const auto& s : chosen) append(bytes, checkedRecord(s, input, seen, err));
     datafiles::ElementRecord empty;
     for (std::size_t i = chosen.size(); i < datafiles::ElementRecord::fileRecords; ++i)
         append(bytes, empty);
+    return bytes;
+}
+
+std::string setCount(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " element set" : " element sets");
+}
+
+int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
+    const std::string& input = onlyInput(o);
+    auto chosen = selectSets(readSets(o, readTextFile(input), input, err), o.selections, input);
+    auto bytes = elementFile(chosen, input, !o.selections.empty(), err);
     fs::path p = target(o, datafiles::ElementRecord::fileName);
-    writeFileReplacing(p, bytes);
-    wrote(out, p, datafiles::ElementRecord::fileRecords,
-          std::to_string(chosen.size()) + (chosen.size() == 1 ? " element set" : " element sets"));
+    write(o, p, bytes);
+    wrote(out, p, datafiles::ElementRecord::fileRecords, setCount(chosen.size()));
     return 0;
 }
 
 StationDescription description(const Options& o, std::ostream& err) {
+    if (o.parsed) return *o.parsed;
     const std::string& input = onlyInput(o);
     auto d = readStationDescription(readTextFile(input), input);
     for (const auto& w : d.warnings) err << w << "\n";
@@ -150,7 +214,7 @@ int configCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::vector<std::uint8_t> bytes;
     append(bytes, *d.config);
     fs::path p = target(o, datafiles::TrackerConfig::fileName);
-    writeFileReplacing(p, bytes);
+    write(o, p, bytes);
     wrote(out, p, 1, "clock offset " + std::to_string(d.config->clockOffsetHours) + " h");
     return 0;
 }
@@ -167,7 +231,7 @@ int stationsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     for (std::size_t i = d.stations.size(); i < datafiles::StationRecord::fileRecords; ++i)
         append(bytes, datafiles::StationRecord{});
     fs::path p = target(o, datafiles::StationRecord::fileName);
-    writeFileReplacing(p, bytes);
+    write(o, p, bytes);
     wrote(out, p, datafiles::StationRecord::fileRecords,
           std::to_string(d.stations.size()) + (d.stations.size() == 1 ? " station" : " stations"));
     return 0;
@@ -179,7 +243,7 @@ int pairsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::vector<std::uint8_t> bytes;
     for (const auto& r : d.pairs) append(bytes, r);
     fs::path p = target(o, datafiles::PairRecord::fileName);
-    writeFileReplacing(p, bytes);
+    write(o, p, bytes);
     wrote(out, p, datafiles::PairRecord::fileRecords, "");
     return 0;
 }
@@ -239,7 +303,7 @@ int frequenciesCommand(const Options& o, std::ostream& out, std::ostream& err) {
     for (const auto& r : d.frequencies) append(bytes, r);
     for (std::size_t i = d.frequencies.size(); i < datafiles::FrequencyRecord::fileRecords; ++i)
         append(bytes, datafiles::FrequencyRecord{});
-    writeFileReplacing(p, bytes);
+    write(o, p, bytes);
     wrote(
         out, p, datafiles::FrequencyRecord::fileRecords,
         std::to_string(d.frequencies.size()) + (d.frequencies.size() == 1 ? " entry" : " entries"));
@@ -258,7 +322,7 @@ int modesCommand(const Options& o, std::ostream& out, std::ostream& err) {
         append(bytes, r);
     }
     fs::path p = target(o, datafiles::ModeScheduleRecord::fileName);
-    writeFileReplacing(p, bytes);
+    write(o, p, bytes);
     wrote(out, p, datafiles::ModeScheduleRecord::fileRecords,
           std::to_string(d.modes.size()) + (d.modes.size() == 1 ? " schedule" : " schedules") +
               ", automatic station " + (d.autoStation ? "on" : "off"));
@@ -275,7 +339,7 @@ int calibrationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     append(el, *d.elCalibration);
     fs::path pa = target(o, datafiles::AzCalibrationRecord::fileName);
     fs::path pe = target(o, datafiles::ElCalibrationRecord::fileName);
-    OutputFiles files;
+    Writes files(o);
     files.stage(pa, az);
     files.stage(pe, el);
     files.commit();
@@ -295,7 +359,7 @@ int locsatsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     append(bytes, datafiles::LocSatsRecord{});
     append(bytes, r);
     fs::path p = target(o, datafiles::LocSatsRecord::fileName);
-    writeFileReplacing(p, bytes);
+    write(o, p, bytes);
     wrote(out, p, 2, "viewer page length " + std::to_string(r.pageLineCount + 3));
     return 0;
 }
@@ -312,7 +376,7 @@ int mapCommand(const Options& o, std::ostream& out, std::ostream&) {
     std::vector<std::uint8_t> bytes;
     for (const auto& r : runs) append(bytes, r);
     fs::path p = target(o, datafiles::MapRun::fileName);
-    OutputFiles files;
+    Writes files(o);
     files.stage(p, bytes);
     if (o.png) files.stage(*o.png, mapPicture(runs, *o.png));
     files.commit();
@@ -340,6 +404,291 @@ int dumpCommand(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+// The public catalogues by name; a name's argument fills the {} of its URL.
+struct NamedSource {
+    const char* name;
+    const char* url;
+    const char* argument;  // the characters the argument may have; nullptr: none
+};
+constexpr std::array<NamedSource, 3> namedSources{{
+    {"celestrak", "https://celestrak.org/NORAD/elements/gp.php?GROUP={}&FORMAT=csv",
+     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_"},
+    {"celestrak-catnr", "https://celestrak.org/NORAD/elements/gp.php?CATNR={}&FORMAT=csv",
+     "0123456789"},
+    {"satnogs", "https://db.satnogs.org/api/tle/?format=json", nullptr},
+}};
+
+std::string sourceUrl(const std::optional<std::string>& source,
+                      const std::optional<std::string>& url) {
+    if (url && source) throw UsageError("give a source or --url, not both");
+    if (url) return *url;
+    if (!source)
+        throw UsageError(
+            "give a source (celestrak:GROUP, celestrak-catnr:NUMBER, "
+            "satnogs) or --url");
+    const auto colon = source->find(':');
+    const std::string name = source->substr(0, colon);
+    const std::string argument = colon == std::string::npos ? "" : source->substr(colon + 1);
+    for (const NamedSource& n : namedSources) {
+        if (name != n.name) continue;
+        std::string u = n.url;
+        if (!n.argument) {
+            if (colon != std::string::npos) throw UsageError(name + " takes no ':' argument");
+            return u;
+        }
+        if (argument.empty() || argument.find_first_not_of(n.argument) != std::string::npos)
+            throw UsageError("source " + *source + ": " + name + ":" +
+                             (name == "celestrak" ? "GROUP wants letters, digits, - and _"
+                                                  : "NUMBER wants digits"));
+        return u.replace(u.find("{}"), 2, argument);
+    }
+    throw UsageError("unknown source '" + *source +
+                     "': celestrak:GROUP, celestrak-catnr:NUMBER or satnogs");
+}
+
+// The last download, kept beside the element file: the URL, its validators, and
+// the body, so that a source that answers "not modified" costs nothing.
+struct FetchCache {
+    std::string url;
+    std::string etag;
+    std::string lastModified;
+    std::string body;
+};
+constexpr std::string_view cacheHeading = "orbikon-data fetch cache\n";
+
+std::optional<FetchCache> readCache(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    if (text.rfind(cacheHeading, 0) != 0) return std::nullopt;
+    FetchCache c;
+    std::size_t at = cacheHeading.size();
+    while (true) {
+        const auto nl = text.find('\n', at);
+        if (nl == std::string::npos) return std::nullopt;
+        const std::string line = text.substr(at, nl - at);
+        at = nl + 1;
+        if (line.empty()) break;
+        const auto space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "url") c.url = value;
+        if (key == "etag") c.etag = value;
+        if (key == "last-modified") c.lastModified = value;
+    }
+    c.body = text.substr(at);
+    return c;
+}
+
+std::string cacheText(const FetchCache& c) {
+    return std::string(cacheHeading) + "url " + c.url + "\netag " + c.etag + "\nlast-modified " +
+           c.lastModified + "\n\n" + c.body;
+}
+
+// RADAT.SAT with each stored satellite's set renewed in its own record, under its
+// own name, so that the pairs, frequencies and mode schedules go on matching. A
+// satellite the download lacks keeps its old set, or is left out when not
+// keepMissing.
+std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& old,
+                                             const std::vector<ElementSet>& sets,
+                                             const std::string& input, bool keepMissing,
+                                             std::size_t& renewed, std::ostream& err) {
+    std::vector<std::uint8_t> bytes;
+    std::size_t named = 0;
+    renewed = 0;
+    // Said only when the file is written: a download of none of them is refused alone.
+    std::ostringstream warnings;
+    for (std::size_t k = 0; k < datafiles::ElementRecord::fileRecords; ++k) {
+        std::span<const std::uint8_t, datafiles::ElementRecord::size> recordBytes(
+            old.data() + k * datafiles::ElementRecord::size, datafiles::ElementRecord::size);
+        auto r = datafiles::ElementRecord::decode(recordBytes);
+        if (r.name.size() < 2) {
+            bytes.insert(bytes.end(), recordBytes.begin(), recordBytes.end());
+            continue;
+        }
+        ++named;
+        const std::string shown = platform::cp437ToUtf8(r.name.view());
+        const ElementSet* best = nullptr;
+        int bestMatch = 0;
+        std::size_t ties = 0;
+        for (const auto& s : sets) {
+            const int m = nameMatch(r.name.view(), s.name);
+            if (m > bestMatch) {
+                best = &s;
+                bestMatch = m;
+                ties = 0;
+            } else if (m == bestMatch && m > 0) {
+                ++ties;
+            }
+        }
+        if (!best) {
+            warnings << "RADAT.SAT record " << k << ": warning: '" << shown << "' is not in "
+                     << input
+                     << (keepMissing ? "; its old element set is kept\n" : "; it is left out\n");
+            append(bytes, keepMissing ? r : datafiles::ElementRecord{});
+            continue;
+        }
+        if (ties > 0)
+            warnings << placeOf(*best, input) << ": warning: '" << shown << "' is also named by "
+                     << ties << (ties == 1 ? " later set" : " later sets") << "; the first, '"
+                     << best->name << "', is taken\n";
+        auto renewedRecord = toElementRecord(*best);
+        renewedRecord.name = r.name;
+        orbit::Satellite check;
+        if (check.prepareElements(renewedRecord) != orbit::Preparation::Ready)
+            warnings << placeOf(*best, input) << ": warning: '" << shown
+                     << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
+                        "cannot follow\n";
+        append(bytes, renewedRecord);
+        ++renewed;
+    }
+    if (named > 0 && renewed == 0)
+        throw InputError(input, 0,
+                         "none of the " + std::to_string(named) +
+                             (keepMissing ? " satellites of RADAT.SAT" : " satellites named") +
+                             " is in it: choose with --select");
+    err << warnings.str();
+    return bytes;
+}
+
+// Seconds since the file was last written; nullopt when it is not there.
+std::optional<double> ageSeconds(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+    return std::difftime(std::time(nullptr), st.st_mtime);
+}
+
+int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
+    const std::string url =
+        sourceUrl(o.inputs.empty() ? std::nullopt : std::optional<std::string>(o.inputs[0]), o.url);
+    if (url.find_first_of(" \t\r\n") != std::string::npos)
+        throw UsageError("a URL has no blanks or line ends");
+    const fs::path p = target(o, datafiles::ElementRecord::fileName);
+    fs::path cachePath = p;
+    cachePath += ".cache";
+    std::optional<FetchCache> cache = readCache(cachePath);
+    if (cache && cache->url != url) cache.reset();
+    if (o.maxAgeHours && cache && fs::exists(p)) {
+        const auto age = ageSeconds(cachePath);
+        if (age && *age < *o.maxAgeHours * 3600) {
+            char hours[32];
+            std::snprintf(hours, sizeof hours, "%.1f", *age / 3600);
+            out << p.string() << ": fetched " << hours << " h ago, within --max-age; nothing "
+                << "downloaded\n";
+            return 0;
+        }
+    }
+    DownloadRequest request{url, cache ? cache->etag : "", cache ? cache->lastModified : ""};
+    DownloadResult got = download(request);
+    if (got.notModified && !cache)
+        throw InputError(url, 0, "304 Not Modified to a request that asked for no condition");
+    FetchCache next =
+        got.notModified ? *cache : FetchCache{url, got.etag, got.lastModified, std::move(got.body)};
+    auto sets = readSets(o, next.body, url, err);
+
+    std::vector<std::uint8_t> old;
+    if (fs::exists(p)) old = readBinaryFile(p.string());
+    std::vector<std::uint8_t> bytes;
+    std::string what;
+    const std::size_t fileBytes =
+        datafiles::ElementRecord::fileRecords * datafiles::ElementRecord::size;
+    if (o.selections.empty() && old.size() == fileBytes) {
+        std::size_t renewed = 0;
+        bytes = renewedElementFile(old, sets, url, true, renewed, err);
+        what = setCount(renewed) + " renewed";
+    } else if (o.selections.empty() && old.empty() && !o.describedNames.empty()) {
+        // A new station's satellites are those its description names, under those names.
+        std::vector<std::uint8_t> named;
+        for (std::size_t k = 0; k < datafiles::ElementRecord::fileRecords; ++k) {
+            datafiles::ElementRecord r;
+            if (k < o.describedNames.size()) r.name.assign(o.describedNames[k]);
+            append(named, r);
+        }
+        std::size_t found = 0;
+        bytes = renewedElementFile(named, sets, url, false, found, err);
+        what = setCount(found) + " of the satellites the description names";
+    } else {
+        if (o.selections.empty() && !old.empty())
+            throw InputError(p.string(), 0,
+                             "is not 49 records of 78 bytes, so its satellites cannot be "
+                             "renewed: choose with --select");
+        auto chosen = selectSets(sets, o.selections, url);
+        bytes = elementFile(chosen, url, !o.selections.empty(), err);
+        what = setCount(chosen.size());
+    }
+    Writes files(o);
+    const bool same = bytes == old;
+    if (!same) files.stage(p, bytes);
+    // Written on every answer: its time is that of the last download --max-age counts from.
+    const std::string text = cacheText(next);
+    files.stage(cachePath, std::span<const std::uint8_t>(
+                               reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    files.commit();
+    if (got.notModified) out << url << ": not modified since the last download\n";
+    if (same)
+        out << p.string() << ": unchanged, " << what << "\n";
+    else
+        wrote(out, p, datafiles::ElementRecord::fileRecords, what + " from " + url);
+    return 0;
+}
+
+// The satellites a description names in its pairs, frequencies and mode
+// schedules, each once, in the order they first come.
+std::vector<std::string> describedSatellites(const StationDescription& d) {
+    std::vector<std::string> names;
+    auto add = [&](std::string_view n) {
+        if (n.size() >= 2 && std::find(names.begin(), names.end(), n) == names.end())
+            names.emplace_back(n);
+    };
+    for (const auto& p : d.pairs) {
+        add(p.pairName1.view());
+        add(p.pairName2.view());
+    }
+    for (const auto& f : d.frequencies) add(f.satName.view());
+    for (const auto& m : d.modes) add(m.satellite.view());
+    return names;
+}
+
+// Every file the description's tables give, and RADAT.SAT from --tle or --fetch,
+// in one transaction: nothing is renamed into place before all are written.
+int stationCommand(const Options& o, std::ostream& out, std::ostream& err) {
+    if (o.tle && (o.fetch || o.url)) throw UsageError("give --tle or --fetch, not both");
+    const StationDescription d = description(o, err);
+    OutputFiles files;
+    Options sub = o;
+    sub.parsed = &d;
+    sub.transaction = &files;
+    std::ostringstream report;
+    if (d.config) configCommand(sub, report, err);
+    if (!d.stations.empty()) stationsCommand(sub, report, err);
+    if (d.hasPairs) pairsCommand(sub, report, err);
+    if (d.hasFrequencies) frequenciesCommand(sub, report, err);
+    if (d.hasModes) modesCommand(sub, report, err);
+    if (d.azCalibration || d.elCalibration) calibrationCommand(sub, report, err);
+    if (d.tablePageLineCount) locsatsCommand(sub, report, err);
+    if (d.mapLand) {
+        Options map = sub;
+        map.inputs = {*d.mapLand};
+        map.png = d.mapPicture;
+        mapCommand(map, report, err);
+    }
+    if (o.tle || o.fetch || o.url) {
+        Options elements = sub;
+        elements.describedNames = describedSatellites(d);
+        if (elements.describedNames.size() > datafiles::ElementRecord::fileRecords)
+            elements.describedNames.resize(datafiles::ElementRecord::fileRecords);
+        elements.inputs.clear();
+        if (o.tle) elements.inputs = {*o.tle};
+        if (o.fetch) elements.inputs = {*o.fetch};
+        (o.tle ? elementsCommand : fetchCommand)(elements, report, err);
+    }
+    files.commit();
+    out << report.str();
+    return 0;
+}
+
 using Command = int (*)(const Options&, std::ostream&, std::ostream&);
 
 struct Subcommand {
@@ -349,8 +698,12 @@ struct Subcommand {
     Command run;
 };
 
-constexpr std::array<Subcommand, 10> subcommands{{
+constexpr std::array<Subcommand, 12> subcommands{{
     {"elements", "writes RADAT.SAT from element sets", "TLE_OR_CSV", elementsCommand},
+    {"fetch", "writes RADAT.SAT from element sets downloaded from a source", "SOURCE",
+     fetchCommand},
+    {"station", "writes every file a station description gives, in one go", "DESCRIPTION",
+     stationCommand},
     {"config", "writes TRCFG.DTA from a station description", "DESCRIPTION", configCommand},
     {"stations", "writes ZOZ.DTA from a station description", "DESCRIPTION", stationsCommand},
     {"pairs", "writes SATSEL.DTA from a station description", "DESCRIPTION", pairsCommand},
@@ -372,15 +725,42 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     for (const Subcommand& c : subcommands) {
         CLI::App* sub = app.add_subcommand(c.name, c.summary);
-        sub->add_option_function<std::string>(
-               c.input, [&o](const std::string& v) { o.inputs = {v}; }, "the input file")
-            ->required();
-        if (c.run == elementsCommand)
+        const bool fetches = c.run == fetchCommand;
+        const bool takesSets = c.run == elementsCommand || fetches || c.run == stationCommand;
+        auto* input = sub->add_option_function<std::string>(
+            c.input, [&o](const std::string& v) { o.inputs = {v}; },
+            fetches ? "celestrak:GROUP, celestrak-catnr:NUMBER or satnogs" : "the input file");
+        if (!fetches) input->required();
+        if (c.run == stationCommand) {
+            sub->add_option_function<std::string>(
+                   "--tle", [&o](const std::string& v) { o.tle = v; },
+                   "also RADAT.SAT from this TLE or OMM file")
+                ->type_name("FILE");
+            sub->add_option_function<std::string>(
+                   "--fetch", [&o](const std::string& v) { o.fetch = v; },
+                   "also RADAT.SAT from this source, as fetch does")
+                ->type_name("SOURCE");
+        }
+        if (fetches || c.run == stationCommand)
+            sub->add_option_function<std::string>(
+                   "--url", [&o](const std::string& v) { o.url = v; },
+                   "download from this https URL instead of a named source")
+                ->type_name("URL");
+        if (fetches)
+            sub->add_option_function<double>(
+                   "--max-age", [&o](double v) { o.maxAgeHours = v; },
+                   "download nothing while the last download is younger than this")
+                ->type_name("HOURS")
+                ->check(CLI::PositiveNumber);
+        if (takesSets) {
             sub->add_option("--select", o.selections,
                             "catalogue number or name of a set to take (repeatable)")
                 ->type_name("NAME_OR_NUMBER")
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                 ->allow_extra_args(false);
+            sub->add_flag("--skip-bad", o.skipBad,
+                          "leave out a set that cannot be read, with a warning, and take the rest");
+        }
         if (c.run == mapCommand)
             sub->add_option_function<std::string>(
                    "--png", [&o](const std::string& v) { o.png = v; },
@@ -391,6 +771,7 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
                "--dir", [&o](const std::string& v) { o.dir = v; },
                "where the file is written (default .)")
             ->type_name("DIRECTORY");
+        if (c.run == stationCommand) continue;
         sub->add_option_function<std::string>(
                "-o,--output", [&o](const std::string& v) { o.output = v; }, "the file itself")
             ->type_name("FILE");

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "ToolError.hpp"
 #include "platform/Cp437.hpp"
@@ -35,8 +37,35 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 struct Where {
     const std::string& file;
     long line;
-    [[noreturn]] void fail(const std::string& what) const { throw InputError(file, line, what); }
+    std::string context = {};  // "entry 3: " where the input has no lines
+    [[noreturn]] void fail(const std::string& what) const {
+        throw InputError(file, line, context + what);
+    }
 };
+
+// Runs one set's parse; with skipped given, a refusal becomes a line there.
+template <typename Parse>
+void parseOrSkip(std::vector<std::string>* skipped, Parse&& parse) {
+    if (!skipped) {
+        parse();
+        return;
+    }
+    try {
+        parse();
+    } catch (const InputError& e) {
+        skipped->push_back(e.place + ": warning: " + e.detail + "; the set is left out");
+    }
+}
+
+std::vector<ElementSet> someSets(std::vector<ElementSet> sets, const std::string& fileName,
+                                 const std::vector<std::string>* skipped) {
+    if (!sets.empty()) return sets;
+    if (skipped && !skipped->empty())
+        throw InputError(
+            fileName, 0,
+            "no usable element set (" + std::to_string(skipped->size()) + " left out)");
+    throw InputError(fileName, 0, "no element sets found");
+}
 
 // A decimal number: optional sign, digits with at most one point, nothing else.
 double parseDecimal(std::string_view field, const Where& at, const char* what) {
@@ -278,36 +307,37 @@ long parseCatalogueNumber(std::string_view field) {
     return v;
 }
 
-std::vector<ElementSet> parseTle(std::string_view text, const std::string& fileName) {
+std::vector<ElementSet> parseTle(std::string_view text, const std::string& fileName,
+                                 std::vector<std::string>* skipped) {
     auto lines = splitLines(text);
     std::vector<ElementSet> sets;
     std::size_t i = 0;
     auto lineText = [&](std::size_t k) { return trimmed(lines[k]); };
-    while (i < lines.size()) {
-        if (lineText(i).empty()) {
-            ++i;
-            continue;
-        }
-        Where nameAt{fileName, static_cast<long>(i + 1)};
-        std::string_view name = lineText(i);
-        if (name.size() >= 2 && (name[0] == '1' || name[0] == '2') && name[1] == ' ')
+    // Element lines keep their leading columns; only trailing blanks and CR go.
+    auto elementLine = [&](std::size_t k) {
+        std::string_view l = lines[k];
+        while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\t'))
+            l.remove_suffix(1);
+        return l;
+    };
+    auto isElementLine = [&](std::size_t k, char number) {
+        std::string_view l = lineText(k);
+        return l.size() >= 2 && l[0] == number && l[1] == ' ';
+    };
+    auto setAt = [&](std::size_t k) {
+        Where nameAt{fileName, static_cast<long>(k + 1)};
+        std::string_view name = lineText(k);
+        if (isElementLine(k, '1') || isElementLine(k, '2'))
             nameAt.fail("expected the satellite name line before the element lines");
         if (name.size() >= 2 && name[0] == '0' && name[1] == ' ')
             name.remove_prefix(2);  // 3LE style
         name = trimmed(name);
-        if (i + 2 >= lines.size())
+        if (k + 2 >= lines.size())
             nameAt.fail("element set '" + std::string(name) + "' is missing its line 1 or 2");
-        // Element lines keep their leading columns; only trailing blanks and CR go.
-        auto elementLine = [&](std::size_t k) {
-            std::string_view l = lines[k];
-            while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\t'))
-                l.remove_suffix(1);
-            return l;
-        };
-        std::string_view l1 = elementLine(i + 1);
-        std::string_view l2 = elementLine(i + 2);
-        Where at1{fileName, static_cast<long>(i + 2)};
-        Where at2{fileName, static_cast<long>(i + 3)};
+        std::string_view l1 = elementLine(k + 1);
+        std::string_view l2 = elementLine(k + 2);
+        Where at1{fileName, static_cast<long>(k + 2)};
+        Where at2{fileName, static_cast<long>(k + 3)};
         checkTleLine(l1, '1', at1);
         checkTleLine(l2, '2', at2);
 
@@ -339,92 +369,243 @@ std::vector<ElementSet> parseTle(std::string_view text, const std::string& fileN
         std::string_view rev = trimmed(columns(l2, 64, 68));
         s.revolution = rev.empty() ? 0 : parseWhole(rev, at2, "revolution number");
         checkRanges(s, at2);
-        sets.push_back(std::move(s));
-        i += 3;
+        return s;
+    };
+    while (i < lines.size()) {
+        if (lineText(i).empty()) {
+            ++i;
+            continue;
+        }
+        bool good = false;
+        parseOrSkip(skipped, [&] {
+            sets.push_back(setAt(i));
+            good = true;
+        });
+        if (good) {
+            i += 3;
+            continue;
+        }
+        // Left out: go on at the next name line followed by a line 1 and a line 2.
+        for (++i; i < lines.size(); ++i)
+            if (!lineText(i).empty() && !isElementLine(i, '1') && !isElementLine(i, '2') &&
+                i + 2 < lines.size() && isElementLine(i + 1, '1') && isElementLine(i + 2, '2'))
+                break;
     }
-    if (sets.empty()) throw InputError(fileName, 0, "no element sets found");
-    return sets;
+    return someSets(std::move(sets), fileName, skipped);
 }
 
-std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fileName) {
+namespace {
+
+// The OMM values the records need, named as in every OMM form.
+enum OmmField {
+    Name,
+    Catalogue,
+    Epoch,
+    MeanMotion,
+    Ecc,
+    Incl,
+    Raan,
+    ArgP,
+    MeanAnomaly,
+    Rev,
+    NDot,
+    ommFields
+};
+constexpr std::array<std::string_view, ommFields> ommNames{
+    "OBJECT_NAME",  "NORAD_CAT_ID", "EPOCH",          "MEAN_MOTION",
+    "ECCENTRICITY", "INCLINATION",  "RA_OF_ASC_NODE", "ARG_OF_PERICENTER",
+    "MEAN_ANOMALY", "REV_AT_EPOCH", "MEAN_MOTION_DOT"};
+using OmmValues = std::array<std::string_view, ommFields>;
+
+ElementSet ommSet(const OmmValues& f, const Where& where) {
+    ElementSet s;
+    s.line = where.line;
+    s.name = std::string(trimmed(f[Name]));
+    s.catalogueNumber = parseWhole(f[Catalogue], where, "NORAD_CAT_ID");
+    parseOmmEpoch(f[Epoch], where, s);
+    s.meanMotion = parseCsvReal(f[MeanMotion], where, "MEAN_MOTION");
+    s.eccentricity = parseCsvReal(f[Ecc], where, "ECCENTRICITY");
+    s.inclination = parseCsvReal(f[Incl], where, "INCLINATION");
+    s.raan = parseCsvReal(f[Raan], where, "RA_OF_ASC_NODE");
+    s.argPerigee = parseCsvReal(f[ArgP], where, "ARG_OF_PERICENTER");
+    s.meanAnomaly = parseCsvReal(f[MeanAnomaly], where, "MEAN_ANOMALY");
+    s.revolution = parseWhole(f[Rev], where, "REV_AT_EPOCH");
+    s.meanMotionDot2 = parseCsvReal(f[NDot], where, "MEAN_MOTION_DOT");
+    checkRanges(s, where);
+    return s;
+}
+
+// The text of an XML element's content with the five predefined entities decoded.
+std::string xmlText(std::string_view raw) {
+    static constexpr std::array<std::pair<std::string_view, char>, 5> entities{
+        {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}}};
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        bool replaced = false;
+        if (raw[i] == '&')
+            for (const auto& [name, c] : entities)
+                if (raw.substr(i, name.size()) == name) {
+                    out += c;
+                    i += name.size() - 1;
+                    replaced = true;
+                    break;
+                }
+        if (!replaced) out += raw[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fileName,
+                                    std::vector<std::string>* skipped) {
     auto lines = splitLines(text);
     std::size_t headerIndex = 0;
     while (headerIndex < lines.size() && trimmed(lines[headerIndex]).empty()) ++headerIndex;
     if (headerIndex == lines.size()) throw InputError(fileName, 0, "no element sets found");
     Where headerAt{fileName, static_cast<long>(headerIndex + 1)};
     auto header = splitCsvRow(trimmed(lines[headerIndex]), headerAt);
-    enum Column {
-        Name,
-        Catalogue,
-        Epoch,
-        MeanMotion,
-        Ecc,
-        Incl,
-        Raan,
-        ArgP,
-        MeanAnomaly,
-        Rev,
-        NDot,
-        count
-    };
-    static constexpr std::array<std::string_view, count> wanted{
-        "OBJECT_NAME",  "NORAD_CAT_ID", "EPOCH",          "MEAN_MOTION",
-        "ECCENTRICITY", "INCLINATION",  "RA_OF_ASC_NODE", "ARG_OF_PERICENTER",
-        "MEAN_ANOMALY", "REV_AT_EPOCH", "MEAN_MOTION_DOT"};
-    std::array<std::size_t, count> at{};
-    for (std::size_t c = 0; c < count; ++c) {
+    std::array<std::size_t, ommFields> at{};
+    for (std::size_t c = 0; c < ommFields; ++c) {
         auto it = std::find_if(header.begin(), header.end(),
-                               [&](std::string_view h) { return folded(h) == wanted[c]; });
+                               [&](std::string_view h) { return folded(h) == ommNames[c]; });
         if (it == header.end())
-            headerAt.fail("column " + std::string(wanted[c]) + " missing from the header");
+            headerAt.fail("column " + std::string(ommNames[c]) + " missing from the header");
         at[c] = static_cast<std::size_t>(it - header.begin());
     }
     std::vector<ElementSet> sets;
     for (std::size_t i = headerIndex + 1; i < lines.size(); ++i) {
         std::string_view row = trimmed(lines[i]);
         if (row.empty()) continue;
-        Where where{fileName, static_cast<long>(i + 1)};
-        auto f = splitCsvRow(row, where);
-        if (f.size() != header.size())
-            where.fail(std::to_string(f.size()) + " fields, the header has " +
-                       std::to_string(header.size()));
-        ElementSet s;
-        s.line = where.line;
-        s.name = std::string(trimmed(f[at[Name]]));
-        s.catalogueNumber = parseWhole(f[at[Catalogue]], where, "NORAD_CAT_ID");
-        parseOmmEpoch(f[at[Epoch]], where, s);
-        s.meanMotion = parseCsvReal(f[at[MeanMotion]], where, "MEAN_MOTION");
-        s.eccentricity = parseCsvReal(f[at[Ecc]], where, "ECCENTRICITY");
-        s.inclination = parseCsvReal(f[at[Incl]], where, "INCLINATION");
-        s.raan = parseCsvReal(f[at[Raan]], where, "RA_OF_ASC_NODE");
-        s.argPerigee = parseCsvReal(f[at[ArgP]], where, "ARG_OF_PERICENTER");
-        s.meanAnomaly = parseCsvReal(f[at[MeanAnomaly]], where, "MEAN_ANOMALY");
-        s.revolution = parseWhole(f[at[Rev]], where, "REV_AT_EPOCH");
-        s.meanMotionDot2 = parseCsvReal(f[at[NDot]], where, "MEAN_MOTION_DOT");
-        checkRanges(s, where);
-        sets.push_back(std::move(s));
+        parseOrSkip(skipped, [&] {
+            Where where{fileName, static_cast<long>(i + 1)};
+            auto f = splitCsvRow(row, where);
+            if (f.size() != header.size())
+                where.fail(std::to_string(f.size()) + " fields, the header has " +
+                           std::to_string(header.size()));
+            OmmValues values;
+            for (std::size_t c = 0; c < ommFields; ++c) values[c] = f[at[c]];
+            sets.push_back(ommSet(values, where));
+        });
     }
-    if (sets.empty()) throw InputError(fileName, 0, "no element sets found");
-    return sets;
+    return someSets(std::move(sets), fileName, skipped);
 }
 
-std::vector<ElementSet> parseElementSets(std::string_view text, const std::string& fileName) {
+std::vector<ElementSet> parseJson(std::string_view text, const std::string& fileName,
+                                  std::vector<std::string>* skipped) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) throw InputError(fileName, 0, "not readable JSON");
+    if (doc.is_object()) doc = nlohmann::json::array({doc});
+    if (!doc.is_array()) throw InputError(fileName, 0, "JSON without a list of element sets");
+    std::vector<ElementSet> sets;
+    for (std::size_t k = 0; k < doc.size(); ++k) {
+        const nlohmann::json& entry = doc[k];
+        const std::string context = "entry " + std::to_string(k + 1) + ": ";
+        parseOrSkip(skipped, [&] {
+            Where where{fileName, 0, context};
+            if (!entry.is_object()) where.fail("not an object");
+            // Text of a value as the CSV would give it: strings as they are, numbers
+            // in their shortest exact form.
+            auto value = [&](std::string_view key, std::string& holder) -> std::string_view {
+                auto it = entry.find(key);
+                if (it == entry.end() || it->is_null()) where.fail(std::string(key) + " missing");
+                if (it->is_string())
+                    holder = it->get<std::string>();
+                else if (it->is_number())
+                    holder = it->dump();
+                else
+                    where.fail(std::string(key) + " is neither text nor a number");
+                return holder;
+            };
+            if (entry.contains("tle1")) {
+                std::array<std::string, 3> lines;
+                std::string tle;
+                for (std::size_t n = 0; n < 3; ++n)
+                    tle += std::string(value("tle" + std::to_string(n), lines[n])) + "\n";
+                std::vector<ElementSet> one;
+                try {
+                    one = parseTle(tle, "");
+                } catch (const InputError& e) {
+                    // Named by its key: line 2 of the text is tle1.
+                    const long line = e.place.empty() ? 0 : std::atol(e.place.c_str() + 1);
+                    where.fail((line > 0 ? "tle" + std::to_string(line - 1) + ": " : "") +
+                               e.detail);
+                }
+                one.front().line = 0;
+                one.front().entry = static_cast<long>(k + 1);
+                sets.push_back(one.front());
+                return;
+            }
+            std::array<std::string, ommFields> holders;
+            OmmValues values;
+            for (std::size_t c = 0; c < ommFields; ++c) values[c] = value(ommNames[c], holders[c]);
+            sets.push_back(ommSet(values, where));
+            sets.back().entry = static_cast<long>(k + 1);
+        });
+    }
+    return someSets(std::move(sets), fileName, skipped);
+}
+
+std::vector<ElementSet> parseOmmXml(std::string_view text, const std::string& fileName,
+                                    std::vector<std::string>* skipped) {
+    std::vector<ElementSet> sets;
+    std::size_t from = 0;
+    while (true) {
+        std::size_t open = text.find("<omm", from);
+        while (open != std::string_view::npos && open + 4 < text.size() && text[open + 4] != '>' &&
+               text[open + 4] != ' ' && text[open + 4] != '\n' && text[open + 4] != '\r' &&
+               text[open + 4] != '\t')
+            open = text.find("<omm", open + 4);
+        if (open == std::string_view::npos) break;
+        std::size_t close = text.find("</omm>", open);
+        const auto before = text.substr(0, open);
+        const long line = 1 + static_cast<long>(std::count(before.begin(), before.end(), '\n'));
+        Where where{fileName, line};
+        if (close == std::string_view::npos) {
+            parseOrSkip(skipped, [&] { where.fail("<omm> without its </omm>"); });
+            break;
+        }
+        std::string_view block = text.substr(open, close - open);
+        from = close + 6;
+        parseOrSkip(skipped, [&] {
+            std::array<std::string, ommFields> holders;
+            OmmValues values;
+            for (std::size_t c = 0; c < ommFields; ++c) {
+                const std::string start = "<" + std::string(ommNames[c]) + ">";
+                const std::string end = "</" + std::string(ommNames[c]) + ">";
+                std::size_t a = block.find(start);
+                std::size_t b = a == std::string_view::npos ? a : block.find(end, a);
+                if (b == std::string_view::npos)
+                    where.fail(std::string(ommNames[c]) + " missing from the <omm>");
+                holders[c] = xmlText(block.substr(a + start.size(), b - a - start.size()));
+                values[c] = holders[c];
+            }
+            sets.push_back(ommSet(values, where));
+        });
+    }
+    return someSets(std::move(sets), fileName, skipped);
+}
+
+std::vector<ElementSet> parseElementSets(std::string_view text, const std::string& fileName,
+                                         std::vector<std::string>* skipped) {
     for (std::string_view line : splitLines(text)) {
         std::string_view t = trimmed(line);
         if (t.empty()) continue;
+        if (t.front() == '[' || t.front() == '{') return parseJson(text, fileName, skipped);
+        if (t.front() == '<') return parseOmmXml(text, fileName, skipped);
         // A CSV header names OBJECT_NAME among its columns, not always first.
         for (std::string_view rest = t; !rest.empty();) {
             auto comma = rest.find(',');
             std::string_view column = trimmed(rest.substr(0, comma));
             if (column.size() >= 2 && column.front() == '"' && column.back() == '"')
                 column = column.substr(1, column.size() - 2);
-            if (folded(column) == "OBJECT_NAME") return parseOmmCsv(text, fileName);
+            if (folded(column) == "OBJECT_NAME") return parseOmmCsv(text, fileName, skipped);
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
         }
         break;
     }
-    return parseTle(text, fileName);
+    return parseTle(text, fileName, skipped);
 }
 
 std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
@@ -493,6 +674,22 @@ std::string cp437Name(std::string_view utf8, bool* lossy) {
     }
     if (lossy) *lossy = lost;
     return out;
+}
+
+int nameMatch(std::string_view stored, const std::string& published) {
+    const std::string name = folded(cp437Name(published));
+    const std::string want = folded(stored);
+    if (name.substr(0, 15) == want) return 3;
+    const auto open = name.rfind('(');
+    const auto close = name.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return 0;
+    if (folded(name.substr(open + 1, close - open - 1)).substr(0, 15) == want) return 2;
+    return folded(name.substr(0, open)).substr(0, 15) == want ? 1 : 0;
+}
+
+std::string placeOf(const ElementSet& s, const std::string& fileName) {
+    if (s.entry > 0) return fileName + ": entry " + std::to_string(s.entry);
+    return fileName + ":" + std::to_string(s.line);
 }
 
 datafiles::ElementRecord toElementRecord(const ElementSet& s) {

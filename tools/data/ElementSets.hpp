@@ -1,7 +1,7 @@
 #pragma once
-// Element sets as the element services publish them (three-line TLE text and OMM
-// CSV), their selection, and their conversion into RADAT.SAT records. Used by the
-// elements command and its tests.
+// Element sets as the element services publish them (three-line TLE text, OMM in
+// CSV, JSON or XML, and lists of TLEs in JSON), their selection, and their
+// conversion into RADAT.SAT records. Used by the elements and fetch commands.
 
 #include <string>
 #include <string_view>
@@ -15,6 +15,7 @@ struct ElementSet {
     std::string name;          // UTF-8, as in the input
     long catalogueNumber = 0;  // Alpha-5 numbers decoded (A0000 = 100000)
     long line = 0;             // input line where the set starts
+    long entry = 0;            // or, in JSON, which has no lines to name, its entry from 1
     int epochYear = 0;         // two digits
     double epochDay = 0;       // day of year with fraction, 1.0 = 0 h 1 January UTC
     double inclination = 0;    // degrees
@@ -27,13 +28,26 @@ struct ElementSet {
     long revolution = 0;        // revolution number at epoch
 };
 
-// Three-line TLE text (name, line 1, line 2); checksums verified. Throws InputError
-// naming file and line for anything it cannot read.
-std::vector<ElementSet> parseTle(std::string_view text, const std::string& fileName);
+// Every parser throws InputError naming file and line for anything it cannot read.
+// Given skipped, a set it cannot read is left out instead, with a line in skipped
+// that names it; a file without one good set is still refused.
+
+// Three-line TLE text (name, line 1, line 2); checksums verified.
+std::vector<ElementSet> parseTle(std::string_view text, const std::string& fileName,
+                                 std::vector<std::string>* skipped = nullptr);
 // OMM in CSV with a header row (OBJECT_NAME, NORAD_CAT_ID, EPOCH, MEAN_MOTION, ...).
-std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fileName);
-// Either of the two, told apart by the first non-blank line.
-std::vector<ElementSet> parseElementSets(std::string_view text, const std::string& fileName);
+std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fileName,
+                                    std::vector<std::string>* skipped = nullptr);
+// A JSON array of OMM objects (the CSV's columns as keys), or of TLEs as objects
+// with the three lines tle0, tle1 and tle2.
+std::vector<ElementSet> parseJson(std::string_view text, const std::string& fileName,
+                                  std::vector<std::string>* skipped = nullptr);
+// OMM in XML: one <omm> element a set, its values in elements named as the CSV's columns.
+std::vector<ElementSet> parseOmmXml(std::string_view text, const std::string& fileName,
+                                    std::vector<std::string>* skipped = nullptr);
+// Any of them, told apart by the first non-blank line.
+std::vector<ElementSet> parseElementSets(std::string_view text, const std::string& fileName,
+                                         std::vector<std::string>* skipped = nullptr);
 
 // Catalogue number of a five-character field: digits or Alpha-5; -1 if neither.
 long parseCatalogueNumber(std::string_view field);
@@ -48,6 +62,15 @@ std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
 // A name in CP437: each character CP437 lacks, and each byte of an invalid UTF-8
 // sequence, becomes '?'; lossy (when given) tells whether any did.
 std::string cp437Name(std::string_view utf8, bool* lossy = nullptr);
+
+// How well a published name names a stored one (CP437, at most 15 characters),
+// letter case aside: 3 the same name, 2 the name in its parentheses ("SO-50" in
+// "SAUDISAT 1C (SO-50)"), 1 the name before them ("ISS" in "ISS (ZARYA)"), 0 not
+// at all.
+int nameMatch(std::string_view stored, const std::string& published);
+
+// Where a set stands, for messages: "file:14" or "file: entry 3".
+std::string placeOf(const ElementSet& set, const std::string& fileName);
 
 // The record of one set: name in CP437 cut to 15, decay rate = ṅ/2 as published,
 // semi-major axis 0 so that the tracker derives it from the mean motion.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <set>
 
 #include "ToolError.hpp"
@@ -355,7 +356,7 @@ StationDescription readStationDescription(const std::string& text, const std::st
     StationDescription d;
     static const std::set<std::string> known{"config",        "station", "pair",
                                              "frequency",     "modes",   "azCalibration",
-                                             "elCalibration", "tables"};
+                                             "elCalibration", "tables",  "map"};
     for (auto&& [key, node] : root)
         if (!known.count(std::string(key.str())))
             throw InputError(fileName, static_cast<long>(node.source().begin.line),
@@ -427,6 +428,23 @@ StationDescription readStationDescription(const std::string& text, const std::st
         // The viewer shows pageLineCount + 3 lines; longer pages would not fit its screen.
         d.tablePageLineCount =
             s.integer("pageLineCount", std::nullopt, 1, tables::maxPageLines - 3);
+        s.finish();
+    }
+    if (auto t = tableAt("map")) {
+        Section s(*t, fileName, "[map]");
+        // Paths are the description's own: relative ones start beside it.
+        auto path = [&](const char* key) -> std::optional<std::string> {
+            const toml::node* n = s.find(key);
+            if (!n) return std::nullopt;
+            if (!n->is_string() || n->as_string()->get().empty())
+                s.fail(n, std::string("'") + key + "' must be a file name in quotes");
+            return (std::filesystem::path(fileName).parent_path() / n->as_string()->get())
+                .lexically_normal()
+                .string();
+        };
+        d.mapLand = path("land");
+        if (!d.mapLand) s.fail(nullptr, "'land' missing");
+        d.mapPicture = path("picture");
         s.finish();
     }
     return d;

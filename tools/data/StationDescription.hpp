@@ -1,8 +1,8 @@
 #pragma once
 // The readable station description (a TOML file): configuration, stations, pairs,
-// frequencies, mode schedules and rotator calibration, checked and turned into the
-// records of the tracker's data files, and written back as text by dump. Used by
-// the description commands and the dump of those files.
+// frequencies, mode schedules, rotator calibration and the map's sources, checked and turned into
+// the records of the tracker's data files, and written back as text by dump. Used by the
+// description commands and the dump of those files.
 
 #include <array>
 #include <optional>
@@ -36,7 +36,9 @@ struct StationDescription {
     std::optional<datafiles::AzCalibrationRecord> azCalibration;
     std::optional<datafiles::ElCalibrationRecord> elCalibration;
     std::optional<std::int16_t> tablePageLineCount;  // [tables]: LOCSATS.DTA's page length less 3
-    std::vector<std::string> warnings;               // "file:line: text"
+    std::optional<std::string> mapLand;     // [map]: the land polygons KARPISTE.DTA is made from
+    std::optional<std::string> mapPicture;  // [map]: the picture of its runs of land, if wanted
+    std::vector<std::string> warnings;      // "file:line: text"
 };
 
 // Reads and checks the whole description; throws InputError naming file and line.

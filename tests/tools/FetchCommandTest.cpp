@@ -1,0 +1,200 @@
+// fetch against the tests' own HTTPS server through the real libcurl: renewing
+// the satellites a station already has, conditional downloads, --max-age, and
+// every failure leaving RADAT.SAT as it was.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "ElementSets.hpp"
+#include "HttpsServer.hpp"
+#include "ToolTestSupport.hpp"
+#include "datafiles/ElementRecord.hpp"
+#include "datafiles/RecordBytes.hpp"
+
+namespace {
+
+using namespace tooltest;
+using datafiles::ElementRecord;
+using ::testing::HasSubstr;
+
+// The published names of some demo satellites, as a catalogue writes them.
+std::string published() {
+    std::string tle = readText(sourcePath("tests/tools/data/amateur-2018-01.tle"));
+    tle = std::regex_replace(tle, std::regex("\nISS *\n"), "\nISS (ZARYA)\n");
+    return std::regex_replace(tle, std::regex("\nSO-50 *\n"), "\nSAUDISAT 1C (SO-50)\n");
+}
+
+ElementRecord namedOnly(const std::string& name) {
+    ElementRecord r;
+    r.name.assign(name);
+    return r;
+}
+
+std::vector<ElementRecord> records(const std::string& bytes) {
+    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size());
+    std::vector<ElementRecord> out;
+    for (std::size_t i = 0; i < datafiles::wholeRecords<ElementRecord>(b); ++i)
+        out.push_back(*datafiles::recordAt<ElementRecord>(b, i));
+    return out;
+}
+
+class FetchCommand : public ScratchDir {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running());
+        writeText(server.files() / "sets.tle", published());
+        // A station's own element file: its names, old (here empty) sets, a gap,
+        // and a satellite the source does not publish.
+        std::vector<ElementRecord> old(ElementRecord::fileRecords);
+        old[0] = namedOnly("AO-7");
+        old[2] = namedOnly("ISS");
+        old[3] = namedOnly("SO-50");
+        old[5] = namedOnly("HOMEMADE-1");
+        scratch.writeRecords("RADAT.SAT", old);
+        before = readText(dir / "RADAT.SAT");
+    }
+    int fetch(const std::string& path, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"fetch", "--url", server.url(path), "--dir", dir.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args);
+    }
+    // The published set of that name, stored under the station's own name.
+    ElementRecord renewed(const std::string& publishedName, const std::string& stored) {
+        for (const auto& s : tool::parseTle(published(), "sets.tle"))
+            if (s.name == publishedName) {
+                auto r = tool::toElementRecord(s);
+                r.name.assign(stored);
+                return r;
+            }
+        ADD_FAILURE() << publishedName;
+        return {};
+    }
+
+    HttpsServer server;
+    std::string before;
+};
+
+TEST_F(FetchCommand, RenewsEachStoredSatelliteInItsOwnRecord) {
+    ASSERT_EQ(fetch("sets.tle"), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("3 element sets renewed"));
+    EXPECT_THAT(err.str(), HasSubstr("RADAT.SAT record 5: warning: 'HOMEMADE-1' is not in"));
+    auto r = records(readText(dir / "RADAT.SAT"));
+    ASSERT_EQ(r.size(), ElementRecord::fileRecords);
+    EXPECT_EQ(r[0].encode(), renewed("AO-7", "AO-7").encode());
+    EXPECT_TRUE(r[1].name.empty());
+    EXPECT_EQ(r[2].encode(), renewed("ISS (ZARYA)", "ISS").encode());
+    EXPECT_EQ(r[3].encode(), renewed("SAUDISAT 1C (SO-50)", "SO-50").encode());
+    EXPECT_EQ(r[5].encode(), namedOnly("HOMEMADE-1").encode());
+}
+
+TEST_F(FetchCommand, AsksAgainOnlyForAChangeAndHonoursMaxAge) {
+    ASSERT_EQ(fetch("sets.tle"), 0) << err.str();
+    const std::string first = readText(dir / "RADAT.SAT");
+    ASSERT_EQ(fetch("sets.tle"), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("not modified since the last download"));
+    EXPECT_THAT(out.str(), HasSubstr("unchanged"));
+    EXPECT_EQ(readText(dir / "RADAT.SAT"), first);
+    ASSERT_EQ(fetch("sets.tle", {"--max-age", "1"}), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("nothing downloaded"));
+    std::istringstream log(server.requests());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(log, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u) << server.requests();
+    EXPECT_EQ(lines[0], "/sets.tle -");
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex("/sets.tle \"[0-9a-f]+\""));
+}
+
+TEST_F(FetchCommand, FollowsARedirect) {
+    ASSERT_EQ(fetch("redirect"), 0) << err.str();
+    EXPECT_EQ(records(readText(dir / "RADAT.SAT"))[2].encode(),
+              renewed("ISS (ZARYA)", "ISS").encode());
+}
+
+TEST_F(FetchCommand, SelectionWritesTheChosenSetsAsElementsDoes) {
+    ASSERT_EQ(fetch("sets.tle", {"--select", "25544", "--select", "AO-7"}), 0) << err.str();
+    auto r = records(readText(dir / "RADAT.SAT"));
+    EXPECT_EQ(r[0].name.view(), "AO-7");
+    EXPECT_EQ(r[1].name.view(), "ISS (ZARYA)");
+    EXPECT_TRUE(r[2].name.empty());
+}
+
+struct FailedDownload {
+    const char* name;
+    const char* path;
+    const char* says;
+};
+
+class FailedFetch : public FetchCommand, public ::testing::WithParamInterface<FailedDownload> {};
+
+TEST_P(FailedFetch, LeavesTheOldFileAndSaysWhyInOneLine) {
+    writeText(server.files() / "garbage.txt", "<html><body>Service unavailable</body></html>\n");
+    writeText(server.files() / "noise.tle", "Lorem ipsum\ndolor sit amet\n");
+    std::istringstream sets(published());
+    std::string name, line1, line2;
+    std::getline(sets, name) && std::getline(sets, line1) && std::getline(sets, line2);
+    writeText(server.files() / "strangers.tle", "NOBODY\n" + line1 + "\n" + line2 + "\n");
+    EXPECT_EQ(fetch(GetParam().path), 1);
+    const std::string said = err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_THAT(err.str(), HasSubstr(server.url(GetParam().path)));
+    EXPECT_THAT(err.str(), HasSubstr(GetParam().says));
+    EXPECT_EQ(readText(dir / "RADAT.SAT"), before);
+    EXPECT_FALSE(fs::exists(dir / "RADAT.SAT.cache"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, FailedFetch,
+    ::testing::Values(FailedDownload{"NotFound", "missing.tle", "HTTP status 404"},
+                      FailedDownload{"ClosedMidBody", "cut", "cut short"},
+                      FailedDownload{"HtmlPage", "garbage.txt", "no element sets found"},
+                      FailedDownload{"Garbage", "noise.tle", "missing its line 1 or 2"},
+                      FailedDownload{"NoneOfOurs", "strangers.tle", "none of the 4 satellites"},
+                      FailedDownload{"RedirectToPlainHttp", "redirect-to-http", "http"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(FetchCommand, TrustsOnlyTheCertificateItWasGiven) {
+    ::unsetenv(tool::testCaVariable);
+    EXPECT_EQ(fetch("sets.tle"), 1);
+    EXPECT_THAT(err.str(), HasSubstr("certificate"));
+    EXPECT_EQ(readText(dir / "RADAT.SAT"), before);
+}
+
+TEST_F(FetchCommand, SkipBadLeavesOutADamagedSetWithItsLine) {
+    std::string text = published();
+    const auto at = text.find("\n1 ", text.find("\nFO-29")) + 1;
+    text[at + 68] = text[at + 68] == '0' ? '1' : '0';  // FO-29's line 1 checksum
+    writeText(server.files() / "damaged.tle", text);
+    EXPECT_EQ(fetch("damaged.tle"), 1);
+    EXPECT_THAT(err.str(), HasSubstr("checksum mismatch"));
+    EXPECT_EQ(readText(dir / "RADAT.SAT"), before);
+    ASSERT_EQ(fetch("damaged.tle", {"--skip-bad"}), 0) << err.str();
+    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+    EXPECT_THAT(err.str(), HasSubstr(":" + std::to_string(line) + ": warning: checksum mismatch"));
+    EXPECT_THAT(err.str(), HasSubstr("the set is left out"));
+    EXPECT_THAT(out.str(), HasSubstr("3 element sets renewed"));
+}
+
+TEST(FetchSources, NamedSourcesAndRefusals) {
+    std::ostringstream out, err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"fetch"},
+          {"fetch", "celestrak:amateur", "--url", "https://127.0.0.1:1/"},
+          {"fetch", "celestrak:ama teur"},
+          {"fetch", "celestrak:amateur&FORMAT=tle"},
+          {"fetch", "celestrak-catnr:25544x"},
+          {"fetch", "satnogs:all"},
+          {"fetch", "nowhere"},
+          {"fetch", "--url", "https://127.0.0.1:1/a b"},
+          {"fetch", "--max-age", "-1", "satnogs"}}) {
+        err.str("");
+        EXPECT_EQ(tool::runCommand(args, out, err), 2) << ::testing::PrintToString(args);
+        EXPECT_THAT(err.str(), HasSubstr("--help")) << ::testing::PrintToString(args);
+    }
+    EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
