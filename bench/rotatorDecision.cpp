@@ -169,7 +169,8 @@ void rotctldPass(benchmark::State& state) {
     std::string error;
     for (int i = 0; i < 100 && !unit; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        unit = platform::hamlib::RotctldUnit::open("127.0.0.1", tcpPort, scale, error);
+        unit = platform::hamlib::RotctldUnit::open({"127.0.0.1", std::to_string(tcpPort)}, scale,
+                                                   error);
     }
     if (!unit) {
         kill(pid, SIGTERM);

@@ -126,18 +126,15 @@ void SerialPorts::attachTo(PortBus& bus) {
         if (u) u->attachTo(bus);
 }
 
-std::unique_ptr<SerialPorts> openSerialPorts(const std::string& device, bool linesOn, Clock& clock,
-                                             std::string& error) {
+std::unique_ptr<SerialPorts> openSerialPorts(const std::string& scheme, const std::string& path,
+                                             bool linesOn, Clock& clock, std::string& error) {
     auto ports = std::make_unique<SerialPorts>();
-    if (device == "none") return ports;
-    if (device.starts_with("tty:") && device.size() > 4) {
-        ports->line = openTtySerial(device.substr(4), linesOn, error);
-    } else if (device.starts_with("capture:") && device.size() > 8) {
-        ports->line = openSerialCapture(device.substr(8), clock, error);
-    } else {
-        error = "--serial wants tty:PATH, capture:FILE or none, not \"" + device + "\"";
-        return nullptr;
-    }
+    if (scheme == "tty")
+        ports->line = openTtySerial(path, linesOn, error);
+    else if (scheme == "capture")
+        ports->line = openSerialCapture(path, clock, error);
+    else
+        return ports;  // none
     if (!ports->line) return nullptr;
     for (std::size_t i = 0; i < uart::bases.size(); ++i)
         ports->uarts[i] = std::make_unique<Uart8250>(uart::bases[i], *ports->line);

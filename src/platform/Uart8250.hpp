@@ -96,11 +96,11 @@ struct SerialPorts {
     void attachTo(PortBus& bus);
 };
 
-// From the --serial option: "tty:PATH", "capture:FILE" or "none" (no UART at
-// all). linesOn keeps DTR and RTS on for interfaces powered from them. Empty
-// with one line of reason in error when the device or file cannot be opened;
-// a "none" gives a SerialPorts without line.
-std::unique_ptr<SerialPorts> openSerialPorts(const std::string& device, bool linesOn, Clock& clock,
-                                             std::string& error);
+// The --serial device, opened by shell/RadioDevices.cpp: scheme "tty" or
+// "capture" with its path, or "none" (no UART at all). linesOn keeps DTR and RTS on for interfaces
+// powered from them. Empty with one line of reason in error when the device or file cannot be
+// opened; a "none" gives a SerialPorts without line.
+std::unique_ptr<SerialPorts> openSerialPorts(const std::string& scheme, const std::string& path,
+                                             bool linesOn, Clock& clock, std::string& error);
 
 }  // namespace platform

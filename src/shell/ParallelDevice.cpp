@@ -2,47 +2,43 @@
 
 #include <array>
 
-#include "datafiles/TrackerConfig.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/linux/PpdevLines.hpp"
 
 namespace shell {
 
-namespace {
-
-// The configuration as the devices need it, read quietly: the tracker itself
-// reports a missing or short file when it starts.
-datafiles::TrackerConfig quietConfig(const platform::FileSystem& files) {
+StationSettings StationSettings::read(const platform::FileSystem& files) {
+    StationSettings s;
     platform::RecordFile f;
     std::array<std::uint8_t, datafiles::TrackerConfig::size> bytes{};
-    if (f.open(files, "TRCFG.DTA", bytes.size()) != platform::io::ok ||
-        f.read(0, bytes) != platform::io::ok)
-        return datafiles::TrackerConfig{};
-    return datafiles::TrackerConfig::decode(bytes);
+    if (f.open(files, "TRCFG.DTA", bytes.size()) == platform::io::ok &&
+        f.read(0, bytes) == platform::io::ok) {
+        s.config = datafiles::TrackerConfig::decode(bytes);
+        s.configRead = true;
+    }
+    s.calibration = rotator::readCalibration(files);
+    return s;
 }
 
-}  // namespace
-
-bool openParallelDevice(const Options& options, const platform::FileSystem& files,
+bool openParallelDevice(const Options& options, const StationSettings& settings,
                         const platform::Clock& clock, ParallelDevice& out, std::string& error) {
-    const datafiles::TrackerConfig config = quietConfig(files);
+    const datafiles::TrackerConfig& config = settings.config;
     const std::uint16_t base = config.lptNumber == 1 ? platform::lpt::base1 : platform::lpt::base2;
-    const rotator::CalibrationRead cal = rotator::readCalibration(files);
+    const rotator::CalibrationRead& cal = settings.calibration;
     if (cal.calibration) out.scale = std::make_unique<rotator::CalibrationScale>(*cal.calibration);
 
-    if (!options.rotctld.empty()) {
+    if (options.rotctld) {
         if (!out.scale) {
             error = "--rotctld converts counts to degrees with " + std::string(cal.failedFile) +
                     ", which is missing or unusable in the station directory";
             return false;
         }
-        const auto colon = options.rotctld.rfind(':');
-        const std::string host = options.rotctld.substr(0, colon);
-        const int port = std::stoi(options.rotctld.substr(colon + 1));
-        auto unit = platform::hamlib::RotctldUnit::open(host, port, *out.scale, error);
+        auto unit =
+            platform::hamlib::RotctldUnit::open(options.rotctld->address, *out.scale, error);
         if (!unit) return false;
+        out.notices = &unit->notices();
         out.lines = std::move(unit);
-    } else if (options.parallel == "sim") {
+    } else if (options.parallel.scheme == "sim") {
         platform::sim::SimSettings s;
         // The simulated rotators take half the supervised time, so a sound
         // move never raises the alarm.
@@ -64,10 +60,10 @@ bool openParallelDevice(const Options& options, const platform::FileSystem& file
         auto station = std::make_unique<platform::sim::SimStation>(clock, s);
         out.station = station.get();
         out.lines = std::move(station);
-    } else if (options.parallel == "none") {
+    } else if (options.parallel.scheme == "none") {
         out.lines = std::make_unique<platform::UnconnectedLines>();
     } else {
-        auto lines = platform::linux_ports::PpdevLines::open(options.parallel.substr(6), error);
+        auto lines = platform::linux_ports::PpdevLines::open(options.parallel.path, error);
         if (!lines) return false;
         out.lines = std::move(lines);
     }

@@ -15,6 +15,7 @@
 #include "platform/hamlib/RigctldReceiver.hpp"
 #include "platform/sim/SimReceiver.hpp"
 #include "shell/Options.hpp"
+#include "shell/ParallelDevice.hpp"
 
 namespace shell {
 
@@ -24,7 +25,7 @@ struct RadioDevices {
     std::unique_ptr<platform::SimReceiver> simReceiver;
 
     // False with one line in error when a device cannot be used.
-    bool open(const Options& options, const platform::FileSystem& files, platform::Clock& clock,
+    bool open(const Options& options, const StationSettings& settings, platform::Clock& clock,
               std::string& error);
     void attachSerial(platform::PortBus& bus);
     // The receiver on the parallel port's tuning pins: the rig when there is one,

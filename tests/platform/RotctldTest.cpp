@@ -92,9 +92,8 @@ class Rotctld : public ::testing::Test {
         std::string error;
         platform::hamlib::RotctldTiming t;
         t.pollMs = 200;
-        unit = RotctldUnit::open("127.0.0.1", daemon->tcpPort, scale, error, t);
+        unit = RotctldUnit::open({"127.0.0.1", std::to_string(daemon->tcpPort)}, scale, error, t);
         ASSERT_TRUE(unit) << error;
-        unit->showMessage = [this](const std::string& m) { messages.push_back(m); };
         port = std::make_unique<platform::ParallelPort>(0x378, *unit);
         port->attachTo(bus);
     }
@@ -166,7 +165,10 @@ TEST_F(Rotctld, DaemonGoneIsUnitOffAndBackIsControlAgain) {
 TEST_F(Rotctld, TargetBeyondTheLimitIsShownAndTrackingGoesOn) {
     ASSERT_TRUE(within(2s, [&] { return (status(0) & 0x80) != 0; }));
     latch(1, 120);  // 60 degrees, above max_el 45
-    EXPECT_TRUE(within(3s, [&] { return status(1), !messages.empty(); }));
+    EXPECT_TRUE(within(3s, [&] {
+        for (auto& n : unit->notices().take()) messages.push_back(n.text);
+        return !messages.empty();
+    }));
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages[0].find("RPRT -1"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("P 0.00 60.00"), std::string::npos) << messages[0];
@@ -179,9 +181,10 @@ TEST(RotctldOpen, NoDaemonIsOneClearLine) {
     DegreeScale scale;
     std::string error;
     const int port = freePort();
-    EXPECT_FALSE(RotctldUnit::open("127.0.0.1", port, scale, error));
+    EXPECT_FALSE(RotctldUnit::open({"127.0.0.1", std::to_string(port)}, scale, error));
     EXPECT_EQ(error, "no rotctld answers at 127.0.0.1:" + std::to_string(port) +
-                         " (start it first, for example rotctld -m MODEL -r DEVICE)");
+                         " (Connection refused; start it first, for example rotctld -m MODEL -r "
+                         "DEVICE)");
 }
 
 }  // namespace

@@ -75,12 +75,10 @@ TEST(Uart8250, ScriptProgrammingBecomesSettingsAndBytes) {
     EXPECT_EQ(bus.in8(0x2F8 + 2), 0x01);
 }
 
-TEST(Uart8250, OpenRefusesAnUnknownBackendAndNoneAttachesNothing) {
+TEST(Uart8250, NoneAttachesNothing) {
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     std::string error;
-    EXPECT_EQ(platform::openSerialPorts("com1", false, clock, error), nullptr);
-    EXPECT_NE(error.find("tty:PATH, capture:FILE or none"), std::string::npos);
-    auto none = platform::openSerialPorts("none", false, clock, error);
+    auto none = platform::openSerialPorts("none", "", false, clock, error);
     ASSERT_NE(none, nullptr);
     platform::PortBus bus;
     none->attachTo(bus);
@@ -191,7 +189,7 @@ TEST(SerialCapture, EverySettingAndByteWithItsTime) {
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
     std::string error;
     {
-        auto ports = platform::openSerialPorts("capture:" + path.string(), false, clock, error);
+        auto ports = platform::openSerialPorts("capture", path.string(), false, clock, error);
         ASSERT_NE(ports, nullptr) << error;
         platform::PortBus bus;
         ports->attachTo(bus);
@@ -213,7 +211,7 @@ TEST(SerialCapture, EverySettingAndByteWithItsTime) {
               "10 3F8 byte 20 .\n"
               "10 3F8 modem DTR=1 RTS=1\n");
     std::filesystem::remove(path);
-    EXPECT_EQ(platform::openSerialPorts("capture:/no/such/dir/x", false, clock, error), nullptr);
+    EXPECT_EQ(platform::openSerialPorts("capture", "/no/such/dir/x", false, clock, error), nullptr);
     EXPECT_EQ(error.rfind("cannot write the serial capture /no/such/dir/x: ", 0), 0u);
 }
 

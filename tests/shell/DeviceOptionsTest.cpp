@@ -28,7 +28,8 @@ TEST_P(DeviceOptions, ParseOrNameTheMistake) {
     std::string error;
     ASSERT_EQ(shell::parseOptions(c.args, o, error), c.ok) << error;
     if (c.ok)
-        EXPECT_EQ(o.parallel, c.parallel);
+        EXPECT_EQ(o.parallel.scheme + (o.parallel.path.empty() ? "" : ":" + o.parallel.path),
+                  c.parallel);
     else
         EXPECT_EQ(error, c.parallel);
 }
@@ -47,14 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--parallel", "sim", "--rotctld", "127.0.0.1:4533"},
                    false,
                    "--rotctld is the device on the parallel port; leave out --parallel"},
-        OptionCase{"rotctldWithoutPort",
-                   {"--rotctld", "localhost"},
-                   false,
-                   "--rotctld: wants HOST:PORT, not \"localhost\""},
         OptionCase{"rotctldPortTooBig",
                    {"--rotctld", "h:70000"},
                    false,
-                   "--rotctld: wants HOST:PORT, not \"h:70000\""},
+                   "--rotctld: wants HOST:PORT, [IPv6]:PORT or HOST, not \"h:70000\""},
         OptionCase{"simTurnNegative",
                    {"--sim-turn", "60,-1"},
                    false,
@@ -74,7 +71,8 @@ TEST(ParallelDeviceOpen, SimSitsAtTheConfiguredPortAndTakesTheTurnTimes) {
     shell::Options o;
     shell::ParallelDevice d;
     std::string error;
-    ASSERT_TRUE(shell::openParallelDevice(o, platform::FileSystem(dir), clock, d, error)) << error;
+    const auto settings = shell::StationSettings::read(platform::FileSystem(dir));
+    ASSERT_TRUE(shell::openParallelDevice(o, settings, clock, d, error)) << error;
     EXPECT_EQ(d.port->base(), 0x278);
     ASSERT_NE(d.station, nullptr);
     EXPECT_FALSE(d.station->hasScale());  // no calibration files here
@@ -89,9 +87,9 @@ TEST(ParallelDeviceOpen, SimSitsAtTheConfiguredPortAndTakesTheTurnTimes) {
     clock.advanceMicros(5'000'000);
     EXPECT_NEAR(d.station->position(0), 128, 1e-9);
 
-    o.rotctld = "127.0.0.1:1";
+    o.rotctld = shell::DeviceChoice{"rotctld", "", {"127.0.0.1", "1"}};
     shell::ParallelDevice r;
-    EXPECT_FALSE(shell::openParallelDevice(o, platform::FileSystem(dir), clock, r, error));
+    EXPECT_FALSE(shell::openParallelDevice(o, settings, clock, r, error));
     EXPECT_EQ(error,
               "--rotctld converts counts to degrees with ANTACTRL.DTA, which is missing "
               "or unusable in the station directory");

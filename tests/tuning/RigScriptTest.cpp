@@ -295,7 +295,7 @@ TEST_F(TuningTest, DemoScriptIsCapturedOnceWithItsTimes) {
                                dir / "SO-50com.dta");
     const auto capture = dir / "serial.txt";
     std::string error;
-    auto serial = platform::openSerialPorts("capture:" + capture.string(), false, clock, error);
+    auto serial = platform::openSerialPorts("capture", capture.string(), false, clock, error);
     ASSERT_NE(serial, nullptr) << error;
     machine->ports = platform::PortBus{};  // the serial ports without the recording device
     serial->attachTo(machine->ports);
