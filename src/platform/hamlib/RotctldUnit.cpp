@@ -12,7 +12,7 @@ std::string RotctldUnit::degreesText(double v) {
     v = std::round(v * 100) / 100;
     v = std::fmod(v, 360.0);
     if (v < 0) v += 360;
-    if (v >= 359.995) v = 0;
+    if (v >= 359.995 || v == 0) v = 0;  // and never -0.00
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
     return std::string(buf, r.ptr);
@@ -114,8 +114,9 @@ int RotctldUnit::work() {
     return timing.settleMs;
 }
 
-// One "P" when a latched target has settled and differs from the present
-// position; a target that stands where the rotator is moves nothing.
+// One "P" when a latched target has settled and one axis's differs from the
+// present position by more than half a count: a ramp, which leaves the targets
+// where the rotators are, sends nothing.
 void RotctldUnit::sendSettledTarget() {
     std::array<double, 2> want{};
     {
@@ -124,15 +125,14 @@ void RotctldUnit::sendSettledTarget() {
         const auto now = Clock::now();
         bool moves = false;
         for (std::size_t i = 0; i < 2; ++i) {
-            want[i] = positionDeg[i];  // an axis never latched, or already there, stays
+            want[i] = positionDeg[i];  // an axis never latched stays where it is
             if (!latched[i]) continue;
             if (now - latchedAt[i] < std::chrono::milliseconds(timing.settleMs)) return;
             const double t = target[i];
             const double present = i == 0 ? scale.azimuthToPosition(positionDeg[i], t)
                                           : scale.elevationToPosition(positionDeg[i]);
-            if (std::fabs(present - t) <= 0.5) continue;
             want[i] = i == 0 ? scale.countToAzimuth(t) : scale.countToElevation(t);
-            moves = true;
+            if (std::fabs(present - t) > 0.5) moves = true;
         }
         if (!moves || (sentOnce && want == lastSentDeg)) return;
     }
