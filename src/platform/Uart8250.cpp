@@ -53,7 +53,11 @@ void Uart8250::attachTo(PortBus& bus) {
 }
 
 void Uart8250::applySettings() {
-    if (dlab()) return;  // the divisor is being written
+    // A port is programmed as divisor, line control 0, then the line control:
+    // the settings reach the line once, before its first byte, never the
+    // passing 5N1 of the zero in between.
+    if (!settingsPending) return;
+    settingsPending = false;
     SerialSettings s = settingsFromRegisters(
         static_cast<std::uint16_t>(divisorLow | (divisorHigh << 8)), lineControl);
     if (settingsSent && s == applied) return;
@@ -88,8 +92,10 @@ void Uart8250::out8(std::uint16_t port, std::uint8_t value) {
         case uart::dataOffset:
             if (dlab())
                 divisorLow = value;
-            else
+            else {
+                applySettings();
                 line.transmit(basePort, value);
+            }
             return;
         case uart::ierOffset:
             if (dlab())
@@ -101,7 +107,7 @@ void Uart8250::out8(std::uint16_t port, std::uint8_t value) {
             return;  // FIFO control: nothing to do without a receiver
         case uart::lcrOffset:
             lineControl = value;
-            applySettings();
+            if (!dlab()) settingsPending = true;
             return;
         case uart::mcrOffset: {
             const auto next = static_cast<std::uint8_t>(value & 0x1F);

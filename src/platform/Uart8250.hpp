@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Clock.hpp"
+#include "platform/DeviceNotices.hpp"
 #include "platform/PortBus.hpp"
 
 namespace platform {
@@ -58,6 +59,8 @@ class SerialLine {
     virtual void transmit(std::uint16_t base, std::uint8_t byte) = 0;
     // All bytes written so far have left the line.
     virtual bool transmitterEmpty() = 0;
+    // What the line has to tell the operator (a write that failed), if anything.
+    virtual DeviceNotices* notices() { return nullptr; }
 };
 
 class Uart8250 final : public PortDevice {
@@ -87,6 +90,7 @@ class Uart8250 final : public PortDevice {
     std::uint8_t scratch = 0;
     SerialSettings applied;
     bool settingsSent = false;
+    bool settingsPending = false;  // line control written, not yet on the line
 };
 
 // The serial ports of the PC, all four bases answered by one backend.

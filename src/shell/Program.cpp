@@ -48,6 +48,8 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
             [rx = radio.simReceiver.get()](std::ostream& o) { rx->writeState(o); });
     if (parallel.notices) tracker->deviceNotices.push_back(parallel.notices);
     if (radio.rigReceiver) tracker->deviceNotices.push_back(&radio.rigReceiver->notices());
+    if (radio.serial->line && radio.serial->line->notices())
+        tracker->deviceNotices.push_back(radio.serial->line->notices());
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {

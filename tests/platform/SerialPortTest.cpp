@@ -56,7 +56,8 @@ TEST(Uart8250, ScriptProgrammingBecomesSettingsAndBytes) {
     platform::Uart8250 com2(0x2F8, line);
     com2.attachTo(bus);
     programLikeTheScript(bus, 0x2F8, 96, 0x1E);
-    EXPECT_EQ(line.events, (std::vector<std::string>{"760 line 1200 5N1", "760 line 1200 7E2"}));
+    // Set once, before the first byte: never the passing 5N1 of the zero line control.
+    EXPECT_TRUE(line.events.empty());
     EXPECT_EQ(bus.in8(0x2FB), 0x1E);
     EXPECT_EQ(bus.in8(0x2FD) & 0x60, 0x60);
     line.empty = false;
@@ -64,13 +65,15 @@ TEST(Uart8250, ScriptProgrammingBecomesSettingsAndBytes) {
     bus.out16(0x2F8, 'X');
     bus.out16(0x2F8, 0x9C);
     EXPECT_EQ(line.bytes, "X\x9C");
+    EXPECT_EQ(line.events, (std::vector<std::string>{"760 line 1200 7E2"}));
     // Modem control 0 again and again changes nothing; DTR on is passed on.
     bus.out8(0x2FC, 0);
     bus.out8(0x2FC, 0x01);
     EXPECT_EQ(line.events.back(), "modem 10");
     // The same line control again is not sent again.
     bus.out8(0x2FB, 0x1E);
-    EXPECT_EQ(line.events.size(), 3u);
+    bus.out16(0x2F8, 'Y');
+    EXPECT_EQ(line.events.size(), 2u);
     EXPECT_EQ(bus.in8(0x2F8 + 7), 0);
     EXPECT_EQ(bus.in8(0x2F8 + 2), 0x01);
 }
@@ -166,6 +169,22 @@ TEST_F(PseudoTerminal, BytesLeaveUnchangedAndInOrder) {
     EXPECT_EQ(bus.in8(0x3FD) & 0x40, 0x40);
 }
 
+TEST_F(PseudoTerminal, AWriteToALineWhoseOtherEndIsGoneIsToldOnce) {
+    std::string error;
+    auto line = platform::openTtySerial(path, false, error);
+    ASSERT_NE(line, nullptr) << error;
+    ::close(master);  // the other end gone: writes fail with EIO
+    master = -1;
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) line->transmit(0x3F8, 'X');
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(line->notices(), nullptr);
+    const auto shown = line->notices()->take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.rfind("serial port " + path + ": ", 0), 0u) << shown[0].text;
+    EXPECT_EQ(err, "orbikon: " + shown[0].text + "\n");
+}
+
 TEST_F(PseudoTerminal, OpenErrorsAreOneClearLine) {
     std::string error;
     EXPECT_EQ(platform::openTtySerial("/dev/serial/by-id/no-such-adapter", false, error), nullptr);
@@ -205,8 +224,7 @@ TEST(SerialCapture, EverySettingAndByteWithItsTime) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(),
               "# serial capture: program ms, port, event; modem control starts at 0\n"
-              "0 3F8 line 9600 5N1\n"
-              "0 3F8 line 9600 8N1\n"
+              "5 3F8 line 9600 8N1\n"
               "5 3F8 byte 46 F\n"
               "10 3F8 byte 20 .\n"
               "10 3F8 modem DTR=1 RTS=1\n");
