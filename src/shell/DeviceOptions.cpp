@@ -4,6 +4,8 @@
 
 #include "platform/hamlib/RigctldReceiver.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
+#include "shell/ParallelDevice.hpp"
+#include "shell/RadioDevices.hpp"
 
 namespace shell {
 
@@ -16,17 +18,19 @@ struct Scheme {
     const char* name;  // the word, or the prefix before ':' of a path
     Form form;
     int defaultPort;  // Address
+    DeviceOpener open;
 };
 
 constexpr std::array<Scheme, 8> schemes{{
-    {"--parallel", "sim", Form::Word, 0},
-    {"--parallel", "none", Form::Word, 0},
-    {"--parallel", "ppdev", Form::Path, 0},
-    {"--rotctld", "rotctld", Form::Address, platform::hamlib::RotctldUnit::defaultPort},
-    {"--serial", "tty", Form::Path, 0},
-    {"--serial", "capture", Form::Path, 0},
-    {"--serial", "none", Form::Word, 0},
-    {"--rigctld", "rigctld", Form::Address, platform::RigctldReceiver::defaultPort},
+    {"--parallel", "sim", Form::Word, 0, openSimStation},
+    {"--parallel", "none", Form::Word, 0, openUnconnected},
+    {"--parallel", "ppdev", Form::Path, 0, openPpdev},
+    {"--rotctld", "rotctld", Form::Address, platform::hamlib::RotctldUnit::defaultPort,
+     openRotctld},
+    {"--serial", "tty", Form::Path, 0, openSerial},
+    {"--serial", "capture", Form::Path, 0, openSerial},
+    {"--serial", "none", Form::Word, 0, openSerial},
+    {"--rigctld", "rigctld", Form::Address, platform::RigctldReceiver::defaultPort, openRigctld},
 }};
 
 // "sim, none or ppdev:PATH", from the rows of one option.
@@ -68,6 +72,14 @@ std::optional<DeviceChoice> parseDeviceOption(std::string_view option, std::stri
     }
     error = "wants " + wanted(option) + ", not \"" + std::string(value) + "\"";
     return std::nullopt;
+}
+
+bool openDevice(std::string_view option, const DeviceChoice& choice, DeviceContext& context,
+                std::string& error) {
+    for (const auto& s : schemes)
+        if (s.option == option && choice.scheme == s.name) return s.open(choice, context, error);
+    error = std::string(option) + ": no device " + choice.scheme;
+    return false;
 }
 
 }  // namespace shell

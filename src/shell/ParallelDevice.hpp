@@ -35,8 +35,14 @@ struct ParallelDevice {
     std::unique_ptr<platform::ParallelPort> port;
 };
 
+// The openers of the device table for the parallel port.
+bool openSimStation(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openUnconnected(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openPpdev(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openRotctld(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+
 // The device at the configured port address, or false with one line in error.
 bool openParallelDevice(const Options& options, const StationSettings& settings,
-                        const platform::Clock& clock, ParallelDevice& out, std::string& error);
+                        platform::Clock& clock, ParallelDevice& out, std::string& error);
 
 }  // namespace shell

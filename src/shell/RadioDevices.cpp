@@ -4,19 +4,26 @@
 
 namespace shell {
 
+bool openSerial(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
+    c.radio->serial = platform::openSerialPorts(choice.scheme, choice.path, c.options.serialLinesOn,
+                                                c.clock, error);
+    return c.radio->serial != nullptr;
+}
+
+bool openRigctld(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
+    c.radio->rigReceiver = platform::RigctldReceiver::open(choice.address, error);
+    return c.radio->rigReceiver != nullptr;
+}
+
 bool RadioDevices::open(const Options& options, const StationSettings& settings,
                         platform::Clock& clock, std::string& error) {
-    serial = platform::openSerialPorts(options.serial.scheme, options.serial.path,
-                                       options.serialLinesOn, clock, error);
-    if (!serial) return false;
+    DeviceContext context{options, settings, clock, nullptr, this};
+    if (!openDevice("--serial", options.serial, context, error)) return false;
+    if (options.rigctld && !openDevice("--rigctld", *options.rigctld, context, error)) return false;
     // The receiver moves by the step the station is configured for.
     const double stepMHz =
         settings.configRead ? datafiles::LoadedConfig::from(settings.config).tuningStepMHz : 0.001;
-    if (options.rigctld) {
-        rigReceiver = platform::RigctldReceiver::open(options.rigctld->address, error);
-        if (!rigReceiver) return false;
-        rigReceiver->setStepMHz(stepMHz);
-    }
+    if (rigReceiver) rigReceiver->setStepMHz(stepMHz);
     simReceiver = std::make_unique<platform::SimReceiver>();
     simReceiver->dial.setStepMHz(stepMHz);
     return true;

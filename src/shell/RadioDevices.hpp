@@ -19,6 +19,10 @@
 
 namespace shell {
 
+// The openers of the device table for the serial port and the receiver.
+bool openSerial(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openRigctld(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+
 struct RadioDevices {
     std::unique_ptr<platform::SerialPorts> serial;
     std::unique_ptr<platform::RigctldReceiver> rigReceiver;
