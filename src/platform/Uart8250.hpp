@@ -1,8 +1,9 @@
 #pragma once
 // The PC serial port as a device on the port bus: an 8250 UART's registers at
 // base .. base + 7, forwarding the line settings, the modem lines and every byte
-// written to a backend (a Linux tty, a capture file). Program.cpp owns the UARTs
-// and their backend and attaches them; the rig script only sees the bus.
+// written to a backend (a Linux tty, a capture file). Opened by
+// shell/RadioDevices.cpp; Program.cpp owns the UARTs and their backend and
+// attaches them; the rig script only sees the bus.
 
 #include <array>
 #include <cstdint>

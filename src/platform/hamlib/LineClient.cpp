@@ -129,9 +129,9 @@ void LineClient::stop() {
 }
 
 void LineClient::wake() {
+    if (event < 0) return;
     const std::uint64_t one = 1;
-    if (event >= 0) [[maybe_unused]]
-        auto n = ::write(event, &one, sizeof one);
+    [[maybe_unused]] const auto n = ::write(event, &one, sizeof one);
 }
 
 void LineClient::close() {

@@ -3,7 +3,7 @@
 // pulses on pins 14 and 16 move a dial of our own, which the line client's
 // worker sends to the daemon as "F <Hz>", at most a few times a second and
 // always ending with the latest value. The tracking loop never waits on the
-// network. Opened by shell/DeviceTable.cpp; its notices are taken by the
+// network. Opened by shell/RadioDevices.cpp; its notices are taken by the
 // tracking cycle.
 
 #include <atomic>

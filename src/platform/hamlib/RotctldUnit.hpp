@@ -6,7 +6,7 @@
 // daemon answers with a position. A target within half a count of the present
 // position is not sent: the presence and stop ramps search for "at target" and
 // must move nothing. All network work runs on the line client's worker; register
-// reads only look at the state it leaves. Opened by shell/DeviceTable.cpp.
+// reads only look at the state it leaves. Opened by shell/ParallelDevice.cpp.
 
 #include <array>
 #include <chrono>
