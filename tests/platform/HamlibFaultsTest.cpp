@@ -213,6 +213,7 @@ TEST_P(BadPositions, RefusedShownOnceAndNoStaleMoving) {
     const auto shown = notices();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("rotctld: p -> ", 0), 0u) << shown[0];
+    for (char ch : shown[0]) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << shown[0];
     healthy();
     EXPECT_TRUE(within(2s, [&] { return atTarget(0) && atTarget(1); }));
 }
@@ -228,7 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadPosition{"ThreeValues",
                     "get_pos:\nAzimuth: 20.00\nElevation: 10.00\nAzimuth: 30\nRPRT 0\n"},
         BadPosition{"NoValueForm", "get_pos:\n20.00\n10.00\nRPRT 0\n"},
-        BadPosition{"Refused", "get_pos:\nRPRT -5\n"}),
+        BadPosition{"Refused", "get_pos:\nRPRT -5\n"},
+        BadPosition{"ControlCharacters",
+                    "get_pos:\nAzimuth: \x1b[2J\x07\r\nElevation: 1\nRPRT 0\n"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(RotatorFixture, AnExtraReplyShiftsNothing) {

@@ -252,7 +252,13 @@ std::optional<LineClient::Answer> LineClient::ask(const std::string& command,
                 while (!answer.text.empty() &&
                        (answer.text.back() == '\n' || answer.text.back() == '\r'))
                     answer.text.pop_back();
-                std::replace(answer.text.begin(), answer.text.end(), '\n', ' ');
+                // Shown to the operator: a daemon's bytes never move the cursor.
+                for (char& c : answer.text)
+                    if (c == '\n')
+                        c = ' ';
+                    else if (static_cast<unsigned char>(c) < 0x20 ||
+                             static_cast<unsigned char>(c) > 0x7E)
+                        c = '?';
                 inbox.erase(0, scanned);
                 return answer;
             }

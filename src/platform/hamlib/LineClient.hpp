@@ -68,7 +68,7 @@ class LineClient {
         int code = 0;  // RPRT n
         std::vector<std::string> values;
         bool malformed = false;
-        std::string text;  // the reply's lines, for a notice
+        std::string text;  // the reply's lines on one line, printable ASCII, for a notice
     };
     // The owner's work while linked; the milliseconds until it wants to run
     // again (a wake() comes sooner).
