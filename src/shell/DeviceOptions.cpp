@@ -17,20 +17,23 @@ struct Scheme {
     const char* option;
     const char* name;  // the word, or the prefix before ':' of a path
     Form form;
-    int defaultPort;  // Address
+    const char* shown;  // the path's or address's placeholder in the help and errors
+    int defaultPort;    // Address
     DeviceOpener open;
 };
 
+constexpr int rotctldPort = platform::hamlib::RotctldUnit::defaultPort;
+constexpr int rigctldPort = platform::RigctldReceiver::defaultPort;
+
 constexpr std::array<Scheme, 8> schemes{{
-    {"--parallel", "sim", Form::Word, 0, openSimStation},
-    {"--parallel", "none", Form::Word, 0, openUnconnected},
-    {"--parallel", "ppdev", Form::Path, 0, openPpdev},
-    {"--rotctld", "rotctld", Form::Address, platform::hamlib::RotctldUnit::defaultPort,
-     openRotctld},
-    {"--serial", "tty", Form::Path, 0, openSerial},
-    {"--serial", "capture", Form::Path, 0, openSerial},
-    {"--serial", "none", Form::Word, 0, openSerial},
-    {"--rigctld", "rigctld", Form::Address, platform::RigctldReceiver::defaultPort, openRigctld},
+    {"--parallel", "sim", Form::Word, "", 0, openSimStation},
+    {"--parallel", "none", Form::Word, "", 0, openUnconnected},
+    {"--parallel", "ppdev", Form::Path, "PATH", 0, openPpdev},
+    {"--rotctld", "rotctld", Form::Address, "", rotctldPort, openRotctld},
+    {"--serial", "tty", Form::Path, "PATH", 0, openSerial},
+    {"--serial", "capture", Form::Path, "FILE", 0, openSerial},
+    {"--serial", "none", Form::Word, "", 0, openSerial},
+    {"--rigctld", "rigctld", Form::Address, "", rigctldPort, openRigctld},
 }};
 
 // "sim, none or ppdev:PATH", from the rows of one option.
@@ -40,12 +43,9 @@ std::string wanted(std::string_view option) {
     for (const auto& s : schemes) count += s.option == option;
     for (const auto& s : schemes) {
         if (s.option != option) continue;
-        if (done > 0)
-            forms += ++done == count ? " or " : ", ";
-        else
-            ++done;
+        if (done++ > 0) forms += done == count ? " or " : ", ";
         forms += s.name;
-        if (s.form == Form::Path) forms += std::string(":") + (s.name[0] == 'c' ? "FILE" : "PATH");
+        if (s.form == Form::Path) forms += std::string(":") + s.shown;
     }
     return forms;
 }
