@@ -208,14 +208,14 @@ bool LineClient::connectNow(std::string& error) {
 std::optional<LineClient::Answer> LineClient::ask(const std::string& command,
                                                   const std::string& header) {
     if (fd < 0) return std::nullopt;
-    // Whatever came unasked is no part of this reply.
+    // Whatever came unasked is no part of this reply; a flood of it is no daemon.
     char buf[4096];
-    for (;;) {
+    for (std::size_t unasked = 0;;) {
         const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-        if (n > 0) continue;
+        if (n > 0 && (unasked += static_cast<std::size_t>(n)) <= timing.maxReply) continue;
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        close();  // closed by the daemon
+        close();  // closed by the daemon, or flooding
         return std::nullopt;
     }
     inbox.clear();

@@ -1,6 +1,5 @@
 #include "platform/hamlib/RotctldUnit.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -107,7 +106,7 @@ std::uint8_t RotctldUnit::readStatus() {
 int RotctldUnit::work() {
     const auto now = Clock::now();
     if (now - lastTarget >= std::chrono::milliseconds(timing.targetMs)) sendSettledTarget();
-    if (client.linked() && Clock::now() - lastPoll >= std::chrono::milliseconds(timing.pollMs)) {
+    if (Clock::now() - lastPoll >= std::chrono::milliseconds(timing.pollMs)) {
         pollPosition();
         lastPoll = Clock::now();
     }
