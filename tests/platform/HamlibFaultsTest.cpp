@@ -15,26 +15,16 @@
 #include "platform/ParallelPort.hpp"
 #include "platform/hamlib/RigctldReceiver.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
-#include "rotator/Calibration.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::hamlib::RotctldUnit;
+using testing_platform::DegreeScale;
 using testing_platform::FakeAnswer;
 using testing_platform::FakeDaemon;
 using testing_platform::RotatorReplies;
-
-// Degrees are counts: azimuth one degree a count, elevation half a degree.
-class DegreeScale final : public platform::CountScale {
-  public:
-    double countToAzimuth(double c) const override { return c; }
-    double countToElevation(double c) const override { return c / 2; }
-    double azimuthToPosition(double a, double) const override { return a; }
-    double elevationToPosition(double e) const override { return 2 * e; }
-    double azimuthTurnCounts() const override { return 360; }
-    double elevationTravelCounts() const override { return 180; }
-};
+using testing_platform::stationScale;
 
 template <typename Pred>
 bool within(std::chrono::milliseconds limit, Pred pred) {
@@ -301,20 +291,6 @@ TEST(RigctldFaults, ARefusedFrequencyIsShownOnce) {
 }
 
 // --- The start-up ramps move nothing ---
-
-rotator::CalibrationScale stationScale() {
-    rotator::Calibration c;
-    c.azCountLow = 10;
-    c.azCountHigh = 250;
-    c.azCountsPerDeg = 240.0 / 360;
-    c.azRefDeg = 180;
-    c.azEndMargin = 2;
-    c.azCountSpan = 240;
-    c.elMaxDeg = 90;
-    c.elCountZero = 20;
-    c.elCountsPerDeg = 2;
-    return rotator::CalibrationScale(c);
-}
 
 class ParkedRamp : public RotatorFixture, public ::testing::WithParamInterface<double> {};
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "FakeDaemon.hpp"
 #include "platform/ParallelPort.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
-#include "rotator/Calibration.hpp"
 
 extern char** environ;
 
@@ -25,17 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::hamlib::RotctldUnit;
-
-// Degrees are counts: azimuth 0..255 degrees, elevation half a degree a count.
-class DegreeScale final : public platform::CountScale {
-  public:
-    double countToAzimuth(double c) const override { return c; }
-    double countToElevation(double c) const override { return c / 2; }
-    double azimuthToPosition(double a, double) const override { return a; }
-    double elevationToPosition(double e) const override { return 2 * e; }
-    double azimuthTurnCounts() const override { return 360; }
-    double elevationTravelCounts() const override { return 180; }
-};
+using testing_platform::DegreeScale;
+using testing_platform::stationScale;
 
 int freePort() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -186,20 +177,6 @@ TEST_F(Rotctld, TargetBeyondTheLimitIsShownAndTrackingGoesOn) {
 
 // The start-up check's ramps against the dummy parked at 0 degrees, through a
 // station's calibration: the comparator trips and nothing turns.
-rotator::CalibrationScale stationScale() {
-    rotator::Calibration c;
-    c.azCountLow = 10;
-    c.azCountHigh = 250;
-    c.azCountsPerDeg = 240.0 / 360;
-    c.azRefDeg = 180;
-    c.azEndMargin = 2;
-    c.azCountSpan = 240;
-    c.elMaxDeg = 90;
-    c.elCountZero = 20;
-    c.elCountsPerDeg = 2;
-    return rotator::CalibrationScale(c);
-}
-
 class RotctldStation : public Rotctld {
   public:
     RotctldStation() { useScale = &station; }
