@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     // The simulated station on the parallel port, as the program has by default.
     shell::ParallelDevice parallel;
     std::string error;
-    if (!shell::openParallelDevice(shell::Options{}, files, clock, parallel, error)) {
+    if (!shell::openParallelDevice(shell::Options{}, shell::StationSettings::read(files), clock,
+                                   parallel, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -169,7 +171,8 @@ void rotctldPass(benchmark::State& state) {
     std::string error;
     for (int i = 0; i < 100 && !unit; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        unit = platform::hamlib::RotctldUnit::open("127.0.0.1", tcpPort, scale, error);
+        unit = platform::hamlib::RotctldUnit::open({"127.0.0.1", std::to_string(tcpPort)}, scale,
+                                                   error);
     }
     if (!unit) {
         kill(pid, SIGTERM);
@@ -187,6 +190,86 @@ void rotctldPass(benchmark::State& state) {
     waitpid(pid, nullptr, 0);
 }
 BENCHMARK(rotctldPass)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A rotator daemon of our own that answers every P 5 s late, as a slow serial
+// rotator does, and the position at once.
+class SlowDaemon {
+  public:
+    SlowDaemon() {
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        listen(listener, 1);
+        server = std::thread([this] { serve(); });
+    }
+    ~SlowDaemon() {
+        stopping = true;
+        shutdown(listener, SHUT_RDWR);
+        if (client >= 0) shutdown(client, SHUT_RDWR);
+        server.join();
+        close(listener);
+    }
+    int port = 0;
+
+  private:
+    void serve() {
+        client = accept(listener, nullptr, nullptr);
+        if (client < 0) return;
+        std::string inbox;
+        double az = 0, el = 0;
+        char buf[256];
+        for (ssize_t n; !stopping && (n = recv(client, buf, sizeof buf, 0)) > 0;) {
+            inbox.append(buf, static_cast<std::size_t>(n));
+            for (auto nl = inbox.find('\n'); nl != std::string::npos; nl = inbox.find('\n')) {
+                const std::string line = inbox.substr(0, nl);
+                inbox.erase(0, nl + 1);
+                std::string reply = "RPRT -4\n";
+                if (line.rfind("+P ", 0) == 0) {
+                    for (int i = 0; i < 100 && !stopping; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    std::sscanf(line.c_str() + 3, "%lf %lf", &az, &el);
+                    reply = "set_pos: " + line.substr(3) + "\nRPRT 0\n";
+                } else if (line == "+p") {
+                    std::snprintf(buf, sizeof buf,
+                                  "get_pos:\nAzimuth: %.2f\nElevation: %.2f\nRPRT 0\n", az, el);
+                    reply = buf;
+                }
+                send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+        }
+        close(client);
+    }
+    int listener = -1;
+    int client = -1;
+    std::atomic<bool> stopping{false};
+    std::thread server;
+};
+
+// The same pass with every target answered 5 s late: the longest pass stays
+// that of the simulated station, since the loop never waits on the daemon.
+void slowDaemonPass(benchmark::State& state) {
+    SlowDaemon daemon;
+    const rotator::CalibrationScale scale(benchCalibration());
+    std::string error;
+    auto unit = platform::hamlib::RotctldUnit::open({"127.0.0.1", std::to_string(daemon.port)},
+                                                    scale, error);
+    if (!unit) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    platform::RealClock clock;
+    std::chrono::steady_clock::duration longest{};
+    for (auto _ : state) longest = followPass(clock, *unit);
+    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
+    state.counters["targetsSent"] = unit->positionCommandsSent();
+    state.counters["unitOn"] = unit->answering();
+}
+BENCHMARK(slowDaemonPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

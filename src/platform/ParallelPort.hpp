@@ -1,8 +1,9 @@
 #pragma once
 // The parallel port as a device on the port bus: data, status and control at
 // base .. base + 2, forwarded to a backend that drives the lines (the simulated
-// station, Linux ppdev, the Hamlib rotator emulation, or nothing). Program.cpp
-// owns the port and its backend and attaches them; the tracker only sees the bus.
+// station, Linux ppdev, the Hamlib rotator emulation, or nothing). Opened by
+// shell/ParallelDevice.cpp; Program.cpp owns the port and its backend and
+// attaches them; the tracker only sees the bus.
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 //   <ms> <base> line <speed> <bits><parity><stop>
 //   <ms> <base> modem DTR=<0|1> RTS=<0|1>
 //   <ms> <base> byte <hex> <character or .>
+// Opened by shell/RadioDevices.cpp through openSerialPorts.
 
 #include <memory>
 #include <string>

@@ -53,7 +53,11 @@ void Uart8250::attachTo(PortBus& bus) {
 }
 
 void Uart8250::applySettings() {
-    if (dlab()) return;  // the divisor is being written
+    // A port is programmed as divisor, line control 0, then the line control:
+    // the settings reach the line once, before its first byte, never the
+    // passing 5N1 of the zero in between.
+    if (!settingsPending) return;
+    settingsPending = false;
     SerialSettings s = settingsFromRegisters(
         static_cast<std::uint16_t>(divisorLow | (divisorHigh << 8)), lineControl);
     if (settingsSent && s == applied) return;
@@ -88,8 +92,10 @@ void Uart8250::out8(std::uint16_t port, std::uint8_t value) {
         case uart::dataOffset:
             if (dlab())
                 divisorLow = value;
-            else
+            else {
+                applySettings();
                 line.transmit(basePort, value);
+            }
             return;
         case uart::ierOffset:
             if (dlab())
@@ -101,7 +107,7 @@ void Uart8250::out8(std::uint16_t port, std::uint8_t value) {
             return;  // FIFO control: nothing to do without a receiver
         case uart::lcrOffset:
             lineControl = value;
-            applySettings();
+            if (!dlab()) settingsPending = true;
             return;
         case uart::mcrOffset: {
             const auto next = static_cast<std::uint8_t>(value & 0x1F);
@@ -126,18 +132,15 @@ void SerialPorts::attachTo(PortBus& bus) {
         if (u) u->attachTo(bus);
 }
 
-std::unique_ptr<SerialPorts> openSerialPorts(const std::string& device, bool linesOn, Clock& clock,
-                                             std::string& error) {
+std::unique_ptr<SerialPorts> openSerialPorts(const std::string& scheme, const std::string& path,
+                                             bool linesOn, Clock& clock, std::string& error) {
     auto ports = std::make_unique<SerialPorts>();
-    if (device == "none") return ports;
-    if (device.starts_with("tty:") && device.size() > 4) {
-        ports->line = openTtySerial(device.substr(4), linesOn, error);
-    } else if (device.starts_with("capture:") && device.size() > 8) {
-        ports->line = openSerialCapture(device.substr(8), clock, error);
-    } else {
-        error = "--serial wants tty:PATH, capture:FILE or none, not \"" + device + "\"";
-        return nullptr;
-    }
+    if (scheme == "tty")
+        ports->line = openTtySerial(path, linesOn, error);
+    else if (scheme == "capture")
+        ports->line = openSerialCapture(path, clock, error);
+    else
+        return ports;  // none
     if (!ports->line) return nullptr;
     for (std::size_t i = 0; i < uart::bases.size(); ++i)
         ports->uarts[i] = std::make_unique<Uart8250>(uart::bases[i], *ports->line);

@@ -1,8 +1,9 @@
 #pragma once
 // The PC serial port as a device on the port bus: an 8250 UART's registers at
 // base .. base + 7, forwarding the line settings, the modem lines and every byte
-// written to a backend (a Linux tty, a capture file). Program.cpp owns the UARTs
-// and their backend and attaches them; the rig script only sees the bus.
+// written to a backend (a Linux tty, a capture file). Opened by
+// shell/RadioDevices.cpp; Program.cpp owns the UARTs and their backend and
+// attaches them; the rig script only sees the bus.
 
 #include <array>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/Clock.hpp"
+#include "platform/DeviceNotices.hpp"
 #include "platform/PortBus.hpp"
 
 namespace platform {
@@ -58,6 +60,8 @@ class SerialLine {
     virtual void transmit(std::uint16_t base, std::uint8_t byte) = 0;
     // All bytes written so far have left the line.
     virtual bool transmitterEmpty() = 0;
+    // What the line has to tell the operator (a write that failed), if anything.
+    virtual DeviceNotices* notices() { return nullptr; }
 };
 
 class Uart8250 final : public PortDevice {
@@ -87,6 +91,7 @@ class Uart8250 final : public PortDevice {
     std::uint8_t scratch = 0;
     SerialSettings applied;
     bool settingsSent = false;
+    bool settingsPending = false;  // line control written, not yet on the line
 };
 
 // The serial ports of the PC, all four bases answered by one backend.
@@ -96,11 +101,11 @@ struct SerialPorts {
     void attachTo(PortBus& bus);
 };
 
-// From the --serial option: "tty:PATH", "capture:FILE" or "none" (no UART at
-// all). linesOn keeps DTR and RTS on for interfaces powered from them. Empty
-// with one line of reason in error when the device or file cannot be opened;
-// a "none" gives a SerialPorts without line.
-std::unique_ptr<SerialPorts> openSerialPorts(const std::string& device, bool linesOn, Clock& clock,
-                                             std::string& error);
+// The --serial device, opened by shell/RadioDevices.cpp: scheme "tty" or
+// "capture" with its path, or "none" (no UART at all). linesOn keeps DTR and RTS on for interfaces
+// powered from them. Empty with one line of reason in error when the device or file cannot be
+// opened; a "none" gives a SerialPorts without line.
+std::unique_ptr<SerialPorts> openSerialPorts(const std::string& scheme, const std::string& path,
+                                             bool linesOn, Clock& clock, std::string& error);
 
 }  // namespace platform

@@ -184,8 +184,8 @@ void StationView::publish(const shell::Tracker& tracker) {
     s.pass = ++passes;
     snapshots.publish();
     pictures.offer(tracker.machine.display);
-    if (feed && showMessage) {
-        if (const std::string e = feed->takeError(); !e.empty()) showMessage(e);
+    if (feed) {
+        if (const std::string e = feed->takeError(); !e.empty()) notices.raise("feed", e);
     }
 }
 

@@ -3,11 +3,11 @@
 // call per tracking pass. The pass fills a snapshot and, when the web view wants
 // one, a picture; it never waits for a reader and allocates nothing.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/DeviceNotices.hpp"
 #include "remote/Picture.hpp"
 #include "remote/Snapshot.hpp"
 
@@ -57,8 +57,8 @@ class StationView {
     // The tracking pass's one call.
     void publish(const shell::Tracker& tracker);
 
-    // Shows a feed error once, on the tracking thread.
-    std::function<void(const std::string&)> showMessage;
+    // A feed error, for the tracking cycle to show once.
+    platform::DeviceNotices notices;
 
     SnapshotBuffer snapshots;
     PictureExchange pictures;

@@ -99,32 +99,38 @@ void addOptions(CLI::App& app, Options& o) {
         }));
     app.add_flag("--terminal-tones", o.terminalTones,
                  "in the terminal, ring the bell as each tone starts");
-    app.add_option("--serial", o.serial, "the serial port of the rig scripts (default none)")
-        ->type_name("tty:PATH|capture:FILE|none");
+    // A device option is read once, through the device table.
+    auto device = [&app, &o](const std::string& name, std::string help, std::string form,
+                             auto store) {
+        app.add_option_function<std::string>(
+               name,
+               [name, store, &o](const std::string& v) {
+                   std::string error;
+                   if (auto d = parseDeviceOption(name, v, error)) store(o, *d);
+               },
+               std::move(help))
+            ->type_name(std::move(form))
+            ->check(CLI::Validator(
+                [name](std::string& v) -> std::string {
+                    std::string error;
+                    return parseDeviceOption(name, v, error) ? "" : error;
+                },
+                ""));
+    };
+    device("--serial", "the serial port of the rig scripts (default none)",
+           "tty:PATH|capture:FILE|none", [](Options& to, DeviceChoice d) { to.serial = d; });
     app.add_flag("--serial-lines-on", o.serialLinesOn,
                  "keep DTR and RTS on, for interfaces powered from them");
-    app.add_option("--rigctld", o.rigctld, "the pulse-tuned receiver is a rig behind rigctld")
-        ->type_name("HOST:PORT");
-    app.add_option_function<std::string>(
-           "--parallel",
-           [&o](const std::string& v) {
-               o.parallel = v;
-               o.parallelGiven = true;
-           },
-           "what is on the parallel port (default sim, the simulated station)")
-        ->type_name("sim|none|ppdev:PATH")
-        ->check(wants("wants sim, none or ppdev:PATH", [](const std::string& v) {
-            return v == "sim" || v == "none" || (v.rfind("ppdev:", 0) == 0 && v.size() > 6);
-        }));
-    app.add_option("--rotctld", o.rotctld,
-                   "the rotator control unit emulated in front of a Hamlib rotctld")
-        ->type_name("HOST:PORT")
-        ->check(wants("wants HOST:PORT", [](const std::string& v) {
-            const auto colon = v.rfind(':');
-            long port = 0;
-            return colon != std::string::npos && colon != 0 &&
-                   platform::parseInt(v.substr(colon + 1), port) && port >= 1 && port <= 65535;
-        }));
+    device("--rigctld", "the pulse-tuned receiver is a rig behind rigctld (port 4532 by default)",
+           "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rigctld = d; });
+    device("--parallel", "what is on the parallel port (default sim, the simulated station)",
+           "sim|none|ppdev:PATH", [](Options& to, DeviceChoice d) {
+               to.parallel = d;
+               to.parallelGiven = true;
+           });
+    device("--rotctld",
+           "the rotator control unit emulated in front of a Hamlib rotctld (port 4533 by default)",
+           "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rotctld = d; });
     app.add_option_function<std::string>(
            "--sim-turn",
            [&o](const std::string& v) {
@@ -192,7 +198,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "--headless and --terminal exclude each other";
         return false;
     }
-    if (!o.rotctld.empty() && o.parallelGiven) {
+    if (o.rotctld && o.parallelGiven) {
         error = "--rotctld is the device on the parallel port; leave out --parallel";
         return false;
     }

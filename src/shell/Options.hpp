@@ -10,6 +10,7 @@
 
 #include "platform/Clock.hpp"
 #include "platform/Display.hpp"
+#include "shell/DeviceOptions.hpp"
 
 namespace CLI {
 class App;
@@ -30,13 +31,14 @@ struct Options {
     std::string dir = ".";
     bool demo = false;                    // the installed demo station instead of dir
     std::vector<std::string> parameters;  // CP437, at most three
-    std::string serial = "none";          // tty:PATH, capture:FILE or none
+    DeviceChoice serial{"none", {}, {}};  // tty:PATH, capture:FILE or none
     bool serialLinesOn = false;           // DTR and RTS held on
-    std::string rigctld;                  // HOST:PORT of a rig daemon for the pulse-tuned receiver
-    // The device behind the parallel port: "sim", "none" or "ppdev:PATH".
-    std::string parallel = "sim";
+    // A rig daemon for the pulse-tuned receiver.
+    std::optional<DeviceChoice> rigctld;
+    // The device behind the parallel port: sim, none or ppdev:PATH.
+    DeviceChoice parallel{"sim", {}, {}};
     bool parallelGiven = false;
-    std::string rotctld;  // HOST:PORT: the control unit emulated in front of rotctld
+    std::optional<DeviceChoice> rotctld;  // the control unit emulated in front of rotctld
     // The simulated rotators' full azimuth turn and elevation travel, seconds.
     std::optional<std::pair<double, double>> simTurnSeconds;
     std::string http;  // ADDR:PORT of the read-only web view; empty = off

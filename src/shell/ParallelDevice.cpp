@@ -2,75 +2,89 @@
 
 #include <array>
 
-#include "datafiles/TrackerConfig.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/linux/PpdevLines.hpp"
 
 namespace shell {
 
-namespace {
-
-// The configuration as the devices need it, read quietly: the tracker itself
-// reports a missing or short file when it starts.
-datafiles::TrackerConfig quietConfig(const platform::FileSystem& files) {
+StationSettings StationSettings::read(const platform::FileSystem& files) {
+    StationSettings s;
     platform::RecordFile f;
     std::array<std::uint8_t, datafiles::TrackerConfig::size> bytes{};
-    if (f.open(files, "TRCFG.DTA", bytes.size()) != platform::io::ok ||
-        f.read(0, bytes) != platform::io::ok)
-        return datafiles::TrackerConfig{};
-    return datafiles::TrackerConfig::decode(bytes);
+    if (f.open(files, "TRCFG.DTA", bytes.size()) == platform::io::ok &&
+        f.read(0, bytes) == platform::io::ok) {
+        s.config = datafiles::TrackerConfig::decode(bytes);
+        s.configRead = true;
+    }
+    s.calibration = rotator::readCalibration(files);
+    return s;
 }
 
-}  // namespace
-
-bool openParallelDevice(const Options& options, const platform::FileSystem& files,
-                        const platform::Clock& clock, ParallelDevice& out, std::string& error) {
-    const datafiles::TrackerConfig config = quietConfig(files);
-    const std::uint16_t base = config.lptNumber == 1 ? platform::lpt::base1 : platform::lpt::base2;
-    const rotator::CalibrationRead cal = rotator::readCalibration(files);
-    if (cal.calibration) out.scale = std::make_unique<rotator::CalibrationScale>(*cal.calibration);
-
-    if (!options.rotctld.empty()) {
-        if (!out.scale) {
-            error = "--rotctld converts counts to degrees with " + std::string(cal.failedFile) +
-                    ", which is missing or unusable in the station directory";
-            return false;
-        }
-        const auto colon = options.rotctld.rfind(':');
-        const std::string host = options.rotctld.substr(0, colon);
-        const int port = std::stoi(options.rotctld.substr(colon + 1));
-        auto unit = platform::hamlib::RotctldUnit::open(host, port, *out.scale, error);
-        if (!unit) return false;
-        out.lines = std::move(unit);
-    } else if (options.parallel == "sim") {
-        platform::sim::SimSettings s;
-        // The simulated rotators take half the supervised time, so a sound
-        // move never raises the alarm.
-        if (config.azTurnSeconds > 0) s.azTurnSeconds = config.azTurnSeconds / 2;
-        if (config.elTurnSeconds > 0) s.elTurnSeconds = config.elTurnSeconds / 2;
-        if (options.simTurnSeconds) {
-            s.azTurnSeconds = options.simTurnSeconds->first;
-            s.elTurnSeconds = options.simTurnSeconds->second;
-        }
-        s.scale = out.scale.get();
-        if (cal.calibration) {
-            s.azParkCount = cal.calibration->azCountLow;
-            s.elParkCount = cal.calibration->elCountZero;
-        } else {
-            // A station without calibration files has no rotators to simulate:
-            // the check finds the unit off and F2 goes on without them.
-            s.unitOn = false;
-        }
-        auto station = std::make_unique<platform::sim::SimStation>(clock, s);
-        out.station = station.get();
-        out.lines = std::move(station);
-    } else if (options.parallel == "none") {
-        out.lines = std::make_unique<platform::UnconnectedLines>();
-    } else {
-        auto lines = platform::linux_ports::PpdevLines::open(options.parallel.substr(6), error);
-        if (!lines) return false;
-        out.lines = std::move(lines);
+bool openSimStation(const DeviceChoice&, DeviceContext& c, std::string&) {
+    ParallelDevice& out = *c.parallel;
+    const datafiles::TrackerConfig& config = c.settings.config;
+    platform::sim::SimSettings s;
+    // The simulated rotators take half the supervised time, so a sound move
+    // never raises the alarm.
+    if (config.azTurnSeconds > 0) s.azTurnSeconds = config.azTurnSeconds / 2;
+    if (config.elTurnSeconds > 0) s.elTurnSeconds = config.elTurnSeconds / 2;
+    if (c.options.simTurnSeconds) {
+        s.azTurnSeconds = c.options.simTurnSeconds->first;
+        s.elTurnSeconds = c.options.simTurnSeconds->second;
     }
+    s.scale = out.scale.get();
+    if (const auto& cal = c.settings.calibration.calibration) {
+        s.azParkCount = cal->azCountLow;
+        s.elParkCount = cal->elCountZero;
+    } else {
+        // A station without calibration files has no rotators to simulate:
+        // the check finds the unit off and F2 goes on without them.
+        s.unitOn = false;
+    }
+    auto station = std::make_unique<platform::sim::SimStation>(c.clock, s);
+    out.station = station.get();
+    out.lines = std::move(station);
+    return true;
+}
+
+bool openUnconnected(const DeviceChoice&, DeviceContext& c, std::string&) {
+    c.parallel->lines = std::make_unique<platform::UnconnectedLines>();
+    return true;
+}
+
+bool openPpdev(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
+    auto lines = platform::linux_ports::PpdevLines::open(choice.path, error);
+    if (!lines) return false;
+    c.parallel->lines = std::move(lines);
+    return true;
+}
+
+bool openRotctld(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
+    ParallelDevice& out = *c.parallel;
+    if (!out.scale) {
+        error = "--rotctld converts counts to degrees with " +
+                std::string(c.settings.calibration.failedFile) +
+                ", which is missing or unusable in the station directory";
+        return false;
+    }
+    auto unit = platform::hamlib::RotctldUnit::open(choice.address, *out.scale, error);
+    if (!unit) return false;
+    out.notices = &unit->notices();
+    out.lines = std::move(unit);
+    return true;
+}
+
+bool openParallelDevice(const Options& options, const StationSettings& settings,
+                        platform::Clock& clock, ParallelDevice& out, std::string& error) {
+    const std::uint16_t base =
+        settings.config.lptNumber == 1 ? platform::lpt::base1 : platform::lpt::base2;
+    if (const auto& cal = settings.calibration.calibration)
+        out.scale = std::make_unique<rotator::CalibrationScale>(*cal);
+    DeviceContext context{options, settings, clock, &out, nullptr};
+    const bool opened = options.rotctld
+                            ? openDevice("--rotctld", *options.rotctld, context, error)
+                            : openDevice("--parallel", options.parallel, context, error);
+    if (!opened) return false;
     out.port = std::make_unique<platform::ParallelPort>(base, *out.lines);
     return true;
 }

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "datafiles/TrackerConfig.hpp"
 #include "platform/Clock.hpp"
+#include "platform/DeviceNotices.hpp"
 #include "platform/Files.hpp"
 #include "platform/ParallelPort.hpp"
 #include "platform/sim/SimStation.hpp"
@@ -16,15 +18,31 @@
 
 namespace shell {
 
+// TRCFG.DTA and the calibration files as the devices need them, read once and
+// quietly: the tracker itself reports a missing or short file when it starts.
+struct StationSettings {
+    datafiles::TrackerConfig config;
+    bool configRead = false;
+    rotator::CalibrationRead calibration;
+    static StationSettings read(const platform::FileSystem& files);
+};
+
 struct ParallelDevice {
     std::unique_ptr<rotator::CalibrationScale> scale;
     std::unique_ptr<platform::ParallelLines> lines;
     platform::sim::SimStation* station = nullptr;  // set for sim
+    platform::DeviceNotices* notices = nullptr;    // set for a device that has any
     std::unique_ptr<platform::ParallelPort> port;
 };
 
+// The openers of the device table for the parallel port.
+bool openSimStation(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openUnconnected(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openPpdev(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openRotctld(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+
 // The device at the configured port address, or false with one line in error.
-bool openParallelDevice(const Options& options, const platform::FileSystem& files,
-                        const platform::Clock& clock, ParallelDevice& out, std::string& error);
+bool openParallelDevice(const Options& options, const StationSettings& settings,
+                        platform::Clock& clock, ParallelDevice& out, std::string& error);
 
 }  // namespace shell

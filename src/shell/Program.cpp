@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/Machine.hpp"
-#include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/headless/ScriptRunner.hpp"
 #include "remote/StationView.hpp"
 #include "shell/DemoStation.hpp"
@@ -33,8 +32,9 @@ struct StationDevices {
 
     bool open(const Options& options, const platform::FileSystem& files, platform::Clock& clock,
               std::string& error) {
-        return openParallelDevice(options, files, clock, parallel, error) &&
-               radio.open(options, files, clock, error);
+        const StationSettings settings = StationSettings::read(files);
+        return openParallelDevice(options, settings, clock, parallel, error) &&
+               radio.open(options, settings, clock, error);
     }
 };
 
@@ -61,16 +61,11 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
     if (parallel.station && !radio.rigReceiver && radio.simReceiver)
         parallel.station->addStateWriter(
             [rx = radio.simReceiver.get()](std::ostream& o) { rx->writeState(o); });
-    // A refused target or a rig gone quiet is shown on the third message row;
-    // tracking goes on.
-    auto showOnRow3 = [&machine, t = tracker.get()](const std::string& text) {
-        t->messages.clearMessageLine(machine.display, 3);
-        machine.display.write(text);
-    };
-    if (auto* unit = dynamic_cast<platform::hamlib::RotctldUnit*>(parallel.lines.get()))
-        unit->showMessage = showOnRow3;
-    if (radio.rigReceiver) radio.rigReceiver->showMessage = showOnRow3;
-    view.showMessage = showOnRow3;
+    if (parallel.notices) tracker->deviceNotices.push_back(parallel.notices);
+    if (radio.rigReceiver) tracker->deviceNotices.push_back(&radio.rigReceiver->notices());
+    if (radio.serial->line && radio.serial->line->notices())
+        tracker->deviceNotices.push_back(radio.serial->line->notices());
+    if (view.running()) tracker->deviceNotices.push_back(&view.notices);
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {

@@ -1,36 +1,29 @@
 #include "shell/RadioDevices.hpp"
 
-#include <array>
-
 #include "datafiles/TrackerConfig.hpp"
 
 namespace shell {
 
-namespace {
-
-// The receiver moves by the step the station is configured for; the tracker
-// reports a missing configuration itself.
-double configuredStepMHz(const platform::FileSystem& files) {
-    platform::RecordFile f;
-    std::array<std::uint8_t, datafiles::TrackerConfig::size> bytes{};
-    if (f.open(files, "TRCFG.DTA", bytes.size()) != platform::io::ok ||
-        f.read(0, bytes) != platform::io::ok)
-        return 0.001;
-    return datafiles::LoadedConfig::from(datafiles::TrackerConfig::decode(bytes)).tuningStepMHz;
+bool openSerial(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
+    c.radio->serial = platform::openSerialPorts(choice.scheme, choice.path, c.options.serialLinesOn,
+                                                c.clock, error);
+    return c.radio->serial != nullptr;
 }
 
-}  // namespace
+bool openRigctld(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
+    c.radio->rigReceiver = platform::RigctldReceiver::open(choice.address, error);
+    return c.radio->rigReceiver != nullptr;
+}
 
-bool RadioDevices::open(const Options& options, const platform::FileSystem& files,
+bool RadioDevices::open(const Options& options, const StationSettings& settings,
                         platform::Clock& clock, std::string& error) {
-    serial = platform::openSerialPorts(options.serial, options.serialLinesOn, clock, error);
-    if (!serial) return false;
-    const double stepMHz = configuredStepMHz(files);
-    if (!options.rigctld.empty()) {
-        rigReceiver = platform::RigctldReceiver::open(options.rigctld, error);
-        if (!rigReceiver) return false;
-        rigReceiver->setStepMHz(stepMHz);
-    }
+    DeviceContext context{options, settings, clock, nullptr, this};
+    if (!openDevice("--serial", options.serial, context, error)) return false;
+    if (options.rigctld && !openDevice("--rigctld", *options.rigctld, context, error)) return false;
+    // The receiver moves by the step the station is configured for.
+    const double stepMHz =
+        settings.configRead ? datafiles::LoadedConfig::from(settings.config).tuningStepMHz : 0.001;
+    if (rigReceiver) rigReceiver->setStepMHz(stepMHz);
     simReceiver = std::make_unique<platform::SimReceiver>();
     simReceiver->dial.setStepMHz(stepMHz);
     return true;

@@ -15,8 +15,13 @@
 #include "platform/hamlib/RigctldReceiver.hpp"
 #include "platform/sim/SimReceiver.hpp"
 #include "shell/Options.hpp"
+#include "shell/ParallelDevice.hpp"
 
 namespace shell {
+
+// The openers of the device table for the serial port and the receiver.
+bool openSerial(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openRigctld(const DeviceChoice& choice, DeviceContext& context, std::string& error);
 
 struct RadioDevices {
     std::unique_ptr<platform::SerialPorts> serial;
@@ -24,7 +29,7 @@ struct RadioDevices {
     std::unique_ptr<platform::SimReceiver> simReceiver;
 
     // False with one line in error when a device cannot be used.
-    bool open(const Options& options, const platform::FileSystem& files, platform::Clock& clock,
+    bool open(const Options& options, const StationSettings& settings, platform::Clock& clock,
               std::string& error);
     void attachSerial(platform::PortBus& bus);
     // The receiver on the parallel port's tuning pins: the rig when there is one,

@@ -4,6 +4,7 @@
 // satellite choice and the tracking cycle until the program ends.
 
 #include <cstdint>
+#include <vector>
 
 #include "datafiles/ElementFile.hpp"
 #include "datafiles/Messages.hpp"
@@ -16,6 +17,7 @@
 #include "orbit/PassSearch.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
+#include "platform/DeviceNotices.hpp"
 #include "platform/Machine.hpp"
 #include "rotator/Rotator.hpp"
 #include "shell/Alternation.hpp"
@@ -101,6 +103,14 @@ class Tracker {
     [[noreturn]] void trackingCycle();
     // One pass, steps 1-22.
     PassEnd runPass();
+    // What the station's devices have to tell, taken once per tracking pass.
+    std::vector<platform::DeviceNotices*> deviceNotices;
+    // Their notices on the row below the pair lines, which the tracking screen
+    // leaves free, padded to its field so nothing of the panel is touched.
+    void showDeviceNotices();
+    static constexpr int noticeRow = 22;
+    static constexpr int noticeColumn = 3;
+    static constexpr std::size_t noticeWidth = 76;
     // currentSat := name, the reset, the element set and the set-up.
     void automaticSwitch(const SatName& name);
 

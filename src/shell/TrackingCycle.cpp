@@ -283,6 +283,7 @@ PassEnd Tracker::runPass() {
         }
         // 18. Status panel.
         writeStatusPanel();
+        showDeviceNotices();
         // 19. Mark refresh.
         if (time.currentTime - state.lastFootprintTime > 0.0003 || state.testStep > 0) {
             if (state.lastFootprintTime != 0) worldMap.eraseFootprintAndMark();
@@ -302,6 +303,15 @@ PassEnd Tracker::runPass() {
     time.finishAdvance(d);
     // 22. The next pass.
     return PassEnd::Next;
+}
+
+void Tracker::showDeviceNotices() {
+    for (auto* board : deviceNotices)
+        for (const auto& notice : board->take()) {
+            std::string text = platform::utf8ToCp437(notice.text).substr(0, noticeWidth);
+            text.resize(noticeWidth, ' ');
+            writeAt(machine.display, noticeColumn, noticeRow, text);
+        }
 }
 
 void Tracker::paceTrackingPass(int untilMs) {

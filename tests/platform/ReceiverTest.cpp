@@ -60,30 +60,38 @@ struct AddressCase {
     const char* port;
 };
 
-class HostPortParse : public ::testing::TestWithParam<AddressCase> {};
+class DaemonAddressParse : public ::testing::TestWithParam<AddressCase> {};
 
-TEST_P(HostPortParse, Address) {
+TEST_P(DaemonAddressParse, OneFormForBothDaemons) {
     const auto& c = GetParam();
-    auto hp = platform::parseHostPort(c.text);
+    auto a = platform::hamlib::parseDaemonAddress(c.text, 4532);
     if (!c.host) {
-        EXPECT_FALSE(hp) << c.text;
+        EXPECT_FALSE(a) << c.text;
         return;
     }
-    ASSERT_TRUE(hp);
-    EXPECT_EQ(hp->host, c.host);
-    EXPECT_EQ(hp->port, c.port);
+    ASSERT_TRUE(a) << c.text;
+    EXPECT_EQ(a->host, c.host);
+    EXPECT_EQ(a->port, c.port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, HostPortParse,
-    ::testing::Values(AddressCase{"Ipv4", "127.0.0.1:4532", "127.0.0.1", "4532"},
-                      AddressCase{"Name", "localhost:4532", "localhost", "4532"},
-                      AddressCase{"Ipv6", "[::1]:4532", "::1", "4532"},
+    Texts, DaemonAddressParse,
+    ::testing::Values(AddressCase{"Ipv4", "127.0.0.1:4533", "127.0.0.1", "4533"},
+                      AddressCase{"Name", "localhost:4533", "localhost", "4533"},
+                      AddressCase{"Ipv6", "[::1]:4533", "::1", "4533"},
+                      AddressCase{"Ipv4InBrackets", "[127.0.0.1]:4533", "127.0.0.1", "4533"},
+                      AddressCase{"BareHostTakesTheDefaultPort", "localhost", "localhost", "4532"},
+                      AddressCase{"BareIpv6", "[::1]", "::1", "4532"},
                       AddressCase{"Ipv6WithoutBrackets", "::1:4532", nullptr, nullptr},
-                      AddressCase{"NoPort", "127.0.0.1", nullptr, nullptr},
+                      AddressCase{"UnclosedBracket", "[::1:4532", nullptr, nullptr},
+                      AddressCase{"EmptyBrackets", "[]:4532", nullptr, nullptr},
+                      AddressCase{"TextAfterBrackets", "[::1]x4532", nullptr, nullptr},
+                      AddressCase{"Empty", "", nullptr, nullptr},
+                      AddressCase{"NoHost", ":4532", nullptr, nullptr},
                       AddressCase{"EmptyPort", "127.0.0.1:", nullptr, nullptr},
                       AddressCase{"PortZero", "127.0.0.1:0", nullptr, nullptr},
                       AddressCase{"PortTooLarge", "127.0.0.1:65536", nullptr, nullptr},
+                      AddressCase{"PortSigned", "127.0.0.1:+45", nullptr, nullptr},
                       AddressCase{"PortNotANumber", "127.0.0.1:rig", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<AddressCase>& i) { return std::string(i.param.name); });
 
@@ -104,6 +112,9 @@ class Rigctld : public ::testing::Test {
         bus.attach(0x378, 0x37A, port);
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(daemon.port); }
+    platform::hamlib::DaemonAddress where() const {
+        return {"127.0.0.1", std::to_string(daemon.port)};
+    }
 
     RigctldDaemon daemon{testing_platform::freeLocalPort()};
     platform::UnconnectedLines lines;
@@ -113,7 +124,7 @@ class Rigctld : public ::testing::Test {
 
 TEST_F(Rigctld, StartsAt435_150AndFollowsThePulsesToTheHertz) {
     std::string error;
-    auto rx = platform::RigctldReceiver::open(address(), error);
+    auto rx = platform::RigctldReceiver::open(where(), error);
     ASSERT_NE(rx, nullptr) << error;
     rx->setStepMHz(0.0012);
     port.attachReceiver(rx.get());
@@ -125,13 +136,13 @@ TEST_F(Rigctld, StartsAt435_150AndFollowsThePulsesToTheHertz) {
     EXPECT_EQ(rx->dialHz(), want);
     ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == want; }, 5s));
     EXPECT_EQ(askRig(daemon.port, "f\n"), std::to_string(want));
-    EXPECT_FALSE(rx->takeNotice());
+    EXPECT_TRUE(rx->notices().take().empty());
     port.attachReceiver(nullptr);
 }
 
 TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
     std::string error;
-    auto rx = platform::RigctldReceiver::open(address(), error);
+    auto rx = platform::RigctldReceiver::open(where(), error);
     ASSERT_NE(rx, nullptr) << error;
     port.attachReceiver(rx.get());
     ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == 435150000; }, 5s));
@@ -144,20 +155,17 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
     const std::int64_t want = 435150000 + 200 * 1000;
     EXPECT_EQ(rx->dialHz(), want);
 
-    // The notice reaches the message row from the tracking thread, at a control write.
+    // The notice waits for the tracking cycle, once per outage.
     std::vector<std::string> shown;
-    rx->showMessage = [&](const std::string& text) { shown.push_back(text); };
     ASSERT_TRUE(eventually(
         [&] {
-            bus.out8(0x37A, 0x0C);
+            for (auto& n : rx->notices().take()) shown.push_back(n.text);
             return !shown.empty();
         },
         8s));
     EXPECT_EQ(shown, (std::vector<std::string>{"rigctld " + address() + " ei vastaa"}));
     std::this_thread::sleep_for(1500ms);
-    bus.out8(0x37A, 0x0C);
-    EXPECT_EQ(shown.size(), 1u);  // once per outage
-    EXPECT_FALSE(rx->takeNotice());
+    EXPECT_TRUE(rx->notices().take().empty());
 
     ASSERT_TRUE(daemon.start());
     ASSERT_TRUE(eventually([&] { return askRig(daemon.port, "f\n") == std::to_string(want); }, 8s));
@@ -168,10 +176,8 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
 TEST_F(Rigctld, NoDaemonIsOneClearLineAtOpen) {
     daemon.stop();
     std::string error;
-    EXPECT_EQ(platform::RigctldReceiver::open(address(), error), nullptr);
+    EXPECT_EQ(platform::RigctldReceiver::open(where(), error), nullptr);
     EXPECT_EQ(error, "rigctld at " + address() + ": Connection refused");
-    EXPECT_EQ(platform::RigctldReceiver::open("rig", error), nullptr);
-    EXPECT_EQ(error, "--rigctld wants HOST:PORT, not \"rig\"");
 }
 
 }  // namespace

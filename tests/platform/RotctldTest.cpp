@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeDaemon.hpp"
 #include "platform/ParallelPort.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
 
@@ -24,17 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::hamlib::RotctldUnit;
-
-// Degrees are counts: azimuth 0..255 degrees, elevation half a degree a count.
-class DegreeScale final : public platform::CountScale {
-  public:
-    double countToAzimuth(double c) const override { return c; }
-    double countToElevation(double c) const override { return c / 2; }
-    double azimuthToPosition(double a, double) const override { return a; }
-    double elevationToPosition(double e) const override { return 2 * e; }
-    double azimuthTurnCounts() const override { return 360; }
-    double elevationTravelCounts() const override { return 180; }
-};
+using testing_platform::DegreeScale;
+using testing_platform::stationScale;
 
 int freePort() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -50,18 +42,21 @@ int freePort() {
 
 class Daemon {
   public:
-    explicit Daemon(int port) : tcpPort(port) { start(); }
+    explicit Daemon(int port, std::string listenOn = "127.0.0.1")
+        : tcpPort(port), host(std::move(listenOn)) {
+        start();
+    }
     ~Daemon() { stop(); }
     void start() {
         const std::string portText = std::to_string(tcpPort);
-        std::vector<std::string> args = {"rotctld", "-m",     "1",  "-T",       "127.0.0.1",
+        std::vector<std::string> args = {"rotctld", "-m",     "1",  "-T",       host,
                                          "-t",      portText, "-C", "max_el=45"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawnp(&pid, "rotctld", nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
         // Ready once it accepts a connection.
-        for (int i = 0; i < 100 && pid > 0; ++i) {
+        for (int i = 0; i < 100 && pid > 0 && host == "127.0.0.1"; ++i) {
             const int s = socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
@@ -81,6 +76,7 @@ class Daemon {
     }
     bool running() const { return pid > 0; }
     int tcpPort;
+    std::string host;
     pid_t pid = -1;
 };
 
@@ -92,9 +88,9 @@ class Rotctld : public ::testing::Test {
         std::string error;
         platform::hamlib::RotctldTiming t;
         t.pollMs = 200;
-        unit = RotctldUnit::open("127.0.0.1", daemon->tcpPort, scale, error, t);
+        unit =
+            RotctldUnit::open({"127.0.0.1", std::to_string(daemon->tcpPort)}, *useScale, error, t);
         ASSERT_TRUE(unit) << error;
-        unit->showMessage = [this](const std::string& m) { messages.push_back(m); };
         port = std::make_unique<platform::ParallelPort>(0x378, *unit);
         port->attachTo(bus);
     }
@@ -123,6 +119,7 @@ class Rotctld : public ::testing::Test {
     }
 
     DegreeScale scale;
+    const platform::CountScale* useScale = &scale;
     std::unique_ptr<Daemon> daemon;
     std::unique_ptr<RotctldUnit> unit;
     std::unique_ptr<platform::ParallelPort> port;
@@ -166,7 +163,10 @@ TEST_F(Rotctld, DaemonGoneIsUnitOffAndBackIsControlAgain) {
 TEST_F(Rotctld, TargetBeyondTheLimitIsShownAndTrackingGoesOn) {
     ASSERT_TRUE(within(2s, [&] { return (status(0) & 0x80) != 0; }));
     latch(1, 120);  // 60 degrees, above max_el 45
-    EXPECT_TRUE(within(3s, [&] { return status(1), !messages.empty(); }));
+    EXPECT_TRUE(within(3s, [&] {
+        for (auto& n : unit->notices().take()) messages.push_back(n.text);
+        return !messages.empty();
+    }));
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages[0].find("RPRT -1"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("P 0.00 60.00"), std::string::npos) << messages[0];
@@ -175,13 +175,66 @@ TEST_F(Rotctld, TargetBeyondTheLimitIsShownAndTrackingGoesOn) {
     EXPECT_TRUE(within(10s, [&] { return (status(1) & 0x10) != 0; }));
 }
 
+// The start-up check's ramps against the dummy parked at 0 degrees, through a
+// station's calibration: the comparator trips and nothing turns.
+class RotctldStation : public Rotctld {
+  public:
+    RotctldStation() { useScale = &station; }
+    const rotator::CalibrationScale station = stationScale();
+};
+
+TEST_F(RotctldStation, TheStartupRampsTurnNothing) {
+    for (int channel : {0, 1}) {
+        int tripped = -1;
+        for (int v = 0; v <= 255 && tripped < 0; ++v) {
+            latch(channel, static_cast<std::uint8_t>(v));
+            std::this_thread::sleep_for(1ms);
+            if (status(channel) & 0x10) tripped = v;
+        }
+        EXPECT_EQ(tripped, channel == 0 ? 130 : 20);
+    }
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(unit->positionCommandsSent(), 0);
+    EXPECT_TRUE((status(0) & 0x90) == 0x90 && (status(1) & 0x90) == 0x90);
+    // Then a pass is followed: 30 degrees azimuth, 10 elevation.
+    latch(0, static_cast<std::uint8_t>(station.azimuthToPosition(30, 0) + 0.5));
+    latch(1, 40);
+    EXPECT_TRUE(within(15s, [&] { return (status(0) & 0x10) && (status(1) & 0x10); }));
+    EXPECT_EQ(unit->positionCommandsSent(), 1);
+}
+
+TEST(RotctldOpen, Ipv6Loopback) {
+    const int s = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    const bool has = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (s >= 0) close(s);
+    if (!has) GTEST_SKIP() << "this machine has no IPv6 loopback";
+    Daemon daemon(freePort(), "::1");
+    if (!daemon.running()) GTEST_SKIP() << "rotctld is not installed";
+    DegreeScale scale;
+    std::string error;
+    const auto address =
+        platform::hamlib::parseDaemonAddress("[::1]:" + std::to_string(daemon.tcpPort), 4533);
+    ASSERT_TRUE(address);
+    std::unique_ptr<RotctldUnit> unit;
+    for (int i = 0; i < 100 && !unit; ++i) {
+        unit = RotctldUnit::open(*address, scale, error);
+        if (!unit) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(unit) << error;
+    EXPECT_TRUE(unit->answering());
+}
+
 TEST(RotctldOpen, NoDaemonIsOneClearLine) {
     DegreeScale scale;
     std::string error;
     const int port = freePort();
-    EXPECT_FALSE(RotctldUnit::open("127.0.0.1", port, scale, error));
+    EXPECT_FALSE(RotctldUnit::open({"127.0.0.1", std::to_string(port)}, scale, error));
     EXPECT_EQ(error, "no rotctld answers at 127.0.0.1:" + std::to_string(port) +
-                         " (start it first, for example rotctld -m MODEL -r DEVICE)");
+                         " (Connection refused; start it first, for example rotctld -m MODEL -r "
+                         "DEVICE)");
 }
 
 }  // namespace

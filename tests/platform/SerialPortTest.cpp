@@ -57,7 +57,8 @@ TEST(Uart8250, ScriptProgrammingBecomesSettingsAndBytes) {
     platform::Uart8250 com2(0x2F8, line);
     com2.attachTo(bus);
     programLikeTheScript(bus, 0x2F8, 96, 0x1E);
-    EXPECT_EQ(line.events, (std::vector<std::string>{"760 line 1200 5N1", "760 line 1200 7E2"}));
+    // Set once, before the first byte: never the passing 5N1 of the zero line control.
+    EXPECT_TRUE(line.events.empty());
     EXPECT_EQ(bus.in8(0x2FB), 0x1E);
     EXPECT_EQ(bus.in8(0x2FD) & 0x60, 0x60);
     line.empty = false;
@@ -65,23 +66,23 @@ TEST(Uart8250, ScriptProgrammingBecomesSettingsAndBytes) {
     bus.out16(0x2F8, 'X');
     bus.out16(0x2F8, 0x9C);
     EXPECT_EQ(line.bytes, "X\x9C");
+    EXPECT_EQ(line.events, (std::vector<std::string>{"760 line 1200 7E2"}));
     // Modem control 0 again and again changes nothing; DTR on is passed on.
     bus.out8(0x2FC, 0);
     bus.out8(0x2FC, 0x01);
     EXPECT_EQ(line.events.back(), "modem 10");
     // The same line control again is not sent again.
     bus.out8(0x2FB, 0x1E);
-    EXPECT_EQ(line.events.size(), 3u);
+    bus.out16(0x2F8, 'Y');
+    EXPECT_EQ(line.events.size(), 2u);
     EXPECT_EQ(bus.in8(0x2F8 + 7), 0);
     EXPECT_EQ(bus.in8(0x2F8 + 2), 0x01);
 }
 
-TEST(Uart8250, OpenRefusesAnUnknownBackendAndNoneAttachesNothing) {
+TEST(Uart8250, NoneAttachesNothing) {
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
     std::string error;
-    EXPECT_EQ(platform::openSerialPorts("com1", false, clock, error), nullptr);
-    EXPECT_NE(error.find("tty:PATH, capture:FILE or none"), std::string::npos);
-    auto none = platform::openSerialPorts("none", false, clock, error);
+    auto none = platform::openSerialPorts("none", "", false, clock, error);
     ASSERT_NE(none, nullptr);
     platform::PortBus bus;
     none->attachTo(bus);
@@ -171,6 +172,22 @@ TEST_F(PseudoTerminal, BytesLeaveUnchangedAndInOrder) {
     EXPECT_EQ(bus.in8(0x3FD) & 0x40, 0x40);
 }
 
+TEST_F(PseudoTerminal, AWriteToALineWhoseOtherEndIsGoneIsToldOnce) {
+    std::string error;
+    auto line = platform::openTtySerial(path, false, error);
+    ASSERT_NE(line, nullptr) << error;
+    ::close(master);  // the other end gone: writes fail with EIO
+    master = -1;
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) line->transmit(0x3F8, 'X');
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(line->notices(), nullptr);
+    const auto shown = line->notices()->take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.rfind("serial port " + path + ": ", 0), 0u) << shown[0].text;
+    EXPECT_EQ(err, "orbikon: " + shown[0].text + "\n");
+}
+
 TEST_F(PseudoTerminal, OpenErrorsAreOneClearLine) {
     std::string error;
     EXPECT_EQ(platform::openTtySerial("/dev/serial/by-id/no-such-adapter", false, error), nullptr);
@@ -194,7 +211,7 @@ TEST(SerialCapture, EverySettingAndByteWithItsTime) {
     platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
     std::string error;
     {
-        auto ports = platform::openSerialPorts("capture:" + path.string(), false, clock, error);
+        auto ports = platform::openSerialPorts("capture", path.string(), false, clock, error);
         ASSERT_NE(ports, nullptr) << error;
         platform::PortBus bus;
         ports->attachTo(bus);
@@ -210,13 +227,12 @@ TEST(SerialCapture, EverySettingAndByteWithItsTime) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(),
               "# serial capture: program ms, port, event; modem control starts at 0\n"
-              "0 3F8 line 9600 5N1\n"
-              "0 3F8 line 9600 8N1\n"
+              "5 3F8 line 9600 8N1\n"
               "5 3F8 byte 46 F\n"
               "10 3F8 byte 20 .\n"
               "10 3F8 modem DTR=1 RTS=1\n");
     std::filesystem::remove(path);
-    EXPECT_EQ(platform::openSerialPorts("capture:/no/such/dir/x", false, clock, error), nullptr);
+    EXPECT_EQ(platform::openSerialPorts("capture", "/no/such/dir/x", false, clock, error), nullptr);
     EXPECT_EQ(error.rfind("cannot write the serial capture /no/such/dir/x: ", 0), 0u);
 }
 

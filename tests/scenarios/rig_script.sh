@@ -28,7 +28,8 @@ key F10
 S
 run rig 0 --serial capture:serial.txt
 has setup.txt "PC-ohjaus"
-grep -q "line 9600 8N1" serial.txt || { echo "FAIL: no 9600 8N1 line in serial.txt"; failures=$((failures + 1)); }
+[ "$(grep -c ' line ' serial.txt)" = 1 ] && grep -q "line 9600 8N1" serial.txt ||
+  { echo "FAIL: not one 9600 8N1 line in serial.txt"; failures=$((failures + 1)); }
 sent=$(grep -o 'byte [0-9A-F][0-9A-F] .' serial.txt | awk '{print $3}' | tr -d '\n')
 [ "$sent" = "FA00436795000;FB00145850000;" ] || { echo "FAIL: sent \"$sent\""; failures=$((failures + 1)); }
 # Characters 5 ms apart, and 500 ms after each line.

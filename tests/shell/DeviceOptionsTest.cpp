@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "datafiles/TrackerConfig.hpp"
+#include "platform/Machine.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
+#include "shell/Program.hpp"
+#include "support/StationDir.hpp"
 
 namespace {
 
@@ -28,7 +31,8 @@ TEST_P(DeviceOptions, ParseOrNameTheMistake) {
     std::string error;
     ASSERT_EQ(shell::parseOptions(c.args, o, error), c.ok) << error;
     if (c.ok)
-        EXPECT_EQ(o.parallel, c.parallel);
+        EXPECT_EQ(o.parallel.scheme + (o.parallel.path.empty() ? "" : ":" + o.parallel.path),
+                  c.parallel);
     else
         EXPECT_EQ(error, c.parallel);
 }
@@ -47,18 +51,89 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--parallel", "sim", "--rotctld", "127.0.0.1:4533"},
                    false,
                    "--rotctld is the device on the parallel port; leave out --parallel"},
-        OptionCase{"rotctldWithoutPort",
-                   {"--rotctld", "localhost"},
-                   false,
-                   "--rotctld: wants HOST:PORT, not \"localhost\""},
         OptionCase{"rotctldPortTooBig",
                    {"--rotctld", "h:70000"},
                    false,
-                   "--rotctld: wants HOST:PORT, not \"h:70000\""},
+                   "--rotctld: wants HOST:PORT, [IPv6]:PORT or HOST, not \"h:70000\""},
         OptionCase{"simTurnNegative",
                    {"--sim-turn", "60,-1"},
                    false,
                    "--sim-turn: wants two positive seconds AZ,EL, not \"60,-1\""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A malformed value is a wrong command line (exit 2) named by its option; a
+// device that cannot be opened is exit 1; neither opens a front-end.
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    const char* firstLine;
+};
+
+class DeviceExit : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(DeviceExit, CodeAndFirstLine) {
+    const auto& c = GetParam();
+    testsupport::StationDir dir;
+    std::vector<std::string> words = {"orbikon", "--dir", dir.path().string()};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    bool opened = false;
+    shell::WindowOpener window = [&](std::string& why) -> std::unique_ptr<platform::FrontEnd> {
+        opened = true;
+        why = "not in this test";
+        return nullptr;
+    };
+    ::testing::internal::CaptureStderr();
+    const int code = shell::runProgram(static_cast<int>(argv.size()), argv.data(), window);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(err.substr(0, err.find('\n')), c.firstLine);
+    EXPECT_FALSE(opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeviceExit,
+    ::testing::Values(
+        ExitCase{"rotctldNotAnAddress",
+                 {"--rotctld", "foo:bar"},
+                 2,
+                 "orbikon: --rotctld: wants HOST:PORT, [IPv6]:PORT or HOST, not \"foo:bar\" (see "
+                 "orbikon --help)"},
+        ExitCase{"rigctldNotAnAddress",
+                 {"--rigctld", "::1:4532"},
+                 2,
+                 "orbikon: --rigctld: wants HOST:PORT, [IPv6]:PORT or HOST, not \"::1:4532\" (see "
+                 "orbikon --help)"},
+        ExitCase{"serialUnknown",
+                 {"--serial", "bogus"},
+                 2,
+                 "orbikon: --serial: wants tty:PATH, capture:FILE or none, not \"bogus\" (see "
+                 "orbikon --help)"},
+        ExitCase{"serialWithoutPath",
+                 {"--serial", "tty:"},
+                 2,
+                 "orbikon: --serial: wants tty:PATH, capture:FILE or none, not \"tty:\" (see "
+                 "orbikon --help)"},
+        ExitCase{"parallelUnknown",
+                 {"--parallel", "lpt1"},
+                 2,
+                 "orbikon: --parallel: wants sim, none or ppdev:PATH, not \"lpt1\" (see orbikon "
+                 "--help)"},
+        ExitCase{"rigctldNotThere",
+                 {"--rigctld", "[127.0.0.1]:1"},
+                 1,
+                 "orbikon: rigctld at 127.0.0.1:1: Connection refused"},
+        ExitCase{"rotctldWithoutCalibration",
+                 {"--rotctld", "127.0.0.1:1"},
+                 1,
+                 "orbikon: --rotctld converts counts to degrees with ANTACTRL.DTA, which is "
+                 "missing or unusable in the station directory"},
+        ExitCase{"ttyNotThere",
+                 {"--serial", "tty:/no/such/tty"},
+                 1,
+                 "orbikon: serial port /no/such/tty: no such device"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ParallelDeviceOpen, SimSitsAtTheConfiguredPortAndTakesTheTurnTimes) {
@@ -74,7 +149,8 @@ TEST(ParallelDeviceOpen, SimSitsAtTheConfiguredPortAndTakesTheTurnTimes) {
     shell::Options o;
     shell::ParallelDevice d;
     std::string error;
-    ASSERT_TRUE(shell::openParallelDevice(o, platform::FileSystem(dir), clock, d, error)) << error;
+    const auto settings = shell::StationSettings::read(platform::FileSystem(dir));
+    ASSERT_TRUE(shell::openParallelDevice(o, settings, clock, d, error)) << error;
     EXPECT_EQ(d.port->base(), 0x278);
     ASSERT_NE(d.station, nullptr);
     EXPECT_FALSE(d.station->hasScale());  // no calibration files here
@@ -89,9 +165,9 @@ TEST(ParallelDeviceOpen, SimSitsAtTheConfiguredPortAndTakesTheTurnTimes) {
     clock.advanceMicros(5'000'000);
     EXPECT_NEAR(d.station->position(0), 128, 1e-9);
 
-    o.rotctld = "127.0.0.1:1";
+    o.rotctld = shell::DeviceChoice{"rotctld", "", {"127.0.0.1", "1"}};
     shell::ParallelDevice r;
-    EXPECT_FALSE(shell::openParallelDevice(o, platform::FileSystem(dir), clock, r, error));
+    EXPECT_FALSE(shell::openParallelDevice(o, settings, clock, r, error));
     EXPECT_EQ(error,
               "--rotctld converts counts to degrees with ANTACTRL.DTA, which is missing "
               "or unusable in the station directory");

@@ -442,7 +442,7 @@ TEST_F(TuningTest, RigBehindRigctldEndsOnTheTunedFrequencyToTheHertz) {
     ASSERT_TRUE(daemon.running());
     std::string error;
     auto receiver =
-        platform::RigctldReceiver::open("127.0.0.1:" + std::to_string(daemon.port), error);
+        platform::RigctldReceiver::open({"127.0.0.1", std::to_string(daemon.port)}, error);
     ASSERT_NE(receiver, nullptr) << error;
     receiver->setStepMHz(config.tuningStepMHz);
     platform::UnconnectedLines lines;

@@ -295,7 +295,7 @@ TEST_F(TuningTest, DemoScriptIsCapturedOnceWithItsTimes) {
                                dir / "SO-50com.dta");
     const auto capture = dir / "serial.txt";
     std::string error;
-    auto serial = platform::openSerialPorts("capture:" + capture.string(), false, clock, error);
+    auto serial = platform::openSerialPorts("capture", capture.string(), false, clock, error);
     ASSERT_NE(serial, nullptr) << error;
     machine->ports = platform::PortBus{};  // the serial ports without the recording device
     serial->attachTo(machine->ports);
@@ -312,9 +312,9 @@ TEST_F(TuningTest, DemoScriptIsCapturedOnceWithItsTimes) {
     std::ifstream in(capture);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
-    ASSERT_EQ(lines.size(), 1u + 2u + 2u * 14u);
-    EXPECT_EQ(lines[1], std::to_string(sentAt) + " 3F8 line 9600 5N1");
-    EXPECT_EQ(lines[2], std::to_string(sentAt) + " 3F8 line 9600 8N1");
+    // One line event for the one port line, set before its first byte.
+    ASSERT_EQ(lines.size(), 1u + 1u + 2u * 14u);
+    EXPECT_EQ(lines[1], std::to_string(sentAt + 5) + " 3F8 line 9600 8N1");
     const std::string text = "FA00436795000;FB00145850000;";
     for (std::size_t i = 0; i < text.size(); ++i) {
         // 5 ms before each character, 500 ms after each line.
@@ -322,7 +322,7 @@ TEST_F(TuningTest, DemoScriptIsCapturedOnceWithItsTimes) {
         char expect[64];
         std::snprintf(expect, sizeof expect, "%lld 3F8 byte %02X %c", static_cast<long long>(at),
                       text[i], text[i]);
-        EXPECT_EQ(lines[3 + i], expect);
+        EXPECT_EQ(lines[2 + i], expect);
     }
 }
 

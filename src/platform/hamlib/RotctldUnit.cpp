@@ -1,101 +1,77 @@
 #include "platform/hamlib/RotctldUnit.hpp"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 namespace platform::hamlib {
 
-namespace {
-
-// A socket connected within timeoutMs, or -1.
-int connectTo(const std::string& host, int port, int timeoutMs) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return -1;
-    int fd = -1;
-    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
-        fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-            bool ok = false;
-            if (errno == EINPROGRESS) {
-                pollfd p{fd, POLLOUT, 0};
-                int err = 0;
-                socklen_t len = sizeof err;
-                ok = poll(&p, 1, timeoutMs) == 1 &&
-                     getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-            }
-            if (!ok) {
-                ::close(fd);
-                fd = -1;
-            }
-        }
-    }
-    freeaddrinfo(found);
-    return fd;
-}
-
-// Degrees with a '.' decimal point whatever the locale.
-std::string degrees(double v) {
+std::string RotctldUnit::degreesText(double v) {
+    // On a rotator whose range runs 0-360, 360 and 0 are its two ends: the
+    // direction is the same, so it is sent as 0, never as 359.99.
+    v = std::round(v * 100) / 100;
+    v = std::fmod(v, 360.0);
+    if (v < 0) v += 360;
+    if (v >= 359.995 || v == 0) v = 0;  // and never -0.00
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
     return std::string(buf, r.ptr);
 }
 
-bool parseNumber(const std::string& s, double& out) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    while (b < e && *b == ' ') ++b;
-    auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc{} && std::isfinite(out);
+namespace {
+
+// Elevation keeps its sign and range: the daemon's limits decide.
+std::string elevationText(double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::round(v * 100) / 100,
+                           std::chars_format::fixed, 2);
+    std::string s(buf, r.ptr);
+    return s == "-0.00" ? "0.00" : s;
 }
 
 }  // namespace
 
-std::unique_ptr<RotctldUnit> RotctldUnit::open(const std::string& host, int port,
+std::unique_ptr<RotctldUnit> RotctldUnit::open(const DaemonAddress& address,
                                                const CountScale& scale, std::string& error,
                                                RotctldTiming timing) {
-    const int fd = connectTo(host, port, timing.timeoutMs);
-    if (fd < 0) {
-        error = "no rotctld answers at " + host + ":" + std::to_string(port) +
-                " (start it first, for example rotctld -m MODEL -r DEVICE)";
+    std::unique_ptr<RotctldUnit> unit(new RotctldUnit(address, scale, timing));
+    std::string why;
+    if (!unit->client.connect(why)) {
+        error = "no rotctld answers at " + address.text() + " (" + why +
+                "; start it first, for example rotctld -m MODEL -r DEVICE)";
         return nullptr;
     }
-    std::unique_ptr<RotctldUnit> unit(new RotctldUnit(host, port, scale, timing, fd));
     // The position is known before the first register read, so the start-up
     // check finds the rotators at once.
-    if (!unit->pollPosition() || !unit->positionKnown) {
-        error = "rotctld at " + host + ":" + std::to_string(port) + " does not report a position";
+    if (!unit->pollPosition()) {
+        error = "rotctld at " + address.text() + " does not report a position";
         return nullptr;
     }
     unit->lastPoll = Clock::now();
-    unit->worker = std::thread([u = unit.get()] { u->run(); });
+    unit->client.start([u = unit.get()](LineClient&) { return u->work(); },
+                       [u = unit.get()](bool up) {
+                           if (up) return;
+                           std::lock_guard lock(u->mutex);
+                           u->positionKnown = false;  // asked again once the daemon is back
+                           u->sentOnce = false;       // and the target sent again
+                       });
     return unit;
 }
 
-RotctldUnit::RotctldUnit(std::string h, int p, const CountScale& s, RotctldTiming t, int socket)
-    : host(std::move(h)), port(p), scale(s), timing(t), fd(socket) {
-    connected = true;
-}
+RotctldUnit::RotctldUnit(const DaemonAddress& address, const CountScale& s, RotctldTiming t)
+    : scale(s), timing(t), client(address, t.line) {}
 
 RotctldUnit::~RotctldUnit() {
-    {
-        std::lock_guard lock(mutex);
-        stopping = true;
-    }
-    wake.notify_all();
-    if (worker.joinable()) worker.join();
-    disconnect();
+    client.stop();
+}
+
+bool RotctldUnit::answering() const {
+    std::lock_guard lock(mutex);
+    return client.linked() && positionKnown;
+}
+
+int RotctldUnit::positionCommandsSent() const {
+    std::lock_guard lock(mutex);
+    return pCommands;
 }
 
 void RotctldUnit::writeControl(std::uint8_t value) {
@@ -109,14 +85,14 @@ void RotctldUnit::writeControl(std::uint8_t value) {
 }
 
 std::uint8_t RotctldUnit::readStatus() {
-    std::string shown;
+    bool on = false;
     bool atTarget = false;
     {
         std::lock_guard lock(mutex);
-        shown.swap(message);
         const int ch = latches.selected();
         const auto i = static_cast<std::size_t>(ch);
-        if (positionKnown) {
+        on = client.linked() && positionKnown;
+        if (on) {
             const double t = latches.target[i];
             const double count = ch == ControlUnitLatches::azimuth
                                      ? scale.azimuthToPosition(positionDeg[i], t)
@@ -124,137 +100,84 @@ std::uint8_t RotctldUnit::readStatus() {
             atTarget = std::fabs(count - t) <= 0.5;
         }
     }
-    if (!shown.empty() && showMessage) showMessage(shown);
-    const bool on = connected.load();
-    return ControlUnitLatches::status(on, on && atTarget, false);
+    return ControlUnitLatches::status(on, atTarget, false);
 }
 
-void RotctldUnit::disconnect() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-    inbox.clear();
-    connected = false;
-    sentOnce = false;  // a daemon that comes back gets the target again
-}
-
-bool RotctldUnit::connectNow() {
-    fd = connectTo(host, port, timing.timeoutMs);
-    return fd >= 0;
-}
-
-bool RotctldUnit::sendLine(const std::string& line) {
-    std::size_t done = 0;
-    while (done < line.size()) {
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, timing.timeoutMs) != 1) return false;
-        const ssize_t n = ::send(fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+int RotctldUnit::work() {
+    const auto now = Clock::now();
+    if (now - lastTarget >= std::chrono::milliseconds(timing.targetMs)) sendSettledTarget();
+    if (Clock::now() - lastPoll >= std::chrono::milliseconds(timing.pollMs)) {
+        pollPosition();
+        lastPoll = Clock::now();
     }
-    return true;
+    return timing.settleMs;
 }
 
-bool RotctldUnit::readLine(std::string& out) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timing.timeoutMs);
-    for (;;) {
-        const auto nl = inbox.find('\n');
-        if (nl != std::string::npos) {
-            out = inbox.substr(0, nl);
-            inbox.erase(0, nl + 1);
-            if (!out.empty() && out.back() == '\r') out.pop_back();
-            return true;
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
-        char buf[256];
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) return false;
-        inbox.append(buf, static_cast<std::size_t>(n));
-        if (inbox.size() > 4096) return false;  // not a rotctld
-    }
-}
-
-// One "P" when a latched target has settled. False when the daemon did not answer.
-bool RotctldUnit::sendSettledTarget() {
+// One "P" when a latched target has settled and one axis's differs from the
+// present position by more than half a count: a ramp, which leaves the targets
+// where the rotators are, sends nothing.
+void RotctldUnit::sendSettledTarget() {
     std::array<double, 2> want{};
-    bool send = false;
     {
         std::lock_guard lock(mutex);
+        if (!positionKnown) return;
         const auto now = Clock::now();
-        const auto settle = std::chrono::milliseconds(timing.settleMs);
-        bool settled = true, any = false;
+        bool moves = false;
         for (std::size_t i = 0; i < 2; ++i) {
-            if (latched[i]) {
-                any = true;
-                if (now - latchedAt[i] < settle) settled = false;
-                want[i] =
-                    i == 0 ? scale.countToAzimuth(target[i]) : scale.countToElevation(target[i]);
-            } else if (positionKnown) {
-                want[i] = positionDeg[i];  // an axis never latched stays where it is
-            } else {
-                settled = false;
-            }
+            want[i] = positionDeg[i];  // an axis never latched stays where it is
+            if (!latched[i]) continue;
+            if (now - latchedAt[i] < std::chrono::milliseconds(timing.settleMs)) return;
+            const double t = target[i];
+            const double present = i == 0 ? scale.azimuthToPosition(positionDeg[i], t)
+                                          : scale.elevationToPosition(positionDeg[i]);
+            want[i] = i == 0 ? scale.countToAzimuth(t) : scale.countToElevation(t);
+            if (std::fabs(present - t) > 0.5) moves = true;
         }
-        send = any && settled && (!sentOnce || want != lastSentDeg);
+        if (!moves || (sentOnce && want == lastSentDeg)) return;
     }
-    if (!send) return true;
+    const std::string command = "P " + degreesText(want[0]) + " " + elevationText(want[1]);
+    const auto answer = client.ask(command, "set_pos:");
+    if (!answer) return;
+    lastTarget = Clock::now();
+    sentOnce = true;
+    lastSentDeg = want;  // a refused target is not sent again
     {
-        const std::string line = "P " + degrees(want[0]) + " " + degrees(want[1]);
-        std::string reply;
-        if (!sendLine(line + "\n") || !readLine(reply)) return false;
-        pCommands.fetch_add(1);
-        sentOnce = true;
-        lastSentDeg = want;  // a refused target is not sent again
-        if (reply.rfind("RPRT ", 0) == 0 && std::atoi(reply.c_str() + 5) != 0) {
-            std::lock_guard lock(mutex);
-            message = "rotctld: " + line + " -> " + reply;
-        }
-    }
-    return true;
-}
-
-// One "p": the position for the at-target line.
-bool RotctldUnit::pollPosition() {
-    std::string az, el;
-    if (!sendLine("p\n") || !readLine(az)) return false;
-    if (az.rfind("RPRT", 0) == 0) return true;  // answered, without a position
-    if (!readLine(el)) return false;
-    double a = 0, e = 0;
-    if (parseNumber(az, a) && parseNumber(el, e)) {
         std::lock_guard lock(mutex);
-        positionDeg = {a, e};
-        positionKnown = true;
+        ++pCommands;
     }
-    return true;
+    if (answer->code == 0) {
+        if (!refusedKind.empty()) board.clear(refusedKind);
+        refusedKind.clear();
+    } else {
+        refusedKind = "rotctld P " + std::to_string(answer->code);
+        board.raise(refusedKind,
+                    "rotctld: " + command + " -> RPRT " + std::to_string(answer->code));
+    }
 }
 
-void RotctldUnit::run() {
-    std::unique_lock lock(mutex);
-    while (!stopping) {
-        lock.unlock();
-        bool ok = fd >= 0 || connectNow();
-        const auto now = Clock::now();
-        if (ok && now - lastTarget >= std::chrono::milliseconds(timing.targetMs)) {
-            const int before = pCommands.load();
-            ok = sendSettledTarget();
-            if (pCommands.load() != before) lastTarget = now;
-        }
-        if (ok && now - lastPoll >= std::chrono::milliseconds(timing.pollMs)) {
-            ok = pollPosition();
-            lastPoll = now;
-        }
-        if (!ok)
-            disconnect();
-        else
-            connected = true;
-        lock.lock();
-        // A wait of one settling time: a target is sent soon after it has stood.
-        wake.wait_for(lock, std::chrono::milliseconds(ok ? timing.settleMs : timing.pollMs),
-                      [this] { return stopping; });
+// One "p": the position for the at-target line. False when the daemon gave no
+// readable position; the unit then reads as off until it does.
+bool RotctldUnit::pollPosition() {
+    const auto answer = client.ask("p", "get_pos:");
+    if (!answer) return false;
+    std::optional<double> az, el;
+    if (answer->code == 0 && !answer->malformed && answer->values.size() == 2) {
+        az = wholeNumber(answer->values[0]);
+        el = wholeNumber(answer->values[1]);
     }
+    const bool readable = az && el;
+    {
+        std::lock_guard lock(mutex);
+        positionKnown = readable;
+        if (readable) positionDeg = {*az, *el};
+    }
+    if (readable) {
+        board.clear("rotctld p");
+    } else {
+        std::string text = answer->text.substr(0, 40);
+        board.raise("rotctld p", "rotctld: p -> " + text);
+    }
+    return readable;
 }
 
 }  // namespace platform::hamlib

@@ -2,8 +2,8 @@
 // A real parallel port through Linux's ppdev (/dev/parportN): claimed
 // exclusively when opened, released when destroyed or when the program is ended
 // by SIGINT, SIGTERM or SIGHUP. Registers pass as the raw values the tracker
-// writes; the port hardware makes its own inversions. Program.cpp opens it for
-// --parallel ppdev:PATH.
+// writes; the port hardware makes its own inversions. Opened by
+// shell/ParallelDevice.cpp for --parallel ppdev:PATH.
 
 #include <memory>
 #include <string>

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace platform {
 
@@ -22,7 +25,8 @@ constexpr SpeedEntry speeds[] = {
 
 class TtySerial final : public SerialLine {
   public:
-    TtySerial(int descriptor, bool holdLinesOn) : fd(descriptor), linesOn(holdLinesOn) {
+    TtySerial(int descriptor, bool holdLinesOn, std::string devicePath)
+        : fd(descriptor), linesOn(holdLinesOn), path(std::move(devicePath)) {
         // The UART comes out of reset with modem control 0.
         setModemLines(0, false, false);
     }
@@ -53,9 +57,17 @@ class TtySerial final : public SerialLine {
     void transmit(std::uint16_t, std::uint8_t byte) override {
         for (;;) {
             ssize_t n = ::write(fd, &byte, 1);
-            if (n == 1 || (n < 0 && errno != EINTR)) return;
+            if (n == 1) return;
+            if (n < 0 && errno == EINTR) continue;
+            // The other end gone: told once, here and on the message row.
+            const std::string text = "serial port " + path + ": " + std::strerror(errno);
+            if (!writeFailed) std::fprintf(stderr, "orbikon: %s\n", text.c_str());
+            writeFailed = true;
+            board.raise("tty write", text);
+            return;
         }
     }
+    DeviceNotices* notices() override { return &board; }
     bool transmitterEmpty() override {
         int queued = 0;
         if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return true;
@@ -65,6 +77,9 @@ class TtySerial final : public SerialLine {
   private:
     int fd;
     bool linesOn;
+    std::string path;
+    bool writeFailed = false;
+    DeviceNotices board;
 };
 
 }  // namespace
@@ -152,7 +167,7 @@ std::unique_ptr<SerialLine> openTtySerial(const std::string& path, bool linesOn,
     // Writes wait for room rather than drop bytes; with no flow control they never
     // wait long.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<TtySerial>(fd, linesOn);
+    return std::make_unique<TtySerial>(fd, linesOn, path);
 }
 
 }  // namespace platform

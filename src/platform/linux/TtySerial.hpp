@@ -1,7 +1,8 @@
 #pragma once
 // A real serial port through termios: raw mode, no flow control, the UART's
 // speed, data bits, parity and stop bits, DTR and RTS as modem control sets them
-// (or held on), and the transmit bytes written unchanged.
+// (or held on), and the transmit bytes written unchanged; a failed write is
+// told once. Opened by shell/RadioDevices.cpp through openSerialPorts.
 
 #include <termios.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated station's receiver: its tuning inputs on the parallel port's
-// pins 14 and 16 move its dial one step per pulse. Program.cpp attaches it to the
-// simulated port; the station's state file gets its dial and pulse counts.
+// pins 14 and 16 move its dial one step per pulse. Opened by
+// shell/RadioDevices.cpp and attached by Program.cpp to the simulated port; the
+// station's state file gets its dial and pulse counts.
 
 #include <ostream>
 

@@ -2,7 +2,8 @@
 // The simulated station behind the parallel port: the rotator control unit with
 // its two target latches and two rotators that turn towards them at a steady
 // speed, the unit's on switch, a manual switch per channel, and a jam for tests.
-// Program.cpp builds it for --parallel sim; headless script lines operate it.
+// Opened by shell/ParallelDevice.cpp for --parallel sim; headless script lines
+// operate it.
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,53 @@
+// What a device has to tell reaches the tracking screen once, on its own row,
+// and leaves the status panel whole.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CycleFixture.hpp"
+#include "platform/DeviceNotices.hpp"
+
+namespace {
+
+using testing_shell::CycleTest;
+namespace scan = platform::scan;
+
+TEST_F(CycleTest, ADeviceNoticeIsShownOnceBelowThePanelAndTheHeaderStaysWhole) {
+    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    keys("e1\r");
+    platform::DeviceNotices board;
+    tracker().deviceNotices.push_back(&board);
+    std::vector<std::vector<std::string>> screens;
+    auto capture = [&](platform::Machine&) {
+        std::vector<std::string> s;
+        for (int r = 1; r <= 25; ++r) s.push_back(row(r));
+        screens.push_back(s);
+    };
+    int looks = 0;
+    frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t) && ++looks == 3; },
+                              [&](platform::Machine&) {
+                                  board.raise("rotctld P -1", "rotctld: P 0.00 60.00 -> RPRT -1");
+                                  // The same kind again: not shown twice.
+                                  board.raise("rotctld P -1", "rotctld: P 0.00 61.00 -> RPRT -1");
+                              }});
+    frontEnd.steps.push_back(
+        {[&](shell::Tracker& t) { return tracking(t) && ++looks == 10; }, capture});
+    frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t) && ++looks == 30; },
+                              [&](platform::Machine& m) {
+                                  capture(m);
+                                  m.keyboard.pushExtended(scan::F10);
+                              }});
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(screens.size(), 2u);
+    for (const auto& s : screens) {
+        EXPECT_EQ(s[21], "  rotctld: P 0.00 60.00 -> RPRT -1");
+        EXPECT_NE(s[2].find("Vaihe"), std::string::npos) << s[2];
+        EXPECT_NE(s[2].find("Kierros"), std::string::npos) << s[2];
+        EXPECT_EQ(s[2].find("rotctld"), std::string::npos) << s[2];
+    }
+    EXPECT_TRUE(board.take().empty());
+}
+
+}  // namespace
