@@ -38,6 +38,12 @@ struct Options {
     std::string rotctld;  // HOST:PORT: the control unit emulated in front of rotctld
     // The simulated rotators' full azimuth turn and elevation travel, seconds.
     std::optional<std::pair<double, double>> simTurnSeconds;
+
+    // The radio and the station as operated today, beside the pulses.
+    bool rigDoppler = false;                // the rig behind --rigctld set straight to the Doppler
+    long rigStepHz = 10;                    // a frequency is sent again when it moved by more
+    std::string onAos, onLos, onSatellite;  // commands run at the pass events
+    std::optional<platform::DateTime> clockUtc;  // the PC clock started by UTC
 };
 
 // The command line of orbikon over o: parsing writes the fields.

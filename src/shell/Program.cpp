@@ -55,6 +55,7 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
     if (auto* unit = dynamic_cast<platform::hamlib::RotctldUnit*>(parallel.lines.get()))
         unit->showMessage = showOnRow3;
     if (radio.rigReceiver) radio.rigReceiver->showMessage = showOnRow3;
+    tracker->tuning.cat.rig = radio.rigCat.get();
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {

@@ -26,7 +26,10 @@ bool RadioDevices::open(const Options& options, const platform::FileSystem& file
     serial = platform::openSerialPorts(options.serial, options.serialLinesOn, clock, error);
     if (!serial) return false;
     const double stepMHz = configuredStepMHz(files);
-    if (!options.rigctld.empty()) {
+    if (options.rigDoppler) {
+        rigCat = platform::hamlib::RigctldCat::open(options.rigctld, options.rigStepHz, error);
+        if (!rigCat) return false;
+    } else if (!options.rigctld.empty()) {
         rigReceiver = platform::RigctldReceiver::open(options.rigctld, error);
         if (!rigReceiver) return false;
         rigReceiver->setStepMHz(stepMHz);

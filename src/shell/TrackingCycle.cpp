@@ -208,13 +208,7 @@ PassEnd Tracker::runPass() {
         // 7. End of a search.
         if (searchJustEnded) clearMessageLine(2);
         // 8. Test-mode tuning label.
-        if (!tuning.rigScriptMode && state.testStep > 0 && searchJustEnded) {
-            tuning.clearTuningPanel();
-            writeAt(d, 18, 23, " UpDown-ohjaus ");
-            writeAt(d, 14, 24, "UpDown    ");
-            d.write(state.currentSat.view());
-            d.write("      ");
-        }
+        if (searchJustEnded) tuning.testModeLabel(state.currentSat);
         // 9. Elevation marker.
         if (!rotator.antennaControl) {
             worldMap.eraseElevationMarkers();
