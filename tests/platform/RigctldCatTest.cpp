@@ -23,15 +23,7 @@ using namespace std::chrono_literals;
 using testing_platform::askRig;
 using testing_platform::RigctldDaemon;
 
-template <typename Condition>
-bool eventually(Condition done, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
+using testing_platform::eventually;
 
 class RigctldCatTest : public ::testing::Test {
   protected:
