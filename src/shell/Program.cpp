@@ -56,6 +56,8 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
         unit->showMessage = showOnRow3;
     if (radio.rigReceiver) radio.rigReceiver->showMessage = showOnRow3;
     tracker->tuning.cat.rig = radio.rigCat.get();
+    tracker->events.configure(options.onAos, options.onLos, options.onSatellite,
+                              std::filesystem::path(options.dir) / "orbikon-events.log");
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {

@@ -21,6 +21,7 @@
 #include "shell/Alternation.hpp"
 #include "shell/KeyTable.hpp"
 #include "shell/Parameters.hpp"
+#include "shell/PassEvents.hpp"
 #include "tables/TableViewer.hpp"
 #include "tuning/Tuning.hpp"
 
@@ -123,6 +124,8 @@ class Tracker {
     tables::TableViewer tables;
 
     SatName pendingSwitch;  // target of the switch a pass ended with
+    PassEvents events;      // the station's commands at AOS, LOS and a new satellite
+    PassEventFacts passEventFacts() const;
 
   private:
     // Start-up.
