@@ -11,6 +11,7 @@
 #include "platform/Machine.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/headless/ScriptRunner.hpp"
+#include "shell/ClockStart.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
 #include "shell/RadioDevices.hpp"
@@ -123,10 +124,17 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
         return 2;
     }
     platform::FileSystem files(options.dir);
+    const auto givenClock = options.clockUtc ? options.clockUtc : options.clock;
+    if (givenClock)
+        if (const auto offset = configuredClockOffset(files))
+            std::fprintf(
+                stderr, "%s\n",
+                clockStartLine(*givenClock, options.clockUtc.has_value(), *offset).c_str());
 
     if (options.headless) {
         platform::VirtualClock clock(
-            options.clock.value_or(*platform::parseDateTime(headlessDefaultClock)));
+            givenClock.value_or(*platform::parseDateTime(headlessDefaultClock)), 1000,
+            options.clockUtc.has_value());
         auto runner = platform::headless::ScriptRunner::open(options.script, clock, error);
         if (!runner) {
             std::fprintf(stderr, "orbikon: %s\n", error.c_str());
@@ -144,7 +152,8 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
         return code;
     }
 
-    platform::RealClock clock(options.clock);
+    platform::RealClock clock(givenClock, &std::chrono::system_clock::now,
+                              options.clockUtc.has_value());
     // Device errors come before the front-end opens.
     StationDevices devices;
     if (!devices.open(options, files, clock, error)) {
