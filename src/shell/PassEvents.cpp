@@ -178,7 +178,7 @@ PassEventFacts Tracker::passEventFacts() const {
     f.elevationDeg = satellite.look.elevationExact;
     // Up: its LOS; down: its next AOS, when the search has found them.
     const auto& slot = passSearch.slots[currentIsSat1() ? 0 : 1];
-    const double next = satellite.look.elevation >= 0 ? slot.losTime : slot.aosTime;
+    const double next = satellite.look.elevationExact >= 0 ? slot.losTime : slot.aosTime;
     if (next > f.currentTime) f.nextEventTime = next;
     return f;
 }

@@ -230,7 +230,7 @@ PassEnd Tracker::runPass() {
         // 14, 15. Tuning and rig script.
         tuning.tuningCadence(currentIsSat1());
         tuning.rigScriptTriggers();
-        events.observe(state.currentSat, look.elevation, [this] { return passEventFacts(); });
+        events.observe(state.currentSat, look.elevationExact, [this] { return passEventFacts(); });
         // 16. Alternation decisions.
         if (carryOut(decideInTrackingPass(alt))) return PassEnd::Switch;
         // 17. Map.

@@ -221,7 +221,7 @@ TEST_F(PassEventsDay, AWholeTestModeDayOfTwoSatellitesGivesEachEventOnce) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(seen.insert(line).second);  // once each
         std::vector<std::string> f;
-        std::istringstream fields(line);
+        std::istringstream fields(line + "|");  // the last field may be empty
         for (std::string x; std::getline(fields, x, '|');) f.push_back(x);
         ASSERT_EQ(f.size(), 7u);
         EXPECT_EQ(f[0], "1");
@@ -235,13 +235,11 @@ TEST_F(PassEventsDay, AWholeTestModeDayOfTwoSatellitesGivesEachEventOnce) {
         lastOf[f[2]] = f[1];
         if (f[1] == "AOS") {
             ++aos;
-            // Above the horizon as the panel counts it: the whole-degree elevation
-            // Int(e + 0.5) is 0 from -1.5 degrees on.
-            EXPECT_GT(std::stod(f[5]), -1.55);  // one decimal
+            EXPECT_GE(std::stod(f[5]), 0);
             EXPECT_GT(f[6], f[3]);
         } else {
             ++los;
-            EXPECT_LE(std::stod(f[5]), -1.45);
+            EXPECT_LE(std::stod(f[5]), 0);  // -0.0 at one decimal
         }
     }
     EXPECT_EQ(changes, current);
