@@ -3,20 +3,32 @@
 // test mode (mark and footprint redrawn in every pass), and a whole headless day
 // of two-satellite tracking in test mode at a step of 59 s. Prints the time per
 // pass, the allocations per pass (there must be none) and the day's wall time.
+// Last, the ISS's pass followed in test mode with the Doppler set straight on a
+// CAT rig behind Debian's rigctld (its dummy rig on 127.0.0.1), beside the same
+// pass with the Parts' tuning: the longest tracking pass shows that the loop
+// never waits for the rig.
 
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.hpp"
 #include "datafiles/ElementFile.hpp"
+#include "datafiles/FrequencyRecord.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/StationRecord.hpp"
@@ -24,7 +36,10 @@
 #include "orbit/reference/ReferenceElements.hpp"
 #include "platform/Machine.hpp"
 #include "platform/ParallelPort.hpp"
+#include "platform/hamlib/RigctldCat.hpp"
 #include "shell/Tracker.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -105,10 +120,12 @@ struct Station {
     std::unique_ptr<shell::Tracker> tracker;
 
     // Start-up keys; then the tracker runs until the front-end stops it.
-    int start(const std::vector<std::string>& words, const std::string& keys) {
+    int start(const std::vector<std::string>& words, const std::string& keys,
+              platform::CatRig* rig = nullptr) {
         lpt.attachTo(machine.ports);
         for (char c : keys) machine.keyboard.push(static_cast<std::uint8_t>(c));
         tracker = std::make_unique<shell::Tracker>(machine, shell::takeParameters(words));
+        tracker->tuning.cat.rig = rig;
         frontEnd.tracker = tracker.get();
         try {
             tracker->runStartup();
@@ -122,7 +139,7 @@ struct Station {
 
 void trackingPasses(benchmark::State& state, bool testMode) {
     Station st;
-    const int code = testMode ? st.start({}, std::string("kk59\r \0\x3c", 7) + "e1\r")
+    const int code = testMode ? st.start({}, std::string("kk59\r \0\x3c", 8) + "e1\r")
                               : st.start({"s"}, std::string("\0\x3c", 2) + "e1\r");
     if (code != 77) {
         state.SkipWithError("the start-up did not reach tracking");
@@ -154,12 +171,100 @@ void BM_HeadlessDayTwoSatellites(benchmark::State& state) {
     for (auto _ : state) {
         Station st;
         st.frontEnd.dayEnd = 1.0;
-        const int code = st.start({}, std::string("kk59\r \0\x3c", 7) + "k1\r2\r");
+        const int code = st.start({}, std::string("kk59\r \0\x3c", 8) + "k1\r2\r");
         if (code != 78) state.SkipWithError("the day did not run to its end");
         state.counters["tracking_passes"] = static_cast<double>(st.frontEnd.searchesSeen);
     }
 }
 BENCHMARK(BM_HeadlessDayTwoSatellites)->Unit(benchmark::kSecond)->Iterations(1);
+
+int freePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// The ISS's pass of 19:06 in test mode at 5 s a second, from its rise to its
+// set; the longest tracking pass, the passes and their allocations.
+void followIssPass(benchmark::State& state, platform::CatRig* rig) {
+    Station st;
+    std::vector<datafiles::FrequencyRecord> list(21);
+    list[0].satName.assign("ISS");
+    list[0].uplinkMHz = 145.2;
+    list[0].downlinkMHz = 145.8;
+    writeRecords(st.dir / "FREQSAT.DTA", list);
+    if (st.start({}, std::string("kk59\r \0\x3c", 8) + "e1\r", rig) != 77) {
+        state.SkipWithError("the start-up did not reach tracking");
+        return;
+    }
+    st.frontEnd.tracker = nullptr;
+    auto& t = *st.tracker;
+    std::chrono::steady_clock::duration longest{};
+    long passes = 0;
+    long allocations = 0;
+    bool up = false;
+    for (auto _ : state) {
+        for (long i = 0; i < 5'000'000; ++i) {
+            const long before = bench::allocations.load();
+            const auto t0 = std::chrono::steady_clock::now();
+            t.runPass();
+            const auto took = std::chrono::steady_clock::now() - t0;
+            if (t.satellite.look.elevationExact >= 0 && t.passSearch.marksEnabled) {
+                up = true;
+                longest = std::max(longest, took);
+                allocations += bench::allocations.load() - before;
+                ++passes;
+            } else if (up) {
+                break;
+            }
+        }
+    }
+    if (!up) state.SkipWithError("the pass was not reached");
+    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
+    state.counters["passes"] = static_cast<double>(passes);
+    state.counters["allocations_per_pass"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max(passes, 1L));
+}
+
+void BM_IssPassPartsTuning(benchmark::State& state) {
+    followIssPass(state, nullptr);
+}
+BENCHMARK(BM_IssPassPartsTuning)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_IssPassRigDoppler(benchmark::State& state) {
+    std::string portText = std::to_string(freePort());
+    std::vector<std::string> args = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", portText};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "rigctld", nullptr, nullptr, argv.data(), environ) != 0) {
+        state.SkipWithError("rigctld is not installed");
+        return;
+    }
+    std::unique_ptr<platform::hamlib::RigctldCat> rig;
+    std::string error;
+    for (int i = 0; i < 100 && !rig; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        rig = platform::hamlib::RigctldCat::open("127.0.0.1:" + portText, 10, error);
+    }
+    if (rig) {
+        followIssPass(state, rig.get());
+        state.counters["rigCommands"] = static_cast<double>(rig->commandsSent());
+    } else {
+        state.SkipWithError(error.c_str());
+    }
+    rig.reset();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+BENCHMARK(BM_IssPassRigDoppler)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void printFigures() {}
 
