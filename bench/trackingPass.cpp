@@ -4,15 +4,22 @@
 // the web view and the feed on and five browsers following it, and a whole
 // headless day of two-satellite tracking in test mode at a step of 59 s. Prints
 // the time per pass, the allocations per pass of the tracking thread (there must
-// be none) and the day's wall time.
+// be none) and the day's wall time. Last, the ISS's pass followed in test mode
+// with the Doppler set straight on a CAT rig behind Debian's rigctld (its dummy
+// rig on 127.0.0.1), beside the same pass with the pulse tuning: the longest
+// tracking pass shows that the loop never waits for the rig.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +33,7 @@
 
 #include "BenchSupport.hpp"
 #include "datafiles/ElementFile.hpp"
+#include "datafiles/FrequencyRecord.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/StationRecord.hpp"
@@ -33,8 +41,11 @@
 #include "orbit/reference/ReferenceElements.hpp"
 #include "platform/Machine.hpp"
 #include "platform/ParallelPort.hpp"
+#include "platform/hamlib/RigctldCat.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -146,10 +157,12 @@ struct Station {
     std::unique_ptr<shell::Tracker> tracker;
 
     // Start-up keys; then the tracker runs until the front-end stops it.
-    int start(const std::vector<std::string>& words, const Keys& keys) {
+    int start(const std::vector<std::string>& words, const Keys& keys,
+              platform::CatRig* rig = nullptr) {
         lpt.attachTo(machine.ports);
         for (std::uint8_t k : keys.bytes) machine.keyboard.push(k);
         tracker = std::make_unique<shell::Tracker>(machine, shell::takeParameters(words));
+        tracker->tuning.cat.rig = rig;
         frontEnd.tracker = tracker.get();
         try {
             tracker->runStartup();
@@ -285,6 +298,94 @@ void BM_HeadlessDayTwoSatellites(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HeadlessDayTwoSatellites)->Unit(benchmark::kSecond)->Iterations(1);
+
+int freePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// The ISS's pass of 19:06 in test mode at 5 s a second, from its rise to its
+// set; the longest tracking pass, the passes and their allocations.
+void followIssPass(benchmark::State& state, platform::CatRig* rig) {
+    Station st;
+    std::vector<datafiles::FrequencyRecord> list(21);
+    list[0].satName.assign("ISS");
+    list[0].uplinkMHz = 145.2;
+    list[0].downlinkMHz = 145.8;
+    writeRecords(st.dir / "FREQSAT.DTA", list);
+    if (st.start({}, testModeStart("e1\r"), rig) != 77) {
+        state.SkipWithError("the start-up did not reach tracking");
+        return;
+    }
+    st.frontEnd.tracker = nullptr;
+    auto& t = *st.tracker;
+    std::chrono::steady_clock::duration longest{};
+    long passes = 0;
+    long allocations = 0;
+    bool up = false;
+    for (auto _ : state) {
+        for (long i = 0; i < 5'000'000; ++i) {
+            const long before = bench::allocations.load();
+            const auto t0 = std::chrono::steady_clock::now();
+            t.runPass();
+            const auto took = std::chrono::steady_clock::now() - t0;
+            if (t.satellite.look.elevationExact >= 0 && t.passSearch.marksEnabled) {
+                up = true;
+                longest = std::max(longest, took);
+                allocations += bench::allocations.load() - before;
+                ++passes;
+            } else if (up) {
+                break;
+            }
+        }
+    }
+    if (!up) state.SkipWithError("the pass was not reached");
+    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
+    state.counters["passes"] = static_cast<double>(passes);
+    state.counters["allocations_per_pass"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max(passes, 1L));
+}
+
+void BM_IssPassPulseTuning(benchmark::State& state) {
+    followIssPass(state, nullptr);
+}
+BENCHMARK(BM_IssPassPulseTuning)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_IssPassRigDoppler(benchmark::State& state) {
+    std::string portText = std::to_string(freePort());
+    std::vector<std::string> args = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", portText};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "rigctld", nullptr, nullptr, argv.data(), environ) != 0) {
+        state.SkipWithError("rigctld is not installed");
+        return;
+    }
+    std::unique_ptr<platform::hamlib::RigctldCat> rig;
+    std::string error;
+    for (int i = 0; i < 100 && !rig; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", portText}, 10, error);
+    }
+    if (rig) {
+        followIssPass(state, rig.get());
+        state.counters["rigCommands"] = static_cast<double>(rig->commandsSent());
+    } else {
+        state.SkipWithError(error.c_str());
+    }
+    rig.reset();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+BENCHMARK(BM_IssPassRigDoppler)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void printFigures() {}
 

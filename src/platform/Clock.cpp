@@ -67,20 +67,21 @@ DateTime fromEpochMs(std::int64_t ms) {
     return t;
 }
 
-VirtualClock::VirtualClock(const DateTime& start, int tickMicros)
-    : startMs(toEpochMs(start)), tick(tickMicros) {}
+VirtualClock::VirtualClock(const DateTime& start, int tickMicros, bool startIsUtc)
+    : startMs(toEpochMs(start)), tick(tickMicros), startUtc(startIsUtc) {}
 
 DateTime VirtualClock::now() {
     elapsedMicros += tick;
-    return fromEpochMs(startMs + elapsedMicros / 1000);
+    const std::int64_t zoneMs = startUtc ? std::int64_t{zoneHours} * 3600000 : 0;
+    return fromEpochMs(startMs + elapsedMicros / 1000 + zoneMs);
 }
 
 void VirtualClock::sleep(int ms) {
     if (ms > 0) elapsedMicros += static_cast<std::int64_t>(ms) * 1000;
 }
 
-RealClock::RealClock(std::optional<DateTime> start, UtcSource utcSource)
-    : started(std::chrono::steady_clock::now()), utcNow(utcSource) {
+RealClock::RealClock(std::optional<DateTime> start, UtcSource utcSource, bool startIsUtc)
+    : started(std::chrono::steady_clock::now()), utcNow(utcSource), startUtc(startIsUtc) {
     if (start) startMs = toEpochMs(*start);
 }
 
@@ -91,8 +92,9 @@ DateTime RealClock::now() {
     if (t - lastRead < std::chrono::milliseconds(2))
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     lastRead = std::chrono::steady_clock::now();
-    if (startMs) return fromEpochMs(*startMs + elapsedMs());
-    return fromEpochMs(utcEpochMs(utcNow()) + std::int64_t{zoneHours} * 3600000);
+    if (startMs && !startUtc) return fromEpochMs(*startMs + elapsedMs());
+    const std::int64_t utcMs = startMs ? *startMs + elapsedMs() : utcEpochMs(utcNow());
+    return fromEpochMs(utcMs + std::int64_t{zoneHours} * 3600000);
 }
 
 std::int64_t utcEpochMs(std::chrono::system_clock::time_point t) {

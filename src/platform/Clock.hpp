@@ -48,27 +48,32 @@ class Clock {
 
 class VirtualClock final : public Clock {
   public:
-    // Each reading of the date or time moves the clock by tickMicros.
-    explicit VirtualClock(const DateTime& start, int tickMicros = 1000);
+    // Each reading of the date or time moves the clock by tickMicros. A start in
+    // UTC shows the fixed zone on top.
+    explicit VirtualClock(const DateTime& start, int tickMicros = 1000, bool startIsUtc = false);
     DateTime now() override;
     std::int64_t elapsedMs() const override { return elapsedMicros / 1000; }
     void sleep(int ms) override;
     void advanceMicros(std::int64_t us) { elapsedMicros += us; }
     bool isVirtual() const override { return true; }
+    void setZoneHours(int hoursAheadOfUtc) override { zoneHours = hoursAheadOfUtc; }
 
   private:
     std::int64_t startMs;
     std::int64_t elapsedMicros = 0;
     int tick;
+    bool startUtc;
+    int zoneHours = 0;
 };
 
 class RealClock final : public Clock {
   public:
     using UtcSource = std::chrono::system_clock::time_point (*)();
     // Without a start the clock is the machine's UTC (from utcNow) plus the zone;
-    // the machine's own time zone and its daylight saving play no part.
+    // the machine's own time zone and its daylight saving play no part. A start
+    // in UTC runs from there, with the zone on top.
     explicit RealClock(std::optional<DateTime> start = std::nullopt,
-                       UtcSource utcNow = &std::chrono::system_clock::now);
+                       UtcSource utcNow = &std::chrono::system_clock::now, bool startIsUtc = false);
     DateTime now() override;
     std::int64_t elapsedMs() const override;
     void sleep(int ms) override;
@@ -79,6 +84,7 @@ class RealClock final : public Clock {
     std::chrono::steady_clock::time_point started;
     std::optional<std::int64_t> startMs;
     UtcSource utcNow;
+    bool startUtc;
     int zoneHours = 0;
     std::chrono::steady_clock::time_point lastRead{};
 };

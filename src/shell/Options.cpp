@@ -40,6 +40,44 @@ void describe(CLI::App& app, Options& o) {
     addOptions(app, o);
 }
 
+// Doppler through a CAT rig, the pass events and the clock set by UTC.
+void addStationOptions(CLI::App& app, Options& o) {
+    app.add_flag("--rig-doppler", o.rigDoppler,
+                 "set the rig behind --rigctld to the Doppler-corrected down-link and up-link");
+    app.add_option("--rig-step", o.rigStepHz,
+                   "with --rig-doppler, send a frequency again when it moved by more (default 10)")
+        ->type_name("HZ")
+        ->check(CLI::Range(0L, 100000L));
+    const std::array<std::pair<const char*, std::string*>, 3> events{{
+        {"--on-aos", &o.onAos},
+        {"--on-los", &o.onLos},
+        {"--on-satellite", &o.onSatellite},
+    }};
+    const std::array<const char*, 3> eventHelp = {
+        "run CMD when the tracked satellite rises (no shell; ORBIKON_* variables)",
+        "run CMD when the tracked satellite sets",
+        "run CMD when a satellite becomes the current one"};
+    for (std::size_t i = 0; i < events.size(); ++i)
+        app.add_option(events[i].first, *events[i].second, eventHelp[i])
+            ->type_name("CMD")
+            ->check(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    return v.find_first_not_of(" \t") == std::string::npos ? "wants a command" : "";
+                },
+                ""));
+    app.add_option_function<std::string>(
+           "--clock-utc", [&o](const std::string& v) { o.clockUtc = platform::parseDateTime(v); },
+           "start the PC clock at this UTC date and time (the PC clock then reads UTC plus the "
+           "station's clock offset)")
+        ->type_name(clockForm)
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (platform::parseDateTime(v)) return "";
+                return std::string("wants ") + clockForm + ", not \"" + v + "\"";
+            },
+            ""));
+}
+
 }  // namespace
 
 void addOptions(CLI::App& app, Options& o) {
@@ -164,6 +202,7 @@ void addOptions(CLI::App& app, Options& o) {
         ->check(wants("wants udp:HOST:PORT", [](const std::string& v) {
             return remote::parseFeedEndpoint(v).has_value();
         }));
+    addStationOptions(app, o);
     const std::array<const char*, 3> parameterHelp = {
         "k, s or e: straight to tracking; ?: the help screens first",
         "r: short AOS search of satellite 2; x: no preselected pair at start",
@@ -196,6 +235,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (o.headless && o.terminal) {
         error = "--headless and --terminal exclude each other";
+        return false;
+    }
+    if (o.rigDoppler && !o.rigctld) {
+        error = "--rig-doppler sets the rig behind --rigctld HOST:PORT; give that too";
+        return false;
+    }
+    if (o.clock && o.clockUtc) {
+        error = "--clock and --clock-utc exclude each other";
         return false;
     }
     if (o.rotctld && o.parallelGiven) {

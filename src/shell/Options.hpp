@@ -43,6 +43,12 @@ struct Options {
     std::optional<std::pair<double, double>> simTurnSeconds;
     std::string http;  // ADDR:PORT of the read-only web view; empty = off
     std::string feed;  // udp:HOST:PORT of the tracking feed; empty = off
+
+    // The radio and the station as operated today, beside the pulses.
+    bool rigDoppler = false;                // the rig behind --rigctld set straight to the Doppler
+    long rigStepHz = 10;                    // a frequency is sent again when it moved by more
+    std::string onAos, onLos, onSatellite;  // commands run at the pass events
+    std::optional<platform::DateTime> clockUtc;  // the PC clock started by UTC
 };
 
 // The command line of orbikon over o: parsing writes the fields.

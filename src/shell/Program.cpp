@@ -11,6 +11,7 @@
 #include "platform/Machine.hpp"
 #include "platform/headless/ScriptRunner.hpp"
 #include "remote/StationView.hpp"
+#include "shell/ClockStart.hpp"
 #include "shell/DemoStation.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
@@ -65,7 +66,11 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
     if (radio.rigReceiver) tracker->deviceNotices.push_back(&radio.rigReceiver->notices());
     if (radio.serial->line && radio.serial->line->notices())
         tracker->deviceNotices.push_back(radio.serial->line->notices());
+    if (radio.rigCat) tracker->deviceNotices.push_back(&radio.rigCat->notices());
     if (view.running()) tracker->deviceNotices.push_back(&view.notices);
+    tracker->tuning.cat.rig = radio.rigCat.get();
+    tracker->events.configure(options.onAos, options.onLos, options.onSatellite,
+                              std::filesystem::path(options.dir) / "orbikon-events.log");
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {
@@ -146,10 +151,17 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
         std::fprintf(stderr, "orbikon: %s\n", error.c_str());
         return 1;
     }
+    const auto givenClock = options.clockUtc ? options.clockUtc : options.clock;
+    if (givenClock)
+        if (const auto offset = configuredClockOffset(files))
+            std::fprintf(
+                stderr, "%s\n",
+                clockStartLine(*givenClock, options.clockUtc.has_value(), *offset).c_str());
 
     if (options.headless) {
         platform::VirtualClock clock(
-            options.clock.value_or(*platform::parseDateTime(headlessDefaultClock)));
+            givenClock.value_or(*platform::parseDateTime(headlessDefaultClock)), 1000,
+            options.clockUtc.has_value());
         auto runner = platform::headless::ScriptRunner::open(options.script, clock, error);
         if (!runner) {
             std::fprintf(stderr, "orbikon: %s\n", error.c_str());
@@ -167,7 +179,8 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
         return code;
     }
 
-    platform::RealClock clock(options.clock);
+    platform::RealClock clock(givenClock, &std::chrono::system_clock::now,
+                              options.clockUtc.has_value());
     // Device errors come before the front-end opens.
     StationDevices devices;
     if (!devices.open(options, files, clock, error)) {

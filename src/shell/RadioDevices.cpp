@@ -11,6 +11,11 @@ bool openSerial(const DeviceChoice& choice, DeviceContext& c, std::string& error
 }
 
 bool openRigctld(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
+    if (c.options.rigDoppler) {
+        c.radio->rigCat =
+            platform::hamlib::RigctldCat::open(choice.address, c.options.rigStepHz, error);
+        return c.radio->rigCat != nullptr;
+    }
     c.radio->rigReceiver = platform::RigctldReceiver::open(choice.address, error);
     return c.radio->rigReceiver != nullptr;
 }

@@ -12,6 +12,7 @@
 #include "platform/Files.hpp"
 #include "platform/ParallelPort.hpp"
 #include "platform/Uart8250.hpp"
+#include "platform/hamlib/RigctldCat.hpp"
 #include "platform/hamlib/RigctldReceiver.hpp"
 #include "platform/sim/SimReceiver.hpp"
 #include "shell/Options.hpp"
@@ -26,6 +27,7 @@ bool openRigctld(const DeviceChoice& choice, DeviceContext& context, std::string
 struct RadioDevices {
     std::unique_ptr<platform::SerialPorts> serial;
     std::unique_ptr<platform::RigctldReceiver> rigReceiver;
+    std::unique_ptr<platform::hamlib::RigctldCat> rigCat;  // --rig-doppler, for the tuning
     std::unique_ptr<platform::SimReceiver> simReceiver;
 
     // False with one line in error when a device cannot be used.

@@ -23,6 +23,7 @@
 #include "shell/Alternation.hpp"
 #include "shell/KeyTable.hpp"
 #include "shell/Parameters.hpp"
+#include "shell/PassEvents.hpp"
 #include "tables/TableViewer.hpp"
 #include "tuning/Tuning.hpp"
 
@@ -138,6 +139,8 @@ class Tracker {
 
     SatName pendingSwitch;                      // target of the switch a pass ended with
     remote::StationView* remoteView = nullptr;  // the web view and feed, when on
+    PassEvents events;  // the station's commands at AOS, LOS and a new satellite
+    PassEventFacts passEventFacts() const;
 
   private:
     // Start-up.

@@ -238,13 +238,7 @@ PassEnd Tracker::runPass() {
             writeBlanks(d, 38, 1, 5);
         }
         // 8. Test-mode tuning label.
-        if (!tuning.rigScriptMode && state.testStep > 0 && searchJustEnded) {
-            tuning.clearTuningPanel();
-            writeAt(d, 18, 23, " UpDown-ohjaus ");
-            writeAt(d, 14, 24, "UpDown    ");
-            d.write(state.currentSat.view());
-            d.write("      ");
-        }
+        if (searchJustEnded) tuning.testModeLabel(state.currentSat);
         // 9. Elevation marker.
         if (!rotator.antennaControl) {
             worldMap.eraseElevationMarkers();
@@ -266,6 +260,7 @@ PassEnd Tracker::runPass() {
         // 14, 15. Tuning and rig script.
         tuning.tuningCadence(currentIsSat1());
         tuning.rigScriptTriggers();
+        events.observe(state.currentSat, look.elevationExact, [this] { return passEventFacts(); });
         // 16. Alternation decisions.
         if (carryOut(decideInTrackingPass(alt))) return PassEnd::Switch;
         // 17. Map.

@@ -119,7 +119,8 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
     currentFsk = false;
 
     platform::TextFile script;
-    if (script.open(machine.files, rigScriptName(currentSat.view())) == platform::io::ok) {
+    if (!cat.active() &&
+        script.open(machine.files, rigScriptName(currentSat.view())) == platform::io::ok) {
         script.close();
         rigScriptMode = true;
         rigSendArmed = false;  // this pass only takes the frequencies
@@ -141,6 +142,10 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
             frequencyOffset = e->offsetMHz;
             currentFsk = e->fsk;
         }
+        if (cat.active()) {
+            pulseTuningOn = false;
+            cat.setUp(downlinkFrequency, frequencyOffset, uplinkFrequency);
+        }
     }
 
     writeFrequencyLines();
@@ -157,11 +162,14 @@ void Tuning::writeFrequencyLines() {
     d.gotoXY(3, messages.messageRow3);
     d.write("Down-link " + platform::formatReal(downlinkFrequency, 9, 3) + " MHz   ");
     d.write(currentFsk ? "FSK   " : "Ei FSK   ");
-    if (startFrequency > 0) {
+    // A CAT rig starts on the down-link itself.
+    const double shownStart = cat.tuningOn() ? downlinkFrequency + frequencyOffset : startFrequency;
+    if (shownStart > 0) {
         d.gotoXY(3, messages.messageRow3);
-        d.write("Taajuusohjaus, alkutaajuus " + platform::formatReal(startFrequency, 9, 4) +
-                " MHz");
-        d.write(rigScriptMode ? "  PC-ohjaus" : "  Up/Down-ohjaus");
+        d.write("Taajuusohjaus, alkutaajuus " + platform::formatReal(shownStart, 9, 4) + " MHz");
+        d.write(cat.tuningOn()  ? "  CAT-ohjaus"
+                : rigScriptMode ? "  PC-ohjaus"
+                                : "  Up/Down-ohjaus");
     } else {
         d.write("Ei taajuusohjausta");
     }
@@ -201,14 +209,22 @@ void Tuning::testModeLabel(const datafiles::PString<13>& currentSat) {
     clearTuningPanel();
     auto& d = machine.display;
     d.gotoXY(18, 23);
-    d.write(" UpDown-ohjaus ");
+    d.write(cat.active() ? " CAT-ohjaus " : " UpDown-ohjaus ");
     d.gotoXY(14, 24);
-    d.write("UpDown    ");
+    d.write(cat.active() ? "CAT       " : "UpDown    ");
     d.write(currentSat.view());
     d.write("      ");
 }
 
 void Tuning::tuningCadence(bool currentIsSat1) {
+    if (cat.active()) {
+        cat.step(machine.display, doppler, time.currentTime, satellite.look.slantRange,
+                 satellite.look.elevation);
+        if (cat.tuningOn()) {
+            rxTargetFrequency = doppler.rxTargetFrequency;
+            return;
+        }
+    }
     tuningCadence(satellite.look.slantRange, passSearch.slots[currentIsSat1 ? 0 : 1].aosTime,
                   trackedSat);
 }

@@ -24,6 +24,7 @@
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
+#include "tuning/CatTuning.hpp"
 #include "tuning/FrequencyList.hpp"
 
 namespace tuning {
@@ -141,6 +142,8 @@ class Tuning {
     double sat1ListFrequency = 0;  // MHz
     double sat2ListFrequency = 0;  // MHz
     datafiles::PString<13> panelLabel;
+    // --rig-doppler: a CAT rig set every tracking pass, instead of pulses and scripts.
+    CatTuning cat;
 
   private:
     void pulse(std::uint8_t value, double change, int sumChange,

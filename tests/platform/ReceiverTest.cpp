@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_platform::askRig;
+using testing_platform::eventually;
 using testing_platform::RigctldDaemon;
 
 // Control writes as a pulse burst gives them: n pulses of value, each back to 4.
@@ -94,16 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"PortSigned", "127.0.0.1:+45", nullptr, nullptr},
                       AddressCase{"PortNotANumber", "127.0.0.1:rig", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<AddressCase>& i) { return std::string(i.param.name); });
-
-template <typename Condition>
-bool eventually(Condition done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
 
 class Rigctld : public ::testing::Test {
   protected:

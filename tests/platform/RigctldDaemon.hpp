@@ -30,8 +30,19 @@ inline int freeLocalPort() {
     return ntohs(a.sin_port);
 }
 
+// Polls done until it holds or the real-time limit has passed.
+template <typename Condition>
+bool eventually(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
 // One command on a fresh connection, its first answer line; empty on failure.
-inline std::string askRig(int port, const std::string& command) {
+inline std::string askRigOnce(int port, const std::string& command) {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -47,6 +58,14 @@ inline std::string askRig(int port, const std::string& command) {
         while (::recv(s, &c, 1, 0) == 1 && c != '\n') answer += c;
     }
     ::close(s);
+    return answer;
+}
+
+// rigctld now and then resets a fresh connection that comes while it serves
+// another client: asked again then.
+inline std::string askRig(int port, const std::string& command) {
+    std::string answer;
+    for (int i = 0; i < 3 && answer.empty(); ++i) answer = askRigOnce(port, command);
     return answer;
 }
 

@@ -62,6 +62,29 @@ TEST(CommandLine, ClockAdapterAndHeadless) {
     EXPECT_EQ(o.adapter, platform::Adapter::Cga);
 }
 
+TEST(CommandLine, CatDopplerEventsAndTheClockByUtc) {
+    shell::Options o;
+    std::string error;
+    ASSERT_TRUE(
+        shell::parseOptions({"--rigctld", "127.0.0.1:4532", "--rig-doppler", "--rig-step", "25",
+                             "--on-aos", "/usr/local/bin/aos start", "--on-los", "los",
+                             "--on-satellite", "sat", "--clock-utc", "2018-01-21 12:00:00", "s"},
+                            o, error))
+        << error;
+    EXPECT_TRUE(o.rigDoppler);
+    EXPECT_EQ(o.rigStepHz, 25);
+    EXPECT_EQ(o.onAos, "/usr/local/bin/aos start");
+    EXPECT_EQ(o.onLos, "los");
+    EXPECT_EQ(o.onSatellite, "sat");
+    ASSERT_TRUE(o.clockUtc);
+    EXPECT_EQ(o.clockUtc->hour, 12);
+    EXPECT_FALSE(o.clock);
+    shell::Options plain;
+    ASSERT_TRUE(shell::parseOptions({}, plain, error));
+    EXPECT_FALSE(plain.rigDoppler);
+    EXPECT_EQ(plain.rigStepHz, 10);
+}
+
 TEST(CommandLine, HelpAndVersionAreAsked) {
     for (const char* word : {"-h", "--help"}) {
         shell::Options o;
@@ -94,14 +117,22 @@ TEST_P(RefusedCommandLine, NamesTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RefusedCommandLine,
-    ::testing::Values(Refused{"WordAfterP3", {"s", "x", "3", "extra"}, "extra"},
-                      Refused{"UnknownShortOption", {"-V"}, "-V"},
-                      Refused{"UnknownLongOption", {"--bogus", "k"}, "--bogus"},
-                      Refused{"AdapterUnknown", {"--adapter=mda"}, "not \"mda\""},
-                      Refused{"ClockImpossible", {"--clock", "2019-02-29 00:00:00"}, "--clock"},
-                      Refused{"DirWithoutValue", {"--dir"}, "--dir"},
-                      Refused{"HeadlessWithoutScript", {"--headless"}, "--script"},
-                      Refused{"ScriptWithoutHeadless", {"--script", "x"}, "--headless"}),
+    ::testing::Values(
+        Refused{"WordAfterP3", {"s", "x", "3", "extra"}, "extra"},
+        Refused{"UnknownShortOption", {"-V"}, "-V"},
+        Refused{"UnknownLongOption", {"--bogus", "k"}, "--bogus"},
+        Refused{"AdapterUnknown", {"--adapter=mda"}, "not \"mda\""},
+        Refused{"ClockImpossible", {"--clock", "2019-02-29 00:00:00"}, "--clock"},
+        Refused{"DirWithoutValue", {"--dir"}, "--dir"},
+        Refused{"HeadlessWithoutScript", {"--headless"}, "--script"},
+        Refused{"ScriptWithoutHeadless", {"--script", "x"}, "--headless"},
+        Refused{"RigDopplerWithoutRigctld", {"--rig-doppler"}, "--rigctld"},
+        Refused{"RigStepNegative", {"--rig-step", "-5"}, "--rig-step"},
+        Refused{"EventWithoutCommand", {"--on-aos", " "}, "wants a command"},
+        Refused{"BothClocks",
+                {"--clock", "2018-01-21 12:00:00", "--clock-utc", "2018-01-21 10:00:00"},
+                "exclude each other"},
+        Refused{"ClockUtcImpossible", {"--clock-utc", "2018-13-01 00:00:00"}, "--clock-utc"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // The process: a refused command line is reported on stderr with exit code 2,

@@ -1,0 +1,198 @@
+// A CAT rig behind a real rigctld (its dummy rig): the receive and transmit
+// VFOs, a rig that refuses split (a small fake daemon), the operator's dial turn,
+// and a daemon that goes away.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RigctldDaemon.hpp"
+#include "platform/hamlib/RigctldCat.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_platform::askRig;
+using testing_platform::RigctldDaemon;
+
+using testing_platform::eventually;
+
+std::optional<std::string> takeNotice(platform::hamlib::RigctldCat& rig) {
+    auto notices = rig.notices().take();
+    if (notices.empty()) return std::nullopt;
+    return notices.front().text;
+}
+
+class RigctldCatTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(daemon.running()) << "rigctld did not start (package libhamlib-utils)";
+        std::string error;
+        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(daemon.port)}, 10,
+                                                 error);
+        ASSERT_NE(rig, nullptr) << error;
+    }
+    std::string vfo(const char* command) const { return askRig(daemon.port, command); }
+
+    RigctldDaemon daemon{testing_platform::freeLocalPort()};
+    std::unique_ptr<platform::hamlib::RigctldCat> rig;
+};
+
+TEST_F(RigctldCatTest, SetsBothVfosInSplitAndSendsOnlyMovesAboveTheStep) {
+    rig->tune(145800000, 437800000, 1);
+    ASSERT_TRUE(eventually([&] { return rig->acknowledgedTxHz() == 437800000; }));
+    EXPECT_EQ(vfo("f\n"), "145800000");
+    EXPECT_EQ(vfo("i\n"), "437800000");
+    EXPECT_EQ(vfo("s\n"), "1");
+
+    // 10 Hz is no move; the latest of a quick run of values wins.
+    rig->tune(145800010, 437799990, 1);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(vfo("f\n"), "145800000");
+    for (int i = 1; i <= 50; ++i) rig->tune(145800000 + i * 100, 437800000 - i * 300, 1);
+    ASSERT_TRUE(eventually([&] { return rig->acknowledgedRxHz() == 145805000; }));
+    ASSERT_TRUE(eventually([&] { return rig->acknowledgedTxHz() == 437785000; }));
+    EXPECT_EQ(vfo("f\n"), "145805000");
+    EXPECT_EQ(vfo("i\n"), "437785000");
+
+    // A satellite without an up-link takes the rig out of split.
+    rig->tune(436795000, 0, 2);
+    ASSERT_TRUE(eventually([&] { return vfo("s\n") == "0"; }));
+    EXPECT_EQ(vfo("f\n"), "436795000");
+    EXPECT_FALSE(takeNotice(*rig));
+}
+
+TEST_F(RigctldCatTest, ATurnedDialIsKeptAsAnOffsetUntilTheNextPass) {
+    rig->tune(145950000, 432125000, 1);
+    ASSERT_TRUE(eventually([&] { return rig->acknowledgedTxHz() == 432125000; }));
+    // The operator tunes across the transponder: both dials.
+    EXPECT_EQ(vfo("F 145951500\n"), "RPRT 0");
+    EXPECT_EQ(vfo("I 432123500\n"), "RPRT 0");
+    ASSERT_TRUE(eventually([&] { return rig->dialOffsetHz() == 1500; }));
+    // The Doppler moves on; the turn moves with it.
+    rig->tune(145949000, 432127000, 1);
+    ASSERT_TRUE(eventually([&] { return vfo("f\n") == "145950500"; }));
+    ASSERT_TRUE(eventually([&] { return vfo("i\n") == "432125500"; }));
+    // A new pass starts from the computed figures again.
+    rig->tune(145949000, 432127000, 2);
+    ASSERT_TRUE(eventually([&] { return vfo("f\n") == "145949000"; }));
+    ASSERT_TRUE(eventually([&] { return vfo("i\n") == "432127000"; }));
+    EXPECT_EQ(rig->dialOffsetHz(), 0);
+}
+
+TEST_F(RigctldCatTest, ADaemonThatStopsIsToldOnceAndSetAgainWhenBack) {
+    rig->tune(145800000, 0, 1);
+    ASSERT_TRUE(eventually([&] { return rig->acknowledgedRxHz() == 145800000; }));
+    daemon.stop();
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) rig->tune(145800000 + i, 0, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms);  // never waits
+    rig->tune(145801234, 0, 1);
+    ASSERT_TRUE(eventually([&] { return takeNotice(*rig).has_value(); }, 8s));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(takeNotice(*rig));  // once per outage
+    ASSERT_TRUE(daemon.start());
+    ASSERT_TRUE(eventually([&] { return vfo("f\n") == "145801234"; }, 8s));
+}
+
+// A daemon whose rig refuses split: "S" is answered with an error.
+class NoSplitDaemon {
+  public:
+    NoSplitDaemon() {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::listen(listener, 4);
+        server = std::thread([this] { serve(); });
+    }
+    ~NoSplitDaemon() {
+        ::shutdown(listener, SHUT_RDWR);
+        ::close(listener);
+        server.join();
+    }
+    std::vector<std::string> commands() {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+    int port = 0;
+    std::atomic<long> frequency{145000000};
+
+  private:
+    void serve() {
+        for (;;) {
+            const int c = ::accept(listener, nullptr, nullptr);
+            if (c < 0) return;
+            std::string pending;
+            char buf[256];
+            for (ssize_t n; (n = ::recv(c, buf, sizeof buf, 0)) > 0;) {
+                pending.append(buf, static_cast<std::size_t>(n));
+                for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                    const std::string line = pending.substr(0, end);
+                    pending.erase(0, end + 1);
+                    {
+                        std::lock_guard lock(mutex);
+                        seen.push_back(line.substr(line[0] == '+'));
+                    }
+                    // Extended replies, as the client asks for them.
+                    const std::string command = line.substr(line[0] == '+');
+                    std::string answer = "RPRT 0\n";
+                    if (command[0] == 'S')
+                        answer = "set_split_vfo: " + command.substr(2) + "\nRPRT -11\n";
+                    if (command[0] == 'F') {
+                        frequency = std::stol(command.substr(2));
+                        answer = "set_freq: " + command.substr(2) + "\nRPRT 0\n";
+                    }
+                    if (command == "f")
+                        answer = "get_freq:\nFrequency: " + std::to_string(frequency.load()) +
+                                 "\nRPRT 0\n";
+                    ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+                }
+            }
+            ::close(c);
+        }
+    }
+    int listener = -1;
+    std::thread server;
+    std::mutex mutex;
+    std::vector<std::string> seen;
+};
+
+TEST(RigctldCatNoSplit, IsToldOnceAndTheReceiveSideStillFollows) {
+    NoSplitDaemon fake;
+    std::string error;
+    auto rig =
+        platform::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(fake.port)}, 10, error);
+    ASSERT_NE(rig, nullptr) << error;
+    rig->tune(145950000, 432125000, 1);
+    std::optional<std::string> notice;
+    ASSERT_TRUE(eventually([&] { return (notice = takeNotice(*rig)).has_value(); }));
+    EXPECT_EQ(*notice, "rigctld 127.0.0.1:" + std::to_string(fake.port) +
+                           " ei salli split-tilaa: vain Rx-taajuus ohjataan");
+    for (int i = 1; i <= 5; ++i) {
+        rig->tune(145950000 + i * 1000, 432125000 - i * 1000, i < 3 ? 1 : 2);
+        ASSERT_TRUE(eventually([&] { return fake.frequency == 145950000 + i * 1000; }));
+    }
+    EXPECT_FALSE(takeNotice(*rig));
+    long splits = 0, transmits = 0;
+    for (const auto& c : fake.commands()) {
+        splits += c[0] == 'S';
+        transmits += c[0] == 'I' || c[0] == 'i';
+    }
+    EXPECT_EQ(splits, 1);
+    EXPECT_EQ(transmits, 0);
+}
+
+}  // namespace
