@@ -16,7 +16,7 @@ namespace tuning {
 
 class CatTuning {
   public:
-    // The rig; without one the mode is off and the pulses of the Parts tune.
+    // The rig; without one the mode is off and the pulses tune.
     platform::CatRig* rig = nullptr;
     bool active() const { return rig != nullptr; }
 

@@ -125,7 +125,7 @@ TEST_F(CatTuningTest, EverySatelliteWithALinkIsTunedAndSaysCatOhjaus) {
     EXPECT_FALSE(tuning->pulseTuningOn);
     EXPECT_TRUE(tuning->cat.tuningOn());
     EXPECT_EQ(at(3, 3, 52), "Taajuusohjaus, alkutaajuus  145.9500 MHz  CAT-ohjaus");
-    currentSat.assign("FO-29");  // no entry: the Parts' range-rate line
+    currentSat.assign("FO-29");  // no entry: the pulse tuning's range-rate line
     tuning->setUpFrequencyControl(currentSat);
     EXPECT_FALSE(tuning->cat.tuningOn());
     testStep = 20;
