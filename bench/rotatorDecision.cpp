@@ -5,10 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.hpp"
+#include "HamlibDaemon.hpp"
 #include "datafiles/Messages.hpp"
 #include "map/WorldMap.hpp"
 #include "orbit/Satellite.hpp"
@@ -29,8 +27,6 @@
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/sim/SimStation.hpp"
 #include "rotator/Rotator.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -110,18 +106,6 @@ void decisionAtTarget(benchmark::State& state) {
 }
 BENCHMARK(decisionAtTarget)->Unit(benchmark::kMicrosecond);
 
-int freePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 // A pass of 3000 tracking passes a millisecond apart, the azimuth sweeping 180
 // degrees and the elevation rising to 60 and back; the longest pass is the figure.
 std::chrono::steady_clock::duration followPass(platform::Clock& clock,
@@ -155,14 +139,8 @@ void simulatedPass(benchmark::State& state) {
 BENCHMARK(simulatedPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void rotctldPass(benchmark::State& state) {
-    const int tcpPort = freePort();
-    std::string portText = std::to_string(tcpPort);
-    std::vector<std::string> args = {"rotctld", "-m", "1", "-T", "127.0.0.1", "-t", portText};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "rotctld", nullptr, nullptr, argv.data(), environ) != 0) {
+    bench::HamlibDaemon daemon("rotctld");
+    if (!daemon.started()) {
         state.SkipWithError("rotctld is not installed");
         return;
     }
@@ -171,12 +149,9 @@ void rotctldPass(benchmark::State& state) {
     std::string error;
     for (int i = 0; i < 100 && !unit; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        unit = platform::hamlib::RotctldUnit::open({"127.0.0.1", std::to_string(tcpPort)}, scale,
-                                                   error);
+        unit = platform::hamlib::RotctldUnit::open({"127.0.0.1", daemon.port}, scale, error);
     }
     if (!unit) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
         state.SkipWithError(error.c_str());
         return;
     }
@@ -185,9 +160,6 @@ void rotctldPass(benchmark::State& state) {
     for (auto _ : state) longest = followPass(clock, *unit);
     state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
     state.counters["targetsSent"] = unit->positionCommandsSent();
-    unit.reset();
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
 }
 BENCHMARK(rotctldPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -13,10 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +29,7 @@
 #include <vector>
 
 #include "BenchSupport.hpp"
+#include "HamlibDaemon.hpp"
 #include "datafiles/ElementFile.hpp"
 #include "datafiles/FrequencyRecord.hpp"
 #include "datafiles/MapRecord.hpp"
@@ -44,8 +42,6 @@
 #include "platform/hamlib/RigctldCat.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -299,18 +295,6 @@ void BM_HeadlessDayTwoSatellites(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessDayTwoSatellites)->Unit(benchmark::kSecond)->Iterations(1);
 
-int freePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 // The ISS's pass of 19:06 in test mode at 5 s a second, from its rise to its
 // set; the longest tracking pass, the passes and their allocations.
 void followIssPass(benchmark::State& state, platform::CatRig* rig) {
@@ -359,13 +343,8 @@ void BM_IssPassPulseTuning(benchmark::State& state) {
 BENCHMARK(BM_IssPassPulseTuning)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_IssPassRigDoppler(benchmark::State& state) {
-    std::string portText = std::to_string(freePort());
-    std::vector<std::string> args = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", portText};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "rigctld", nullptr, nullptr, argv.data(), environ) != 0) {
+    bench::HamlibDaemon daemon("rigctld");
+    if (!daemon.started()) {
         state.SkipWithError("rigctld is not installed");
         return;
     }
@@ -373,17 +352,14 @@ void BM_IssPassRigDoppler(benchmark::State& state) {
     std::string error;
     for (int i = 0; i < 100 && !rig; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", portText}, 10, error);
+        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", daemon.port}, 10, error);
     }
-    if (rig) {
-        followIssPass(state, rig.get());
-        state.counters["rigCommands"] = static_cast<double>(rig->commandsSent());
-    } else {
+    if (!rig) {
         state.SkipWithError(error.c_str());
+        return;
     }
-    rig.reset();
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    followIssPass(state, rig.get());
+    state.counters["rigCommands"] = static_cast<double>(rig->commandsSent());
 }
 BENCHMARK(BM_IssPassRigDoppler)->Unit(benchmark::kMillisecond)->Iterations(1);
 

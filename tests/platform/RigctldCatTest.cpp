@@ -3,17 +3,13 @@
 // and a daemon that goes away.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "FakeDaemon.hpp"
 #include "RigctldDaemon.hpp"
 #include "platform/hamlib/RigctldCat.hpp"
 
@@ -104,82 +100,32 @@ TEST_F(RigctldCatTest, ADaemonThatStopsIsToldOnceAndSetAgainWhenBack) {
 }
 
 // A daemon whose rig refuses split: "S" is answered with an error.
-class NoSplitDaemon {
-  public:
-    NoSplitDaemon() {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::listen(listener, 4);
-        server = std::thread([this] { serve(); });
-    }
-    ~NoSplitDaemon() {
-        ::shutdown(listener, SHUT_RDWR);
-        ::close(listener);
-        server.join();
-    }
-    std::vector<std::string> commands() {
-        std::lock_guard lock(mutex);
-        return seen;
-    }
-    int port = 0;
+struct NoSplitDaemon {
     std::atomic<long> frequency{145000000};
-
-  private:
-    void serve() {
-        for (;;) {
-            const int c = ::accept(listener, nullptr, nullptr);
-            if (c < 0) return;
-            std::string pending;
-            char buf[256];
-            for (ssize_t n; (n = ::recv(c, buf, sizeof buf, 0)) > 0;) {
-                pending.append(buf, static_cast<std::size_t>(n));
-                for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-                    const std::string line = pending.substr(0, end);
-                    pending.erase(0, end + 1);
-                    {
-                        std::lock_guard lock(mutex);
-                        seen.push_back(line.substr(line[0] == '+'));
-                    }
-                    // Extended replies, as the client asks for them.
-                    const std::string command = line.substr(line[0] == '+');
-                    std::string answer = "RPRT 0\n";
-                    if (command[0] == 'S')
-                        answer = "set_split_vfo: " + command.substr(2) + "\nRPRT -11\n";
-                    if (command[0] == 'F') {
-                        frequency = std::stol(command.substr(2));
-                        answer = "set_freq: " + command.substr(2) + "\nRPRT 0\n";
-                    }
-                    if (command == "f")
-                        answer = "get_freq:\nFrequency: " + std::to_string(frequency.load()) +
-                                 "\nRPRT 0\n";
-                    ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
-                }
+    testing_platform::FakeDaemon daemon{
+        [this](const std::string& line) -> testing_platform::FakeAnswer {
+            if (line.rfind("+S ", 0) == 0)
+                return {"set_split_vfo: " + line.substr(3) + "\nRPRT -11\n"};
+            if (line.rfind("+F ", 0) == 0) {
+                frequency = std::stol(line.substr(3));
+                return {"set_freq: " + line.substr(3) + "\nRPRT 0\n"};
             }
-            ::close(c);
-        }
-    }
-    int listener = -1;
-    std::thread server;
-    std::mutex mutex;
-    std::vector<std::string> seen;
+            if (line == "+f")
+                return {"get_freq:\nFrequency: " + std::to_string(frequency.load()) + "\nRPRT 0\n"};
+            return {"RPRT 0\n"};
+        }};
 };
 
 TEST(RigctldCatNoSplit, IsToldOnceAndTheReceiveSideStillFollows) {
     NoSplitDaemon fake;
     std::string error;
-    auto rig =
-        platform::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(fake.port)}, 10, error);
+    auto rig = platform::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(fake.daemon.port)},
+                                                  10, error);
     ASSERT_NE(rig, nullptr) << error;
     rig->tune(145950000, 432125000, 1);
     std::optional<std::string> notice;
     ASSERT_TRUE(eventually([&] { return (notice = takeNotice(*rig)).has_value(); }));
-    EXPECT_EQ(*notice, "rigctld 127.0.0.1:" + std::to_string(fake.port) +
+    EXPECT_EQ(*notice, "rigctld 127.0.0.1:" + std::to_string(fake.daemon.port) +
                            " ei salli split-tilaa: vain Rx-taajuus ohjataan");
     for (int i = 1; i <= 5; ++i) {
         rig->tune(145950000 + i * 1000, 432125000 - i * 1000, i < 3 ? 1 : 2);
@@ -187,9 +133,9 @@ TEST(RigctldCatNoSplit, IsToldOnceAndTheReceiveSideStillFollows) {
     }
     EXPECT_FALSE(takeNotice(*rig));
     long splits = 0, transmits = 0;
-    for (const auto& c : fake.commands()) {
-        splits += c[0] == 'S';
-        transmits += c[0] == 'I' || c[0] == 'i';
+    for (const auto& c : fake.daemon.seen()) {
+        splits += c.rfind("+S", 0) == 0;
+        transmits += c.rfind("+I", 0) == 0 || c == "+i";
     }
     EXPECT_EQ(splits, 1);
     EXPECT_EQ(transmits, 0);
