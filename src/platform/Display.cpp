@@ -20,6 +20,14 @@ std::uint32_t Display::defaultRgb(int colour) {
     return standardPalette[static_cast<std::size_t>(colour & 15)];
 }
 
+namespace {
+// Glyphs that light no pixel leave nothing to read.
+template <std::size_t N>
+bool lightsNothing(const std::array<std::uint8_t, N>& glyph) {
+    return std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t b) { return b == 0; });
+}
+}  // namespace
+
 Display::Display(Adapter adapter) : adapterKind(adapter) {
     palette = standardPalette;
     for (auto& c : cells) c = Cell{' ', 0x07};
@@ -40,15 +48,25 @@ void Display::setTextMode() {
     clrScr();
 }
 
+void Display::changeAll() {
+    change();
+    wholeChange = changeCount;
+}
+
+void Display::clearMarks() {
+    marks.fill(TextMark{});
+}
+
 void Display::clrScr() {
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= columns; ++c) {
             cells[index(c, r)] = Cell{' ', attr};
         }
     if (graphicsOpen()) std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
+    clearMarks();
     cursorCol = 1;
     cursorRow = 1;
-    ++changeCount;
+    changeAll();
 }
 
 void Display::gotoXY(int col, int row) {
@@ -59,11 +77,20 @@ void Display::gotoXY(int col, int row) {
 }
 
 void Display::clrEol() {
+    change();
     for (int c = cursorCol; c <= columns; ++c) {
         cells[index(c, cursorRow)] = Cell{' ', attr};
-        if (graphicsOpen()) clearCellPixels(c, cursorRow, 0);
+        stamps[markIndex(c, cursorRow)] = changeCount;
+        if (graphicsOpen()) {
+            marks[markIndex(c, cursorRow)] = TextMark{};
+            clearCellPixels(c, cursorRow, 0);
+        }
     }
-    ++changeCount;
+    rowStamps[static_cast<std::size_t>(cursorRow - 1)] = changeCount;
+    if (graphicsOpen()) {
+        const int h = cellHeight();
+        touched((cursorCol - 1) * 8, (cursorRow - 1) * h, width() - 1, cursorRow * h - 1);
+    }
 }
 
 void Display::textColor(int colour) {
@@ -118,9 +145,129 @@ void Display::writeChar(std::uint8_t c) {
 }
 
 void Display::putCell(int col, int row, std::uint8_t ch) {
+    change();
     cells[index(col, row)] = Cell{ch, attr};
-    if (graphicsOpen()) drawCellGlyph(col, row, ch, attr & 0x0F);
-    ++changeCount;
+    stamps[markIndex(col, row)] = changeCount;
+    rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
+    if (!graphicsOpen()) return;
+    const int fg = clampColour(attr & 0x0F);
+    drawCellGlyph(col, row, ch, fg);
+    const int h = cellHeight();
+    // The cell is opaque: its own glyph shows unless it is blank or drawn in colour 0.
+    const bool empty = h == 16 ? lightsNothing(font8x16()[ch]) : lightsNothing(font8x8()[ch]);
+    TextMark m;
+    if (!empty) {
+        m.ch = ch;
+        m.fg = static_cast<std::uint8_t>(fg);
+        m.console = true;
+        m.shows = fg != 0;
+        m.x = static_cast<std::int16_t>((col - 1) * 8);
+        m.y = static_cast<std::int16_t>((row - 1) * h);
+    }
+    setMark(col, row, m);
+    // Graphics text of a neighbour may reach into this cell.
+    for (int r = row - 1; r <= row + 1; ++r)
+        for (int c = col - 1; c <= col + 1; ++c)
+            if ((r != row || c != col) && r >= 1 && c >= 1 && r <= textRows() && c <= columns) {
+                const TextMark& n = marks[markIndex(c, r)];
+                if (n.ch != 0 && !n.console) checkMark(c, r);
+            }
+}
+
+void Display::setMark(int col, int row, const TextMark& m) {
+    TextMark& old = marks[markIndex(col, row)];
+    if (old.console && !m.console && row <= rows) cells[index(col, row)].ch = ' ';
+    old = m;
+}
+
+bool Display::glyphShows(TextMark& m) const {
+    const bool tall = m.console && cellHeight() == 16;
+    const std::uint8_t* glyph = tall ? font8x16()[m.ch].data() : font8x8()[m.ch].data();
+    const int h = tall ? 16 : 8;
+    const int w = width();
+    const int ht = height();
+    int lit = 0;
+    int litFg = 0;
+    int unlit = 0;
+    int unlitFg = 0;
+    std::array<int, 16> others{};
+    for (int r = 0; r < h; ++r) {
+        const int y = m.y + r;
+        if (y < 0 || y >= ht) continue;
+        for (int c = 0; c < 8; ++c) {
+            const int x = m.x + c;
+            if (x < 0 || x >= w) continue;
+            const int p = pixels[static_cast<std::size_t>(y * w + x)];
+            if (glyph[r] & (0x80 >> c)) {
+                ++lit;
+                if (p == m.fg) ++litFg;
+            } else {
+                ++unlit;
+                if (p == m.fg)
+                    ++unlitFg;
+                else
+                    ++others[static_cast<std::size_t>(p & 15)];
+            }
+        }
+    }
+    // A dot drawn over a glyph leaves it readable; a glyph mostly gone, or in the
+    // colour of what it stands on, is not there to read.
+    m.shows = lit > 0 && litFg * 4 >= lit * 3 && unlitFg * 2 <= unlit;
+    m.bg =
+        static_cast<std::uint8_t>(std::max_element(others.begin(), others.end()) - others.begin());
+    return m.shows;
+}
+
+void Display::checkMark(int col, int row) {
+    TextMark& m = marks[markIndex(col, row)];
+    const bool before = m.shows;
+    const std::uint8_t bgBefore = m.bg;
+    glyphShows(m);
+    if (m.console && row <= rows) cells[index(col, row)].ch = m.shows ? m.ch : ' ';
+    if (m.shows != before || m.bg != bgBefore) {
+        stamps[markIndex(col, row)] = changeCount;
+        rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
+    }
+}
+
+void Display::touched(int x0, int y0, int x1, int y1) {
+    if (!graphicsOpen()) return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width() - 1);
+    y1 = std::min(y1, height() - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const int h = cellHeight();
+    const int c0 = x0 / 8 + 1;
+    const int c1 = x1 / 8 + 1;
+    const int r0 = y0 / h + 1;
+    const int r1 = y1 / h + 1;
+    for (int r = r0; r <= r1; ++r) {
+        rowStamps[static_cast<std::size_t>(r - 1)] = changeCount;
+        for (int c = c0; c <= c1; ++c) stamps[markIndex(c, r)] = changeCount;
+    }
+    // A mark's glyph may reach one cell beyond its own.
+    const int gridRows = textRows();
+    for (int r = std::max(1, r0 - 1); r <= std::min(gridRows, r1 + 1); ++r)
+        for (int c = std::max(1, c0 - 1); c <= std::min(columns, c1 + 1); ++c) {
+            const TextMark& m = marks[markIndex(c, r)];
+            if (m.ch == 0) continue;
+            const bool inside = r >= r0 && r <= r1 && c >= c0 && c <= c1;
+            if (inside || !m.console) checkMark(c, r);
+        }
+}
+
+ShownChar Display::shownChar(int col, int row) const {
+    if (!graphicsOpen()) {
+        if (row > rows) return {};
+        const Cell& c = cells[index(col, row)];
+        if (c.ch == ' ' || c.ch == 0 || c.ch == 255) return {};
+        return {c.ch, static_cast<std::uint8_t>(c.attr & 0x0F),
+                static_cast<std::uint8_t>((c.attr >> 4) & 0x07)};
+    }
+    const TextMark& m = marks[markIndex(col, row)];
+    if (m.ch == 0 || !m.shows) return {};
+    return {m.ch, m.fg, m.bg};
 }
 
 void Display::clearCellPixels(int col, int row, int colour) {
@@ -165,8 +312,13 @@ void Display::scrollUp() {
         std::move(pixels.begin() + static_cast<std::ptrdiff_t>(shift), pixels.end(),
                   pixels.begin());
         std::fill(pixels.end() - static_cast<std::ptrdiff_t>(shift), pixels.end(), std::uint8_t{0});
+        const auto last = static_cast<std::ptrdiff_t>(columns * textRows());
+        std::move(marks.begin() + columns, marks.begin() + last, marks.begin());
+        std::fill(marks.begin() + last - columns, marks.begin() + last, TextMark{});
+        for (auto& m : marks)
+            if (m.ch != 0) m.y = static_cast<std::int16_t>(m.y - cellHeight());
     }
-    ++changeCount;
+    changeAll();
 }
 
 std::string_view Display::rowText(int row) const {
@@ -225,7 +377,8 @@ bool Display::openGraphics() {
     penX = penY = 0;
     // Console text written over graphics keeps its colour; cells start blank.
     for (auto& c : cells) c = Cell{' ', attr};
-    ++changeCount;
+    clearMarks();
+    changeAll();
     return true;
 }
 
@@ -234,25 +387,31 @@ void Display::closeGraphics() {
     mode = VideoMode::Text;
     pixels.clear();
     palette = standardPalette;
-    ++changeCount;
+    clearMarks();
+    changeAll();
 }
 
 void Display::clearDevice() {
     std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
     penX = penY = 0;
-    ++changeCount;
+    // The console text over the picture goes with it.
+    if (graphicsOpen())
+        for (auto& c : cells) c.ch = ' ';
+    clearMarks();
+    changeAll();
 }
 
 void Display::setBkColor(int colour) {
     // In 640x200 the CGA colour register selects the foreground; the background stays black.
     palette[mode == VideoMode::Cga ? 1 : 0] =
         standardPalette[static_cast<std::size_t>(colour & 15)];
-    ++changeCount;
+    changeAll();
 }
 
 void Display::putPixel(int x, int y, int colour) {
+    change();
     plot(x, y, clampColour(colour));
-    ++changeCount;
+    touched(x, y, x, y);
 }
 
 int Display::getPixel(int x, int y) const {
@@ -264,6 +423,9 @@ void Display::line(int x1, int y1, int x2, int y2) {
     int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
+    change();
+    const int bx0 = std::min(x1, x2), by0 = std::min(y1, y2);
+    const int bx1 = std::max(x1, x2), by1 = std::max(y1, y2);
     for (;;) {
         plot(x1, y1, drawColour);
         if (x1 == x2 && y1 == y2) break;
@@ -277,11 +439,12 @@ void Display::line(int x1, int y1, int x2, int y2) {
             y1 += sy;
         }
     }
-    ++changeCount;
+    touched(bx0, by0, bx1, by1);
 }
 
 void Display::fillEllipse(int cx, int cy, int rx, int ry) {
     if (rx < 0 || ry < 0) return;
+    change();
     // Scan lines inside (x/rx)^2 + (y/ry)^2 <= 1.
     for (int y = -ry; y <= ry; ++y) {
         double t = ry == 0 ? 0.0 : static_cast<double>(y) / ry;
@@ -289,19 +452,44 @@ void Display::fillEllipse(int cx, int cy, int rx, int ry) {
         int h = static_cast<int>(half + 0.5);
         for (int x = -h; x <= h; ++x) plot(cx + x, cy + y, fillColour);
     }
-    ++changeCount;
+    touched(cx - rx, cy - ry, cx + rx, cy + ry);
 }
 
 void Display::outTextXY(int x, int y, std::string_view cp437) {
+    if (cp437.empty()) return;
+    change();
     const auto& font = font8x8();
+    int gx = x;
     for (char ch : cp437) {
         const auto& g = font[static_cast<std::uint8_t>(ch)];
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c)
-                if (g[static_cast<std::size_t>(r)] & (0x80 >> c)) plot(x + c, y + r, drawColour);
-        x += 8;
+                if (g[static_cast<std::size_t>(r)] & (0x80 >> c)) plot(gx + c, y + r, drawColour);
+        gx += 8;
     }
-    ++changeCount;
+    touched(x, y, gx - 1, y + 7);
+    if (!graphicsOpen()) return;
+    // Each character goes to the cell that holds the middle of its glyph.
+    const int h = cellHeight();
+    gx = x;
+    for (char ch : cp437) {
+        const auto code = static_cast<std::uint8_t>(ch);
+        const int col = (gx + 4) >= 0 ? (gx + 4) / 8 + 1 : 0;
+        const int row = (y + 4) >= 0 ? (y + 4) / h + 1 : 0;
+        if (!lightsNothing(font[code]) && col >= 1 && col <= columns && row >= 1 &&
+            row <= textRows()) {
+            TextMark m;
+            m.ch = code;
+            m.fg = static_cast<std::uint8_t>(drawColour);
+            m.x = static_cast<std::int16_t>(gx);
+            m.y = static_cast<std::int16_t>(y);
+            setMark(col, row, m);
+            glyphShows(marks[markIndex(col, row)]);
+            stamps[markIndex(col, row)] = changeCount;
+            rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
+        }
+        gx += 8;
+    }
 }
 
 void Display::outText(std::string_view cp437) {
@@ -320,39 +508,57 @@ void Display::getImage(int x1, int y1, int x2, int y2, Image& out) const {
     if (y1 > y2) std::swap(y1, y2);
     out.width = x2 - x1 + 1;
     out.height = y2 - y1 + 1;
-    out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.pixels[static_cast<std::size_t>(y * out.width + x)] =
-                static_cast<std::uint8_t>(getPixel(x1 + x, y1 + y));
+    out.pixels.assign(static_cast<std::size_t>(out.width * out.height), 0);
+    if (pixels.empty()) return;
+    // Off-screen pixels read as 0; the rest is copied a row at a time.
+    const int xa = std::max(x1, 0);
+    const int xb = std::min(x2, width() - 1);
+    if (xa > xb) return;
+    for (int y = std::max(y1, 0); y <= std::min(y2, height() - 1); ++y)
+        std::memcpy(&out.pixels[static_cast<std::size_t>((y - y1) * out.width + (xa - x1))],
+                    &pixels[static_cast<std::size_t>(y * width() + xa)],
+                    static_cast<std::size_t>(xb - xa + 1));
 }
 
 void Display::putImage(int x0, int y0, const Image& image, PutOp op) {
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            int src = image.pixels[static_cast<std::size_t>(y * image.width + x)];
-            int dst = getPixel(x0 + x, y0 + y);
-            int v = src;
+    change();
+    const int xa = std::max(x0, 0);
+    const int xb = std::min(x0 + image.width - 1, width() - 1);
+    const int ya = std::max(y0, 0);
+    const int yb = std::min(y0 + image.height - 1, height() - 1);
+    if (xa > xb || ya > yb || pixels.empty() ||
+        image.pixels.size() < static_cast<std::size_t>(image.width * image.height))
+        return;
+    const std::uint8_t keep = mode == VideoMode::Cga ? 0 : 15;
+    const auto n = static_cast<std::size_t>(xb - xa + 1);
+    for (int y = ya; y <= yb; ++y) {
+        const std::uint8_t* s =
+            &image.pixels[static_cast<std::size_t>((y - y0) * image.width + (xa - x0))];
+        std::uint8_t* d = &pixels[static_cast<std::size_t>(y * width() + xa)];
+        // One pass a row; the mode's colour range is kept as clampColour keeps it.
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint8_t v = 0;
             switch (op) {
                 case PutOp::Copy:
-                    v = src;
+                    v = s[i];
                     break;
                 case PutOp::Xor:
-                    v = src ^ dst;
+                    v = static_cast<std::uint8_t>(s[i] ^ d[i]);
                     break;
                 case PutOp::Or:
-                    v = src | dst;
+                    v = static_cast<std::uint8_t>(s[i] | d[i]);
                     break;
                 case PutOp::And:
-                    v = src & dst;
+                    v = static_cast<std::uint8_t>(s[i] & d[i]);
                     break;
                 case PutOp::Not:
-                    v = ~src;
+                    v = static_cast<std::uint8_t>(~s[i]);
                     break;
             }
-            plot(x0 + x, y0 + y, clampColour(v));
+            d[i] = keep ? static_cast<std::uint8_t>(v & keep) : static_cast<std::uint8_t>(v != 0);
         }
-    ++changeCount;
+    }
+    touched(xa, ya, xb, yb);
 }
 
 void Display::render(std::vector<std::uint32_t>& out, int& outWidth, int& outHeight) const {
