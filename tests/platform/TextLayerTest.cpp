@@ -65,93 +65,92 @@ TEST_P(TextLayer, ShowsWhatThePictureShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, TextLayer,
-    ::testing::Values(
-        LayerCase{"ConsoleText",
-                  [](Display& d) {
-                      d.gotoXY(6, 14);
-                      d.write("1. 0.42");
-                  },
-                  14, 5, 13, ".1..0.42.", " 1. 0.42 "},
-        // The key bar's graphics font at a pixel position: each character in the
-        // cell of its glyph's middle; blanks leave nothing.
-        LayerCase{"GraphicsFont",
-                  [](Display& d) {
-                      d.setColor(12);
-                      d.moveTo(70, 372);
-                      d.outText("  F5=SAT");
-                  },
-                  24, 10, 18, "..F5=SAT.", "         "},
-        // Graphics text below the console's 25 rows, where the F9 hint lies on VGA.
-        LayerCase{"BelowTheConsole",
-                  [](Display& d) {
-                      d.setColor(12);
-                      d.outTextXY(30, 440, "F9=SEUR");
-                  },
-                  28, 4, 12, ".F9=SEUR.", nullptr},
-        // Putting a map strip back wipes the pass box written over it.
-        LayerCase{"StripPutBack",
-                  [](Display& d) {
-                      Image strip;
-                      d.getImage(30, 208, 220, 244, strip);
-                      d.gotoXY(6, 14);
-                      d.write("1. 0.42");
-                      d.putImage(30, 208, strip);
-                  },
-                  14, 5, 13, ".........", "         "},
-        // A mark drawn over text and its background put back: the text returns.
-        LayerCase{"MarkOverTextAndBack",
-                  [](Display& d) {
-                      d.gotoXY(5, 23);
-                      d.write(" 1X AO-7 ");
-                      Image under;
-                      d.getImage(51, 351, 69, 369, under);
-                      d.setFillColor(15);
-                      d.fillEllipse(60, 360, 9, 9);
-                      EXPECT_EQ(layer(d, 23, 6, 10), "1...O");
-                      EXPECT_EQ(d.rowText(23).substr(5, 5), "1   O");
-                      d.putImage(51, 351, under);
-                  },
-                  23, 6, 10, "1X.AO", "1X AO"},
-        // One toggled dot on a glyph leaves it readable.
-        LayerCase{"DotOverText",
-                  [](Display& d) {
-                      d.gotoXY(1, 3);
-                      d.write("El");
-                      d.putPixel(2, 38, 2);
-                  },
-                  3, 1, 2, "El", "El"},
-        // Graphics text in the colour of the land it stands on is not there to read.
-        LayerCase{"TextInTheColourBeneath",
-                  [](Display& d) {
-                      d.setColor(2);
-                      d.outTextXY(216, 216, "AB");
-                  },
-                  14, 28, 29, "..", "  "},
-        // The satellite's label on its white disc: black over white.
-        LayerCase{"LabelOnTheMark",
-                  [](Display& d) {
-                      d.setFillColor(15);
-                      d.fillEllipse(100, 100, 6, 6);
-                      d.setColor(0);
-                      d.outTextXY(97, 97, "1");
-                  },
-                  7, 13, 13, "1", " "},
-        LayerCase{"ClearDeviceWipesAll",
-                  [](Display& d) {
-                      d.gotoXY(1, 2);
-                      d.write("Etaisyys");
-                      d.outTextXY(0, 40, "XY");
-                      d.clearDevice();
-                  },
-                  2, 1, 8, "........", "        "},
-        LayerCase{"ClearToEndOfLine",
-                  [](Display& d) {
-                      d.gotoXY(1, 2);
-                      d.write("Etaisyys");
-                      d.gotoXY(4, 2);
-                      d.clrEol();
-                  },
-                  2, 1, 8, "Eta.....", "Eta     "}),
+    ::testing::Values(LayerCase{"ConsoleText",
+                                [](Display& d) {
+                                    d.gotoXY(6, 14);
+                                    d.write("1. 0.42");
+                                },
+                                14, 5, 13, ".1..0.42.", " 1. 0.42 "},
+                      // The key bar's graphics font at a pixel position: each character in the
+                      // cell of its glyph's middle; blanks leave nothing.
+                      LayerCase{"GraphicsFont",
+                                [](Display& d) {
+                                    d.setColor(12);
+                                    d.moveTo(70, 372);
+                                    d.outText("  F5=SAT");
+                                },
+                                24, 10, 18, "..F5=SAT.", "         "},
+                      // Graphics text below the console's 25 rows, where the F9 hint lies on VGA.
+                      LayerCase{"BelowTheConsole",
+                                [](Display& d) {
+                                    d.setColor(12);
+                                    d.outTextXY(30, 440, "F9=SEUR");
+                                },
+                                28, 4, 12, ".F9=SEUR.", nullptr},
+                      // Putting a map strip back wipes the pass box written over it.
+                      LayerCase{"StripPutBack",
+                                [](Display& d) {
+                                    Image strip;
+                                    d.getImage(30, 208, 220, 244, strip);
+                                    d.gotoXY(6, 14);
+                                    d.write("1. 0.42");
+                                    d.putImage(30, 208, strip);
+                                },
+                                14, 5, 13, ".........", "         "},
+                      // A mark drawn over text and its background put back: the text returns.
+                      LayerCase{"MarkOverTextAndBack",
+                                [](Display& d) {
+                                    d.gotoXY(5, 23);
+                                    d.write(" 1X AO-7 ");
+                                    Image under;
+                                    d.getImage(51, 351, 69, 369, under);
+                                    d.setFillColor(15);
+                                    d.fillEllipse(60, 360, 9, 9);
+                                    EXPECT_EQ(layer(d, 23, 6, 10), "1...O");
+                                    EXPECT_EQ(d.rowText(23).substr(5, 5), "1   O");
+                                    d.putImage(51, 351, under);
+                                },
+                                23, 6, 10, "1X.AO", "1X AO"},
+                      // One toggled dot on a glyph leaves it readable.
+                      LayerCase{"DotOverText",
+                                [](Display& d) {
+                                    d.gotoXY(1, 3);
+                                    d.write("El");
+                                    d.putPixel(2, 38, 2);
+                                },
+                                3, 1, 2, "El", "El"},
+                      // Graphics text in the colour of the land it stands on is not there to read.
+                      LayerCase{"TextInTheColourBeneath",
+                                [](Display& d) {
+                                    d.setColor(2);
+                                    d.outTextXY(216, 216, "AB");
+                                },
+                                14, 28, 29, "..", "  "},
+                      // The satellite's label on its white disc: black over white.
+                      LayerCase{"LabelOnTheMark",
+                                [](Display& d) {
+                                    d.setFillColor(15);
+                                    d.fillEllipse(100, 100, 6, 6);
+                                    d.setColor(0);
+                                    d.outTextXY(97, 97, "1");
+                                },
+                                7, 13, 13, "1", " "},
+                      LayerCase{"ClearDeviceWipesAll",
+                                [](Display& d) {
+                                    d.gotoXY(1, 2);
+                                    d.write("Etaisyys");
+                                    d.outTextXY(0, 40, "XY");
+                                    d.clearDevice();
+                                },
+                                2, 1, 8, "........", "        "},
+                      LayerCase{"ClearToEndOfLine",
+                                [](Display& d) {
+                                    d.gotoXY(1, 2);
+                                    d.write("Etaisyys");
+                                    d.gotoXY(4, 2);
+                                    d.clrEol();
+                                },
+                                2, 1, 8, "Eta.....", "Eta     "}),
     [](const ::testing::TestParamInfo<LayerCase>& p) { return std::string(p.param.name); });
 
 TEST(TextLayer, LabelColoursComeFromThePicture) {

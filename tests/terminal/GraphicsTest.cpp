@@ -290,7 +290,7 @@ TEST_F(VgaPicture, PixelModesSendImagesOfWhatChanged) {
     FramePainter kitty(GraphicsProtocol::Kitty, SymbolSet::Quadrants, ColourStyle::Aixterm);
     kitty.paint(d, 80, 25, 8, 16, out);
     EXPECT_NE(out.find("\x1b_G"), std::string::npos);
-    EXPECT_NE(out.find("a=d,d=A"), std::string::npos);  // the last picture goes first
+    EXPECT_NE(out.find("a=d,d=A"), std::string::npos);          // the last picture goes first
     EXPECT_NE(out.find("\x1b_Ga=T,z=-1,"), std::string::npos);  // beneath the text
     EXPECT_NE(out.find("Näkyvissä"), std::string::npos);
 }

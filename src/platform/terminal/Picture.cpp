@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string_view>
 
-
 namespace platform::terminal {
 
 struct Picture::Chafa {

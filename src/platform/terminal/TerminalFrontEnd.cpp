@@ -128,7 +128,8 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
             continue;
         }
         int end = t;
-        while (end + 1 <= last && end + 1 < l.height - 1 && rowChanged[static_cast<std::size_t>(end + 1)])
+        while (end + 1 <= last && end + 1 < l.height - 1 &&
+               rowChanged[static_cast<std::size_t>(end + 1)])
             ++end;
         const int y1 = end == l.height - 1 ? gridRows * h : (end + 1) * h;
         picture.symbols(display, t * h, y1, symbolFrame, t, end - t + 1);
@@ -174,12 +175,36 @@ bool FramePainter::changedRows(const Display& display, const Layout& l, bool all
 void FramePainter::composeText(const Display& display, const Layout& l, bool transparent) {
     if (frame.width != l.width || frame.height != l.height) frame.resize(l.width, l.height);
     const int gridRows = display.textRows();
+    // The last row holds its own text and, where they fit whole with a blank on
+    // each side, the words of the rows folded into it.
+    std::array<ShownChar, Display::columns> folded{};
+    const int lastRow = l.height;
+    for (int x = 0; x < Display::columns; ++x)
+        folded[static_cast<std::size_t>(x)] = display.shownChar(x + 1, lastRow);
+    for (int r = lastRow + 1; r <= gridRows; ++r)
+        for (int x = 0; x < Display::columns;) {
+            if (display.shownChar(x + 1, r).ch == 0) {
+                ++x;
+                continue;
+            }
+            // A word: up to two blanks in a row.
+            int end = x;
+            while (end + 1 < Display::columns &&
+                   (display.shownChar(end + 2, r).ch != 0 ||
+                    (end + 2 < Display::columns && display.shownChar(end + 3, r).ch != 0)))
+                ++end;
+            bool room = true;
+            for (int i = std::max(0, x - 1); i <= std::min(Display::columns - 1, end + 1); ++i)
+                room = room && folded[static_cast<std::size_t>(i)].ch == 0;
+            if (room)
+                for (int i = x; i <= end; ++i)
+                    folded[static_cast<std::size_t>(i)] = display.shownChar(i + 1, r);
+            x = end + 1;
+        }
     for (int t = 0; t < l.height; ++t)
         for (int x = 0; x < l.width; ++x) {
-            // The last row shows the first character of the rows folded into it.
-            ShownChar s;
-            for (int r = t + 1; r <= (t == l.height - 1 ? gridRows : t + 1) && s.ch == 0; ++r)
-                s = display.shownChar(x + 1, r);
+            const ShownChar s = t == l.height - 1 ? folded[static_cast<std::size_t>(x)]
+                                                  : display.shownChar(x + 1, t + 1);
             TermCell& c = frame.at(x, t);
             if (s.ch == 0) {
                 c = transparent ? TermCell{0, 7, 0, false} : symbolFrame.at(x, t);
@@ -193,8 +218,8 @@ void FramePainter::composeText(const Display& display, const Layout& l, bool tra
         }
 }
 
-void FramePainter::sendImage(const Display& display, const Layout& l, bool all, int first,
-                             int last, int cellW, int cellH, std::string& out) {
+void FramePainter::sendImage(const Display& display, const Layout& l, bool all, int first, int last,
+                             int cellW, int cellH, std::string& out) {
     int rgbWidth = 0;
     int rgbHeight = 0;
     display.render(rgb, rgbWidth, rgbHeight);
