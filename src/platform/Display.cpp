@@ -587,4 +587,37 @@ void Display::render(std::vector<std::uint32_t>& out, int& outWidth, int& outHei
     for (std::size_t i = 0; i < pixels.size(); ++i) out[i] = palette[pixels[i] & 15];
 }
 
+bool ShownPicture::update(const Display& display, std::vector<bool>& rows) {
+    const auto& px = display.framebuffer();
+    std::array<std::uint32_t, 16> now{};
+    for (int i = 0; i < 16; ++i) now[static_cast<std::size_t>(i)] = display.paletteRgb(i);
+    const int gridRows = display.textRows();
+    const bool all = pixels.size() != px.size() || now != palette;
+    rows.assign(static_cast<std::size_t>(gridRows), all);
+    const std::uint64_t since = stamp;
+    stamp = display.changes();
+    if (all) {
+        pixels = px;
+        palette = now;
+        return true;
+    }
+    const int w = display.width();
+    const int h = display.cellHeight();
+    bool any = false;
+    for (int r = 1; r <= gridRows; ++r) {
+        if (display.rowStamp(r) <= since) continue;
+        for (int c = 1; c <= Display::columns; ++c) {
+            if (display.cellStamp(c, r) <= since) continue;
+            for (int y = (r - 1) * h; y < r * h; ++y) {
+                const auto at = static_cast<std::size_t>(y * w + (c - 1) * 8);
+                if (std::memcmp(&px[at], &pixels[at], 8) == 0) continue;
+                std::memcpy(&pixels[at], &px[at], 8);
+                rows[static_cast<std::size_t>(r - 1)] = true;
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
 }  // namespace platform

@@ -187,4 +187,22 @@ class Display {
     void* bellContext = nullptr;
 };
 
+// What a front-end last showed of the graphics picture, brought up to date from
+// the cells the display stamped since: only stamped cells are compared, so a pass
+// that rewrites its panel with the same text shows nothing new.
+class ShownPicture {
+  public:
+    // rows gets one flag per character row of the picture: set where its pixels
+    // differ from the last update. A new picture size or palette sets every row.
+    // False when no row changed.
+    bool update(const Display& display, std::vector<bool>& rows);
+    void forget() { pixels.clear(); }
+    const std::vector<std::uint8_t>& shown() const { return pixels; }
+
+  private:
+    std::vector<std::uint8_t> pixels;
+    std::array<std::uint32_t, 16> palette{};
+    std::uint64_t stamp = 0;
+};
+
 }  // namespace platform

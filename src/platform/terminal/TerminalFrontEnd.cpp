@@ -71,7 +71,7 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
         if (proto == GraphicsProtocol::Kitty) out += kittyDeleteAll;
         out += clearScreen;
         screen.forget();
-        shownPixels.clear();
+        shownPicture.forget();
         shownLayout = l;
         shownMode = display.videoMode();
         layoutValid = true;
@@ -96,16 +96,10 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
         return;
     }
 
-    std::array<std::uint32_t, 16> palette{};
-    for (int i = 0; i < 16; ++i) palette[static_cast<std::size_t>(i)] = display.paletteRgb(i);
-    const bool all = shownPixels.size() != display.framebuffer().size() || palette != shownPalette;
-    if (all) {
-        shownPixels = display.framebuffer();
-        shownPalette = palette;
-    }
     int first = 0;
     int last = 0;
-    const bool pictureChanged = changedRows(display, l, all, first, last);
+    const bool all = shownPicture.shown().size() != display.framebuffer().size();
+    const bool pictureChanged = changedRows(display, l, first, last);
     const bool textChanged = pictureChanged || display.changes() != shownStamp;
     shownStamp = display.changes();
     if (!textChanged) return;
@@ -139,35 +133,18 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
     screen.draw(frame, l.x, l.y, out);
 }
 
-bool FramePainter::changedRows(const Display& display, const Layout& l, bool all, int& first,
-                               int& last) {
-    const auto& px = display.framebuffer();
-    const int w = display.width();
-    const int h = display.cellHeight();
-    const int gridRows = display.textRows();
-    rowChanged.assign(static_cast<std::size_t>(l.height), all);
-    first = all ? 0 : -1;
-    last = all ? l.height - 1 : -1;
-    if (all) return true;
-    for (int r = 1; r <= gridRows; ++r) {
-        if (display.rowStamp(r) <= shownStamp) continue;
-        const int t = std::min(r - 1, l.height - 1);
-        for (int c = 1; c <= Display::columns; ++c) {
-            if (display.cellStamp(c, r) <= shownStamp) continue;
-            // Written, but perhaps with the same pixels: a pass rewrites its panel.
-            bool same = true;
-            for (int y = (r - 1) * h; y < r * h; ++y) {
-                const auto at = static_cast<std::size_t>(y * w + (c - 1) * 8);
-                if (std::memcmp(&px[at], &shownPixels[at], 8) != 0) {
-                    std::memcpy(&shownPixels[at], &px[at], 8);
-                    same = false;
-                }
-            }
-            if (same) continue;
-            rowChanged[static_cast<std::size_t>(t)] = true;
-            if (first < 0) first = t;
-            last = std::max(last, t);
-        }
+bool FramePainter::changedRows(const Display& display, const Layout& l, int& first, int& last) {
+    std::vector<bool> changed;
+    shownPicture.update(display, changed);
+    rowChanged.assign(static_cast<std::size_t>(l.height), false);
+    first = -1;
+    last = -1;
+    for (std::size_t r = 0; r < changed.size(); ++r) {
+        if (!changed[r]) continue;
+        const int t = std::min(static_cast<int>(r), l.height - 1);
+        rowChanged[static_cast<std::size_t>(t)] = true;
+        if (first < 0) first = t;
+        last = std::max(last, t);
     }
     return first >= 0;
 }

@@ -48,7 +48,7 @@ class FramePainter {
   private:
     // Rows [first, last] of the terminal grid whose picture changed since the last
     // paint, from the cells the display stamped since then; false when none did.
-    bool changedRows(const Display& display, const Layout& l, bool all, int& first, int& last);
+    bool changedRows(const Display& display, const Layout& l, int& first, int& last);
     void composeText(const Display& display, const Layout& l, bool transparent);
     void sendImage(const Display& display, const Layout& l, bool all, int first, int last,
                    int cellW, int cellH, std::string& out);
@@ -62,12 +62,9 @@ class FramePainter {
     Frame frame;
     // The picture's symbols, under the text of frame.
     Frame symbolFrame;
-    // The graphics screen as last painted and the display's change count then: the
-    // cells stamped since are compared with it, and only those.
-    std::vector<std::uint8_t> shownPixels;
-    std::array<std::uint32_t, 16> shownPalette{};
-    std::uint64_t shownStamp = 0;
-    std::vector<bool> rowChanged;
+    ShownPicture shownPicture;
+    std::uint64_t shownStamp = 0;  // the display's change count at the last paint
+    std::vector<bool> rowChanged;  // terminal rows whose picture changed
     std::vector<std::uint32_t> rgb;
 };
 
