@@ -26,6 +26,17 @@ template <std::size_t N>
 bool lightsNothing(const std::array<std::uint8_t, N>& glyph) {
     return std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t b) { return b == 0; });
 }
+bool blankGlyph(std::uint8_t ch, bool tall) {
+    static const auto table = [] {
+        std::array<std::array<bool, 256>, 2> t{};
+        for (unsigned c = 0; c < 256; ++c) {
+            t[0][c] = lightsNothing(font8x8()[c]);
+            t[1][c] = lightsNothing(font8x16()[c]);
+        }
+        return t;
+    }();
+    return table[tall ? 1 : 0][ch];
+}
 }  // namespace
 
 Display::Display(Adapter adapter) : adapterKind(adapter) {
@@ -55,6 +66,9 @@ void Display::changeAll() {
 
 void Display::clearMarks() {
     marks.fill(TextMark{});
+    fontMarks.fill(0);
+    unchecked.fill(false);
+    toCheck.clear();
 }
 
 void Display::clrScr() {
@@ -82,7 +96,7 @@ void Display::clrEol() {
         cells[index(c, cursorRow)] = Cell{' ', attr};
         stamps[markIndex(c, cursorRow)] = changeCount;
         if (graphicsOpen()) {
-            marks[markIndex(c, cursorRow)] = TextMark{};
+            setMark(c, cursorRow, TextMark{});
             clearCellPixels(c, cursorRow, 0);
         }
     }
@@ -154,7 +168,7 @@ void Display::putCell(int col, int row, std::uint8_t ch) {
     drawCellGlyph(col, row, ch, fg);
     const int h = cellHeight();
     // The cell is opaque: its own glyph shows unless it is blank or drawn in colour 0.
-    const bool empty = h == 16 ? lightsNothing(font8x16()[ch]) : lightsNothing(font8x8()[ch]);
+    const bool empty = blankGlyph(ch, h == 16);
     TextMark m;
     if (!empty) {
         m.ch = ch;
@@ -166,17 +180,22 @@ void Display::putCell(int col, int row, std::uint8_t ch) {
     }
     setMark(col, row, m);
     // Graphics text of a neighbour may reach into this cell.
-    for (int r = row - 1; r <= row + 1; ++r)
-        for (int c = col - 1; c <= col + 1; ++c)
-            if ((r != row || c != col) && r >= 1 && c >= 1 && r <= textRows() && c <= columns) {
-                const TextMark& n = marks[markIndex(c, r)];
-                if (n.ch != 0 && !n.console) checkMark(c, r);
-            }
+    const int gridRows = textRows();
+    for (int r = std::max(1, row - 1); r <= std::min(gridRows, row + 1); ++r) {
+        if (fontMarks[static_cast<std::size_t>(r - 1)] == 0) continue;
+        for (int c = std::max(1, col - 1); c <= std::min(columns, col + 1); ++c) {
+            const TextMark& n = marks[markIndex(c, r)];
+            if (n.ch != 0 && !n.console) checkMark(c, r);
+        }
+    }
 }
 
 void Display::setMark(int col, int row, const TextMark& m) {
     TextMark& old = marks[markIndex(col, row)];
     if (old.console && !m.console && row <= rows) cells[index(col, row)].ch = ' ';
+    auto& fonts = fontMarks[static_cast<std::size_t>(row - 1)];
+    if (old.ch != 0 && !old.console) --fonts;
+    if (m.ch != 0 && !m.console) ++fonts;
     old = m;
 }
 
@@ -219,15 +238,21 @@ bool Display::glyphShows(TextMark& m) const {
 }
 
 void Display::checkMark(int col, int row) {
-    TextMark& m = marks[markIndex(col, row)];
-    const bool before = m.shows;
-    const std::uint8_t bgBefore = m.bg;
-    glyphShows(m);
-    if (m.console && row <= rows) cells[index(col, row)].ch = m.shows ? m.ch : ' ';
-    if (m.shows != before || m.bg != bgBefore) {
-        stamps[markIndex(col, row)] = changeCount;
-        rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
+    const std::size_t i = markIndex(col, row);
+    if (unchecked[i]) return;
+    unchecked[i] = true;
+    toCheck.push_back(static_cast<std::uint16_t>(i));
+}
+
+void Display::settle() const {
+    for (const std::uint16_t i : toCheck) {
+        unchecked[i] = false;
+        TextMark& m = marks[i];
+        if (m.ch == 0) continue;
+        glyphShows(m);
+        if (m.console && i < cells.size()) cells[i].ch = m.shows ? m.ch : ' ';
     }
+    toCheck.clear();
 }
 
 void Display::touched(int x0, int y0, int x1, int y1) {
@@ -258,6 +283,7 @@ void Display::touched(int x0, int y0, int x1, int y1) {
 }
 
 ShownChar Display::shownChar(int col, int row) const {
+    settle();
     if (!graphicsOpen()) {
         if (row > rows) return {};
         const Cell& c = cells[index(col, row)];
@@ -312,9 +338,12 @@ void Display::scrollUp() {
         std::move(pixels.begin() + static_cast<std::ptrdiff_t>(shift), pixels.end(),
                   pixels.begin());
         std::fill(pixels.end() - static_cast<std::ptrdiff_t>(shift), pixels.end(), std::uint8_t{0});
+        settle();
         const auto last = static_cast<std::ptrdiff_t>(columns * textRows());
         std::move(marks.begin() + columns, marks.begin() + last, marks.begin());
         std::fill(marks.begin() + last - columns, marks.begin() + last, TextMark{});
+        std::move(fontMarks.begin() + 1, fontMarks.end(), fontMarks.begin());
+        fontMarks.back() = 0;
         for (auto& m : marks)
             if (m.ch != 0) m.y = static_cast<std::int16_t>(m.y - cellHeight());
     }
@@ -322,6 +351,7 @@ void Display::scrollUp() {
 }
 
 std::string_view Display::rowText(int row) const {
+    settle();
     for (int c = 1; c <= columns; ++c)
         rowBuffer[static_cast<std::size_t>(c - 1)] = static_cast<char>(cells[index(c, row)].ch);
     return {rowBuffer.data(), rowBuffer.size()};
@@ -335,6 +365,7 @@ bool Display::screenContains(std::string_view cp437) const {
 }
 
 bool Display::blank() const {
+    settle();
     for (const Cell& c : cells)
         if (c.ch != ' ' && c.ch != 0) return false;
     return !graphicsOpen() ||
@@ -460,23 +491,36 @@ void Display::outTextXY(int x, int y, std::string_view cp437) {
     change();
     const auto& font = font8x8();
     int gx = x;
+    const auto colour = static_cast<std::uint8_t>(drawColour);
+    const int w = width();
     for (char ch : cp437) {
         const auto& g = font[static_cast<std::uint8_t>(ch)];
-        for (int r = 0; r < 8; ++r)
+        const bool inside =
+            gx >= 0 && y >= 0 && gx + 8 <= w && y + 8 <= height() && !pixels.empty();
+        for (int r = 0; r < 8; ++r) {
+            const std::uint8_t bits = g[static_cast<std::size_t>(r)];
+            if (bits == 0) continue;
+            if (!inside) {
+                for (int c = 0; c < 8; ++c)
+                    if (bits & (0x80 >> c)) plot(gx + c, y + r, colour);
+                continue;
+            }
+            std::uint8_t* row = &pixels[static_cast<std::size_t>((y + r) * w + gx)];
             for (int c = 0; c < 8; ++c)
-                if (g[static_cast<std::size_t>(r)] & (0x80 >> c)) plot(gx + c, y + r, drawColour);
+                if (bits & (0x80 >> c)) row[c] = colour;
+        }
         gx += 8;
     }
     touched(x, y, gx - 1, y + 7);
     if (!graphicsOpen()) return;
     // Each character goes to the cell that holds the middle of its glyph.
     const int h = cellHeight();
-    gx = x;
-    for (char ch : cp437) {
-        const auto code = static_cast<std::uint8_t>(ch);
+    for (std::size_t i = 0; i < cp437.size(); ++i) {
+        gx = x + 8 * static_cast<int>(i);
+        const auto code = static_cast<std::uint8_t>(cp437[i]);
         const int col = (gx + 4) >= 0 ? (gx + 4) / 8 + 1 : 0;
         const int row = (y + 4) >= 0 ? (y + 4) / h + 1 : 0;
-        if (!lightsNothing(font[code]) && col >= 1 && col <= columns && row >= 1 &&
+        if (!blankGlyph(code, false) && col >= 1 && col <= columns && row >= 1 &&
             row <= textRows()) {
             TextMark m;
             m.ch = code;
@@ -484,11 +528,8 @@ void Display::outTextXY(int x, int y, std::string_view cp437) {
             m.x = static_cast<std::int16_t>(gx);
             m.y = static_cast<std::int16_t>(y);
             setMark(col, row, m);
-            glyphShows(marks[markIndex(col, row)]);
-            stamps[markIndex(col, row)] = changeCount;
-            rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
+            checkMark(col, row);
         }
-        gx += 8;
     }
 }
 

@@ -97,7 +97,10 @@ class Display {
     void putImage(int x, int y, const Image& image, PutOp op = PutOp::Copy);
 
     // --- inspection (front-ends, tests, dumps) ---
-    const Cell& cell(int col, int row) const { return cells[index(col, row)]; }
+    const Cell& cell(int col, int row) const {
+        settle();
+        return cells[index(col, row)];
+    }
     // Row as CP437 bytes, 80 characters.
     std::string_view rowText(int row) const;
     bool screenContains(std::string_view cp437) const;
@@ -160,14 +163,17 @@ class Display {
     void changeAll();
     // Pixels (x0,y0)-(x1,y1) were written: stamp their cells and check the text there.
     void touched(int x0, int y0, int x1, int y1);
+    // Checks wait for the first look at the text, so that a pass that draws and
+    // redraws costs nothing until a front-end or a script reads the screen.
     void checkMark(int col, int row);
+    void settle() const;
     void setMark(int col, int row, const TextMark& m);
     void clearMarks();
     bool glyphShows(TextMark& m) const;
 
     Adapter adapterKind;
     VideoMode mode = VideoMode::Text;
-    std::array<Cell, columns * rows> cells{};
+    mutable std::array<Cell, columns * rows> cells{};
     mutable std::array<char, columns> rowBuffer{};
     int cursorCol = 1;
     int cursorRow = 1;
@@ -179,7 +185,11 @@ class Display {
     int penX = 0;
     int penY = 0;
     std::uint64_t changeCount = 0;
-    std::array<TextMark, columns * maxTextRows> marks{};
+    mutable std::array<TextMark, columns * maxTextRows> marks{};
+    mutable std::array<bool, columns * maxTextRows> unchecked{};
+    // Marks of graphics-font text in each row, whose glyphs may reach a neighbour.
+    std::array<std::uint16_t, maxTextRows> fontMarks{};
+    mutable std::vector<std::uint16_t> toCheck;
     std::array<std::uint64_t, columns * maxTextRows> stamps{};
     std::array<std::uint64_t, maxTextRows> rowStamps{};
     std::uint64_t wholeChange = 0;
