@@ -205,6 +205,34 @@ bool Display::glyphShows(TextMark& m) const {
     const int h = tall ? 16 : 8;
     const int w = width();
     const int ht = height();
+    if (m.console && m.y + h <= ht) {
+        // A console cell: its eight pixels of a row at once, the bytes equal to the
+        // text colour found as zero bytes of the row xor the colour. It stands on
+        // colour 0.
+        constexpr std::uint64_t high = 0x8080808080808080ull;
+        // Bits only at the top of bytes: their count without a popcount instruction.
+        auto count = [](std::uint64_t bits) {
+            return static_cast<int>(((bits >> 7) * 0x0101010101010101ull) >> 56);
+        };
+        constexpr std::uint64_t low = 0x7F7F7F7F7F7F7F7Full;
+        const std::uint64_t fgBytes = 0x0101010101010101ull * m.fg;
+        int lit = 0;
+        int litFg = 0;
+        int unlitFg = 0;
+        for (int r = 0; r < h; ++r) {
+            std::uint64_t line = 0;
+            std::memcpy(&line, &pixels[static_cast<std::size_t>((m.y + r) * w + m.x)], 8);
+            const std::uint64_t x = line ^ fgBytes;
+            const std::uint64_t isFg = ~(((x & low) + low) | x | low);
+            const std::uint64_t mask = glyphMask(glyph[r]) & high;
+            lit += count(mask);
+            litFg += count(isFg & mask);
+            unlitFg += count(isFg & ~mask & high);
+        }
+        m.bg = 0;
+        m.shows = lit > 0 && litFg * 4 >= lit * 3 && unlitFg * 2 <= h * 8 - lit;
+        return m.shows;
+    }
     int lit = 0;
     int litFg = 0;
     int unlit = 0;
@@ -273,13 +301,16 @@ void Display::touched(int x0, int y0, int x1, int y1) {
     }
     // A mark's glyph may reach one cell beyond its own.
     const int gridRows = textRows();
-    for (int r = std::max(1, r0 - 1); r <= std::min(gridRows, r1 + 1); ++r)
+    for (int r = std::max(1, r0 - 1); r <= std::min(gridRows, r1 + 1); ++r) {
+        const bool rowInside = r >= r0 && r <= r1;
+        if (!rowInside && fontMarks[static_cast<std::size_t>(r - 1)] == 0) continue;
         for (int c = std::max(1, c0 - 1); c <= std::min(columns, c1 + 1); ++c) {
             const TextMark& m = marks[markIndex(c, r)];
             if (m.ch == 0) continue;
-            const bool inside = r >= r0 && r <= r1 && c >= c0 && c <= c1;
+            const bool inside = rowInside && c >= c0 && c <= c1;
             if (inside || !m.console) checkMark(c, r);
         }
+    }
 }
 
 ShownChar Display::shownChar(int col, int row) const {
@@ -304,6 +335,18 @@ void Display::clearCellPixels(int col, int row, int colour) {
         for (int x = 0; x < 8; ++x) plot(x0 + x, y0 + y, colour);
 }
 
+std::uint64_t Display::glyphMask(std::uint8_t bits) {
+    static constexpr auto masks = [] {
+        std::array<std::uint64_t, 256> m{};
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned x = 0; x < 8; ++x)
+                if (b & (0x80u >> x)) m[b] |= std::uint64_t{0xFF} << (8 * x);
+        return m;
+    }();
+    static_assert(std::endian::native == std::endian::little, "byte x of a mask is pixel x");
+    return masks[bits];
+}
+
 void Display::drawCellGlyph(int col, int row, std::uint8_t ch, int fg) {
     int h = cellHeight();
     int x0 = (col - 1) * 8;
@@ -313,18 +356,10 @@ void Display::drawCellGlyph(int col, int row, std::uint8_t ch, int fg) {
     if (pixels.size() < static_cast<std::size_t>(y0 + h) * w) return;
     // Status rows are rewritten in every tracking pass: each glyph row goes out as
     // eight bytes at once, from a mask of its bits.
-    static constexpr auto masks = [] {
-        std::array<std::uint64_t, 256> m{};
-        for (unsigned b = 0; b < 256; ++b)
-            for (unsigned x = 0; x < 8; ++x)
-                if (b & (0x80u >> x)) m[b] |= std::uint64_t{0xFF} << (8 * x);
-        return m;
-    }();
-    static_assert(std::endian::native == std::endian::little, "byte x of a mask is pixel x");
     const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(colour);
     const std::uint8_t* glyph = h == 16 ? font8x16()[ch].data() : font8x8()[ch].data();
     for (int y = 0; y < h; ++y) {
-        const std::uint64_t line = masks[glyph[y]] & fill;
+        const std::uint64_t line = glyphMask(glyph[y]) & fill;
         std::memcpy(&pixels[static_cast<std::size_t>(y0 + y) * w + static_cast<std::size_t>(x0)],
                     &line, sizeof line);
     }
@@ -442,7 +477,22 @@ void Display::setBkColor(int colour) {
 void Display::putPixel(int x, int y, int colour) {
     change();
     plot(x, y, clampColour(colour));
-    touched(x, y, x, y);
+    if (!graphicsOpen() || x < 0 || y < 0 || x >= width() || y >= height()) return;
+    // The map's dots come by the hundred in a pass: one cell, and the graphics
+    // text of its neighbours.
+    const int col = x / 8 + 1;
+    const int row = y / cellHeight() + 1;
+    const std::size_t i = markIndex(col, row);
+    stamps[i] = changeCount;
+    rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
+    if (marks[i].ch != 0) checkMark(col, row);
+    for (int r = std::max(1, row - 1); r <= std::min(textRows(), row + 1); ++r) {
+        if (fontMarks[static_cast<std::size_t>(r - 1)] == 0) continue;
+        for (int c = std::max(1, col - 1); c <= std::min(columns, col + 1); ++c) {
+            const TextMark& m = marks[markIndex(c, r)];
+            if (m.ch != 0 && !m.console) checkMark(c, r);
+        }
+    }
 }
 
 int Display::getPixel(int x, int y) const {
@@ -572,32 +622,37 @@ void Display::putImage(int x0, int y0, const Image& image, PutOp op) {
         return;
     const std::uint8_t keep = mode == VideoMode::Cga ? 0 : 15;
     const auto n = static_cast<std::size_t>(xb - xa + 1);
-    for (int y = ya; y <= yb; ++y) {
-        const std::uint8_t* s =
-            &image.pixels[static_cast<std::size_t>((y - y0) * image.width + (xa - x0))];
-        std::uint8_t* d = &pixels[static_cast<std::size_t>(y * width() + xa)];
-        // One pass a row; the mode's colour range is kept as clampColour keeps it.
-        for (std::size_t i = 0; i < n; ++i) {
-            std::uint8_t v = 0;
-            switch (op) {
-                case PutOp::Copy:
-                    v = s[i];
-                    break;
-                case PutOp::Xor:
-                    v = static_cast<std::uint8_t>(s[i] ^ d[i]);
-                    break;
-                case PutOp::Or:
-                    v = static_cast<std::uint8_t>(s[i] | d[i]);
-                    break;
-                case PutOp::And:
-                    v = static_cast<std::uint8_t>(s[i] & d[i]);
-                    break;
-                case PutOp::Not:
-                    v = static_cast<std::uint8_t>(~s[i]);
-                    break;
-            }
-            d[i] = keep ? static_cast<std::uint8_t>(v & keep) : static_cast<std::uint8_t>(v != 0);
+    // One pass a row, each operation a loop of its own; the mode's colour range is
+    // kept as clampColour keeps it.
+    auto each = [&](auto f) {
+        for (int y = ya; y <= yb; ++y) {
+            const std::uint8_t* src =
+                &image.pixels[static_cast<std::size_t>((y - y0) * image.width + (xa - x0))];
+            std::uint8_t* dst = &pixels[static_cast<std::size_t>(y * width() + xa)];
+            if (keep)
+                for (std::size_t i = 0; i < n; ++i)
+                    dst[i] = static_cast<std::uint8_t>(f(src[i], dst[i]) & keep);
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    dst[i] = static_cast<std::uint8_t>(f(src[i], dst[i]) != 0);
         }
+    };
+    switch (op) {
+        case PutOp::Copy:
+            each([](unsigned s, unsigned) { return s; });
+            break;
+        case PutOp::Xor:
+            each([](unsigned s, unsigned d) { return s ^ d; });
+            break;
+        case PutOp::Or:
+            each([](unsigned s, unsigned d) { return s | d; });
+            break;
+        case PutOp::And:
+            each([](unsigned s, unsigned d) { return s & d; });
+            break;
+        case PutOp::Not:
+            each([](unsigned s, unsigned) { return ~s; });
+            break;
     }
     touched(xa, ya, xb, yb);
 }

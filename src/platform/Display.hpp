@@ -135,6 +135,8 @@ class Display {
     }
     void putCell(int col, int row, std::uint8_t ch);
     void drawCellGlyph(int col, int row, std::uint8_t ch, int fg);
+    // The eight pixels of a glyph row as bytes of 0xFF where a bit is set.
+    static std::uint64_t glyphMask(std::uint8_t bits);
     void clearCellPixels(int col, int row, int colour);
     void scrollUp();
     void lineFeed();
