@@ -683,13 +683,13 @@ void Display::render(std::vector<std::uint32_t>& out, int& outWidth, int& outHei
     for (std::size_t i = 0; i < pixels.size(); ++i) out[i] = palette[pixels[i] & 15];
 }
 
-bool ShownPicture::update(const Display& display, std::vector<bool>& rows) {
+bool ShownPicture::update(const Display& display, std::vector<bool>& cells) {
     const auto& px = display.framebuffer();
     std::array<std::uint32_t, 16> now{};
     for (int i = 0; i < 16; ++i) now[static_cast<std::size_t>(i)] = display.paletteRgb(i);
     const int gridRows = display.textRows();
     const bool all = pixels.size() != px.size() || now != palette;
-    rows.assign(static_cast<std::size_t>(gridRows), all);
+    cells.assign(static_cast<std::size_t>(gridRows * Display::columns), all);
     const std::uint64_t since = stamp;
     stamp = display.changes();
     if (all) {
@@ -708,7 +708,7 @@ bool ShownPicture::update(const Display& display, std::vector<bool>& rows) {
                 const auto at = static_cast<std::size_t>(y * w + (c - 1) * 8);
                 if (std::memcmp(&px[at], &pixels[at], 8) == 0) continue;
                 std::memcpy(&pixels[at], &px[at], 8);
-                rows[static_cast<std::size_t>(r - 1)] = true;
+                cells[static_cast<std::size_t>((r - 1) * Display::columns + c - 1)] = true;
                 any = true;
             }
         }

@@ -204,10 +204,10 @@ class Display {
 // that rewrites its panel with the same text shows nothing new.
 class ShownPicture {
   public:
-    // rows gets one flag per character row of the picture: set where its pixels
-    // differ from the last update. A new picture size or palette sets every row.
-    // False when no row changed.
-    bool update(const Display& display, std::vector<bool>& rows);
+    // cells gets one flag per character cell of the picture (80 a row, textRows()
+    // rows): set where its pixels differ from the last update. A new picture size
+    // or palette sets every cell. False when no cell changed.
+    bool update(const Display& display, std::vector<bool>& cells);
     void forget() { pixels.clear(); }
     const std::vector<std::uint8_t>& shown() const { return pixels; }
 

@@ -235,13 +235,13 @@ void SdlFrontEnd::present(Machine& machine, bool running) {
     int firstRow = 0;
     int lastRow = -1;
     if (graphics) {
-        std::vector<bool>& rows = changedRows;
-        if (!shownPicture.update(display, rows) && !whole) {
+        if (!shownPicture.update(display, changedCells) && !whole) {
             shownChanges = display.changes();
             return;
         }
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-            if (rows[static_cast<std::size_t>(r)]) {
+        for (std::size_t i = 0; i < changedCells.size(); ++i)
+            if (changedCells[i]) {
+                const int r = static_cast<int>(i) / Display::columns;
                 if (lastRow < 0) firstRow = r;
                 lastRow = r;
             }
@@ -368,7 +368,10 @@ void SdlFrontEnd::delay(Machine& machine, int ms) {
             present(machine, true);
         }
     }
-    pump(machine, Pump::Delay);
+    // Once more at the end: the wait may have been used up by the picture.
+    followSpeaker(machine.speaker);
+    processEvents(machine);
+    present(machine, true);
 }
 
 }  // namespace platform::sdl

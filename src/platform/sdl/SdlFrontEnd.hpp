@@ -66,7 +66,7 @@ class SdlFrontEnd final : public FrontEnd {
     std::uint64_t shownChanges = 0;
     bool shownGraphics = false;
     ShownPicture shownPicture;  // the graphics picture in the texture
-    std::vector<bool> changedRows;
+    std::vector<bool> changedCells;
     bool shownAny = false;
     bool windowDirty = true;
     Clock::time_point lastPresent{};

@@ -134,14 +134,19 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
 }
 
 bool FramePainter::changedRows(const Display& display, const Layout& l, int& first, int& last) {
-    std::vector<bool> changed;
-    shownPicture.update(display, changed);
+    shownPicture.update(display, changedCells);
     rowChanged.assign(static_cast<std::size_t>(l.height), false);
     first = -1;
     last = -1;
-    for (std::size_t r = 0; r < changed.size(); ++r) {
-        if (!changed[r]) continue;
-        const int t = std::min(static_cast<int>(r), l.height - 1);
+    // In symbols a cell under text needs no new symbol: only the text shows there.
+    const bool underText = proto == GraphicsProtocol::Symbols;
+    for (std::size_t i = 0; i < changedCells.size(); ++i) {
+        if (!changedCells[i]) continue;
+        const int r = static_cast<int>(i) / Display::columns;
+        const int c = static_cast<int>(i) % Display::columns;
+        const int t = std::min(r, l.height - 1);
+        if (rowChanged[static_cast<std::size_t>(t)]) continue;
+        if (underText && t == r && display.shownChar(c + 1, r + 1).ch != 0) continue;
         rowChanged[static_cast<std::size_t>(t)] = true;
         if (first < 0) first = t;
         last = std::max(last, t);

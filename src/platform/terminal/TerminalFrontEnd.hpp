@@ -64,6 +64,7 @@ class FramePainter {
     Frame symbolFrame;
     ShownPicture shownPicture;
     std::uint64_t shownStamp = 0;  // the display's change count at the last paint
+    std::vector<bool> changedCells;
     std::vector<bool> rowChanged;  // terminal rows whose picture changed
     std::vector<std::uint32_t> rgb;
 };
