@@ -169,7 +169,7 @@ void FramePainter::composeText(const Display& display, const Layout& l, bool tra
                 ++x;
                 continue;
             }
-            // A word: up to two blanks in a row.
+            // A word: characters with at most one blank between them.
             int end = x;
             while (end + 1 < Display::columns &&
                    (display.shownChar(end + 2, r).ch != 0 ||
