@@ -1,38 +1,112 @@
 #!/usr/bin/env bash
-# CPU share of real-time tracking over a minute, from the process's own CPU time:
-# headless (no front-end, the real clock) and in the window under Xvfb. Both track
-# the demo station's first pair, started with parameters "s" "" "1" and station 1
-# taken without asking. Usage: bench/measure-cpu.sh [SECONDS] (default 60).
+# CPU share of real-time tracking, every front-end over the same minute: headless
+# (no front-end, the real clock), the window under Xvfb and the terminal in a tmux
+# pane of 80x25 (with the bytes a second sent to it). Each tracks the demo
+# station's first pair, started with parameters "s" "" "1" and station 1 taken
+# without asking. Where Debian's gpredict is installed it tracks one satellite
+# (AO-7, its default refresh) under the same Xvfb beside them, its clock set to
+# the demo's date when faketime is installed too, and each figure is also given
+# as a ratio to its. Usage: bench/measure-cpu.sh [SECONDS] (default 60).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORBIKON_BUILD_DIR:-$root/build}"
 seconds="${1:-60}"
+settle=10 # the start-up and the first pass search
 "$root/scripts/install-deps.sh"
 cmake --build "$build" -j"$(nproc)" --target orbikon orbikon-data demo_station bench_realTimeCpu >/dev/null
+command -v tmux >/dev/null || { echo "tmux is not installed (scripts/install-deps.sh)" >&2; exit 2; }
 
-station="$(mktemp -d)"
-trap 'rm -rf "$station"' EXIT
+work="$(mktemp -d)"
+socket="orbikon-cpu-$$"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+station="$work/station"
+mkdir "$station"
 cp "$build"/demo-station/* "$station"/
 printf '[modes]\nautoStation = true\n' >"$station/auto.toml"
 "$build/tools/orbikon-data" modes --dir "$station" "$station/auto.toml" >/dev/null
+clock="2018-01-21 12:00:00"
+program=("$build/src/orbikon" --dir "$station" --clock "$clock" s "" 1)
 
-"$build/bench/bench_realTimeCpu" "$seconds" "$station"
-
-# The window: the process's user and system ticks from /proc over the same span,
-# after ten seconds for the start-up and the first search.
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/src/orbikon" --dir "$station" --clock "2018-01-21 12:00:00" s "" 1 &
-runner=$!
-sleep 10
-pid="$(pgrep -n -P "$runner" -f 'src/orbikon' || true)"
-[ -z "$pid" ] && pid="$(pgrep -n -f "$build/src/orbikon --dir $station")"
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz="$(getconf CLK_TCK)"
-before="$(ticks "$pid")"
+
+# One X server for the window and gpredict.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+SDL_AUDIODRIVER=dummy "${program[@]}" >/dev/null 2>&1 &
+window=$!
+pids+=("$window")
+
+printf 'echo $$ > %q\nexec' "$work/terminal.pid" >"$work/terminal.sh"
+printf ' %q' "${program[0]}" --terminal=symbols "${program[@]:1}" >>"$work/terminal.sh"
+tmux -L "$socket" -f /dev/null new-session -d -s m -x 80 -y 25 "sh $work/terminal.sh; sleep 3600"
+tmux -L "$socket" pipe-pane -t m -o "cat >> $work/bytes"
+for _ in $(seq 50); do [ -s "$work/terminal.pid" ] && break; sleep 0.1; done
+terminal="$(cat "$work/terminal.pid")"
+
+gpredict=""
+if command -v gpredict >/dev/null; then
+  # A home of its own with one module of one satellite; the rest gpredict makes.
+  mkdir -p "$work/home/.config/Gpredict/modules"
+  printf '[GLOBAL]\nSATELLITES=7530;\n' >"$work/home/.config/Gpredict/modules/Amateur.mod"
+  faked=()
+  if command -v faketime >/dev/null; then
+    faked=(faketime "$clock")
+  else
+    echo "faketime is not installed: gpredict runs on today's clock"
+  fi
+  HOME="$work/home" "${faked[@]}" gpredict >/dev/null 2>&1 &
+  launcher=$!
+  pids+=("$launcher")
+  # faketime runs gpredict as its child.
+  sleep 1
+  gpredict="$(pgrep -P "$launcher" -x gpredict || echo "$launcher")"
+else
+  echo "gpredict is not installed: measured without it (apt-get install gpredict faketime)"
+fi
+
+# Headless measures itself from its first tracking pass after the first search.
+"$build/bench/bench_realTimeCpu" "$seconds" "$station" >"$work/headless" &
+headless=$!
+sleep "$settle"
+
+size() { stat -c %s "$work/bytes" 2>/dev/null || echo 0; }
+w0="$(ticks "$window")"
+t0="$(ticks "$terminal")"
+b0="$(size)"
+[ -n "$gpredict" ] && g0="$(ticks "$gpredict")"
 sleep "$seconds"
-after="$(ticks "$pid")"
-kill "$pid" 2>/dev/null || true
-wait "$runner" 2>/dev/null || true
-awk -v t="$((after - before))" -v hz="$hz" -v s="$seconds" \
-  'BEGIN { printf "window under Xvfb: %d s tracked, CPU %.2f s = %.2f %% of one core\n", s, t / hz, 100 * t / hz / s }'
+w1="$(ticks "$window")"
+t1="$(ticks "$terminal")"
+b1="$(size)"
+[ -n "$gpredict" ] && g1="$(ticks "$gpredict")"
+wait "$headless"
+
+echo "the terminal's screen at the end:"
+tmux -L "$socket" capture-pane -p -t m | sed 's/^/  | /'
+h="$(sed -n 's/.*= \([0-9.]*\) % of one core.*/\1/p' "$work/headless")"
+cat "$work/headless"
+awk -v s="$seconds" -v hz="$hz" -v h="$h" -v w="$((w1 - w0))" -v t="$((t1 - t0))" \
+  -v b="$((b1 - b0))" -v g="${g1:-0}" -v g0="${g0:-0}" -v have="${gpredict:+1}" 'BEGIN {
+  gp = have ? 100 * (g - g0) / hz / s : 0
+  printf "\n%-20s %8s %14s\n", "front-end", "% core", have ? "x gpredict" : ""
+  row("headless", h)
+  row("window (Xvfb)", 100 * w / hz / s)
+  row("terminal (tmux)", 100 * t / hz / s)
+  if (have) row("gpredict", gp)
+  printf "\nterminal: %.1f bytes a second over %d s (target < 100)\n", b / s, s
+}
+function row(name, v) {
+  if (have && gp > 0) printf "%-20s %8.2f %14.2f\n", name, v, v / gp
+  else printf "%-20s %8.2f\n", name, v
+}'

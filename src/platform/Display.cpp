@@ -20,6 +20,25 @@ std::uint32_t Display::defaultRgb(int colour) {
     return standardPalette[static_cast<std::size_t>(colour & 15)];
 }
 
+namespace {
+// Glyphs that light no pixel leave nothing to read.
+template <std::size_t N>
+bool lightsNothing(const std::array<std::uint8_t, N>& glyph) {
+    return std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t b) { return b == 0; });
+}
+bool blankGlyph(std::uint8_t ch, bool tall) {
+    static const auto table = [] {
+        std::array<std::array<bool, 256>, 2> t{};
+        for (unsigned c = 0; c < 256; ++c) {
+            t[0][c] = lightsNothing(font8x8()[c]);
+            t[1][c] = lightsNothing(font8x16()[c]);
+        }
+        return t;
+    }();
+    return table[tall ? 1 : 0][ch];
+}
+}  // namespace
+
 Display::Display(Adapter adapter) : adapterKind(adapter) {
     palette = standardPalette;
     for (auto& c : cells) c = Cell{' ', 0x07};
@@ -40,15 +59,28 @@ void Display::setTextMode() {
     clrScr();
 }
 
+void Display::changeAll() {
+    change();
+    wholeChange = changeCount;
+}
+
+void Display::clearMarks() {
+    marks.fill(TextMark{});
+    fontMarks.fill(0);
+    unchecked.fill(false);
+    toCheck.clear();
+}
+
 void Display::clrScr() {
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= columns; ++c) {
             cells[index(c, r)] = Cell{' ', attr};
         }
     if (graphicsOpen()) std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
+    clearMarks();
     cursorCol = 1;
     cursorRow = 1;
-    ++changeCount;
+    changeAll();
 }
 
 void Display::gotoXY(int col, int row) {
@@ -59,11 +91,20 @@ void Display::gotoXY(int col, int row) {
 }
 
 void Display::clrEol() {
+    change();
     for (int c = cursorCol; c <= columns; ++c) {
         cells[index(c, cursorRow)] = Cell{' ', attr};
-        if (graphicsOpen()) clearCellPixels(c, cursorRow, 0);
+        stamps[markIndex(c, cursorRow)] = changeCount;
+        if (graphicsOpen()) {
+            setMark(c, cursorRow, TextMark{});
+            clearCellPixels(c, cursorRow, 0);
+        }
     }
-    ++changeCount;
+    rowStamps[static_cast<std::size_t>(cursorRow - 1)] = changeCount;
+    if (graphicsOpen()) {
+        const int h = cellHeight();
+        touched((cursorCol - 1) * 8, (cursorRow - 1) * h, width() - 1, cursorRow * h - 1);
+    }
 }
 
 void Display::textColor(int colour) {
@@ -118,9 +159,172 @@ void Display::writeChar(std::uint8_t c) {
 }
 
 void Display::putCell(int col, int row, std::uint8_t ch) {
+    change();
     cells[index(col, row)] = Cell{ch, attr};
-    if (graphicsOpen()) drawCellGlyph(col, row, ch, attr & 0x0F);
-    ++changeCount;
+    stamps[markIndex(col, row)] = changeCount;
+    rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
+    if (!graphicsOpen()) return;
+    const int fg = clampColour(attr & 0x0F);
+    drawCellGlyph(col, row, ch, fg);
+    const int h = cellHeight();
+    // The cell is opaque: its own glyph shows unless it is blank or drawn in colour 0.
+    const bool empty = blankGlyph(ch, h == 16);
+    TextMark m;
+    if (!empty) {
+        m.ch = ch;
+        m.fg = static_cast<std::uint8_t>(fg);
+        m.console = true;
+        m.shows = fg != 0;
+        m.x = static_cast<std::int16_t>((col - 1) * 8);
+        m.y = static_cast<std::int16_t>((row - 1) * h);
+    }
+    setMark(col, row, m);
+    // Graphics text of a neighbour may reach into this cell.
+    const int gridRows = textRows();
+    for (int r = std::max(1, row - 1); r <= std::min(gridRows, row + 1); ++r) {
+        if (fontMarks[static_cast<std::size_t>(r - 1)] == 0) continue;
+        for (int c = std::max(1, col - 1); c <= std::min(columns, col + 1); ++c) {
+            const TextMark& n = marks[markIndex(c, r)];
+            if (n.ch != 0 && !n.console) checkMark(c, r);
+        }
+    }
+}
+
+void Display::setMark(int col, int row, const TextMark& m) {
+    TextMark& old = marks[markIndex(col, row)];
+    if (old.console && !m.console && row <= rows) cells[index(col, row)].ch = ' ';
+    auto& fonts = fontMarks[static_cast<std::size_t>(row - 1)];
+    if (old.ch != 0 && !old.console) --fonts;
+    if (m.ch != 0 && !m.console) ++fonts;
+    old = m;
+}
+
+bool Display::glyphShows(TextMark& m) const {
+    const bool tall = m.console && cellHeight() == 16;
+    const std::uint8_t* glyph = tall ? font8x16()[m.ch].data() : font8x8()[m.ch].data();
+    const int h = tall ? 16 : 8;
+    const int w = width();
+    const int ht = height();
+    if (m.console && m.y + h <= ht) {
+        // A console cell: its eight pixels of a row at once, the bytes equal to the
+        // text colour found as zero bytes of the row xor the colour. It stands on
+        // colour 0.
+        constexpr std::uint64_t high = 0x8080808080808080ull;
+        // Bits only at the top of bytes: their count without a popcount instruction.
+        auto count = [](std::uint64_t bits) {
+            return static_cast<int>(((bits >> 7) * 0x0101010101010101ull) >> 56);
+        };
+        constexpr std::uint64_t low = 0x7F7F7F7F7F7F7F7Full;
+        const std::uint64_t fgBytes = 0x0101010101010101ull * m.fg;
+        int lit = 0;
+        int litFg = 0;
+        int unlitFg = 0;
+        for (int r = 0; r < h; ++r) {
+            std::uint64_t line = 0;
+            std::memcpy(&line, &pixels[static_cast<std::size_t>((m.y + r) * w + m.x)], 8);
+            const std::uint64_t x = line ^ fgBytes;
+            const std::uint64_t isFg = ~(((x & low) + low) | x | low);
+            const std::uint64_t mask = glyphMask(glyph[r]) & high;
+            lit += count(mask);
+            litFg += count(isFg & mask);
+            unlitFg += count(isFg & ~mask & high);
+        }
+        m.bg = 0;
+        m.shows = lit > 0 && litFg * 4 >= lit * 3 && unlitFg * 2 <= h * 8 - lit;
+        return m.shows;
+    }
+    int lit = 0;
+    int litFg = 0;
+    int unlit = 0;
+    int unlitFg = 0;
+    std::array<int, 16> others{};
+    for (int r = 0; r < h; ++r) {
+        const int y = m.y + r;
+        if (y < 0 || y >= ht) continue;
+        for (int c = 0; c < 8; ++c) {
+            const int x = m.x + c;
+            if (x < 0 || x >= w) continue;
+            const int p = pixels[static_cast<std::size_t>(y * w + x)];
+            if (glyph[r] & (0x80 >> c)) {
+                ++lit;
+                if (p == m.fg) ++litFg;
+            } else {
+                ++unlit;
+                if (p == m.fg)
+                    ++unlitFg;
+                else
+                    ++others[static_cast<std::size_t>(p & 15)];
+            }
+        }
+    }
+    // A dot drawn over a glyph leaves it readable; a glyph mostly gone, or in the
+    // colour of what it stands on, is not there to read.
+    m.shows = lit > 0 && litFg * 4 >= lit * 3 && unlitFg * 2 <= unlit;
+    m.bg =
+        static_cast<std::uint8_t>(std::max_element(others.begin(), others.end()) - others.begin());
+    return m.shows;
+}
+
+void Display::checkMark(int col, int row) {
+    const std::size_t i = markIndex(col, row);
+    if (unchecked[i]) return;
+    unchecked[i] = true;
+    toCheck.push_back(static_cast<std::uint16_t>(i));
+}
+
+void Display::settle() const {
+    for (const std::uint16_t i : toCheck) {
+        unchecked[i] = false;
+        TextMark& m = marks[i];
+        if (m.ch == 0) continue;
+        glyphShows(m);
+        if (m.console && i < cells.size()) cells[i].ch = m.shows ? m.ch : ' ';
+    }
+    toCheck.clear();
+}
+
+void Display::touched(int x0, int y0, int x1, int y1) {
+    if (!graphicsOpen()) return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width() - 1);
+    y1 = std::min(y1, height() - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const int h = cellHeight();
+    const int c0 = x0 / 8 + 1;
+    const int c1 = x1 / 8 + 1;
+    const int r0 = y0 / h + 1;
+    const int r1 = y1 / h + 1;
+    for (int r = r0; r <= r1; ++r) {
+        rowStamps[static_cast<std::size_t>(r - 1)] = changeCount;
+        for (int c = c0; c <= c1; ++c) stamps[markIndex(c, r)] = changeCount;
+    }
+    // A mark's glyph may reach one cell beyond its own.
+    const int gridRows = textRows();
+    for (int r = std::max(1, r0 - 1); r <= std::min(gridRows, r1 + 1); ++r) {
+        const bool rowInside = r >= r0 && r <= r1;
+        if (!rowInside && fontMarks[static_cast<std::size_t>(r - 1)] == 0) continue;
+        for (int c = std::max(1, c0 - 1); c <= std::min(columns, c1 + 1); ++c) {
+            const TextMark& m = marks[markIndex(c, r)];
+            if (m.ch == 0) continue;
+            const bool inside = rowInside && c >= c0 && c <= c1;
+            if (inside || !m.console) checkMark(c, r);
+        }
+    }
+}
+
+ShownChar Display::shownChar(int col, int row) const {
+    settle();
+    if (!graphicsOpen()) {
+        if (row > rows) return {};
+        const Cell& c = cells[index(col, row)];
+        if (c.ch == ' ' || c.ch == 0 || c.ch == 255) return {};
+        return {c.ch, static_cast<std::uint8_t>(c.attr & 0x0F),
+                static_cast<std::uint8_t>((c.attr >> 4) & 0x07)};
+    }
+    const TextMark& m = marks[markIndex(col, row)];
+    if (m.ch == 0 || !m.shows) return {};
+    return {m.ch, m.fg, m.bg};
 }
 
 void Display::clearCellPixels(int col, int row, int colour) {
@@ -129,6 +333,18 @@ void Display::clearCellPixels(int col, int row, int colour) {
     int y0 = (row - 1) * h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < 8; ++x) plot(x0 + x, y0 + y, colour);
+}
+
+std::uint64_t Display::glyphMask(std::uint8_t bits) {
+    static constexpr auto masks = [] {
+        std::array<std::uint64_t, 256> m{};
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned x = 0; x < 8; ++x)
+                if (b & (0x80u >> x)) m[b] |= std::uint64_t{0xFF} << (8 * x);
+        return m;
+    }();
+    static_assert(std::endian::native == std::endian::little, "byte x of a mask is pixel x");
+    return masks[bits];
 }
 
 void Display::drawCellGlyph(int col, int row, std::uint8_t ch, int fg) {
@@ -140,18 +356,10 @@ void Display::drawCellGlyph(int col, int row, std::uint8_t ch, int fg) {
     if (pixels.size() < static_cast<std::size_t>(y0 + h) * w) return;
     // Status rows are rewritten in every tracking pass: each glyph row goes out as
     // eight bytes at once, from a mask of its bits.
-    static constexpr auto masks = [] {
-        std::array<std::uint64_t, 256> m{};
-        for (unsigned b = 0; b < 256; ++b)
-            for (unsigned x = 0; x < 8; ++x)
-                if (b & (0x80u >> x)) m[b] |= std::uint64_t{0xFF} << (8 * x);
-        return m;
-    }();
-    static_assert(std::endian::native == std::endian::little, "byte x of a mask is pixel x");
     const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(colour);
     const std::uint8_t* glyph = h == 16 ? font8x16()[ch].data() : font8x8()[ch].data();
     for (int y = 0; y < h; ++y) {
-        const std::uint64_t line = masks[glyph[y]] & fill;
+        const std::uint64_t line = glyphMask(glyph[y]) & fill;
         std::memcpy(&pixels[static_cast<std::size_t>(y0 + y) * w + static_cast<std::size_t>(x0)],
                     &line, sizeof line);
     }
@@ -165,11 +373,20 @@ void Display::scrollUp() {
         std::move(pixels.begin() + static_cast<std::ptrdiff_t>(shift), pixels.end(),
                   pixels.begin());
         std::fill(pixels.end() - static_cast<std::ptrdiff_t>(shift), pixels.end(), std::uint8_t{0});
+        settle();
+        const auto last = static_cast<std::ptrdiff_t>(columns * textRows());
+        std::move(marks.begin() + columns, marks.begin() + last, marks.begin());
+        std::fill(marks.begin() + last - columns, marks.begin() + last, TextMark{});
+        std::move(fontMarks.begin() + 1, fontMarks.end(), fontMarks.begin());
+        fontMarks.back() = 0;
+        for (auto& m : marks)
+            if (m.ch != 0) m.y = static_cast<std::int16_t>(m.y - cellHeight());
     }
-    ++changeCount;
+    changeAll();
 }
 
 std::string_view Display::rowText(int row) const {
+    settle();
     for (int c = 1; c <= columns; ++c)
         rowBuffer[static_cast<std::size_t>(c - 1)] = static_cast<char>(cells[index(c, row)].ch);
     return {rowBuffer.data(), rowBuffer.size()};
@@ -183,6 +400,7 @@ bool Display::screenContains(std::string_view cp437) const {
 }
 
 bool Display::blank() const {
+    settle();
     for (const Cell& c : cells)
         if (c.ch != ' ' && c.ch != 0) return false;
     return !graphicsOpen() ||
@@ -225,7 +443,8 @@ bool Display::openGraphics() {
     penX = penY = 0;
     // Console text written over graphics keeps its colour; cells start blank.
     for (auto& c : cells) c = Cell{' ', attr};
-    ++changeCount;
+    clearMarks();
+    changeAll();
     return true;
 }
 
@@ -234,25 +453,46 @@ void Display::closeGraphics() {
     mode = VideoMode::Text;
     pixels.clear();
     palette = standardPalette;
-    ++changeCount;
+    clearMarks();
+    changeAll();
 }
 
 void Display::clearDevice() {
     std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
     penX = penY = 0;
-    ++changeCount;
+    // The console text over the picture goes with it.
+    if (graphicsOpen())
+        for (auto& c : cells) c.ch = ' ';
+    clearMarks();
+    changeAll();
 }
 
 void Display::setBkColor(int colour) {
     // In 640x200 the CGA colour register selects the foreground; the background stays black.
     palette[mode == VideoMode::Cga ? 1 : 0] =
         standardPalette[static_cast<std::size_t>(colour & 15)];
-    ++changeCount;
+    changeAll();
 }
 
 void Display::putPixel(int x, int y, int colour) {
+    change();
     plot(x, y, clampColour(colour));
-    ++changeCount;
+    if (!graphicsOpen() || x < 0 || y < 0 || x >= width() || y >= height()) return;
+    // The map's dots come by the hundred in a pass: one cell, and the graphics
+    // text of its neighbours.
+    const int col = x / 8 + 1;
+    const int row = y / cellHeight() + 1;
+    const std::size_t i = markIndex(col, row);
+    stamps[i] = changeCount;
+    rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
+    if (marks[i].ch != 0) checkMark(col, row);
+    for (int r = std::max(1, row - 1); r <= std::min(textRows(), row + 1); ++r) {
+        if (fontMarks[static_cast<std::size_t>(r - 1)] == 0) continue;
+        for (int c = std::max(1, col - 1); c <= std::min(columns, col + 1); ++c) {
+            const TextMark& m = marks[markIndex(c, r)];
+            if (m.ch != 0 && !m.console) checkMark(c, r);
+        }
+    }
 }
 
 int Display::getPixel(int x, int y) const {
@@ -264,6 +504,9 @@ void Display::line(int x1, int y1, int x2, int y2) {
     int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
+    change();
+    const int bx0 = std::min(x1, x2), by0 = std::min(y1, y2);
+    const int bx1 = std::max(x1, x2), by1 = std::max(y1, y2);
     for (;;) {
         plot(x1, y1, drawColour);
         if (x1 == x2 && y1 == y2) break;
@@ -277,11 +520,12 @@ void Display::line(int x1, int y1, int x2, int y2) {
             y1 += sy;
         }
     }
-    ++changeCount;
+    touched(bx0, by0, bx1, by1);
 }
 
 void Display::fillEllipse(int cx, int cy, int rx, int ry) {
     if (rx < 0 || ry < 0) return;
+    change();
     // Scan lines inside (x/rx)^2 + (y/ry)^2 <= 1.
     for (int y = -ry; y <= ry; ++y) {
         double t = ry == 0 ? 0.0 : static_cast<double>(y) / ry;
@@ -289,19 +533,54 @@ void Display::fillEllipse(int cx, int cy, int rx, int ry) {
         int h = static_cast<int>(half + 0.5);
         for (int x = -h; x <= h; ++x) plot(cx + x, cy + y, fillColour);
     }
-    ++changeCount;
+    touched(cx - rx, cy - ry, cx + rx, cy + ry);
 }
 
 void Display::outTextXY(int x, int y, std::string_view cp437) {
+    if (cp437.empty()) return;
+    change();
     const auto& font = font8x8();
+    int gx = x;
+    const auto colour = static_cast<std::uint8_t>(drawColour);
+    const int w = width();
     for (char ch : cp437) {
         const auto& g = font[static_cast<std::uint8_t>(ch)];
-        for (int r = 0; r < 8; ++r)
+        const bool inside =
+            gx >= 0 && y >= 0 && gx + 8 <= w && y + 8 <= height() && !pixels.empty();
+        for (int r = 0; r < 8; ++r) {
+            const std::uint8_t bits = g[static_cast<std::size_t>(r)];
+            if (bits == 0) continue;
+            if (!inside) {
+                for (int c = 0; c < 8; ++c)
+                    if (bits & (0x80 >> c)) plot(gx + c, y + r, colour);
+                continue;
+            }
+            std::uint8_t* row = &pixels[static_cast<std::size_t>((y + r) * w + gx)];
             for (int c = 0; c < 8; ++c)
-                if (g[static_cast<std::size_t>(r)] & (0x80 >> c)) plot(x + c, y + r, drawColour);
-        x += 8;
+                if (bits & (0x80 >> c)) row[c] = colour;
+        }
+        gx += 8;
     }
-    ++changeCount;
+    touched(x, y, gx - 1, y + 7);
+    if (!graphicsOpen()) return;
+    // Each character goes to the cell that holds the middle of its glyph.
+    const int h = cellHeight();
+    for (std::size_t i = 0; i < cp437.size(); ++i) {
+        gx = x + 8 * static_cast<int>(i);
+        const auto code = static_cast<std::uint8_t>(cp437[i]);
+        const int col = (gx + 4) >= 0 ? (gx + 4) / 8 + 1 : 0;
+        const int row = (y + 4) >= 0 ? (y + 4) / h + 1 : 0;
+        if (!blankGlyph(code, false) && col >= 1 && col <= columns && row >= 1 &&
+            row <= textRows()) {
+            TextMark m;
+            m.ch = code;
+            m.fg = static_cast<std::uint8_t>(drawColour);
+            m.x = static_cast<std::int16_t>(gx);
+            m.y = static_cast<std::int16_t>(y);
+            setMark(col, row, m);
+            checkMark(col, row);
+        }
+    }
 }
 
 void Display::outText(std::string_view cp437) {
@@ -320,39 +599,62 @@ void Display::getImage(int x1, int y1, int x2, int y2, Image& out) const {
     if (y1 > y2) std::swap(y1, y2);
     out.width = x2 - x1 + 1;
     out.height = y2 - y1 + 1;
-    out.pixels.resize(static_cast<std::size_t>(out.width * out.height));
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.pixels[static_cast<std::size_t>(y * out.width + x)] =
-                static_cast<std::uint8_t>(getPixel(x1 + x, y1 + y));
+    out.pixels.assign(static_cast<std::size_t>(out.width * out.height), 0);
+    if (pixels.empty()) return;
+    // Off-screen pixels read as 0; the rest is copied a row at a time.
+    const int xa = std::max(x1, 0);
+    const int xb = std::min(x2, width() - 1);
+    if (xa > xb) return;
+    for (int y = std::max(y1, 0); y <= std::min(y2, height() - 1); ++y)
+        std::memcpy(&out.pixels[static_cast<std::size_t>((y - y1) * out.width + (xa - x1))],
+                    &pixels[static_cast<std::size_t>(y * width() + xa)],
+                    static_cast<std::size_t>(xb - xa + 1));
 }
 
 void Display::putImage(int x0, int y0, const Image& image, PutOp op) {
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            int src = image.pixels[static_cast<std::size_t>(y * image.width + x)];
-            int dst = getPixel(x0 + x, y0 + y);
-            int v = src;
-            switch (op) {
-                case PutOp::Copy:
-                    v = src;
-                    break;
-                case PutOp::Xor:
-                    v = src ^ dst;
-                    break;
-                case PutOp::Or:
-                    v = src | dst;
-                    break;
-                case PutOp::And:
-                    v = src & dst;
-                    break;
-                case PutOp::Not:
-                    v = ~src;
-                    break;
-            }
-            plot(x0 + x, y0 + y, clampColour(v));
+    change();
+    const int xa = std::max(x0, 0);
+    const int xb = std::min(x0 + image.width - 1, width() - 1);
+    const int ya = std::max(y0, 0);
+    const int yb = std::min(y0 + image.height - 1, height() - 1);
+    if (xa > xb || ya > yb || pixels.empty() ||
+        image.pixels.size() < static_cast<std::size_t>(image.width * image.height))
+        return;
+    const std::uint8_t keep = mode == VideoMode::Cga ? 0 : 15;
+    const auto n = static_cast<std::size_t>(xb - xa + 1);
+    // One pass a row, each operation a loop of its own; the mode's colour range is
+    // kept as clampColour keeps it.
+    auto each = [&](auto f) {
+        for (int y = ya; y <= yb; ++y) {
+            const std::uint8_t* src =
+                &image.pixels[static_cast<std::size_t>((y - y0) * image.width + (xa - x0))];
+            std::uint8_t* dst = &pixels[static_cast<std::size_t>(y * width() + xa)];
+            if (keep)
+                for (std::size_t i = 0; i < n; ++i)
+                    dst[i] = static_cast<std::uint8_t>(f(src[i], dst[i]) & keep);
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    dst[i] = static_cast<std::uint8_t>(f(src[i], dst[i]) != 0);
         }
-    ++changeCount;
+    };
+    switch (op) {
+        case PutOp::Copy:
+            each([](unsigned s, unsigned) { return s; });
+            break;
+        case PutOp::Xor:
+            each([](unsigned s, unsigned d) { return s ^ d; });
+            break;
+        case PutOp::Or:
+            each([](unsigned s, unsigned d) { return s | d; });
+            break;
+        case PutOp::And:
+            each([](unsigned s, unsigned d) { return s & d; });
+            break;
+        case PutOp::Not:
+            each([](unsigned s, unsigned) { return ~s; });
+            break;
+    }
+    touched(xa, ya, xb, yb);
 }
 
 void Display::render(std::vector<std::uint32_t>& out, int& outWidth, int& outHeight) const {
@@ -379,6 +681,39 @@ void Display::render(std::vector<std::uint32_t>& out, int& outWidth, int& outHei
     outHeight = height();
     out.resize(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) out[i] = palette[pixels[i] & 15];
+}
+
+bool ShownPicture::update(const Display& display, std::vector<bool>& cells) {
+    const auto& px = display.framebuffer();
+    std::array<std::uint32_t, 16> now{};
+    for (int i = 0; i < 16; ++i) now[static_cast<std::size_t>(i)] = display.paletteRgb(i);
+    const int gridRows = display.textRows();
+    const bool all = pixels.size() != px.size() || now != palette;
+    cells.assign(static_cast<std::size_t>(gridRows * Display::columns), all);
+    const std::uint64_t since = stamp;
+    stamp = display.changes();
+    if (all) {
+        pixels = px;
+        palette = now;
+        return true;
+    }
+    const int w = display.width();
+    const int h = display.cellHeight();
+    bool any = false;
+    for (int r = 1; r <= gridRows; ++r) {
+        if (display.rowStamp(r) <= since) continue;
+        for (int c = 1; c <= Display::columns; ++c) {
+            if (display.cellStamp(c, r) <= since) continue;
+            for (int y = (r - 1) * h; y < r * h; ++y) {
+                const auto at = static_cast<std::size_t>(y * w + (c - 1) * 8);
+                if (std::memcmp(&px[at], &pixels[at], 8) == 0) continue;
+                std::memcpy(&pixels[at], &px[at], 8);
+                cells[static_cast<std::size_t>((r - 1) * Display::columns + c - 1)] = true;
+                any = true;
+            }
+        }
+    }
+    return any;
 }
 
 }  // namespace platform

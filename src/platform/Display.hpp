@@ -4,6 +4,7 @@
 // graphics mode draw the glyph into the character cell; a shadow grid of the last
 // character and attribute written to each cell is kept in every mode.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -27,10 +28,22 @@ struct Cell {
     std::uint8_t attr = 0x07;  // blink bit 7, background bits 4-6, foreground bits 0-3
 };
 
+// A character that shows on the graphics screen in a cell of its character grid:
+// console text, or graphics-font text placed in the cell its glyph's middle lies
+// in. ch 0: none. fg and bg are colour numbers of the picture (bg: the colour the
+// glyph stands on).
+struct ShownChar {
+    std::uint8_t ch = 0;
+    std::uint8_t fg = 0;
+    std::uint8_t bg = 0;
+};
+
 class Display {
   public:
     static constexpr int columns = 80;
     static constexpr int rows = 25;
+    // Character rows of the graphics screen: 30 of 16 pixels on VGA.
+    static constexpr int maxTextRows = 30;
 
     explicit Display(Adapter adapter = Adapter::Vga);
 
@@ -59,6 +72,8 @@ class Display {
     int height() const;
     int maxColour() const { return mode == VideoMode::Cga ? 1 : 15; }
     int cellHeight() const { return mode == VideoMode::Cga ? 8 : 16; }
+    // Character rows of the picture: 30 on VGA, else 25.
+    int textRows() const { return height() / cellHeight(); }
 
     void clearDevice();
     void setColor(int colour) { drawColour = clampColour(colour); }
@@ -82,7 +97,10 @@ class Display {
     void putImage(int x, int y, const Image& image, PutOp op = PutOp::Copy);
 
     // --- inspection (front-ends, tests, dumps) ---
-    const Cell& cell(int col, int row) const { return cells[index(col, row)]; }
+    const Cell& cell(int col, int row) const {
+        settle();
+        return cells[index(col, row)];
+    }
     // Row as CP437 bytes, 80 characters.
     std::string_view rowText(int row) const;
     bool screenContains(std::string_view cp437) const;
@@ -95,6 +113,18 @@ class Display {
     void render(std::vector<std::uint32_t>& out, int& outWidth, int& outHeight) const;
     // Bumped by every change, so a front-end can skip unchanged frames.
     std::uint64_t changes() const { return changeCount; }
+    // The character shown in cell (col, row) of the picture's character grid (row
+    // up to textRows()); in text mode the console cell's.
+    ShownChar shownChar(int col, int row) const;
+    // Damage: the change count of the last write to a cell (col, row from 1) or to
+    // any cell of a row; what a front-end painted at change count n needs the cells
+    // stamped after n. A change of mode or palette stamps everything.
+    std::uint64_t cellStamp(int col, int row) const {
+        return std::max(stamps[markIndex(col, row)], wholeChange);
+    }
+    std::uint64_t rowStamp(int row) const {
+        return std::max(rowStamps[static_cast<std::size_t>(row - 1)], wholeChange);
+    }
 
     static std::uint32_t defaultRgb(int colour);
 
@@ -105,6 +135,8 @@ class Display {
     }
     void putCell(int col, int row, std::uint8_t ch);
     void drawCellGlyph(int col, int row, std::uint8_t ch, int fg);
+    // The eight pixels of a glyph row as bytes of 0xFF where a bit is set.
+    static std::uint64_t glyphMask(std::uint8_t bits);
     void clearCellPixels(int col, int row, int colour);
     void scrollUp();
     void lineFeed();
@@ -113,9 +145,37 @@ class Display {
             pixels[static_cast<std::size_t>(y * width() + x)] = static_cast<std::uint8_t>(colour);
     }
 
+    // The text the display drew on the graphics screen, one per cell of its
+    // character grid, kept in step with the picture: a graphics write over a cell
+    // checks again whether the glyph still shows there.
+    struct TextMark {
+        std::uint8_t ch = 0;  // 0: none
+        std::uint8_t fg = 0;
+        std::uint8_t bg = 0;
+        bool console = false;  // a console cell's, with its glyph over colour 0
+        bool shows = false;
+        std::int16_t x = 0;  // the glyph's top left pixel
+        std::int16_t y = 0;
+    };
+    static std::size_t markIndex(int col, int row) {
+        return static_cast<std::size_t>((row - 1) * columns + (col - 1));
+    }
+    // A new change: the stamp that the cells it writes get.
+    void change() { ++changeCount; }
+    void changeAll();
+    // Pixels (x0,y0)-(x1,y1) were written: stamp their cells and check the text there.
+    void touched(int x0, int y0, int x1, int y1);
+    // Checks wait for the first look at the text, so that a pass that draws and
+    // redraws costs nothing until a front-end or a script reads the screen.
+    void checkMark(int col, int row);
+    void settle() const;
+    void setMark(int col, int row, const TextMark& m);
+    void clearMarks();
+    bool glyphShows(TextMark& m) const;
+
     Adapter adapterKind;
     VideoMode mode = VideoMode::Text;
-    std::array<Cell, columns * rows> cells{};
+    mutable std::array<Cell, columns * rows> cells{};
     mutable std::array<char, columns> rowBuffer{};
     int cursorCol = 1;
     int cursorRow = 1;
@@ -127,8 +187,34 @@ class Display {
     int penX = 0;
     int penY = 0;
     std::uint64_t changeCount = 0;
+    mutable std::array<TextMark, columns * maxTextRows> marks{};
+    mutable std::array<bool, columns * maxTextRows> unchecked{};
+    // Marks of graphics-font text in each row, whose glyphs may reach a neighbour.
+    std::array<std::uint16_t, maxTextRows> fontMarks{};
+    mutable std::vector<std::uint16_t> toCheck;
+    std::array<std::uint64_t, columns * maxTextRows> stamps{};
+    std::array<std::uint64_t, maxTextRows> rowStamps{};
+    std::uint64_t wholeChange = 0;
     void (*bellHandler)(void*) = nullptr;
     void* bellContext = nullptr;
+};
+
+// What a front-end last showed of the graphics picture, brought up to date from
+// the cells the display stamped since: only stamped cells are compared, so a pass
+// that rewrites its panel with the same text shows nothing new.
+class ShownPicture {
+  public:
+    // cells gets one flag per character cell of the picture (80 a row, textRows()
+    // rows): set where its pixels differ from the last update. A new picture size
+    // or palette sets every cell. False when no cell changed.
+    bool update(const Display& display, std::vector<bool>& cells);
+    void forget() { pixels.clear(); }
+    const std::vector<std::uint8_t>& shown() const { return pixels; }
+
+  private:
+    std::vector<std::uint8_t> pixels;
+    std::array<std::uint32_t, 16> palette{};
+    std::uint64_t stamp = 0;
 };
 
 }  // namespace platform

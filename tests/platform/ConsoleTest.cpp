@@ -69,6 +69,29 @@ TEST(Console, TextOverGraphicsDrawsIntoTheCell) {
     EXPECT_EQ(d.cell(2, 2).attr & 0x0F, 14);
 }
 
+// The status panel wipes a pass box by putting the map strip back: the text grid
+// that dumps and waits read loses the box with the picture, and keeps what the
+// strip did not cover.
+TEST(Console, PuttingAStripBackWipesTheTextItCovers) {
+    Display d(platform::Adapter::Vga);
+    ASSERT_TRUE(d.openGraphics());
+    platform::Image strip;
+    d.getImage(30, 208, 220, 244, strip);
+    d.textColor(14);
+    d.gotoXY(6, 14);
+    d.write("1.  0.42  h.mm");
+    d.gotoXY(9, 15);
+    d.write("QSO 12 min ");
+    d.gotoXY(6, 20);
+    d.write("2. AO-7");
+    d.putImage(30, 208, strip);
+    EXPECT_FALSE(d.screenContains("h.mm"));
+    EXPECT_FALSE(d.screenContains("QSO"));
+    EXPECT_EQ(d.rowText(14), std::string(80, ' '));
+    EXPECT_EQ(d.cell(6, 14).ch, ' ');
+    EXPECT_TRUE(d.screenContains("2. AO-7"));
+}
+
 TEST(Graphics, CgaHasTwoColoursAndVgaSixteen) {
     Display cga(platform::Adapter::Cga);
     ASSERT_TRUE(cga.openGraphics());

@@ -101,7 +101,7 @@ struct LayoutCase {
     std::string name;
     VideoMode mode;
     GraphicsProtocol protocol;
-    int cols, rows, cellW, cellH;
+    int cols, rows;
     Layout::Kind kind;
     int x, y, width, height;
 };
@@ -113,7 +113,7 @@ class Layouts : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layouts, PlaceThePicture) {
     const LayoutCase& c = GetParam();
-    Layout l = layoutFor(c.mode, c.protocol, c.cols, c.rows, c.cellW, c.cellH);
+    Layout l = layoutFor(c.mode, c.protocol, c.cols, c.rows);
     EXPECT_EQ(l.kind, c.kind);
     if (l.kind == Layout::Kind::TooSmall) return;
     EXPECT_EQ(l.x, c.x);
@@ -128,24 +128,24 @@ using K = Layout::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Layouts,
     ::testing::Values(
-        LayoutCase{"TextExact", VideoMode::Text, S, 80, 25, 0, 0, K::Text, 0, 0, 80, 25},
-        LayoutCase{"TextCentred", VideoMode::Text, P, 120, 40, 0, 0, K::Text, 20, 7, 80, 25},
-        LayoutCase{"TextNarrow", VideoMode::Text, S, 79, 40, 0, 0, K::TooSmall, 0, 0, 0, 0},
-        LayoutCase{"TextShort", VideoMode::Text, S, 132, 24, 0, 0, K::TooSmall, 0, 0, 0, 0},
-        // VGA: 80x30 character cells; at 80x25 the rows below the console are cut.
-        LayoutCase{"VgaConsoleSize", VideoMode::Vga, S, 80, 25, 0, 0, K::CellMap, 0, 0, 80, 25},
-        LayoutCase{"VgaWhole", VideoMode::Vga, S, 80, 30, 0, 0, K::CellMap, 0, 0, 80, 30},
-        LayoutCase{"VgaWideShort", VideoMode::Vga, S, 200, 27, 0, 0, K::CellMap, 60, 0, 80, 27},
-        LayoutCase{"VgaScaled", VideoMode::Vga, S, 160, 50, 0, 0, K::Scaled, 13, 0, 133, 50},
-        LayoutCase{"VgaScaledTall", VideoMode::Vga, S, 120, 60, 0, 0, K::Scaled, 0, 7, 120, 45},
-        LayoutCase{"CgaConsoleSize", VideoMode::Cga, S, 80, 25, 0, 0, K::CellMap, 0, 0, 80, 25},
-        LayoutCase{"CgaScaled", VideoMode::Cga, S, 160, 50, 0, 0, K::Scaled, 0, 0, 160, 50},
-        LayoutCase{"CgaTooSmall", VideoMode::Cga, S, 80, 20, 0, 0, K::TooSmall, 0, 0, 0, 0},
-        // Pixels: the last row stays free; the cell size sets the shape.
-        LayoutCase{"SixelVga", VideoMode::Vga, P, 80, 25, 8, 16, K::Scaled, 8, 0, 64, 24},
-        LayoutCase{"SixelVgaSquareCells", VideoMode::Vga, P, 100, 40, 10, 10, K::Scaled, 24, 0, 52,
-                   39},
-        LayoutCase{"SixelCga", VideoMode::Cga, P, 80, 25, 8, 16, K::Scaled, 2, 0, 76, 24}),
+        LayoutCase{"TextExact", VideoMode::Text, S, 80, 25, K::Text, 0, 0, 80, 25},
+        LayoutCase{"TextCentred", VideoMode::Text, P, 120, 40, K::Text, 20, 7, 80, 25},
+        LayoutCase{"TextNarrow", VideoMode::Text, S, 79, 40, K::TooSmall, 0, 0, 0, 0},
+        LayoutCase{"TextShort", VideoMode::Text, S, 132, 24, K::TooSmall, 0, 0, 0, 0},
+        // VGA: 80x30 character cells; at 80x25 the rows below fold into the last.
+        LayoutCase{"VgaConsoleSize", VideoMode::Vga, S, 80, 25, K::CellMap, 0, 0, 80, 25},
+        LayoutCase{"VgaWhole", VideoMode::Vga, S, 80, 30, K::CellMap, 0, 0, 80, 30},
+        LayoutCase{"VgaWideShort", VideoMode::Vga, S, 200, 27, K::CellMap, 60, 0, 80, 27},
+        // Larger: the same cells, centred with a border.
+        LayoutCase{"VgaLarger", VideoMode::Vga, S, 160, 50, K::CellMap, 40, 10, 80, 30},
+        LayoutCase{"VgaTall", VideoMode::Vga, S, 120, 60, K::CellMap, 20, 15, 80, 30},
+        LayoutCase{"CgaConsoleSize", VideoMode::Cga, S, 80, 25, K::CellMap, 0, 0, 80, 25},
+        LayoutCase{"CgaLarger", VideoMode::Cga, S, 160, 50, K::CellMap, 40, 12, 80, 25},
+        LayoutCase{"CgaTooSmall", VideoMode::Cga, S, 80, 20, K::TooSmall, 0, 0, 0, 0},
+        // Pixels: the last row stays free.
+        LayoutCase{"SixelVga", VideoMode::Vga, P, 80, 25, K::CellMap, 0, 0, 80, 24},
+        LayoutCase{"SixelVgaLarger", VideoMode::Vga, P, 100, 40, K::CellMap, 10, 4, 80, 30},
+        LayoutCase{"SixelCga", VideoMode::Cga, P, 80, 25, K::CellMap, 0, 0, 80, 24}),
     [](const ::testing::TestParamInfo<LayoutCase>& p) { return p.param.name; });
 
 // A VGA screen: a land block, and console text over the sea.
@@ -173,35 +173,61 @@ TEST_F(VgaPicture, TextOverTheMapStaysText) {
 TEST_F(VgaPicture, CellsOfTheGraphicsAreSymbolsInTheirColours) {
     Picture picture(GraphicsProtocol::Symbols, SymbolSet::Quadrants);
     Frame frame;
-    frame.resize(80, 25);
-    picture.cellMap(d, frame, 0, 25);
+    frame.resize(80, 30);
+    picture.symbols(d, 0, 480, frame, 0, 30);
     // Whole land cells: green, as a block or as a space on green.
     const TermCell& land = frame.at(15, 5);
     EXPECT_TRUE((land.ch == U'█' && land.fg == 2) || (land.ch == U' ' && land.bg == 2))
         << static_cast<int>(land.ch) << " " << int(land.fg) << " " << int(land.bg);
     const TermCell& sea = frame.at(60, 20);
     EXPECT_TRUE((sea.ch == U' ' && sea.bg == 0) || (sea.ch == U'█' && sea.fg == 0));
-    // The text cell holds its letter.
-    EXPECT_EQ(frame.at(41, 2).ch, U'ä');
-    EXPECT_EQ(frame.at(42, 2).ch, U'k');
-    EXPECT_EQ(frame.at(42, 2).fg, 14);
     // A half cell: land in the upper half of character row 9.
     d.setColor(4);
     for (int y = 128; y < 136; ++y) d.line(400, y, 407, y);
-    picture.cellMap(d, frame, 8, 1);
+    picture.symbols(d, 128, 144, frame, 8, 1);
     EXPECT_EQ(frame.at(50, 8).ch, U'▀');
     EXPECT_EQ(frame.at(50, 8).fg, 4);
     EXPECT_EQ(frame.at(50, 8).bg, 0);
 }
 
 TEST_F(VgaPicture, TextMadeOverByTheMapIsPicture) {
-    int fg = 0;
-    EXPECT_TRUE(cellShowsText(d, 41, 3, fg));
-    EXPECT_EQ(fg, 14);
     d.setColor(12);
-    d.line(320, 40, 400, 40);  // a line through the text's cells
-    EXPECT_FALSE(cellShowsText(d, 41, 3, fg));
-    EXPECT_FALSE(cellShowsText(d, 15, 6, fg));  // land, with a blank shadow cell
+    d.line(320, 40, 400, 40);  // a line through the text's cells leaves it readable
+    painter.paint(d, 80, 25, 0, 0, out);
+    EXPECT_NE(out.find("Näkyvissä"), std::string::npos);
+    out.clear();
+    d.setColor(2);
+    for (int y = 32; y < 48; ++y) d.line(320, y, 400, y);  // land over it
+    painter.paint(d, 80, 25, 0, 0, out);
+    EXPECT_EQ(out.find('k'), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[3;41H"), std::string::npos) << out;
+}
+
+// The map screen's graphics-font text reads as text: the key bar on row 24, and
+// the F9 hint from row 28 folded into the last row of an 80x25 terminal.
+TEST_F(VgaPicture, GraphicsFontTextIsText) {
+    d.setColor(12);
+    d.moveTo(70, 372);
+    d.outText("      F5=SAT        F6=SATPARIT");
+    d.outTextXY(30, 440, "F9=SEURANTATAULUKOT .LOC");
+    painter.paint(d, 80, 25, 0, 0, out);
+    const auto bar = out.find("F5=SAT");
+    ASSERT_NE(bar, std::string::npos) << out;
+    EXPECT_GT(bar, out.find("\x1b[24;1H"));
+    EXPECT_LT(bar, out.find("\x1b[25;1H"));
+    EXPECT_NE(out.find("F6=SATPARIT"), std::string::npos);
+    EXPECT_GT(out.find("F9=SEURANTATAULUKOT"), out.find("\x1b[25;1H"));
+    EXPECT_NE(out.find(".LOC"), std::string::npos);
+    // Drawn again the same in the next pass: nothing to send.
+    out.clear();
+    d.moveTo(70, 372);
+    d.outText("      F5=SAT        F6=SATPARIT");
+    painter.paint(d, 80, 25, 0, 0, out);
+    EXPECT_EQ(out, "");
+    // At 80x30 the hint has its own row.
+    painter.paint(d, 80, 30, 0, 0, out);
+    EXPECT_GT(out.find("F9=SEURANTATAULUKOT"), out.find("\x1b[28;1H"));
+    EXPECT_LT(out.find("F9=SEURANTATAULUKOT"), out.find("\x1b[29;1H"));
 }
 
 TEST_F(VgaPicture, RedrawsOnlyWhatChanged) {
@@ -228,12 +254,15 @@ TEST_F(VgaPicture, RedrawsOnlyWhatChanged) {
     EXPECT_GT(out.size(), 2000u);
 }
 
-TEST_F(VgaPicture, LargerTerminalsGetTheWholePictureScaled) {
+TEST_F(VgaPicture, LargerTerminalsCentreThePictureWithItsText) {
     painter.paint(d, 160, 60, 0, 0, out);
-    // 4:3 in cells of 1:2: 160 x 60, from the top left.
-    EXPECT_EQ(out.find("\x1b[1;1H"), out.find("\x1b[1;1H"));
-    EXPECT_NE(out.find("\x1b[60;"), std::string::npos);
-    EXPECT_EQ(out.find("\x1b[61;"), std::string::npos);
+    // 80x30 cells from column 41, row 16.
+    EXPECT_EQ(out.find("\x1b[15;"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[16;41H"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[45;41H"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[46;"), std::string::npos);
+    EXPECT_GT(out.find("Näkyvissä"), out.find("\x1b[18;41H"));
+    EXPECT_LT(out.find("Näkyvissä"), out.find("\x1b[19;41H"));
     out.clear();
     painter.paint(d, 160, 60, 0, 0, out);
     EXPECT_EQ(out, "");
@@ -249,18 +278,21 @@ TEST_F(VgaPicture, PixelModesSendImagesOfWhatChanged) {
     sixel.paint(d, 80, 25, 8, 16, out);
     EXPECT_EQ(out, "");
     // A change in one character row: the band of terminal rows over it only.
-    // Pixel row 300, character row 19 of 30, lies on terminal rows 15 and 16 of
-    // 24; with cells of 16 pixels a band of whole six-pixel strips is 3 rows.
+    // Pixel row 300 is character row 19; with cells of 16 pixels a band of whole
+    // six-pixel strips is 3 rows. The text goes over the picture again.
     d.putPixel(300, 300, 15);
     sixel.paint(d, 80, 25, 8, 16, out);
-    EXPECT_EQ(out.rfind("\x1b[15;9H\x1bP", 0), 0u) << testing::PrintToString(out.substr(0, 12));
-    EXPECT_NE(out.find("\"1;1;512;48#"), std::string::npos);  // 512 x 48 pixels
+    EXPECT_EQ(out.rfind("\x1b[19;1H\x1bP", 0), 0u) << testing::PrintToString(out.substr(0, 12));
+    EXPECT_NE(out.find("\"1;1;640;48#"), std::string::npos);  // 640 x 48 pixels
+    EXPECT_GT(out.find("Näkyvissä"), out.find("\x1b\\"));
     EXPECT_LT(out.size() * 5, whole);
     out.clear();
     FramePainter kitty(GraphicsProtocol::Kitty, SymbolSet::Quadrants, ColourStyle::Aixterm);
     kitty.paint(d, 80, 25, 8, 16, out);
     EXPECT_NE(out.find("\x1b_G"), std::string::npos);
-    EXPECT_NE(out.find("a=d,d=A"), std::string::npos);  // the last picture goes first
+    EXPECT_NE(out.find("a=d,d=A"), std::string::npos);          // the last picture goes first
+    EXPECT_NE(out.find("\x1b_Ga=T,z=-1,"), std::string::npos);  // beneath the text
+    EXPECT_NE(out.find("Näkyvissä"), std::string::npos);
 }
 
 struct BlockCase {
@@ -294,8 +326,8 @@ TEST_F(VgaPicture, OnePixelLinesStayOnTheMap) {
     d.putPixel(600, 300, 12);    // one dot
     Picture picture(GraphicsProtocol::Symbols, SymbolSet::Sextants);
     Frame frame;
-    frame.resize(80, 25);
-    picture.cellMap(d, frame, 0, 25);
+    frame.resize(80, 30);
+    picture.symbols(d, 0, 480, frame, 0, 30);
     for (int x = 20; x < 60; ++x) {
         const TermCell& c = frame.at(x, 12);
         EXPECT_NE(c.ch, U' ') << x;

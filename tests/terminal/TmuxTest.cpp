@@ -229,6 +229,88 @@ TEST_P(Tmux, TracksASatelliteWithTheStatusPanel) {
     expectTerminalGivenBack(0);
 }
 
+struct SizeCase {
+    std::string name;
+    std::string term;
+    int cols;
+    int rows;
+};
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Tracking on the map screen in a terminal of each size: the status panel, the
+// title row and every key label read as text, and again after F9 and back.
+using TmuxSize = TmuxPane<SizeCase>;
+
+TEST_P(TmuxSize, MapScreenTextReadsAsText) {
+    tmux("resize-window -t t -x " + std::to_string(GetParam().cols) + " -y " +
+         std::to_string(GetParam().rows));
+    type("stty -a > " + (dir / "before").string() + "; clear");
+    key("Enter");
+    ASSERT_TRUE(waitFor("", 5000, true)) << screen();
+    start("--terminal=symbols");
+    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+    type("1");
+    key("Enter");
+    ASSERT_TRUE(waitFor("Jatkan k/e ?", 5000)) << screen();
+    type("k");
+    ASSERT_TRUE(waitFor("Ohjelman testaus k/e ?", 5000)) << screen();
+    type("e");
+    ASSERT_TRUE(waitFor("Up/Down ohjaus", 5000)) << screen();
+    key("Space");
+    ASSERT_TRUE(waitFor("Kahden satelliitin vuorottelu seurannassa k/e ?", 5000)) << screen();
+    type("e");
+    ASSERT_TRUE(waitFor("Valitaan satelliitti * no ?", 5000)) << screen();
+    type("1");
+    key("Enter");
+    const std::vector<std::string> texts = {
+        "Etaisyys maapallosta",    "El ",    "Az ",         "Kierros",
+        "ORBIKON QQ0QQ 08.03.94",  "F5=SAT", "F6=SATPARIT", "F10=EXIT",
+        "F9=SEURANTATAULUKOT .LOC"};
+    // At 80x25 the hint shares the last row with the antenna's read-outs, which
+    // come first.
+    auto allShown = [&](const std::string& s) {
+        for (const auto& t : texts) {
+            const bool hint = t.rfind("F9=", 0) == 0;
+            if (s.find(t) == std::string::npos && !(hint && GetParam().rows < 30)) return false;
+        }
+        return true;
+    };
+    auto waitForMap = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string s = screen();
+            if (s.find("asentotiedot") != std::string::npos) type("e");
+            if (allShown(s)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitForMap()) << screen();
+    // F9 is taken between pass searches.
+    bool viewer = false;
+    for (int i = 0; i < 5 && !viewer; ++i) {
+        key("F9");
+        viewer = waitFor("Hakemistossa ovat seuraavat paikannustiedostot:", 3000);
+    }
+    ASSERT_TRUE(viewer) << screen();
+    type("0");
+    key("Enter");
+    ASSERT_TRUE(waitForMap()) << screen() << "\nafter the viewer";
+    key("F10");
+    expectTerminalGivenBack(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TmuxSize,
+                         ::testing::Values(SizeCase{"linux_80x25", "linux", 80, 25},
+                                           SizeCase{"xterm256_80x25", "xterm-256color", 80, 25},
+                                           SizeCase{"linux_100x32", "linux", 100, 32},
+                                           SizeCase{"xterm256_100x32", "xterm-256color", 100, 32},
+                                           SizeCase{"linux_200x60", "linux", 200, 60},
+                                           SizeCase{"xterm256_200x60", "xterm-256color", 200, 60}),
+                         [](const ::testing::TestParamInfo<SizeCase>& p) { return p.param.name; });
+
 TEST_P(Tmux, CtrlCGivesTheTerminalBack) {
     start();
     ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
-#include <thread>
 
 #include "platform/Machine.hpp"
 #include "platform/sdl/KeyMap.hpp"
@@ -19,7 +18,6 @@ constexpr Sint16 amplitude = 3000;
 // tracking loop spends its time tracking. Below half the tracking pass's 20 ms,
 // so that keys come in before either of the pass's waits ends, not only one.
 constexpr auto eventInterval = std::chrono::milliseconds(8);
-constexpr auto delaySlice = std::chrono::milliseconds(16);
 // While the program runs on (tracking) rather than waiting for a key, a new
 // picture is shown at most this often: its panel changes by the second, and
 // every frame more is CPU time for nobody.
@@ -218,12 +216,6 @@ void SdlFrontEnd::processEvents(Machine& machine) {
     while (SDL_PollEvent(&event)) handleEvent(machine, event);
 }
 
-bool SdlFrontEnd::samePalette(const Display& display) const {
-    for (int i = 0; i < 16; ++i)
-        if (shownPalette[static_cast<std::size_t>(i)] != display.paletteRgb(i)) return false;
-    return true;
-}
-
 void SdlFrontEnd::present(Machine& machine, bool running) {
     const Display& display = machine.display;
     if (shownAny && display.changes() == shownChanges && !windowDirty) return;
@@ -232,27 +224,54 @@ void SdlFrontEnd::present(Machine& machine, bool running) {
         running && !windowDirty ? std::max<Clock::duration>(frameInterval, runningFrameInterval)
                                 : Clock::duration(frameInterval);
     if (now - lastPresent < interval) return;  // shown on a later pump
-    // A tracking pass rewrites the panel with the same text most of the time: a
-    // picture whose pixels and colours are those on view is not shown again.
-    if (shownAny && !windowDirty && shownGraphics && display.graphicsOpen() &&
-        display.framebuffer() == shownPixels && samePalette(display)) {
-        shownChanges = display.changes();
-        return;
+    // A tracking pass rewrites the panel with the same text most of the time: only
+    // the character rows whose pixels changed go to the texture, and a picture
+    // with none is not shown again.
+    const bool graphics = display.graphicsOpen();
+    if (!graphics || !shownGraphics) shownPicture.forget();
+    const bool whole = !graphics || !texture || windowDirty || shownPicture.shown().empty();
+    int width = display.width();
+    int height = display.height();
+    int firstRow = 0;
+    int lastRow = -1;
+    if (graphics) {
+        if (!shownPicture.update(display, changedCells) && !whole) {
+            shownChanges = display.changes();
+            return;
+        }
+        for (std::size_t i = 0; i < changedCells.size(); ++i)
+            if (changedCells[i]) {
+                const int r = static_cast<int>(i) / Display::columns;
+                if (lastRow < 0) firstRow = r;
+                lastRow = r;
+            }
     }
-
-    int width = 0;
-    int height = 0;
-    display.render(frame, width, height);
-    if (!texture || width != textureWidth || height != textureHeight) {
-        if (texture) SDL_DestroyTexture(texture);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    width, height);
-        textureWidth = width;
-        textureHeight = height;
+    if (whole || width != textureWidth || height != textureHeight) {
+        display.render(frame, width, height);
+        if (!texture || width != textureWidth || height != textureHeight) {
+            if (texture) SDL_DestroyTexture(texture);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+            textureWidth = width;
+            textureHeight = height;
+        }
+        if (!texture) return;
+        SDL_UpdateTexture(texture, nullptr, frame.data(),
+                          width * static_cast<int>(sizeof(std::uint32_t)));
+    } else if (lastRow >= 0) {
+        const int h = display.cellHeight();
+        const int y0 = firstRow * h;
+        const int y1 = (lastRow + 1) * h;
+        const auto& px = display.framebuffer();
+        frame.resize(static_cast<std::size_t>((y1 - y0) * width));
+        std::array<std::uint32_t, 16> rgb{};
+        for (int i = 0; i < 16; ++i) rgb[static_cast<std::size_t>(i)] = display.paletteRgb(i);
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            frame[i] = rgb[px[static_cast<std::size_t>(y0 * width) + i] & 15];
+        SDL_Rect band{0, y0, width, y1 - y0};
+        SDL_UpdateTexture(texture, &band, frame.data(),
+                          width * static_cast<int>(sizeof(std::uint32_t)));
     }
-    if (!texture) return;
-    SDL_UpdateTexture(texture, nullptr, frame.data(),
-                      width * static_cast<int>(sizeof(std::uint32_t)));
 
     // Whole-number scaling; CGA's 200 lines are doubled, as its pixels are tall.
     int outWidth = 0;
@@ -268,12 +287,7 @@ void SdlFrontEnd::present(Machine& machine, bool running) {
     SDL_RenderPresent(renderer);
 
     shownChanges = display.changes();
-    shownGraphics = display.graphicsOpen();
-    if (shownGraphics) {
-        shownPixels = display.framebuffer();
-        for (int i = 0; i < 16; ++i)
-            shownPalette[static_cast<std::size_t>(i)] = display.paletteRgb(i);
-    }
+    shownGraphics = graphics;
     shownAny = true;
     windowDirty = false;
     lastPresent = now;
@@ -342,14 +356,22 @@ void SdlFrontEnd::delay(Machine& machine, int ms) {
     }
     followSpeaker(machine.speaker);
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    present(machine, true);
+    // Asleep in SDL's event wait until the delay's end, woken only by an event.
     for (auto now = Clock::now(); now < end; now = Clock::now()) {
-        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, delaySlice));
-        if (Clock::now() - lastEvents >= eventInterval) {
+        // Rounded up: a wait of 0 for the last fraction of a millisecond would spin.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(left))) {
+            handleEvent(machine, event);
             processEvents(machine);
             present(machine, true);
         }
     }
-    pump(machine, Pump::Delay);
+    // Once more at the end: the wait may have been used up by the picture.
+    followSpeaker(machine.speaker);
+    processEvents(machine);
+    present(machine, true);
 }
 
 }  // namespace platform::sdl

@@ -52,7 +52,6 @@ class SdlFrontEnd final : public FrontEnd {
 
     void processEvents(Machine& machine);
     void present(Machine& machine, bool running = false);
-    bool samePalette(const Display& display) const;
     void followSpeaker(const Speaker& speaker);
     void requestClose(Machine& machine);
     void openAudio();
@@ -66,8 +65,8 @@ class SdlFrontEnd final : public FrontEnd {
     std::vector<std::uint32_t> frame;
     std::uint64_t shownChanges = 0;
     bool shownGraphics = false;
-    std::vector<std::uint8_t> shownPixels;  // the graphics picture on view
-    std::array<std::uint32_t, 16> shownPalette{};
+    ShownPicture shownPicture;  // the graphics picture in the texture
+    std::vector<bool> changedCells;
     bool shownAny = false;
     bool windowDirty = true;
     Clock::time_point lastPresent{};

@@ -73,8 +73,7 @@ SymbolSet chooseSymbols(const TerminalKind& kind) {
     return SymbolSet::Quadrants;
 }
 
-Layout layoutFor(VideoMode mode, GraphicsProtocol protocol, int cols, int rows, int cellPixelWidth,
-                 int cellPixelHeight) {
+Layout layoutFor(VideoMode mode, GraphicsProtocol protocol, int cols, int rows) {
     Layout l;
     if (cols < consoleCols || rows < consoleRows) return l;
     if (mode == VideoMode::Text) {
@@ -85,54 +84,17 @@ Layout layoutFor(VideoMode mode, GraphicsProtocol protocol, int cols, int rows, 
         l.y = (rows - consoleRows) / 2;
         return l;
     }
-    // The picture's shape in square pixels: VGA 4:3, CGA's 200 tall lines as 400.
-    const int picW = 640;
-    const int picH = mode == VideoMode::Vga ? 480 : 400;
-    if (protocol == GraphicsProtocol::Symbols) {
-        // Character cells of 8 by 16 square pixels.
-        const int picCols = picW / 8;
-        const int picRows = picH / 16;
-        if (cols <= picCols || rows <= picRows) {
-            // No room beyond one terminal cell per character cell: keep the cells,
-            // and the text in them, and show as many rows of the picture as fit.
-            l.kind = Layout::Kind::CellMap;
-            l.width = picCols;
-            l.height = std::min(rows, picRows);
-            l.x = (cols - picCols) / 2;
-            l.y = (rows - l.height) / 2;
-            return l;
-        }
-        l.kind = Layout::Kind::Scaled;
-        // Largest picture of picCols:picRows that fits.
-        if (cols * picRows <= rows * picCols) {
-            l.width = cols;
-            l.height = cols * picRows / picCols;
-        } else {
-            l.height = rows;
-            l.width = rows * picCols / picRows;
-        }
-        l.x = (cols - l.width) / 2;
-        l.y = (rows - l.height) / 2;
-        return l;
-    }
-    // Pixels: the cell size decides the shape; the last row stays free so that a
-    // picture at the bottom never scrolls the screen.
-    const int cw = cellPixelWidth > 0 ? cellPixelWidth : 8;
-    const int ch = cellPixelHeight > 0 ? cellPixelHeight : 16;
-    const int availRows = rows - 1;
-    const long areaW = static_cast<long>(cols) * cw;
-    const long areaH = static_cast<long>(availRows) * ch;
-    long w = areaW;
-    long h = areaW * picH / picW;
-    if (h > areaH) {
-        h = areaH;
-        w = areaH * picW / picH;
-    }
-    l.kind = Layout::Kind::Scaled;
-    l.width = std::max(1, static_cast<int>(w / cw));
-    l.height = std::max(1, static_cast<int>(h / ch));
-    l.x = (cols - l.width) / 2;
-    l.y = (availRows - l.height) / 2;
+    // One terminal cell per character cell of the picture (8x16 pixels on VGA, 8x8
+    // on CGA), so that every character stands where the PC shows it, centred with a
+    // border in a larger terminal. A pixel picture leaves the last row free, so
+    // that an image at the bottom never scrolls the screen.
+    const int gridRows = mode == VideoMode::Vga ? 30 : 25;
+    const int avail = protocol == GraphicsProtocol::Symbols ? rows : rows - 1;
+    l.kind = Layout::Kind::CellMap;
+    l.width = consoleCols;
+    l.height = std::min(avail, gridRows);
+    l.x = (cols - consoleCols) / 2;
+    l.y = (avail - l.height) / 2;
     return l;
 }
 

@@ -47,19 +47,15 @@ struct Layout {
     enum class Kind {
         TooSmall,  // below 80x25: a one-line notice instead
         Text,      // the 80x25 console as cells
-        CellMap,   // symbols, one terminal cell for each character cell, text kept as text
-        Scaled,    // symbols or pixels over width x height cells, the shape kept
+        CellMap,   // the picture, one terminal cell for each character cell, text as text
     };
     Kind kind = Kind::TooSmall;
     int x = 0;  // top left cell, from 0
     int y = 0;
     int width = 0;   // cells
-    int height = 0;  // cells; in CellMap the character rows shown
+    int height = 0;  // cells; the character rows below the last fold into it
 };
 
-// cellPixelWidth/Height: the terminal's cell size in pixels (0 when unknown),
-// which pixel modes need for the picture's shape.
-Layout layoutFor(VideoMode mode, GraphicsProtocol protocol, int cols, int rows,
-                 int cellPixelWidth = 0, int cellPixelHeight = 0);
+Layout layoutFor(VideoMode mode, GraphicsProtocol protocol, int cols, int rows);
 
 }  // namespace platform::terminal

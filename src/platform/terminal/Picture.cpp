@@ -3,9 +3,7 @@
 #include <chafa.h>
 
 #include <algorithm>
-
-#include "platform/Cp437.hpp"
-#include "platform/Fonts.hpp"
+#include <string_view>
 
 namespace platform::terminal {
 
@@ -64,34 +62,6 @@ Picture::Picture(GraphicsProtocol p, SymbolSet set)
 }
 
 Picture::~Picture() = default;
-
-bool cellShowsText(const Display& display, int col, int row, int& fg) {
-    const std::uint8_t ch = display.cell(col, row).ch;
-    if (ch == ' ' || ch == 0 || ch == 255) return false;
-    const int h = display.cellHeight();
-    const int w = display.width();
-    const auto& px = display.framebuffer();
-    const int x0 = (col - 1) * 8;
-    const int y0 = (row - 1) * h;
-    if (y0 + h > display.height()) return false;
-    int colour = -1;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t bits = h == 16 ? font8x16()[ch][static_cast<std::size_t>(y)]
-                                          : font8x8()[ch][static_cast<std::size_t>(y)];
-        for (int x = 0; x < 8; ++x) {
-            const int p = px[static_cast<std::size_t>((y0 + y) * w + x0 + x)];
-            if (bits & (0x80 >> x)) {
-                if (colour < 0) colour = p;
-                if (p != colour || p == 0) return false;
-            } else if (p != 0) {
-                return false;
-            }
-        }
-    }
-    if (colour < 0) return false;  // a glyph without pixels: leave it to the picture
-    fg = colour;
-    return true;
-}
 
 int blockColour(const std::array<int, 16>& counts) {
     int total = 0;
@@ -172,28 +142,6 @@ void Picture::symbols(const Display& display, int y0, int y1, Frame& frame, int 
     chafa_canvas_config_unref(config);
 }
 
-void Picture::cellMap(const Display& display, Frame& frame, int firstRow, int count) {
-    const int h = display.cellHeight();
-    symbols(display, firstRow * h, (firstRow + count) * h, frame, firstRow, count);
-    // The text cells over the symbols.
-    const int bg = nearestPcColour(display.paletteRgb(0));
-    for (int y = firstRow; y < firstRow + count && y < Display::rows; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-            int fg = 0;
-            if (!cellShowsText(display, x + 1, y + 1, fg)) continue;
-            TermCell& c = frame.at(x, y);
-            const char32_t u = cp437ToUnicode[display.cell(x + 1, y + 1).ch];
-            c.ch = u == 0 ? U' ' : u;
-            c.fg = static_cast<std::uint8_t>(nearestPcColour(display.paletteRgb(fg)));
-            c.bg = static_cast<std::uint8_t>(bg);
-            c.blink = false;
-        }
-}
-
-void Picture::scaled(const Display& display, Frame& frame) {
-    symbols(display, 0, display.height(), frame, 0, frame.height);
-}
-
 void Picture::image(const Display& display, const std::vector<std::uint32_t>& rgb, int y0, int y1,
                     int cols, int rows, int cellW, int cellH, std::string& out) {
     toRgba(rgb, display.width(), y0, y1, rgba);
@@ -207,7 +155,15 @@ void Picture::image(const Display& display, const std::vector<std::uint32_t>& rg
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
                                  display.width(), y1 - y0, display.width() * 4);
     GString* s = chafa_canvas_print(canvas, chafa->termInfo);
-    out.append(s->str, s->len);
+    std::string_view printed(s->str, s->len);
+    // Kitty draws an image over the text unless it is given a place beneath it.
+    constexpr std::string_view transmit = "\x1b_Ga=T,";
+    if (protocol == GraphicsProtocol::Kitty && printed.starts_with(transmit)) {
+        out += transmit;
+        out += "z=-1,";
+        printed.remove_prefix(transmit.size());
+    }
+    out.append(printed);
     g_string_free(s, TRUE);
     chafa_canvas_unref(canvas);
     chafa_canvas_config_unref(config);

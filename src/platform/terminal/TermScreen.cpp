@@ -94,7 +94,8 @@ void TermScreen::draw(const Frame& frame, int originX, int originY, std::string&
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
             const TermCell& c = frame.at(x, y);
-            if (!whole && sameLook(shown.at(x, y), c)) continue;
+            // A cell of no character leaves what the terminal has there (a picture).
+            if (c.ch == 0 || (!whole && sameLook(shown.at(x, y), c))) continue;
             moveTo(originX + x, originY + y, out);
             setAttributes(c, out);
             appendUtf8(out, c.ch);

@@ -59,7 +59,8 @@ class TermScreen {
 
     // Appends to out what draws frame with its top left cell at terminal column
     // originX, row originY (from 0): every cell after forget(), else only the cells
-    // that differ from the last frame drawn at the same place.
+    // that differ from the last frame drawn at the same place. Cells of character 0
+    // are left as the terminal has them.
     void draw(const Frame& frame, int originX, int originY, std::string& out);
     // Appends the first width cells of row y of frame where the cursor stands, for
     // text that scrolls with the terminal's own output.

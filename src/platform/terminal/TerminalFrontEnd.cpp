@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 
+#include "platform/Cp437.hpp"
 #include "platform/Machine.hpp"
 
 namespace platform::terminal {
@@ -61,7 +63,7 @@ void FramePainter::forget() {
 
 void FramePainter::paint(const Display& display, int cols, int rows, int cellW, int cellH,
                          std::string& out) {
-    const Layout l = layoutFor(display.videoMode(), proto, cols, rows, cellW, cellH);
+    const Layout l = layoutFor(display.videoMode(), proto, cols, rows);
     const bool relayout = !layoutValid || l.kind != shownLayout.kind || l.x != shownLayout.x ||
                           l.y != shownLayout.y || l.width != shownLayout.width ||
                           l.height != shownLayout.height || display.videoMode() != shownMode;
@@ -69,7 +71,7 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
         if (proto == GraphicsProtocol::Kitty) out += kittyDeleteAll;
         out += clearScreen;
         screen.forget();
-        shownPixels.clear();
+        shownPicture.forget();
         shownLayout = l;
         shownMode = display.videoMode();
         layoutValid = true;
@@ -94,56 +96,125 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
         return;
     }
 
-    // Graphics: find the character rows whose pixels changed since the last paint.
-    const auto& px = display.framebuffer();
-    std::array<std::uint32_t, 16> palette{};
-    for (int i = 0; i < 16; ++i) palette[static_cast<std::size_t>(i)] = display.paletteRgb(i);
-    const bool all = shownPixels.size() != px.size() || palette != shownPalette;
-    const int w = display.width();
-    const int h = display.cellHeight();
-    const int charRows = display.height() / h;
-    int first = -1;
-    int last = -1;
-    for (int r = 0; r < charRows; ++r) {
-        const auto begin = static_cast<std::ptrdiff_t>(r * h * w);
-        const auto end = begin + h * w;
-        if (all || !std::equal(px.begin() + begin, px.begin() + end, shownPixels.begin() + begin)) {
-            if (first < 0) first = r;
-            last = r;
-        }
-    }
-    if (first < 0) return;
-    shownPixels = px;
-    shownPalette = palette;
+    int first = 0;
+    int last = 0;
+    const bool all = shownPicture.shown().size() != display.framebuffer().size();
+    const bool pictureChanged = changedRows(display, l, first, last);
+    const bool textChanged = pictureChanged || display.changes() != shownStamp;
+    shownStamp = display.changes();
+    if (!textChanged) return;
 
-    if (l.kind == Layout::Kind::CellMap) {
-        if (frame.width != l.width || frame.height != l.height) frame.resize(l.width, l.height);
-        if (first < l.height) {
-            const int count = std::min(last, l.height - 1) - first + 1;
-            picture.cellMap(display, frame, first, count);
+    if (proto != GraphicsProtocol::Symbols) {
+        if (pictureChanged) sendImage(display, l, all, first, last, cellW, cellH, out);
+        composeText(display, l, true);
+        screen.draw(frame, l.x, l.y, out);
+        return;
+    }
+    if (symbolFrame.width != l.width || symbolFrame.height != l.height)
+        symbolFrame.resize(l.width, l.height);
+    const int h = display.cellHeight();
+    const int gridRows = display.textRows();
+    // Runs of changed rows go to chafa together; a last row that holds the folded
+    // rows below it goes alone, from its taller band.
+    for (int t = first; pictureChanged && t <= last;) {
+        if (!rowChanged[static_cast<std::size_t>(t)]) {
+            ++t;
+            continue;
         }
-        screen.draw(frame, l.x, l.y, out);
-        return;
+        int end = t;
+        while (end + 1 <= last && end + 1 < l.height - 1 &&
+               rowChanged[static_cast<std::size_t>(end + 1)])
+            ++end;
+        const int y1 = end == l.height - 1 ? gridRows * h : (end + 1) * h;
+        picture.symbols(display, t * h, y1, symbolFrame, t, end - t + 1);
+        t = end + 1;
     }
-    if (proto == GraphicsProtocol::Symbols) {
-        if (frame.width != l.width || frame.height != l.height) frame.resize(l.width, l.height);
-        picture.scaled(display, frame);
-        screen.draw(frame, l.x, l.y, out);
-        return;
+    composeText(display, l, false);
+    screen.draw(frame, l.x, l.y, out);
+}
+
+bool FramePainter::changedRows(const Display& display, const Layout& l, int& first, int& last) {
+    shownPicture.update(display, changedCells);
+    rowChanged.assign(static_cast<std::size_t>(l.height), false);
+    first = -1;
+    last = -1;
+    // In symbols a cell under text needs no new symbol: only the text shows there.
+    const bool underText = proto == GraphicsProtocol::Symbols;
+    for (std::size_t i = 0; i < changedCells.size(); ++i) {
+        if (!changedCells[i]) continue;
+        const int r = static_cast<int>(i) / Display::columns;
+        const int c = static_cast<int>(i) % Display::columns;
+        const int t = std::min(r, l.height - 1);
+        if (rowChanged[static_cast<std::size_t>(t)]) continue;
+        if (underText && t == r && display.shownChar(c + 1, r + 1).ch != 0) continue;
+        rowChanged[static_cast<std::size_t>(t)] = true;
+        if (first < 0) first = t;
+        last = std::max(last, t);
     }
+    return first >= 0;
+}
+
+void FramePainter::composeText(const Display& display, const Layout& l, bool transparent) {
+    if (frame.width != l.width || frame.height != l.height) frame.resize(l.width, l.height);
+    const int gridRows = display.textRows();
+    // The last row holds its own text and, where they fit whole with a blank on
+    // each side, the words of the rows folded into it.
+    std::array<ShownChar, Display::columns> folded{};
+    const int lastRow = l.height;
+    for (int x = 0; x < Display::columns; ++x)
+        folded[static_cast<std::size_t>(x)] = display.shownChar(x + 1, lastRow);
+    for (int r = lastRow + 1; r <= gridRows; ++r)
+        for (int x = 0; x < Display::columns;) {
+            if (display.shownChar(x + 1, r).ch == 0) {
+                ++x;
+                continue;
+            }
+            // A word: characters with at most one blank between them.
+            int end = x;
+            while (end + 1 < Display::columns &&
+                   (display.shownChar(end + 2, r).ch != 0 ||
+                    (end + 2 < Display::columns && display.shownChar(end + 3, r).ch != 0)))
+                ++end;
+            bool room = true;
+            for (int i = std::max(0, x - 1); i <= std::min(Display::columns - 1, end + 1); ++i)
+                room = room && folded[static_cast<std::size_t>(i)].ch == 0;
+            if (room)
+                for (int i = x; i <= end; ++i)
+                    folded[static_cast<std::size_t>(i)] = display.shownChar(i + 1, r);
+            x = end + 1;
+        }
+    for (int t = 0; t < l.height; ++t)
+        for (int x = 0; x < l.width; ++x) {
+            const ShownChar s = t == l.height - 1 ? folded[static_cast<std::size_t>(x)]
+                                                  : display.shownChar(x + 1, t + 1);
+            TermCell& c = frame.at(x, t);
+            if (s.ch == 0) {
+                c = transparent ? TermCell{0, 7, 0, false} : symbolFrame.at(x, t);
+                continue;
+            }
+            const char32_t u = cp437ToUnicode[s.ch];
+            c.ch = u == 0 ? U' ' : u;
+            c.fg = static_cast<std::uint8_t>(nearestPcColour(display.paletteRgb(s.fg)));
+            c.bg = static_cast<std::uint8_t>(nearestPcColour(display.paletteRgb(s.bg)));
+            c.blink = false;
+        }
+}
+
+void FramePainter::sendImage(const Display& display, const Layout& l, bool all, int first, int last,
+                             int cellW, int cellH, std::string& out) {
     int rgbWidth = 0;
     int rgbHeight = 0;
     display.render(rgb, rgbWidth, rgbHeight);
     // Sixels paint over what is there: only the band of terminal rows that holds
-    // the changed character rows is sent. Kitty's images pile up, so its picture
-    // is replaced whole.
-    const int height = display.height();
+    // the changed rows is sent. Kitty's images pile up, so its picture is replaced
+    // whole.
+    const int h = display.cellHeight();
+    const int pixelH = cellH > 0 ? cellH : 16;
     int top = 0;
     int bottom = l.height - 1;
-    const int pixelH = cellH > 0 ? cellH : 16;
     if (proto == GraphicsProtocol::Sixel && !all) {
-        top = first * h * l.height / height;
-        bottom = std::min(l.height - 1, ((last + 1) * h - 1) * l.height / height);
+        top = first;
+        bottom = last;
         // Sixel images come in strips of six pixel rows (chafa drops a remainder):
         // a band of whole strips keeps every row it covers.
         const int step = 6 / std::gcd(pixelH, 6);
@@ -153,9 +224,9 @@ void FramePainter::paint(const Display& display, int cols, int rows, int cellW, 
     }
     if (proto == GraphicsProtocol::Kitty) out += kittyDeleteAll;
     out += "\x1b[" + std::to_string(l.y + top + 1) + ';' + std::to_string(l.x + 1) + 'H';
-    picture.image(display, rgb, top * height / l.height,
-                  std::min(height, (bottom + 1) * height / l.height), l.width, bottom - top + 1,
+    picture.image(display, rgb, top * h, (bottom + 1) * h, l.width, bottom - top + 1,
                   cellW > 0 ? cellW : 8, pixelH, out);
+    // The image took the cells' places: the text goes over it again.
     screen.forget();
 }
 
@@ -249,21 +320,6 @@ void TerminalFrontEnd::followSpeaker(const Speaker& speaker) {
     if (ring) out += '\a';
 }
 
-bool TerminalFrontEnd::sameGraphicsPicture(const Display& display) {
-    std::string text;
-    for (int r = 1; r <= Display::rows; ++r) text += display.rowText(r);
-    bool same = display.framebuffer() == shownPixels && text == shownText;
-    for (int i = 0; i < 16 && same; ++i)
-        same = shownPalette[static_cast<std::size_t>(i)] == display.paletteRgb(i);
-    if (!same) {
-        shownPixels = display.framebuffer();
-        shownText = std::move(text);
-        for (int i = 0; i < 16; ++i)
-            shownPalette[static_cast<std::size_t>(i)] = display.paletteRgb(i);
-    }
-    return same;
-}
-
 void TerminalFrontEnd::present(Machine& machine) {
     const Display& display = machine.display;
     const bool changed = !shownAny || sizeChanged || display.changes() != shownChanges;
@@ -272,12 +328,7 @@ void TerminalFrontEnd::present(Machine& machine) {
         display.videoMode() == VideoMode::Text || painter.protocol() == GraphicsProtocol::Symbols
             ? frameInterval
             : imageInterval;
-    // A tracking pass rewrites the panel with the same text most of the time.
-    if (changed && now - lastPresent >= interval && !sizeChanged && shownAny &&
-        display.graphicsOpen() && sameGraphicsPicture(display)) {
-        shownChanges = display.changes();
-    } else if (changed && now - lastPresent >= interval) {
-        if (display.graphicsOpen()) sameGraphicsPicture(display);  // remember what is painted
+    if (changed && now - lastPresent >= interval) {
         if (sizeChanged) {
             session->size(cols, rows, cellW, cellH);
             // Cells of cellW x cellH pixels, where the terminal tells its pixel size.

@@ -46,6 +46,13 @@ class FramePainter {
     GraphicsProtocol protocol() const { return proto; }
 
   private:
+    // Rows [first, last] of the terminal grid whose picture changed since the last
+    // paint, from the cells the display stamped since then; false when none did.
+    bool changedRows(const Display& display, const Layout& l, int& first, int& last);
+    void composeText(const Display& display, const Layout& l, bool transparent);
+    void sendImage(const Display& display, const Layout& l, bool all, int first, int last,
+                   int cellW, int cellH, std::string& out);
+
     GraphicsProtocol proto;
     TermScreen screen;
     Picture picture;
@@ -53,9 +60,12 @@ class FramePainter {
     VideoMode shownMode = VideoMode::Text;
     bool layoutValid = false;
     Frame frame;
-    // The graphics screen as last painted, to find the rows that changed.
-    std::vector<std::uint8_t> shownPixels;
-    std::array<std::uint32_t, 16> shownPalette{};
+    // The picture's symbols, under the text of frame.
+    Frame symbolFrame;
+    ShownPicture shownPicture;
+    std::uint64_t shownStamp = 0;  // the display's change count at the last paint
+    std::vector<bool> changedCells;
+    std::vector<bool> rowChanged;  // terminal rows whose picture changed
     std::vector<std::uint32_t> rgb;
 };
 
@@ -103,12 +113,6 @@ class TerminalFrontEnd final : public FrontEnd {
     int cellH = 0;
     std::uint64_t shownChanges = 0;
     bool shownAny = false;
-    // The graphics picture last painted: a pass that draws the same pixels, colours
-    // and text again is not painted again.
-    std::vector<std::uint8_t> shownPixels;
-    std::array<std::uint32_t, 16> shownPalette{};
-    std::string shownText;
-    bool sameGraphicsPicture(const Display& display);
     bool sizeChanged = true;
     Clock::time_point lastPresent{};
     Clock::time_point lastService{};
