@@ -113,11 +113,17 @@ class TmuxPane : public ::testing::TestWithParam<Param> {
         return false;
     }
 
-    // Starts the program on the demo station, its process id written to a file.
+    // Starts the program on a copy of the demo station of this test's own (the
+    // tracker sweeps and writes the next-satellite file there, and the tests run
+    // side by side), its process id written to a file.
     void start(const std::string& options = "--terminal") {
         const fs::path pidFile = dir / "pid";
+        const fs::path station = dir / "demo";
+        fs::create_directories(station);
+        fs::copy(ORBIKON_DEMO_STATION, station,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         type("sh -c 'echo $$ > " + pidFile.string() + "; exec " + ORBIKON_BINARY + " " + options +
-             " --dir " + ORBIKON_DEMO_STATION + " --clock \"2018-01-21 12:00:00\"'");
+             " --dir " + station.string() + " --clock \"2018-01-21 12:00:00\"'");
         key("Enter");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (pid <= 0 && std::chrono::steady_clock::now() < end) {
@@ -288,11 +294,12 @@ TEST_P(TmuxSize, MapScreenTextReadsAsText) {
         return false;
     };
     ASSERT_TRUE(waitForMap()) << screen();
-    // F9 is taken between pass searches.
+    // F9 is taken by the first of the pass's key polls only; a key that the
+    // second one reads is lost, about every other press.
     bool viewer = false;
-    for (int i = 0; i < 5 && !viewer; ++i) {
+    for (int i = 0; i < 12 && !viewer; ++i) {
         key("F9");
-        viewer = waitFor("Hakemistossa ovat seuraavat paikannustiedostot:", 3000);
+        viewer = waitFor("Hakemistossa ovat seuraavat paikannustiedostot:", 1500);
     }
     ASSERT_TRUE(viewer) << screen();
     type("0");
