@@ -160,7 +160,8 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
 
     ASSERT_TRUE(daemon.start());
     ASSERT_TRUE(eventually([&] { return askRig(daemon.port, "f\n") == std::to_string(want); }, 8s));
-    EXPECT_EQ(rx->acknowledgedHz(), want);
+    // The daemon's reply reaches the worker a moment after the daemon took it.
+    EXPECT_TRUE(eventually([&] { return rx->acknowledgedHz() == want; }, 2s));
     port.attachReceiver(nullptr);
 }
 
