@@ -138,6 +138,16 @@ void simulatedPass(benchmark::State& state) {
 }
 BENCHMARK(simulatedPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The pass in real time through a unit in front of a daemon: its longest
+// tracking pass and the targets it sent.
+void followPassThrough(benchmark::State& state, platform::hamlib::RotctldUnit& unit) {
+    platform::RealClock clock;
+    std::chrono::steady_clock::duration longest{};
+    for (auto _ : state) longest = followPass(clock, unit);
+    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
+    state.counters["targetsSent"] = unit.positionCommandsSent();
+}
+
 void rotctldPass(benchmark::State& state) {
     bench::HamlibDaemon daemon("rotctld");
     if (!daemon.started()) {
@@ -155,11 +165,7 @@ void rotctldPass(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    platform::RealClock clock;
-    std::chrono::steady_clock::duration longest{};
-    for (auto _ : state) longest = followPass(clock, *unit);
-    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
-    state.counters["targetsSent"] = unit->positionCommandsSent();
+    followPassThrough(state, *unit);
 }
 BENCHMARK(rotctldPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -234,11 +240,7 @@ void slowDaemonPass(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    platform::RealClock clock;
-    std::chrono::steady_clock::duration longest{};
-    for (auto _ : state) longest = followPass(clock, *unit);
-    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
-    state.counters["targetsSent"] = unit->positionCommandsSent();
+    followPassThrough(state, *unit);
     state.counters["unitOn"] = unit->answering();
 }
 BENCHMARK(slowDaemonPass)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -25,6 +25,16 @@ constexpr std::array<std::pair<const char*, platform::Adapter>, 5> adapters{{
     {"none", platform::Adapter::None},
 }};
 
+// --clock and --clock-utc take the same form.
+CLI::Validator clockCheck() {
+    return CLI::Validator(
+        [](std::string& v) -> std::string {
+            if (platform::parseDateTime(v)) return "";
+            return std::string("wants ") + clockForm + ", not \"" + v + "\"";
+        },
+        "");
+}
+
 void setParameter(Options& o, std::size_t index, const std::string& utf8) {
     if (o.parameters.size() <= index) o.parameters.resize(index + 1);
     o.parameters[index] = platform::utf8ToCp437(utf8);
@@ -70,12 +80,7 @@ void addStationOptions(CLI::App& app, Options& o) {
            "start the PC clock at this UTC date and time (the PC clock then reads UTC plus the "
            "station's clock offset)")
         ->type_name(clockForm)
-        ->check(CLI::Validator(
-            [](std::string& v) -> std::string {
-                if (platform::parseDateTime(v)) return "";
-                return std::string("wants ") + clockForm + ", not \"" + v + "\"";
-            },
-            ""));
+        ->check(clockCheck());
 }
 
 }  // namespace
@@ -102,12 +107,7 @@ void addOptions(CLI::App& app, Options& o) {
            "--clock", [&o](const std::string& v) { o.clock = platform::parseDateTime(v); },
            "start the PC clock at this date and time of the station's zone")
         ->type_name(clockForm)
-        ->check(CLI::Validator(
-            [](std::string& v) -> std::string {
-                if (platform::parseDateTime(v)) return "";
-                return std::string("wants ") + clockForm + ", not \"" + v + "\"";
-            },
-            ""));
+        ->check(clockCheck());
     app.add_option_function<std::string>(
            "--adapter",
            [&o](const std::string& v) {

@@ -157,6 +157,20 @@ class TmuxPane : public ::testing::TestWithParam<Param> {
         EXPECT_EQ(codes.find("\x1b[4"), std::string::npos) << "colours left on: " << codes;
     }
 
+    // The start-up on station 1 in real time, up to the question of two satellites.
+    void startInRealTime(const std::string& options) {
+        start(options);
+        ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
+        type("1");
+        key("Enter");
+        ASSERT_TRUE(waitFor("Jatkan k/e ?", 5000)) << screen();
+        type("k");
+        ASSERT_TRUE(waitFor("Ohjelman testaus k/e ?", 5000)) << screen();
+        type("e");
+        ASSERT_TRUE(waitFor("Up/Down ohjaus", 5000)) << screen();
+        key("Space");
+    }
+
     std::string socket;
     fs::path dir;
     int pid = 0;
@@ -204,16 +218,7 @@ TEST_P(Tmux, StartupScreensThenF10GivesTheTerminalBack) {
 // A satellite chosen and tracked on the map screen in symbols, the status
 // panel's text on it. Skipped while the build ends after the start-up.
 TEST_P(Tmux, TracksASatelliteWithTheStatusPanel) {
-    start("--terminal=symbols");
-    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
-    type("1");
-    key("Enter");
-    ASSERT_TRUE(waitFor("Jatkan k/e ?", 5000)) << screen();
-    type("k");
-    ASSERT_TRUE(waitFor("Ohjelman testaus k/e ?", 5000)) << screen();
-    type("e");
-    ASSERT_TRUE(waitFor("Up/Down ohjaus", 5000)) << screen();
-    key("Space");
+    ASSERT_NO_FATAL_FAILURE(startInRealTime("--terminal=symbols"));
     if (!waitFor("Kahden satelliitin vuorottelu seurannassa k/e ?", 3000)) {
         key("F10");
         GTEST_SKIP() << "this build has no satellite choice yet";
@@ -255,16 +260,7 @@ TEST_P(TmuxSize, MapScreenTextReadsAsText) {
     type("stty -a > " + (dir / "before").string() + "; clear");
     key("Enter");
     ASSERT_TRUE(waitFor("", 5000, true)) << screen();
-    start("--terminal=symbols");
-    ASSERT_TRUE(waitFor("Valinta ?", 8000)) << screen();
-    type("1");
-    key("Enter");
-    ASSERT_TRUE(waitFor("Jatkan k/e ?", 5000)) << screen();
-    type("k");
-    ASSERT_TRUE(waitFor("Ohjelman testaus k/e ?", 5000)) << screen();
-    type("e");
-    ASSERT_TRUE(waitFor("Up/Down ohjaus", 5000)) << screen();
-    key("Space");
+    ASSERT_NO_FATAL_FAILURE(startInRealTime("--terminal=symbols"));
     ASSERT_TRUE(waitFor("Kahden satelliitin vuorottelu seurannassa k/e ?", 5000)) << screen();
     type("e");
     ASSERT_TRUE(waitFor("Valitaan satelliitti * no ?", 5000)) << screen();
