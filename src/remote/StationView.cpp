@@ -127,7 +127,9 @@ void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s) {
     s.antennaControl = r.antennaControl;
     s.azimuthAxis = {r.azAuto, rotatorState(r.azSupervisionState), r.azCommanded};
     s.elevationAxis = {r.elAuto, rotatorState(r.elSupervisionState), r.elCommanded};
-    s.tunedMHz = t.tuning.rxTunedFrequency;
+    // A CAT rig is on the frequency the panel shows; the pulse receiver's dial
+    // stands still meanwhile.
+    s.tunedMHz = t.tuning.cat.active() ? t.doppler.rxTargetFrequency : t.tuning.rxTunedFrequency;
     s.testStep = st.testStep;
     // The cells in one copy where the display keeps them in one block, as it
     // does; cell by cell otherwise.

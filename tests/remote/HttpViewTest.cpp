@@ -43,6 +43,26 @@ TEST_F(RemoteViewTest, StatusJsonHoldsThePanelsValues) {
     });
 }
 
+// With a CAT rig the receiver is on the Doppler line's frequency, not on the
+// pulse receiver's dial.
+TEST_F(RemoteViewTest, TunedFrequencyIsTheCatRigsWhenOneTunes) {
+    struct Rig : platform::CatRig {
+        void tune(std::int64_t, std::int64_t, std::uint32_t) override {}
+        std::int64_t dialOffsetHz() const override { return 0; }
+    } rig;
+    atPass(2, [&](shell::Tracker& t) {
+        t.doppler.rxTargetFrequency = 145.8021;
+        remote::RangeRate rate;
+        remote::Snapshot s;
+        remote::takeSnapshot(t, rate, s);
+        EXPECT_EQ(s.tunedMHz, t.tuning.rxTunedFrequency);
+        t.tuning.cat.rig = &rig;
+        remote::takeSnapshot(t, rate, s);
+        EXPECT_EQ(s.tunedMHz, 145.8021);
+        t.tuning.cat.rig = nullptr;
+    });
+}
+
 TEST_F(RemoteViewTest, ScreenPngIsTheVgaPicture) {
     atPass(3, [&](shell::Tracker&) {
         auto res = client().Get("/screen.png");
