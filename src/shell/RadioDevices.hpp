@@ -26,9 +26,9 @@ bool openRigctld(const DeviceChoice& choice, DeviceContext& context, std::string
 
 struct RadioDevices {
     std::unique_ptr<platform::SerialPorts> serial;
-    std::unique_ptr<platform::RigctldReceiver> rigReceiver;
+    std::unique_ptr<platform::hamlib::RigctldReceiver> rigReceiver;
     std::unique_ptr<platform::hamlib::RigctldCat> rigCat;  // --rig-doppler, for the tuning
-    std::unique_ptr<platform::SimReceiver> simReceiver;
+    std::unique_ptr<platform::sim::SimReceiver> simReceiver;
 
     // False with one line in error when a device cannot be used.
     bool open(const Options& options, const StationSettings& settings, platform::Clock& clock,

@@ -9,7 +9,7 @@
 #include "platform/PulseDial.hpp"
 #include "platform/PulseReceiver.hpp"
 
-namespace platform {
+namespace platform::sim {
 
 class SimReceiver final : public PulseReceiver {
   public:
@@ -20,4 +20,4 @@ class SimReceiver final : public PulseReceiver {
     PulseDial dial;
 };
 
-}  // namespace platform
+}  // namespace platform::sim
