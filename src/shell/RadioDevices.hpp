@@ -1,9 +1,11 @@
 #pragma once
-// The radio side of the station, chosen by --serial, --serial-lines-on and
-// --rigctld: the serial ports the rig scripts program, and the receiver on the
-// parallel port's tuning pins (a rig behind rigctld, else the simulated
-// station's). Program.cpp opens them before the front-end starts and owns them
-// for the whole run; the tracker reaches them only through the port bus.
+// The radio side of the station, chosen by --serial, --serial-lines-on, --rigctld
+// and --rig-doppler: the serial ports the rig scripts program, the receiver on
+// the parallel port's tuning pins (a rig behind rigctld, else the simulated
+// one), and with --rig-doppler the rig behind rigctld set by CAT instead.
+// Program.cpp opens them before the front-end starts and owns them for the
+// whole run; the tracker reaches them only through the port bus and, for the
+// CAT rig, the tuning's CatRig.
 
 #include <memory>
 #include <string>

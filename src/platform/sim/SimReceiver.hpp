@@ -1,8 +1,9 @@
 #pragma once
 // The simulated station's receiver: its tuning inputs on the parallel port's
-// pins 14 and 16 move its dial one step per pulse. Opened by
-// shell/RadioDevices.cpp and attached by Program.cpp to the simulated port; the
-// station's state file gets its dial and pulse counts.
+// pins 14 and 16 move its dial one step per pulse. Made by shell/RadioDevices.cpp,
+// which puts it on the port's tuning pins whenever no rigctld receiver is there;
+// with the simulated station, Program.cpp adds its dial and pulse counts to the
+// station's state file.
 
 #include <ostream>
 
