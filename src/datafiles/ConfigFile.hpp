@@ -1,6 +1,7 @@
 #pragma once
-// Loading TRCFG.DTA once at start-up; the start-up sequence calls it before any
-// other data file is read.
+// Loading TRCFG.DTA once at start-up; the start-up sequence calls it before it
+// reads any other data file. (The clock line and the device openers read the
+// same record quietly before the start-up.)
 
 #include "datafiles/TrackerConfig.hpp"
 #include "platform/Machine.hpp"

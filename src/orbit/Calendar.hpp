@@ -1,6 +1,7 @@
 #pragma once
 // The calendar tables and the small date and time formatters of the status panel,
-// the pass texts and the mode display; the time keeper and the shell call them.
+// the pass texts and the mode display; the time keeper, the shell, the mode
+// schedule, the pass tables and the companion tool call them.
 
 #include <array>
 #include <cmath>

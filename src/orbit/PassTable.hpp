@@ -1,7 +1,7 @@
 #pragma once
 // Pass tables ahead of time: the tracker's own searches chained over a span of
-// days for one satellite and station. The companion tool's "passes" command and
-// the benchmarks call it.
+// days for one satellite and station. The companion tool's "passes" and "loc"
+// commands and the benchmarks call it.
 
 #include <string>
 #include <vector>

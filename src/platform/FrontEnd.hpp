@@ -1,7 +1,7 @@
 #pragma once
-// What shows the virtual PC: the SDL window or the headless script runner. The
-// program calls pump() whenever it looks at the outside world; the front-end then
-// moves events in (keys, window close) and shows the picture.
+// What shows the virtual PC: the SDL window, the terminal or the headless script
+// runner. The program calls pump() whenever it looks at the outside world; the
+// front-end then moves events in (keys, window close) and shows the picture.
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Saves the virtual display as a PNG picture; the headless runner's `png` line and
-// tests call it.
+// Saves the virtual display as a PNG picture; the headless runner's `png` line,
+// the web view's screen picture and tests call it.
 
 #include <cstdint>
 #include <string>

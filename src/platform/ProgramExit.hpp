@@ -1,6 +1,7 @@
 #pragma once
-// Ending the program from anywhere: main() catches it, closes the front-end and
-// returns the code. Nothing else uses exceptions for control.
+// Ending the program from anywhere: the tracker run of shell/Program.cpp catches
+// it, prints the reason, lets the front-end take its last look and returns the
+// code. Nothing else uses exceptions for control.
 
 #include <string>
 #include <utility>

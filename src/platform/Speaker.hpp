@@ -1,7 +1,9 @@
 #pragma once
 // The PC speaker: a tone at a frequency until silenced, and the console bell.
 // Every tone and bell is logged with its program time so that tests can read them;
-// the window front-end plays the current tone as a square wave.
+// the window front-end plays the current tone as a square wave; the terminal
+// front-end rings the terminal's bell for a bell (and, with --terminal-tones,
+// for each tone).
 
 #include <atomic>
 #include <cstdint>

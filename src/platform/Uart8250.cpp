@@ -136,7 +136,7 @@ std::unique_ptr<SerialPorts> openSerialPorts(const std::string& scheme, const st
                                              bool linesOn, Clock& clock, std::string& error) {
     auto ports = std::make_unique<SerialPorts>();
     if (scheme == "tty")
-        ports->line = openTtySerial(path, linesOn, error);
+        ports->line = linux::openTtySerial(path, linesOn, error);
     else if (scheme == "capture")
         ports->line = openSerialCapture(path, clock, error);
     else

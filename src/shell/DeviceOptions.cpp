@@ -23,7 +23,7 @@ struct Scheme {
 };
 
 constexpr int rotctldPort = platform::hamlib::RotctldUnit::defaultPort;
-constexpr int rigctldPort = platform::RigctldReceiver::defaultPort;
+constexpr int rigctldPort = platform::hamlib::RigctldReceiver::defaultPort;
 
 constexpr std::array<Scheme, 8> schemes{{
     {"--parallel", "sim", Form::Word, "", 0, openSimStation},

@@ -1,7 +1,8 @@
 #pragma once
-// The process's own options (front-end, clock, adapter, station directory) and
-// the program's parameters [1] [2] [3] that follow them. Program.cpp parses the
-// command line through parseOptions; each option is one line of addOptions.
+// The process's own options (front-end, clock, adapter, station directory,
+// devices, web view and feed, pass events) and the program's parameters [1] [2]
+// [3] that follow them. Program.cpp parses the command line through
+// parseOptions; each option is declared once, in addOptions.
 
 #include <optional>
 #include <string>

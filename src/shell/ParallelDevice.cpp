@@ -53,7 +53,7 @@ bool openUnconnected(const DeviceChoice&, DeviceContext& c, std::string&) {
 }
 
 bool openPpdev(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
-    auto lines = platform::linux_ports::PpdevLines::open(choice.path, error);
+    auto lines = platform::linux::PpdevLines::open(choice.path, error);
     if (!lines) return false;
     c.parallel->lines = std::move(lines);
     return true;

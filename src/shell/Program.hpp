@@ -1,5 +1,6 @@
 #pragma once
-// The process entry: options, the front-end, the virtual PC, and the tracker run.
+// The process entry: options, the station's devices, the web view and feed, the
+// front-end, the virtual PC, and the tracker run.
 
 #include <functional>
 #include <memory>

@@ -16,7 +16,7 @@ bool openRigctld(const DeviceChoice& choice, DeviceContext& c, std::string& erro
             platform::hamlib::RigctldCat::open(choice.address, c.options.rigStepHz, error);
         return c.radio->rigCat != nullptr;
     }
-    c.radio->rigReceiver = platform::RigctldReceiver::open(choice.address, error);
+    c.radio->rigReceiver = platform::hamlib::RigctldReceiver::open(choice.address, error);
     return c.radio->rigReceiver != nullptr;
 }
 
@@ -29,7 +29,7 @@ bool RadioDevices::open(const Options& options, const StationSettings& settings,
     const double stepMHz =
         settings.configRead ? datafiles::LoadedConfig::from(settings.config).tuningStepMHz : 0.001;
     if (rigReceiver) rigReceiver->setStepMHz(stepMHz);
-    simReceiver = std::make_unique<platform::SimReceiver>();
+    simReceiver = std::make_unique<platform::sim::SimReceiver>();
     simReceiver->dial.setStepMHz(stepMHz);
     return true;
 }

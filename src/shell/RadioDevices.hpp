@@ -1,9 +1,11 @@
 #pragma once
-// The radio side of the station, chosen by --serial, --serial-lines-on and
-// --rigctld: the serial ports the rig scripts program, and the receiver on the
-// parallel port's tuning pins (a rig behind rigctld, else the simulated
-// station's). Program.cpp opens them before the front-end starts and owns them
-// for the whole run; the tracker reaches them only through the port bus.
+// The radio side of the station, chosen by --serial, --serial-lines-on, --rigctld
+// and --rig-doppler: the serial ports the rig scripts program, the receiver on
+// the parallel port's tuning pins (a rig behind rigctld, else the simulated
+// one), and with --rig-doppler the rig behind rigctld set by CAT instead.
+// Program.cpp opens them before the front-end starts and owns them for the
+// whole run; the tracker reaches them only through the port bus and, for the
+// CAT rig, the tuning's CatRig.
 
 #include <memory>
 #include <string>
@@ -26,9 +28,9 @@ bool openRigctld(const DeviceChoice& choice, DeviceContext& context, std::string
 
 struct RadioDevices {
     std::unique_ptr<platform::SerialPorts> serial;
-    std::unique_ptr<platform::RigctldReceiver> rigReceiver;
+    std::unique_ptr<platform::hamlib::RigctldReceiver> rigReceiver;
     std::unique_ptr<platform::hamlib::RigctldCat> rigCat;  // --rig-doppler, for the tuning
-    std::unique_ptr<platform::SimReceiver> simReceiver;
+    std::unique_ptr<platform::sim::SimReceiver> simReceiver;
 
     // False with one line in error when a device cannot be used.
     bool open(const Options& options, const StationSettings& settings, platform::Clock& clock,

@@ -1,7 +1,7 @@
 #pragma once
 // The tracker: one of each subsystem, wired with references, and the shell's own
-// tracking state. main() builds it and runs the start-up, which goes on into the
-// satellite choice and the tracking cycle until the program ends.
+// tracking state. Program.cpp builds it and runs the start-up, which goes on into
+// the satellite choice and the tracking cycle until the program ends.
 
 #include <cstdint>
 #include <vector>

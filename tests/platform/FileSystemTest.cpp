@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "platform/FailingFiles.hpp"
 #include "platform/Files.hpp"
 #include "platform/ProgramExit.hpp"
+#include "support/FailingFiles.hpp"
 #include "support/StationDir.hpp"
 
 namespace {
@@ -92,7 +92,7 @@ TEST_F(FileSystemTest, EmptyMarkerFileAndDelete) {
 }
 
 TEST_F(FileSystemTest, FailingDiskReadsUpToItsFaultOnly) {
-    auto disk = std::make_shared<platform::FailingFiles>();
+    auto disk = std::make_shared<testsupport::FailingFiles>();
     disk->failReadsFrom("RADAT.SAT", 100, 5);
     platform::FileSystem files(dir, disk);
     platform::RecordFile f;
@@ -114,7 +114,7 @@ TEST_F(FileSystemTest, FailingDiskReadsUpToItsFaultOnly) {
 }
 
 TEST_F(FileSystemTest, FailingDiskFullAndDeleteRefused) {
-    auto disk = std::make_shared<platform::FailingFiles>();
+    auto disk = std::make_shared<testsupport::FailingFiles>();
     platform::FileSystem files(dir, disk);
     disk->refuseDelete("ao-7.LOC");
     EXPECT_EQ(files.remove("AO-7.LOC"), platform::io::accessDenied);

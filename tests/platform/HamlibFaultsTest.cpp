@@ -270,7 +270,8 @@ TEST(RigctldFaults, ARefusedFrequencyIsShownOnce) {
         return RotatorReplies{}(l);
     });
     std::string error;
-    auto rx = platform::RigctldReceiver::open({"127.0.0.1", std::to_string(daemon.port)}, error);
+    auto rx =
+        platform::hamlib::RigctldReceiver::open({"127.0.0.1", std::to_string(daemon.port)}, error);
     ASSERT_TRUE(rx) << error;
     platform::UnconnectedLines lines;
     platform::ParallelPort port(0x378, lines);

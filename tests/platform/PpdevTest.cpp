@@ -14,8 +14,8 @@
 
 namespace {
 
-using platform::linux_ports::PpdevLines;
-using platform::linux_ports::PpdevSystem;
+using platform::linux::PpdevLines;
+using platform::linux::PpdevSystem;
 
 struct Call {
     std::string what;

@@ -33,7 +33,7 @@ TEST(SimReceiver, FallingEdgesOfPins14And16MoveTheDial) {
     platform::ParallelPort port(0x378, lines);
     platform::PortBus bus;
     port.attachTo(bus);
-    platform::SimReceiver rx;
+    platform::sim::SimReceiver rx;
     rx.dial.setStepMHz(0.0005);
     port.attachReceiver(&rx);
 
@@ -115,7 +115,7 @@ class Rigctld : public ::testing::Test {
 
 TEST_F(Rigctld, StartsAt435_150AndFollowsThePulsesToTheHertz) {
     std::string error;
-    auto rx = platform::RigctldReceiver::open(where(), error);
+    auto rx = platform::hamlib::RigctldReceiver::open(where(), error);
     ASSERT_NE(rx, nullptr) << error;
     rx->setStepMHz(0.0012);
     port.attachReceiver(rx.get());
@@ -133,7 +133,7 @@ TEST_F(Rigctld, StartsAt435_150AndFollowsThePulsesToTheHertz) {
 
 TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
     std::string error;
-    auto rx = platform::RigctldReceiver::open(where(), error);
+    auto rx = platform::hamlib::RigctldReceiver::open(where(), error);
     ASSERT_NE(rx, nullptr) << error;
     port.attachReceiver(rx.get());
     ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == 435150000; }, 5s));
@@ -168,7 +168,7 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
 TEST_F(Rigctld, NoDaemonIsOneClearLineAtOpen) {
     daemon.stop();
     std::string error;
-    EXPECT_EQ(platform::RigctldReceiver::open(where(), error), nullptr);
+    EXPECT_EQ(platform::hamlib::RigctldReceiver::open(where(), error), nullptr);
     EXPECT_EQ(error, "rigctld at " + address() + ": Connection refused");
 }
 

@@ -106,7 +106,7 @@ TEST(TermiosMapping, EverySpeedDataBitsParityAndStop) {
                 for (bool two : {false, true}) {
                     SerialSettings s{static_cast<std::uint16_t>(115200 / baud), bits, parity, two};
                     SCOPED_TRACE(platform::describeSettings(s));
-                    auto t = platform::termiosFor(s);
+                    auto t = platform::linux::termiosFor(s);
                     ASSERT_TRUE(t.has_value());
                     EXPECT_EQ(t->speed, speed);
                     EXPECT_EQ(t->cflag,
@@ -115,7 +115,7 @@ TEST(TermiosMapping, EverySpeedDataBitsParityAndStop) {
                 }
     // Divisors of no standard speed, and an unprogrammed divisor.
     for (int divisor : {0, 5, 7, 1000})
-        EXPECT_FALSE(platform::termiosFor(
+        EXPECT_FALSE(platform::linux::termiosFor(
             SerialSettings{static_cast<std::uint16_t>(divisor), 8, Parity::None, false}))
             << divisor;
 }
@@ -159,7 +159,7 @@ class PseudoTerminal : public ::testing::Test {
 
 TEST_F(PseudoTerminal, BytesLeaveUnchangedAndInOrder) {
     std::string error;
-    auto line = platform::openTtySerial(path, false, error);
+    auto line = platform::linux::openTtySerial(path, false, error);
     ASSERT_NE(line, nullptr) << error;
     platform::PortBus bus;
     platform::Uart8250 com1(0x3F8, *line);
@@ -174,7 +174,7 @@ TEST_F(PseudoTerminal, BytesLeaveUnchangedAndInOrder) {
 
 TEST_F(PseudoTerminal, AWriteToALineWhoseOtherEndIsGoneIsToldOnce) {
     std::string error;
-    auto line = platform::openTtySerial(path, false, error);
+    auto line = platform::linux::openTtySerial(path, false, error);
     ASSERT_NE(line, nullptr) << error;
     ::close(master);  // the other end gone: writes fail with EIO
     master = -1;
@@ -190,16 +190,17 @@ TEST_F(PseudoTerminal, AWriteToALineWhoseOtherEndIsGoneIsToldOnce) {
 
 TEST_F(PseudoTerminal, OpenErrorsAreOneClearLine) {
     std::string error;
-    EXPECT_EQ(platform::openTtySerial("/dev/serial/by-id/no-such-adapter", false, error), nullptr);
+    EXPECT_EQ(platform::linux::openTtySerial("/dev/serial/by-id/no-such-adapter", false, error),
+              nullptr);
     EXPECT_EQ(error, "serial port /dev/serial/by-id/no-such-adapter: no such device");
     auto plain = std::filesystem::temp_directory_path() /
                  ("orbikon-not-a-tty-" + std::to_string(::getpid()));
     std::ofstream(plain) << "x";
-    EXPECT_EQ(platform::openTtySerial(plain.string(), false, error), nullptr);
+    EXPECT_EQ(platform::linux::openTtySerial(plain.string(), false, error), nullptr);
     EXPECT_EQ(error, "serial port " + plain.string() + ": not a serial device");
     if (::geteuid() != 0) {
         std::filesystem::permissions(plain, std::filesystem::perms::none);
-        EXPECT_EQ(platform::openTtySerial(plain.string(), false, error), nullptr);
+        EXPECT_EQ(platform::linux::openTtySerial(plain.string(), false, error), nullptr);
         EXPECT_NE(error.find("dialout group"), std::string::npos) << error;
     }
     std::filesystem::remove(plain);

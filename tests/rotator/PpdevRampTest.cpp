@@ -10,7 +10,7 @@
 namespace rotatortest {
 namespace {
 
-class KernelWithUnit final : public platform::linux_ports::PpdevSystem {
+class KernelWithUnit final : public platform::linux::PpdevSystem {
   public:
     int open(const std::string&) override { return 5; }
     int ioctl(int, unsigned long request, void* arg) override {
@@ -57,7 +57,7 @@ TEST_F(RotatorTest, RampThroughPpdevFromClaimToRelease) {
     KernelWithUnit kernel;
     std::string error;
     {
-        auto lines = platform::linux_ports::PpdevLines::open("/dev/parport0", error, kernel);
+        auto lines = platform::linux::PpdevLines::open("/dev/parport0", error, kernel);
         ASSERT_TRUE(lines) << error;
         auto& rot = rig(lines.get());
         rot.currentRotatorChannel = 0;

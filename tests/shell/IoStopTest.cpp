@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "datafiles/PairRecord.hpp"
-#include "platform/FailingFiles.hpp"
 #include "shell/Tracker.hpp"
+#include "support/FailingFiles.hpp"
 #include "support/StationTest.hpp"
 
 namespace {
@@ -33,7 +33,7 @@ TEST_P(StartupReadFault, EndsWithTheCode) {
     writeStationFiles();
     std::vector<datafiles::PairRecord> pairs(datafiles::PairRecord::fileRecords);
     writeRecords(std::string(datafiles::PairRecord::fileName), pairs);
-    auto failing = std::make_shared<platform::FailingFiles>();
+    auto failing = std::make_shared<testsupport::FailingFiles>();
     failing->failReadsFrom(f.file, f.offset, f.code);
     disk = failing;
 

@@ -405,7 +405,7 @@ namespace {
 TEST_F(TuningTest, SimulatedReceiverFollowsAWholePass) {
     platform::UnconnectedLines lines;
     platform::ParallelPort port(0x378, lines);
-    platform::SimReceiver receiver;
+    platform::sim::SimReceiver receiver;
     receiver.dial.setStepMHz(config.tuningStepMHz);
     port.attachReceiver(&receiver);
     machine->ports = platform::PortBus{};
@@ -442,7 +442,7 @@ TEST_F(TuningTest, RigBehindRigctldEndsOnTheTunedFrequencyToTheHertz) {
     ASSERT_TRUE(daemon.running());
     std::string error;
     auto receiver =
-        platform::RigctldReceiver::open({"127.0.0.1", std::to_string(daemon.port)}, error);
+        platform::hamlib::RigctldReceiver::open({"127.0.0.1", std::to_string(daemon.port)}, error);
     ASSERT_NE(receiver, nullptr) << error;
     receiver->setStepMHz(config.tuningStepMHz);
     platform::UnconnectedLines lines;

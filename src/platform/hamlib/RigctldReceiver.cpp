@@ -1,10 +1,9 @@
 #include "platform/hamlib/RigctldReceiver.hpp"
 
-namespace platform {
+namespace platform::hamlib {
 
-std::unique_ptr<RigctldReceiver> RigctldReceiver::open(const hamlib::DaemonAddress& address,
-                                                       std::string& error,
-                                                       hamlib::LineTiming timing) {
+std::unique_ptr<RigctldReceiver> RigctldReceiver::open(const DaemonAddress& address,
+                                                       std::string& error, LineTiming timing) {
     std::unique_ptr<RigctldReceiver> rx(new RigctldReceiver(address, timing));
     std::string why;
     if (!rx->client.connect(why)) {
@@ -12,7 +11,7 @@ std::unique_ptr<RigctldReceiver> RigctldReceiver::open(const hamlib::DaemonAddre
         return nullptr;
     }
     const std::string lost = "rigctld " + address.text() + " ei vastaa";
-    rx->client.start([r = rx.get()](hamlib::LineClient&) { return r->work(); },
+    rx->client.start([r = rx.get()](LineClient&) { return r->work(); },
                      [r = rx.get(), lost](bool up) {
                          if (up) {
                              r->board.clear("rigctld link");
@@ -24,7 +23,7 @@ std::unique_ptr<RigctldReceiver> RigctldReceiver::open(const hamlib::DaemonAddre
     return rx;
 }
 
-RigctldReceiver::RigctldReceiver(const hamlib::DaemonAddress& address, hamlib::LineTiming timing)
+RigctldReceiver::RigctldReceiver(const DaemonAddress& address, LineTiming timing)
     : client(address, timing) {}
 
 RigctldReceiver::~RigctldReceiver() {
@@ -74,4 +73,4 @@ int RigctldReceiver::work() {
     return sendSpacingMs;
 }
 
-}  // namespace platform
+}  // namespace platform::hamlib

@@ -17,7 +17,7 @@
 #include "platform/PulseReceiver.hpp"
 #include "platform/hamlib/LineClient.hpp"
 
-namespace platform {
+namespace platform::hamlib {
 
 class RigctldReceiver final : public PulseReceiver {
   public:
@@ -31,9 +31,8 @@ class RigctldReceiver final : public PulseReceiver {
     // Connects once, so that a daemon that is not there is reported before the
     // window opens; then puts the rig on 435.150 MHz from the worker. Empty with
     // one line of reason in error.
-    static std::unique_ptr<RigctldReceiver> open(const hamlib::DaemonAddress& address,
-                                                 std::string& error,
-                                                 hamlib::LineTiming timing = {});
+    static std::unique_ptr<RigctldReceiver> open(const DaemonAddress& address, std::string& error,
+                                                 LineTiming timing = {});
     ~RigctldReceiver() override;
     RigctldReceiver(const RigctldReceiver&) = delete;
     RigctldReceiver& operator=(const RigctldReceiver&) = delete;
@@ -50,10 +49,10 @@ class RigctldReceiver final : public PulseReceiver {
     DeviceNotices& notices() { return board; }
 
   private:
-    RigctldReceiver(const hamlib::DaemonAddress& address, hamlib::LineTiming timing);
+    RigctldReceiver(const DaemonAddress& address, LineTiming timing);
     int work();
 
-    hamlib::LineClient client;
+    LineClient client;
     DeviceNotices board;
     PulseDial dial;  // tracking thread only
     std::atomic<std::int64_t> wantedHz{PulseDial::startHz};
@@ -65,4 +64,4 @@ class RigctldReceiver final : public PulseReceiver {
     std::chrono::steady_clock::time_point lastSent{};
 };
 
-}  // namespace platform
+}  // namespace platform::hamlib

@@ -1,7 +1,8 @@
 #pragma once
 // The headless front-end: a script types keys, waits in virtual time, waits for
-// texts on the screen and saves the screen, colours, sounds and picture. main()
-// builds it for --headless runs; scenario tests drive the program through it.
+// texts on the screen and saves the screen, colours, sounds and picture.
+// shell/Program.cpp builds it for --headless runs; scenario tests drive the
+// program through it.
 
 #include <cstdint>
 #include <iosfwd>

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace platform::linux_ports {
+namespace platform::linux {
 
 namespace {
 
@@ -142,4 +142,4 @@ void PpdevLines::writeControl(std::uint8_t value) {
     sys.ioctl(fd, PPWCONTROL, &v);
 }
 
-}  // namespace platform::linux_ports
+}  // namespace platform::linux

@@ -10,7 +10,7 @@
 
 #include "platform/ParallelPort.hpp"
 
-namespace platform::linux_ports {
+namespace platform::linux {
 
 // The system calls the port needs, so tests can stand in for the kernel.
 // Each returns 0 (open: the descriptor) or -errno.
@@ -45,4 +45,4 @@ class PpdevLines final : public ParallelLines {
     int fd;
 };
 
-}  // namespace platform::linux_ports
+}  // namespace platform::linux

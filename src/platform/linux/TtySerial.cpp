@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace platform {
+namespace platform::linux {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::unique_ptr<SerialLine> openTtySerial(const std::string& path, bool linesOn,
     return std::make_unique<TtySerial>(fd, linesOn, path);
 }
 
-}  // namespace platform
+}  // namespace platform::linux

@@ -12,7 +12,7 @@
 
 #include "platform/Uart8250.hpp"
 
-namespace platform {
+namespace platform::linux {
 
 struct TermiosLine {
     speed_t speed = B0;
@@ -29,4 +29,4 @@ std::optional<TermiosLine> termiosFor(const SerialSettings& settings);
 std::unique_ptr<SerialLine> openTtySerial(const std::string& path, bool linesOn,
                                           std::string& error);
 
-}  // namespace platform
+}  // namespace platform::linux

@@ -1,7 +1,8 @@
 #pragma once
 // The window front-end: shows the virtual display in an SDL2 window, turns key
-// presses into DOS key bytes and plays the speaker as a square wave. main()
-// opens it for runs with a display; nothing outside this folder includes SDL.
+// presses into DOS key bytes and plays the speaker as a square wave. main() hands
+// its opener to shell/Program.cpp, which tries it first unless --terminal or
+// --headless is given; nothing outside this folder includes SDL.
 
 #include <SDL.h>
 

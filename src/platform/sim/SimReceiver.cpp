@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace platform::sim {
 
 void SimReceiver::writeState(std::ostream& out) const {
     char mhz[32];
@@ -12,4 +12,4 @@ void SimReceiver::writeState(std::ostream& out) const {
         << "receiver up " << dial.upPulses << "\n";
 }
 
-}  // namespace platform
+}  // namespace platform::sim

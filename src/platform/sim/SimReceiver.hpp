@@ -1,15 +1,16 @@
 #pragma once
 // The simulated station's receiver: its tuning inputs on the parallel port's
-// pins 14 and 16 move its dial one step per pulse. Opened by
-// shell/RadioDevices.cpp and attached by Program.cpp to the simulated port; the
-// station's state file gets its dial and pulse counts.
+// pins 14 and 16 move its dial one step per pulse. Made by shell/RadioDevices.cpp,
+// which puts it on the port's tuning pins whenever no rigctld receiver is there;
+// with the simulated station, Program.cpp adds its dial and pulse counts to the
+// station's state file.
 
 #include <ostream>
 
 #include "platform/PulseDial.hpp"
 #include "platform/PulseReceiver.hpp"
 
-namespace platform {
+namespace platform::sim {
 
 class SimReceiver final : public PulseReceiver {
   public:
@@ -20,4 +21,4 @@ class SimReceiver final : public PulseReceiver {
     PulseDial dial;
 };
 
-}  // namespace platform
+}  // namespace platform::sim

@@ -2,8 +2,9 @@
 // The terminal front-end: the virtual PC in a terminal or over SSH. The text
 // console as UTF-8 cells in the 16 ANSI colours, the graphics screen through
 // libchafa (symbols, sixel or kitty), keys through libtermkey; only what changed
-// is sent, at most a fixed number of frames a second. main() opens it for
-// --terminal, and for runs without a display on a terminal.
+// is sent, at most a fixed number of frames a second. main() hands its opener to
+// shell/Program.cpp, which opens it for --terminal, and on a terminal when no
+// window opens.
 
 #include <array>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "platform/FailingFiles.hpp"
+#include "support/FailingFiles.hpp"
 
-namespace platform {
+namespace testsupport {
 
 namespace {
 
@@ -15,9 +15,9 @@ std::string fileKey(const std::filesystem::path& path) {
     return key(std::string_view(path.filename().string()));
 }
 
-class FailingFile final : public ReadableFile {
+class FailingFile final : public platform::ReadableFile {
   public:
-    FailingFile(std::unique_ptr<ReadableFile> file, std::uint64_t failFrom, int failCode)
+    FailingFile(std::unique_ptr<platform::ReadableFile> file, std::uint64_t failFrom, int failCode)
         : inner(std::move(file)), from(failFrom), code(failCode) {}
 
     int read(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override {
@@ -35,7 +35,7 @@ class FailingFile final : public ReadableFile {
     std::uint64_t size() override { return inner->size(); }
 
   private:
-    std::unique_ptr<ReadableFile> inner;
+    std::unique_ptr<platform::ReadableFile> inner;
     std::uint64_t from;
     int code;
 };
@@ -51,17 +51,17 @@ void FailingFiles::refuseDelete(std::string_view name, int code) {
 }
 
 int FailingFiles::openForReading(const std::filesystem::path& path,
-                                 std::unique_ptr<ReadableFile>& out) {
-    std::unique_ptr<ReadableFile> file;
-    if (int code = inner->openForReading(path, file); code != io::ok) return code;
+                                 std::unique_ptr<platform::ReadableFile>& out) {
+    std::unique_ptr<platform::ReadableFile> file;
+    if (int code = inner->openForReading(path, file); code != platform::io::ok) return code;
     if (auto it = readFaults.find(fileKey(path)); it != readFaults.end())
         file = std::make_unique<FailingFile>(std::move(file), it->second.offset, it->second.code);
     out = std::move(file);
-    return io::ok;
+    return platform::io::ok;
 }
 
 int FailingFiles::createEmpty(const std::filesystem::path& path) {
-    if (diskFull) return io::diskWriteError;
+    if (diskFull) return platform::io::diskWriteError;
     return inner->createEmpty(path);
 }
 
@@ -70,4 +70,4 @@ int FailingFiles::remove(const std::filesystem::path& path) {
     return inner->remove(path);
 }
 
-}  // namespace platform
+}  // namespace testsupport
