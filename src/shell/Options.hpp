@@ -1,7 +1,7 @@
 #pragma once
 // The process's own options (front-end, clock, adapter, station directory) and
 // the program's parameters [1] [2] [3] that follow them. Program.cpp parses the
-// command line through parseOptions; each option is one line of addOptions.
+// command line through parseOptions; addOptions adds the options group by group.
 
 #include <optional>
 #include <string>
