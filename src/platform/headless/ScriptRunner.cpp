@@ -181,6 +181,60 @@ bool parseStation(std::string_view arg, ScriptLine& out, std::string& error) {
     return false;
 }
 
+struct CommandWord {
+    std::string_view name;
+    Command command;
+};
+constexpr std::array<CommandWord, 11> commandWords = {{{"key", Command::Key},
+                                                       {"station", Command::Station},
+                                                       {"type", Command::Type},
+                                                       {"line", Command::Line},
+                                                       {"wait", Command::Wait},
+                                                       {"until", Command::Until},
+                                                       {"text", Command::Text},
+                                                       {"attrs", Command::Attrs},
+                                                       {"sounds", Command::Sounds},
+                                                       {"png", Command::Png},
+                                                       {"quit", Command::Quit}}};
+
+bool parseKey(std::string_view arg, ScriptLine& out, std::string& error) {
+    auto k = std::find_if(keyNames.begin(), keyNames.end(),
+                          [&](const KeyName& x) { return sameName(x.name, arg); });
+    if (k == keyNames.end()) {
+        error = "unknown key '" + std::string(arg) + "'";
+        return false;
+    }
+    if (k->extended) out.keys += '\0';
+    out.keys += static_cast<char>(k->code);
+    return true;
+}
+
+// The milliseconds of a wait or an until, within maxMs.
+bool withinLimit(std::string_view word, std::int64_t ms, std::string& error) {
+    if (ms <= maxMs) return true;
+    error = std::string(word) + " is limited to " + std::to_string(maxMs) + " ms";
+    return false;
+}
+
+// until "TEXT" MS: the text lies between the first and the last quote.
+bool parseUntil(std::string_view arg, ScriptLine& out, std::string& error) {
+    std::size_t close = arg.rfind('"');
+    if (arg.size() < 2 || arg.front() != '"' || close == 0) {
+        error = "until needs \"TEXT\" MS";
+        return false;
+    }
+    if (!parseMs(trim(arg.substr(close + 1)), out.ms)) {
+        error = "until needs milliseconds after the text";
+        return false;
+    }
+    if (!withinLimit("until", out.ms, error)) return false;
+    if (close == 1) {
+        error = "until needs a text to look for";
+        return false;
+    }
+    return toCp437(arg.substr(1, close - 1), out.text, error);
+}
+
 // One script line; false with the reason in error.
 bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
     std::size_t space = line.find(' ');
@@ -190,40 +244,16 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
         space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
     std::string_view arg = trim(raw);
 
-    struct Word {
-        std::string_view name;
-        Command command;
-    };
-    static constexpr std::array<Word, 11> words = {{{"key", Command::Key},
-                                                    {"station", Command::Station},
-                                                    {"type", Command::Type},
-                                                    {"line", Command::Line},
-                                                    {"wait", Command::Wait},
-                                                    {"until", Command::Until},
-                                                    {"text", Command::Text},
-                                                    {"attrs", Command::Attrs},
-                                                    {"sounds", Command::Sounds},
-                                                    {"png", Command::Png},
-                                                    {"quit", Command::Quit}}};
-    auto w =
-        std::find_if(words.begin(), words.end(), [&](const Word& x) { return x.name == word; });
-    if (w == words.end()) {
+    auto w = std::find_if(commandWords.begin(), commandWords.end(),
+                          [&](const CommandWord& x) { return x.name == word; });
+    if (w == commandWords.end()) {
         error = "unknown command '" + std::string(word) + "'";
         return false;
     }
     out.command = w->command;
     switch (out.command) {
-        case Command::Key: {
-            auto k = std::find_if(keyNames.begin(), keyNames.end(),
-                                  [&](const KeyName& x) { return sameName(x.name, arg); });
-            if (k == keyNames.end()) {
-                error = "unknown key '" + std::string(arg) + "'";
-                return false;
-            }
-            if (k->extended) out.keys += '\0';
-            out.keys += static_cast<char>(k->code);
-            return true;
-        }
+        case Command::Key:
+            return parseKey(arg, out, error);
         case Command::Type:
             if (raw.empty()) {
                 error = "type needs a text";
@@ -239,31 +269,9 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
                 error = "wait needs milliseconds, a whole number";
                 return false;
             }
-            if (out.ms > maxMs) {
-                error = "wait is limited to " + std::to_string(maxMs) + " ms";
-                return false;
-            }
-            return true;
-        case Command::Until: {
-            std::size_t close = arg.rfind('"');
-            if (arg.size() < 2 || arg.front() != '"' || close == 0) {
-                error = "until needs \"TEXT\" MS";
-                return false;
-            }
-            if (!parseMs(trim(arg.substr(close + 1)), out.ms)) {
-                error = "until needs milliseconds after the text";
-                return false;
-            }
-            if (out.ms > maxMs) {
-                error = "until is limited to " + std::to_string(maxMs) + " ms";
-                return false;
-            }
-            if (close == 1) {
-                error = "until needs a text to look for";
-                return false;
-            }
-            return toCp437(arg.substr(1, close - 1), out.text, error);
-        }
+            return withinLimit(word, out.ms, error);
+        case Command::Until:
+            return parseUntil(arg, out, error);
         case Command::Text:
         case Command::Attrs:
         case Command::Sounds:
