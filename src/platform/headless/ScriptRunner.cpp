@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -344,10 +345,57 @@ std::string soundLog(const Speaker& speaker, std::int64_t nowMs) {
     return out.str();
 }
 
-}  // namespace
+// The files a script is being read from: each source line reads its file
+// through read, relative to the file that holds the line.
+struct Sourcing {
+    const ScriptReader* read = nullptr;  // none for a script given as text alone
+    std::vector<std::string> files;      // lexically normal, the script first
+};
 
-bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::string& error) {
-    out.clear();
+bool parseLines(std::string_view script, const std::string& file, Sourcing& sourcing,
+                std::vector<ScriptLine>& out, std::string& error);
+
+// source NAME at where ("FILE:LINE: "): the lines of the file in place of this one.
+bool sourceFile(std::string_view name, const std::string& file, const std::string& where,
+                Sourcing& sourcing, std::vector<ScriptLine>& out, std::string& error) {
+    if (!sourcing.read) {
+        error = where + "source works only in a script file";
+        return false;
+    }
+    if (name.empty()) {
+        error = where + "source needs a file name";
+        return false;
+    }
+    const std::string path =
+        (std::filesystem::path(file).parent_path() / std::filesystem::path(std::string(name)))
+            .lexically_normal()
+            .string();
+    const auto& files = sourcing.files;
+    if (std::find(files.begin(), files.end(), path) != files.end()) {
+        error = where + "source " + path + " makes a loop: it is being read already";
+        return false;
+    }
+    // Links can make a loop that names never show; the depth ends it.
+    if (files.size() > static_cast<std::size_t>(maxSourceDepth)) {
+        error = where + "source nested deeper than " + std::to_string(maxSourceDepth) + " files";
+        return false;
+    }
+    std::string text;
+    if (!(*sourcing.read)(path, text)) {
+        error = where + "cannot read the sourced script " + path;
+        return false;
+    }
+    sourcing.files.push_back(path);
+    const bool ok = parseLines(text, path, sourcing, out, error);
+    sourcing.files.pop_back();
+    return ok;
+}
+
+// The lines of one file (file empty for a script given as text alone); false
+// with "FILE:LINE: what is wrong" in error.
+bool parseLines(std::string_view script, const std::string& file, Sourcing& sourcing,
+                std::vector<ScriptLine>& out, std::string& error) {
+    const bool sourced = sourcing.files.size() > 1;
     int number = 0;
     while (!script.empty()) {
         std::size_t end = script.find('\n');
@@ -358,11 +406,19 @@ bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::str
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
+        const std::string where = (file.empty() ? "" : file + ":") + std::to_string(number) + ": ";
+        if (line.substr(0, line.find(' ')) == "source") {
+            const std::string_view name =
+                line.size() > 6 ? trim(line.substr(6)) : std::string_view{};
+            if (!sourceFile(name, file, where, sourcing, out, error)) return false;
+            continue;
+        }
         ScriptLine parsed;
         parsed.number = number;
+        if (sourced) parsed.file = file;
         std::string why;
         if (!parseLine(line, parsed, why)) {
-            error = std::to_string(number) + ": " + why;
+            error = where + why;
             return false;
         }
         out.push_back(std::move(parsed));
@@ -370,21 +426,45 @@ bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::str
     return true;
 }
 
+// The text of a file; false when it cannot be opened.
+bool readText(const std::string& path, std::string& text) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream s;
+    s << f.rdbuf();
+    text = s.str();
+    return true;
+}
+
+}  // namespace
+
+bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::string& error) {
+    out.clear();
+    Sourcing sourcing;
+    sourcing.files.emplace_back();
+    return parseLines(script, "", sourcing, out, error);
+}
+
+bool parseScript(std::string_view script, const std::string& path, const ScriptReader& read,
+                 std::vector<ScriptLine>& out, std::string& error) {
+    out.clear();
+    Sourcing sourcing{&read, {std::filesystem::path(path).lexically_normal().string()}};
+    return parseLines(script, path, sourcing, out, error);
+}
+
 std::unique_ptr<ScriptRunner> ScriptRunner::open(const std::string& path, VirtualClock& clock,
                                                  std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::string text;
+    if (!readText(path, text)) {
         error = "cannot read the script " + path;
         return nullptr;
     }
-    std::ostringstream text;
-    text << f.rdbuf();
+    // A folder opens as an empty script; a sourced one is refused.
+    const ScriptReader read = [](const std::string& name, std::string& sourced) {
+        return !std::filesystem::is_directory(name) && readText(name, sourced);
+    };
     std::vector<ScriptLine> lines;
-    std::string why;
-    if (!parseScript(text.str(), lines, why)) {
-        error = path + ":" + why;
-        return nullptr;
-    }
+    if (!parseScript(text, path, read, lines, error)) return nullptr;
     return std::make_unique<ScriptRunner>(path, std::move(lines), clock, std::cerr);
 }
 
@@ -396,7 +476,7 @@ ScriptRunner::ScriptRunner(std::string scriptName, std::vector<ScriptLine> scrip
       messages(messageStream) {}
 
 void ScriptRunner::fail(const ScriptLine* line, const std::string& message) {
-    messages << name;
+    messages << (line ? fileOf(*line) : name);
     if (line) messages << ':' << line->number;
     messages << ": " << message << std::endl;
     throw ProgramExit{scriptFailure};
@@ -564,7 +644,8 @@ bool ScriptRunner::finish(Machine& machine) {
     for (; next < lines.size(); ++next) {
         const ScriptLine& line = lines[next];
         if (!save(machine, line)) {
-            messages << name << ':' << line.number << ": cannot write " << line.path << std::endl;
+            messages << fileOf(line) << ':' << line.number << ": cannot write " << line.path
+                     << std::endl;
             ok = false;
         }
     }
