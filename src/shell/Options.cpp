@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/Cp437.hpp"
@@ -83,20 +85,18 @@ void addStationOptions(CLI::App& app, Options& o) {
         ->check(clockCheck());
 }
 
-}  // namespace
+// What an option wants, said in its own words rather than CLI11's.
+template <typename Valid>
+CLI::Validator wants(std::string text, Valid valid) {
+    return CLI::Validator(
+        [text, valid](std::string& v) -> std::string {
+            return valid(v) ? "" : text + ", not \"" + v + "\"";
+        },
+        "");
+}
 
-void addOptions(CLI::App& app, Options& o) {
-    // What an option wants, said in its own words rather than CLI11's.
-    auto wants = [](std::string text, auto valid) {
-        return CLI::Validator(
-            [text, valid](std::string& v) -> std::string {
-                return valid(v) ? "" : text + ", not \"" + v + "\"";
-            },
-            "");
-    };
-    app.set_version_flag("--version", versionText);
-    // An option given twice counts by its last value.
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+// The headless front-end, the virtual PC's clock and adapter, the station directory.
+void addRunOptions(CLI::App& app, Options& o) {
     auto* headless =
         app.add_flag("--headless", o.headless, "run without a window, driven by --script");
     auto* script = app.add_option("--script", o.script, "headless script (see docs/running.md)")
@@ -127,6 +127,9 @@ void addOptions(CLI::App& app, Options& o) {
         ->type_name("DIR");
     app.add_flag("--demo", o.demo,
                  "track the demo station installed with the program, from a private copy");
+}
+
+void addTerminalOptions(CLI::App& app, Options& o) {
     // A flag, so that a P1 after it is never taken as its value; a way of drawing
     // comes after "=". parseOptions turns it into terminal and terminalGraphics.
     app.add_flag("--terminal{auto}", o.terminalGraphics,
@@ -137,56 +140,68 @@ void addOptions(CLI::App& app, Options& o) {
         }));
     app.add_flag("--terminal-tones", o.terminalTones,
                  "in the terminal, ring the bell as each tone starts");
-    // A device option is read once, through the device table.
-    auto device = [&app, &o](const std::string& name, std::string help, std::string form,
-                             auto store) {
-        app.add_option_function<std::string>(
-               name,
-               [name, store, &o](const std::string& v) {
-                   std::string error;
-                   if (auto d = parseDeviceOption(name, v, error)) store(o, *d);
-               },
-               std::move(help))
-            ->type_name(std::move(form))
-            ->check(CLI::Validator(
-                [name](std::string& v) -> std::string {
-                    std::string error;
-                    return parseDeviceOption(name, v, error) ? "" : error;
-                },
-                ""));
-    };
-    device("--serial", "the serial port of the rig scripts (default none)",
-           "tty:PATH|capture:FILE|none", [](Options& to, DeviceChoice d) { to.serial = d; });
+}
+
+// A device option is read once, through the device table.
+template <typename Store>
+void addDeviceOption(CLI::App& app, Options& o, const std::string& name, std::string help,
+                     std::string form, Store store) {
+    app.add_option_function<std::string>(
+           name,
+           [name, store, &o](const std::string& v) {
+               std::string error;
+               if (auto d = parseDeviceOption(name, v, error)) store(o, *d);
+           },
+           std::move(help))
+        ->type_name(std::move(form))
+        ->check(CLI::Validator(
+            [name](std::string& v) -> std::string {
+                std::string error;
+                return parseDeviceOption(name, v, error) ? "" : error;
+            },
+            ""));
+}
+
+// "AZ,EL": two positive seconds, each at most 1e6.
+std::optional<std::pair<double, double>> simTurn(const std::string& v) {
+    const auto comma = v.find(',');
+    double az = 0, el = 0;
+    if (comma != std::string::npos && platform::parseReal(v.substr(0, comma), az) &&
+        platform::parseReal(v.substr(comma + 1), el) && az > 0 && el > 0 && az <= 1e6 && el <= 1e6)
+        return std::pair{az, el};
+    return std::nullopt;
+}
+
+// The serial port, the parallel port and the daemons standing for devices.
+void addDeviceOptions(CLI::App& app, Options& o) {
+    addDeviceOption(app, o, "--serial", "the serial port of the rig scripts (default none)",
+                    "tty:PATH|capture:FILE|none",
+                    [](Options& to, DeviceChoice d) { to.serial = d; });
     app.add_flag("--serial-lines-on", o.serialLinesOn,
                  "keep DTR and RTS on, for interfaces powered from them");
-    device("--rigctld", "the pulse-tuned receiver is a rig behind rigctld (port 4532 by default)",
-           "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rigctld = d; });
-    device("--parallel", "what is on the parallel port (default sim, the simulated station)",
-           "sim|none|ppdev:PATH", [](Options& to, DeviceChoice d) {
-               to.parallel = d;
-               to.parallelGiven = true;
-           });
-    device("--rotctld",
-           "the rotator control unit emulated in front of a Hamlib rotctld (port 4533 by default)",
-           "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rotctld = d; });
+    addDeviceOption(app, o, "--rigctld",
+                    "the pulse-tuned receiver is a rig behind rigctld (port 4532 by default)",
+                    "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rigctld = d; });
+    addDeviceOption(app, o, "--parallel",
+                    "what is on the parallel port (default sim, the simulated station)",
+                    "sim|none|ppdev:PATH", [](Options& to, DeviceChoice d) {
+                        to.parallel = d;
+                        to.parallelGiven = true;
+                    });
+    addDeviceOption(
+        app, o, "--rotctld",
+        "the rotator control unit emulated in front of a Hamlib rotctld (port 4533 by default)",
+        "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rotctld = d; });
     app.add_option_function<std::string>(
-           "--sim-turn",
-           [&o](const std::string& v) {
-               const auto comma = v.find(',');
-               double az = 0, el = 0;
-               platform::parseReal(v.substr(0, comma), az);
-               platform::parseReal(v.substr(comma + 1), el);
-               o.simTurnSeconds = std::pair{az, el};
-           },
+           "--sim-turn", [&o](const std::string& v) { o.simTurnSeconds = simTurn(v); },
            "seconds the simulated rotators take for a full azimuth turn and the elevation travel")
         ->type_name("AZ,EL")
-        ->check(wants("wants two positive seconds AZ,EL", [](const std::string& v) {
-            const auto comma = v.find(',');
-            double az = 0, el = 0;
-            return comma != std::string::npos && platform::parseReal(v.substr(0, comma), az) &&
-                   platform::parseReal(v.substr(comma + 1), el) && az > 0 && el > 0 && az <= 1e6 &&
-                   el <= 1e6;
-        }));
+        ->check(wants("wants two positive seconds AZ,EL",
+                      [](const std::string& v) { return simTurn(v).has_value(); }));
+}
+
+// The read-only web view and the tracking feed.
+void addRemoteOptions(CLI::App& app, Options& o) {
     // The address may be left out; a word after a bare --http is still taken for
     // one, so a P1 follows --http=ADDR:PORT or comes before --http.
     app.add_option_function<std::string>(
@@ -202,7 +217,10 @@ void addOptions(CLI::App& app, Options& o) {
         ->check(wants("wants udp:HOST:PORT", [](const std::string& v) {
             return remote::parseFeedEndpoint(v).has_value();
         }));
-    addStationOptions(app, o);
+}
+
+// The program's own parameters [1] [2] [3].
+void addParameters(CLI::App& app, Options& o) {
     const std::array<const char*, 3> parameterHelp = {
         "k, s or e: straight to tracking; ?: the help screens first",
         "r: short AOS search of satellite 2; x: no preselected pair at start",
@@ -212,6 +230,21 @@ void addOptions(CLI::App& app, Options& o) {
                "P" + std::to_string(i + 1),
                [&o, i](const std::string& v) { setParameter(o, i, v); }, parameterHelp[i])
             ->type_name("");
+}
+
+}  // namespace
+
+void addOptions(CLI::App& app, Options& o) {
+    app.set_version_flag("--version", versionText);
+    // An option given twice counts by its last value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // In this order in the help.
+    addRunOptions(app, o);
+    addTerminalOptions(app, o);
+    addDeviceOptions(app, o);
+    addRemoteOptions(app, o);
+    addStationOptions(app, o);
+    addParameters(app, o);
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {

@@ -2,7 +2,7 @@
 // The process's own options (front-end, clock, adapter, station directory,
 // devices, web view and feed, pass events) and the program's parameters [1] [2]
 // [3] that follow them. Program.cpp parses the command line through
-// parseOptions; each option is declared once, in addOptions.
+// parseOptions; addOptions adds the options group by group.
 
 #include <optional>
 #include <string>

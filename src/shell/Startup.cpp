@@ -41,6 +41,17 @@ std::optional<SupervisionLine> supervisionSummary(const datafiles::LoadedConfig&
     return std::nullopt;  // a negative time matches no row
 }
 
+namespace {
+
+// Parameter [1] s pulses the direction line, e draws none, any other follows changes.
+map::DirectionLineStyle directionLineStyle(const std::string& param1) {
+    return param1 == "s"   ? map::DirectionLineStyle::Pulsing
+           : param1 == "e" ? map::DirectionLineStyle::Off
+                           : map::DirectionLineStyle::OnChange;
+}
+
+}  // namespace
+
 TestStepAnswer testStepFromAnswer(double typed) {
     double magnitude = std::fabs(typed);
     // Compare before rounding so that a huge answer cannot overflow.
@@ -254,9 +265,11 @@ void Tracker::writeTuningReferenceLines() {
     clearRow(23);
 }
 
-void Tracker::runStartup() {
+// The preparation phase: the configuration, the element file, the start pair and
+// the station. True for a quick start, which skips the information screen, the
+// banner and the test question.
+bool Tracker::prepareStartup() {
     auto& d = machine.display;
-    // Preparation phase.
     d.setTextMode();
     d.textColor(14);
     if (params.param1 == "?") helpLoop();
@@ -292,6 +305,12 @@ void Tracker::runStartup() {
         params.param1.clear();
         writeInformationScreen();
     }
+    return quick;
+}
+
+void Tracker::runStartup() {
+    auto& d = machine.display;
+    const bool quick = prepareStartup();
 
     // Main start-up.
     worldMap.readMapFile();
@@ -299,12 +318,7 @@ void Tracker::runStartup() {
     timeKeeper.readClockDate(machine);
     timeKeeper.computeSiderealRef();
     state.testStep = 0;
-    state.startPairSat1 = state.pairSat1;
-    state.startPairSat2 = state.pairSat2;
-    if (params.param2 == "x") {
-        state.pairSat1.clear();
-        state.pairSat2.clear();
-    }
+    keepStartPair();
     state.versionDate.assign("08.03.94");
     state.graphicsKind = platform::Adapter::None;
     d.gotoXY(11, 12);
@@ -327,20 +341,11 @@ void Tracker::runStartup() {
     d.gotoXY(16, 8);
     d.textColor(15);
     d.write(" Up/Down-ohjauksessa Rx-alkuviritys 435.150 MHz");
-    messages.setRows(19, 20, 21);
-    if (quick) {
-        messages.setRows(10, 12, 14);
-    } else {
-        writeBanner();
-        askTestQuestion();
-        writeTuningReferenceLines();
-    }
+    askStartupQuestions(quick);
     worldMap.setGraphics(state.graphicsKind == platform::Adapter::Vga ? 1 : 2,
                          config.file.mapColour);
     // The test answer may have made param1 "s".
-    worldMap.setDirectionLineStyle(params.param1 == "s"   ? map::DirectionLineStyle::Pulsing
-                                   : params.param1 == "e" ? map::DirectionLineStyle::Off
-                                                          : map::DirectionLineStyle::OnChange);
+    worldMap.setDirectionLineStyle(directionLineStyle(params.param1));
     timeKeeper.setTestStep(state.testStep);
     rotator.startupRotatorCheck();
     rotator.startupPhase = false;
@@ -352,6 +357,29 @@ void Tracker::runStartup() {
     initialiseTrackingState();
     chooseSatellites();
     trackingCycle();
+}
+
+// The start pair is kept for F7; parameter [2] x starts without it.
+void Tracker::keepStartPair() {
+    state.startPairSat1 = state.pairSat1;
+    state.startPairSat2 = state.pairSat2;
+    if (params.param2 == "x") {
+        state.pairSat1.clear();
+        state.pairSat2.clear();
+    }
+}
+
+// The banner, the test question and the tuning reference lines, unless a quick
+// start skips them.
+void Tracker::askStartupQuestions(bool quick) {
+    messages.setRows(19, 20, 21);
+    if (quick) {
+        messages.setRows(10, 12, 14);
+    } else {
+        writeBanner();
+        askTestQuestion();
+        writeTuningReferenceLines();
+    }
 }
 
 void Tracker::initialiseTrackingState() {

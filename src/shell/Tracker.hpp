@@ -144,6 +144,9 @@ class Tracker {
 
   private:
     // Start-up.
+    bool prepareStartup();
+    void keepStartPair();
+    void askStartupQuestions(bool quick);
     void helpLoop();
     void writeInformationScreen();
     [[noreturn]] void refuseAdapter();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "platform/Cp437.hpp"
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"type\n", "1: type needs a text"},
         BadLine{"type 5 €\n", "1: character U+20AC has no CP437 code"},
         BadLine{"png\n", "1: png needs a file name"},
-        BadLine{"quit now\n", "1: quit takes nothing"}));
+        BadLine{"quit now\n", "1: quit takes nothing"},
+        BadLine{"key Esc\nsource pre.script\n", "2: source works only in a script file"}));
 
 TEST(ScriptParse, KeysAndTextsBecomeCp437) {
     std::vector<ScriptLine> lines;
@@ -112,6 +114,113 @@ TEST(ScriptParse, KeysAndTextsBecomeCp437) {
     EXPECT_EQ(lines[4].text, "K\x84yt\x84 \"x\"");
     EXPECT_EQ(lines[4].ms, 250);
     EXPECT_EQ(lines[4].number, 5);
+}
+
+// Scripts kept in memory, read as the files of a folder would be.
+struct ScriptFiles {
+    std::map<std::string, std::string> files;
+    platform::headless::ScriptReader reader() const {
+        return [this](const std::string& path, std::string& text) {
+            auto f = files.find(path);
+            if (f == files.end()) return false;
+            text = f->second;
+            return true;
+        };
+    }
+};
+
+// run/main.script sourcing a chain of n files, each the next: run/s1.script ...
+ScriptFiles chain(int n) {
+    ScriptFiles s{{{"run/main.script", "source s1.script\n"}}};
+    for (int i = 1; i <= n; ++i)
+        s.files["run/s" + std::to_string(i) + ".script"] =
+            i < n ? "source s" + std::to_string(i + 1) + ".script\n" : "quit\n";
+    return s;
+}
+
+TEST(ScriptSource, NestedFilesAreReadRelativeToTheirOwnFolder) {
+    const ScriptFiles s{{{"run/main.script", "key F1\nsource pre/start.script\nquit\n"},
+                         {"run/pre/start.script", "# start\nline 1\n  source ./wait.script \n"},
+                         {"run/pre/wait.script", "wait 10\r\n"}}};
+    std::vector<ScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(
+        parseScript(s.files.at("run/main.script"), "run/main.script", s.reader(), lines, error))
+        << error;
+    ASSERT_EQ(lines.size(), 4u);
+    const std::vector<std::pair<std::string, int>> from = {
+        {"", 1}, {"run/pre/start.script", 2}, {"run/pre/wait.script", 1}, {"", 3}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].file, from[i].first) << i;
+        EXPECT_EQ(lines[i].number, from[i].second) << i;
+    }
+    EXPECT_EQ(lines[2].command, Command::Wait);
+}
+
+struct SourceCase {
+    const char* name;
+    ScriptFiles files;
+    std::string error;  // empty: the script reads
+};
+
+class ScriptSourceErrors : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(ScriptSourceErrors, NameTheFileAndLine) {
+    const SourceCase& c = GetParam();
+    std::vector<ScriptLine> lines;
+    std::string error;
+    EXPECT_EQ(parseScript(c.files.files.at("run/main.script"), "run/main.script", c.files.reader(),
+                          lines, error),
+              c.error.empty());
+    EXPECT_EQ(error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptSourceErrors,
+    ::testing::Values(
+        SourceCase{"Missing",
+                   {{{"run/main.script", "key F1\nsource none.script\n"}}},
+                   "run/main.script:2: cannot read the sourced script run/none.script"},
+        SourceCase{"NoName",
+                   {{{"run/main.script", "source \n"}}},
+                   "run/main.script:1: source needs a file name"},
+        SourceCase{
+            "Itself",
+            {{{"run/main.script", "source a.script\n"}, {"run/a.script", "source a.script\n"}}},
+            "run/a.script:1: source run/a.script makes a loop: it is being read already"},
+        SourceCase{"BackToTheScript",
+                   {{{"run/main.script", "source sub/a.script\n"},
+                     {"run/sub/a.script", "# back\nsource ../main.script\n"}}},
+                   "run/sub/a.script:2: source run/main.script makes a loop: it is being read "
+                   "already"},
+        SourceCase{
+            "BadLineInASourcedFile",
+            {{{"run/main.script", "source a.script\n"}, {"run/a.script", "key F1\nwiat 5\n"}}},
+            "run/a.script:2: unknown command 'wiat'"},
+        SourceCase{"TheSameFileTwiceInARow",
+                   {{{"run/main.script", "source a.script\nsource a.script\n"},
+                     {"run/a.script", "key F1\n"}}},
+                   ""},
+        SourceCase{"EightDeep", chain(8), ""},
+        SourceCase{"NineDeep", chain(9), "run/s8.script:1: source nested deeper than 8 files"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(ScriptRunnerTest, AFailedLineOfASourcedFileNamesThatFile) {
+    const ScriptFiles s{{{"test.script", "source pre.script\nquit\n"},
+                         {"pre.script", "wait 100\nuntil \"valmis\" 500\n"}}};
+    std::vector<ScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(parseScript(s.files.at("test.script"), "test.script", s.reader(), lines, error))
+        << error;
+    ScriptRunner runner("test.script", std::move(lines), clock, messages);
+    Machine m(clock, runner, platform::FileSystem(dir));
+    try {
+        for (;;) m.delay(100);
+    } catch (const platform::ProgramExit& e) {
+        exitCode = e.code;
+    }
+    EXPECT_EQ(exitCode, 124);
+    EXPECT_EQ(messages.str(), "pre.script:2: \"valmis\" not on the screen within 500 ms\n");
 }
 
 TEST_F(ScriptRunnerTest, InputWaitsUntilTheProgramHasReadIt) {
@@ -282,6 +391,24 @@ TEST(ScriptRunnerOpen, ReportsTheFileAndLine) {
     EXPECT_EQ(error, path + ":2: unknown command 'wiat'");
     EXPECT_EQ(ScriptRunner::open((dir / "none.script").string(), clock, error), nullptr);
     EXPECT_EQ(error, "cannot read the script " + (dir / "none.script").string());
+}
+
+TEST(ScriptRunnerOpen, SourcesFilesBesideTheScriptNotTheWorkingDirectory) {
+    testsupport::StationDir dir;
+    std::filesystem::create_directories(dir / "pre" / "folder.script");
+    const std::string path = (dir / "main.script").string();
+    testsupport::writeFile(path, "source pre/start.script\n");
+    testsupport::writeFile(dir / "pre" / "start.script", "key Enter\nsource keys.script\n");
+    testsupport::writeFile(dir / "pre" / "keys.script", "key F1\nsource folder.script\n");
+    platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"));
+    std::string error;
+    EXPECT_EQ(ScriptRunner::open(path, clock, error), nullptr);
+    // A folder is no script, though it opens as an empty file.
+    EXPECT_EQ(error, (dir / "pre" / "keys.script").string() +
+                         ":2: cannot read the sourced script " +
+                         (dir / "pre" / "folder.script").string());
+    testsupport::writeFile(dir / "pre" / "keys.script", "key F1\n");
+    EXPECT_NE(ScriptRunner::open(path, clock, error), nullptr) << error;
 }
 
 }  // namespace

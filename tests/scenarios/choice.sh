@@ -6,8 +6,7 @@ tool="$(dirname "$orbikon")/../tools/orbikon-data"
 cp "$demo"/*.DTA "$demo"/RADAT.SAT .
 
 cat >single.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "k/e ?" 3000
 text list.txt
 type e
@@ -29,8 +28,7 @@ has tracking.txt "     1. ISS "
 lacks tracking.txt "     2. "
 
 cat >two.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "k/e ?" 3000
 type K
 until "Valitaan 1. satelliitti * no ?" 100
@@ -50,8 +48,7 @@ has tracking.txt "ISS"
 
 # A number beyond the list at satellite 2: the choice starts again with the question.
 cat >beyond.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "k/e ?" 3000
 type k
 until "Valitaan 1. satelliitti * no ?" 100
@@ -85,8 +82,7 @@ cp "$demo"/*.DTA twenty/
   --select SWISSCUBE --select BEESAT --select "ITUPSAT 1" --select HO-68 --select "TISAT 1" \
   "$here/../tools/data/amateur-2018-01.tle" >/dev/null
 cat >pages.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "k/e ?" 3000
 text textlist.txt
 type e

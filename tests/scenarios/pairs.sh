@@ -27,8 +27,7 @@ T
 
 # [3] = 7: the pair without questions; [3] = 3: the half pair, tracked alone.
 cat >start7.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "QRX !" 5000
 text first.txt
 wait 20000
@@ -41,8 +40,7 @@ lacks first.txt "Tiedostossa"
 has tracking.txt "     1. "
 has tracking.txt "     2. "
 cat >start3.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "QRX !" 5000
 wait 5000
 text tracking.txt
@@ -54,13 +52,7 @@ lacks tracking.txt "     2. "
 
 # F6: pair 2, M pair 7, M pair 2 again, V takes it.
 cat >browse.script <<'S'
-until "Valinta ?" 3000
-line 1
-until "k/e ?" 3000
-type e
-until "no ?" 100
-line 3
-until "QRX !" 5000
+source preamble/iss.script
 wait 3000
 key F6
 key F6
@@ -89,13 +81,7 @@ has taken.txt "FO-29"
 
 # F6 and S: no pair, single mode and the choice by number.
 cat >other.script <<'S'
-until "Valinta ?" 3000
-line 1
-until "k/e ?" 3000
-type e
-until "no ?" 100
-line 3
-until "QRX !" 5000
+source preamble/iss.script
 wait 3000
 key F6
 key F6
@@ -124,13 +110,7 @@ pairName2 = ""
 T
 "$tool" pairs --dir halves halves.toml 2>/dev/null >/dev/null
 cat >nopair.script <<'S'
-until "Valinta ?" 3000
-line 1
-until "k/e ?" 3000
-type e
-until "no ?" 100
-line 3
-until "QRX !" 5000
+source preamble/iss.script
 wait 3000
 key F6
 key F6
@@ -148,8 +128,7 @@ lacks nopair.txt "Pari no"
 # F7 with [3] (set aside by "x" at the start) returns to pair 7; F5 then gives
 # the single choice again.
 cat >f7.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "k/e ?" 3000
 type e
 until "no ?" 100
@@ -179,13 +158,7 @@ has single.txt "Valitaan satelliitti * no (tai kierratys 0) ?"
 
 # F7 without [3] does nothing.
 cat >nof7.script <<'S'
-until "Valinta ?" 3000
-line 1
-until "k/e ?" 3000
-type e
-until "no ?" 100
-line 3
-until "QRX !" 5000
+source preamble/iss.script
 wait 3000
 key F7
 key F7

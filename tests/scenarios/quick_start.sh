@@ -4,8 +4,7 @@ source "$(dirname "$0")/lib/common.bash"
 cp "$demo"/*.DTA "$demo"/RADAT.SAT .
 for p in s k e; do
   cat >quick-$p.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "k/e ?" 3000
 text quick.txt
 type e
@@ -20,11 +19,7 @@ S
 done
 for p in K kk; do
   cat >full-$p.script <<'S'
-until "Valinta ?" 3000
-line 1
-until "Jatkan k/e ?" 100
-type k
-until "Ohjelman testaus k/e ?" 100
+source preamble/full.script
 text full.txt
 S
   run full-$p 124 $p

@@ -3,8 +3,7 @@ source "$(dirname "$0")/lib/common.bash"
 cp "$demo"/*.DTA "$demo"/RADAT.SAT .
 for adapter in ega hercules; do
   cat >$adapter.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 # the program ends after the message; the text is saved from its last screen
 until "grafiikkaa" 1000
 text refusal.txt
@@ -13,13 +12,7 @@ S
   same refusal.txt refusal.txt
 done
 cat >cga.script <<'S'
-until "Valinta ?" 3000
-line 1
-until "k/e ?" 3000
-type e
-until "no ?" 100
-line 3
-until "QRX !" 5000
+source preamble/iss.script
 wait 10000
 text cga.txt
 key F10

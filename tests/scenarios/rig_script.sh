@@ -5,11 +5,7 @@ source "$(dirname "$0")/lib/common.bash"
 cp "$demo"/*.DTA "$demo"/RADAT.SAT "$demo"/SO-50com.dta .
 
 cat >rig.script <<'S'
-until "Valinta ?" 3000
-line 1
-until "Jatkan k/e ?" 3000
-type k
-until "Ohjelman testaus k/e ?" 3000
+source preamble/full.script
 type k
 until "sekuntia ?" 3000
 line 30
@@ -39,8 +35,7 @@ grep -qE '^ +26 +5$' gaps.txt || { echo "FAIL: character gaps"; cat gaps.txt; fa
 
 rm FREQSAT.DTA
 cat >nofreq.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "Kahden satelliitin vuorottelu seurannassa k/e ?" 5000
 type e
 until "no ?" 3000

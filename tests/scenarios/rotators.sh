@@ -4,8 +4,7 @@ source "$(dirname "$0")/lib/common.bash"
 cp "$demo"/*.DTA "$demo"/RADAT.SAT .
 
 cat >both.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 wait 1000
 station save both.state
 text both.txt
@@ -24,8 +23,7 @@ lacks both.txt "Ei antennien ohjausta"
 
 cat >az-only.script <<'S'
 station turn el 300
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "korkeuden ohjaus EI" 3000
 wait 2500
 text az-only.txt
@@ -49,8 +47,7 @@ lacks az-only-after.txt "Ei antennien ohjausta"
 
 cat >off.script <<'S'
 station unit off
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "POISSA" 3000
 text off.txt
 wait 2000

@@ -14,11 +14,7 @@ until "jatkuu ..." 100
 key Enter
 until "Toisto k/e ?" 100
 type E
-until "Valinta ?" 3000
-line 1
-until "Jatkan k/e ?" 100
-type k
-until "Ohjelman testaus k/e ?" 100
+source preamble/full.script
 text banner.txt
 attrs banner.attrs
 png banner.png

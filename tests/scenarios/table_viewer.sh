@@ -3,8 +3,7 @@
 source "$(dirname "$0")/lib/common.bash"
 cp "$demo"/*.DTA "$demo"/RADAT.SAT "$demo"/*.LOC .
 cat >f9.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "Kahden satelliitin vuorottelu seurannassa k/e ?" 3000
 type e
 until "Valitaan satelliitti * no ?" 3000

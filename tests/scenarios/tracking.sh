@@ -5,13 +5,7 @@ source "$(dirname "$0")/lib/common.bash"
 cp "$demo"/*.DTA "$demo"/RADAT.SAT .
 
 cat >f9.script <<'S'
-until "Valinta ?" 3000
-line 1
-until "k/e ?" 3000
-type e
-until "no ?" 100
-line 3
-until "QRX !" 5000
+source preamble/iss.script
 text search.txt
 wait 3000
 text before.txt
@@ -41,8 +35,7 @@ has after.txt "ORBIKON QQ0QQ 08.03.94"
 cmp -s before.png after.png && { echo "FAIL: nothing moved on the map"; failures=$((failures + 1)); }
 
 cat >f10search.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "k/e ?" 3000
 type e
 until "no ?" 100
@@ -55,8 +48,7 @@ run f10search 0 s
 [ -z "$(tr -d ' \n' <end.txt)" ] || { echo "FAIL: the screen is not cleared at F10"; failures=$((failures + 1)); }
 
 cat >f10tracking.script <<'S'
-until "Valinta ?" 3000
-line 1
+source preamble/quick.script
 until "k/e ?" 3000
 type e
 until "no ?" 100

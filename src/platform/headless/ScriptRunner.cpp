@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -181,6 +182,60 @@ bool parseStation(std::string_view arg, ScriptLine& out, std::string& error) {
     return false;
 }
 
+struct CommandWord {
+    std::string_view name;
+    Command command;
+};
+constexpr std::array<CommandWord, 11> commandWords = {{{"key", Command::Key},
+                                                       {"station", Command::Station},
+                                                       {"type", Command::Type},
+                                                       {"line", Command::Line},
+                                                       {"wait", Command::Wait},
+                                                       {"until", Command::Until},
+                                                       {"text", Command::Text},
+                                                       {"attrs", Command::Attrs},
+                                                       {"sounds", Command::Sounds},
+                                                       {"png", Command::Png},
+                                                       {"quit", Command::Quit}}};
+
+bool parseKey(std::string_view arg, ScriptLine& out, std::string& error) {
+    auto k = std::find_if(keyNames.begin(), keyNames.end(),
+                          [&](const KeyName& x) { return sameName(x.name, arg); });
+    if (k == keyNames.end()) {
+        error = "unknown key '" + std::string(arg) + "'";
+        return false;
+    }
+    if (k->extended) out.keys += '\0';
+    out.keys += static_cast<char>(k->code);
+    return true;
+}
+
+// The milliseconds of a wait or an until, within maxMs.
+bool withinLimit(std::string_view word, std::int64_t ms, std::string& error) {
+    if (ms <= maxMs) return true;
+    error = std::string(word) + " is limited to " + std::to_string(maxMs) + " ms";
+    return false;
+}
+
+// until "TEXT" MS: the text lies between the first and the last quote.
+bool parseUntil(std::string_view arg, ScriptLine& out, std::string& error) {
+    std::size_t close = arg.rfind('"');
+    if (arg.size() < 2 || arg.front() != '"' || close == 0) {
+        error = "until needs \"TEXT\" MS";
+        return false;
+    }
+    if (!parseMs(trim(arg.substr(close + 1)), out.ms)) {
+        error = "until needs milliseconds after the text";
+        return false;
+    }
+    if (!withinLimit("until", out.ms, error)) return false;
+    if (close == 1) {
+        error = "until needs a text to look for";
+        return false;
+    }
+    return toCp437(arg.substr(1, close - 1), out.text, error);
+}
+
 // One script line; false with the reason in error.
 bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
     std::size_t space = line.find(' ');
@@ -190,40 +245,16 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
         space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
     std::string_view arg = trim(raw);
 
-    struct Word {
-        std::string_view name;
-        Command command;
-    };
-    static constexpr std::array<Word, 11> words = {{{"key", Command::Key},
-                                                    {"station", Command::Station},
-                                                    {"type", Command::Type},
-                                                    {"line", Command::Line},
-                                                    {"wait", Command::Wait},
-                                                    {"until", Command::Until},
-                                                    {"text", Command::Text},
-                                                    {"attrs", Command::Attrs},
-                                                    {"sounds", Command::Sounds},
-                                                    {"png", Command::Png},
-                                                    {"quit", Command::Quit}}};
-    auto w =
-        std::find_if(words.begin(), words.end(), [&](const Word& x) { return x.name == word; });
-    if (w == words.end()) {
+    auto w = std::find_if(commandWords.begin(), commandWords.end(),
+                          [&](const CommandWord& x) { return x.name == word; });
+    if (w == commandWords.end()) {
         error = "unknown command '" + std::string(word) + "'";
         return false;
     }
     out.command = w->command;
     switch (out.command) {
-        case Command::Key: {
-            auto k = std::find_if(keyNames.begin(), keyNames.end(),
-                                  [&](const KeyName& x) { return sameName(x.name, arg); });
-            if (k == keyNames.end()) {
-                error = "unknown key '" + std::string(arg) + "'";
-                return false;
-            }
-            if (k->extended) out.keys += '\0';
-            out.keys += static_cast<char>(k->code);
-            return true;
-        }
+        case Command::Key:
+            return parseKey(arg, out, error);
         case Command::Type:
             if (raw.empty()) {
                 error = "type needs a text";
@@ -239,31 +270,9 @@ bool parseLine(std::string_view line, ScriptLine& out, std::string& error) {
                 error = "wait needs milliseconds, a whole number";
                 return false;
             }
-            if (out.ms > maxMs) {
-                error = "wait is limited to " + std::to_string(maxMs) + " ms";
-                return false;
-            }
-            return true;
-        case Command::Until: {
-            std::size_t close = arg.rfind('"');
-            if (arg.size() < 2 || arg.front() != '"' || close == 0) {
-                error = "until needs \"TEXT\" MS";
-                return false;
-            }
-            if (!parseMs(trim(arg.substr(close + 1)), out.ms)) {
-                error = "until needs milliseconds after the text";
-                return false;
-            }
-            if (out.ms > maxMs) {
-                error = "until is limited to " + std::to_string(maxMs) + " ms";
-                return false;
-            }
-            if (close == 1) {
-                error = "until needs a text to look for";
-                return false;
-            }
-            return toCp437(arg.substr(1, close - 1), out.text, error);
-        }
+            return withinLimit(word, out.ms, error);
+        case Command::Until:
+            return parseUntil(arg, out, error);
         case Command::Text:
         case Command::Attrs:
         case Command::Sounds:
@@ -336,10 +345,57 @@ std::string soundLog(const Speaker& speaker, std::int64_t nowMs) {
     return out.str();
 }
 
-}  // namespace
+// The files a script is being read from: each source line reads its file
+// through read, relative to the file that holds the line.
+struct Sourcing {
+    const ScriptReader* read = nullptr;  // none for a script given as text alone
+    std::vector<std::string> files;      // lexically normal, the script first
+};
 
-bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::string& error) {
-    out.clear();
+bool parseLines(std::string_view script, const std::string& file, Sourcing& sourcing,
+                std::vector<ScriptLine>& out, std::string& error);
+
+// source NAME at where ("FILE:LINE: "): the lines of the file in place of this one.
+bool sourceFile(std::string_view name, const std::string& file, const std::string& where,
+                Sourcing& sourcing, std::vector<ScriptLine>& out, std::string& error) {
+    if (!sourcing.read) {
+        error = where + "source works only in a script file";
+        return false;
+    }
+    if (name.empty()) {
+        error = where + "source needs a file name";
+        return false;
+    }
+    const std::string path =
+        (std::filesystem::path(file).parent_path() / std::filesystem::path(std::string(name)))
+            .lexically_normal()
+            .string();
+    const auto& files = sourcing.files;
+    if (std::find(files.begin(), files.end(), path) != files.end()) {
+        error = where + "source " + path + " makes a loop: it is being read already";
+        return false;
+    }
+    // Links can make a loop that names never show; the depth ends it.
+    if (files.size() > static_cast<std::size_t>(maxSourceDepth)) {
+        error = where + "source nested deeper than " + std::to_string(maxSourceDepth) + " files";
+        return false;
+    }
+    std::string text;
+    if (!(*sourcing.read)(path, text)) {
+        error = where + "cannot read the sourced script " + path;
+        return false;
+    }
+    sourcing.files.push_back(path);
+    const bool ok = parseLines(text, path, sourcing, out, error);
+    sourcing.files.pop_back();
+    return ok;
+}
+
+// The lines of one file (file empty for a script given as text alone); false
+// with "FILE:LINE: what is wrong" in error.
+bool parseLines(std::string_view script, const std::string& file, Sourcing& sourcing,
+                std::vector<ScriptLine>& out, std::string& error) {
+    const bool sourced = sourcing.files.size() > 1;
     int number = 0;
     while (!script.empty()) {
         std::size_t end = script.find('\n');
@@ -350,11 +406,19 @@ bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::str
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
+        const std::string where = (file.empty() ? "" : file + ":") + std::to_string(number) + ": ";
+        if (line.substr(0, line.find(' ')) == "source") {
+            const std::string_view name =
+                line.size() > 6 ? trim(line.substr(6)) : std::string_view{};
+            if (!sourceFile(name, file, where, sourcing, out, error)) return false;
+            continue;
+        }
         ScriptLine parsed;
         parsed.number = number;
+        if (sourced) parsed.file = file;
         std::string why;
         if (!parseLine(line, parsed, why)) {
-            error = std::to_string(number) + ": " + why;
+            error = where + why;
             return false;
         }
         out.push_back(std::move(parsed));
@@ -362,21 +426,45 @@ bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::str
     return true;
 }
 
+// The text of a file; false when it cannot be opened.
+bool readText(const std::string& path, std::string& text) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream s;
+    s << f.rdbuf();
+    text = s.str();
+    return true;
+}
+
+}  // namespace
+
+bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::string& error) {
+    out.clear();
+    Sourcing sourcing;
+    sourcing.files.emplace_back();
+    return parseLines(script, "", sourcing, out, error);
+}
+
+bool parseScript(std::string_view script, const std::string& path, const ScriptReader& read,
+                 std::vector<ScriptLine>& out, std::string& error) {
+    out.clear();
+    Sourcing sourcing{&read, {std::filesystem::path(path).lexically_normal().string()}};
+    return parseLines(script, path, sourcing, out, error);
+}
+
 std::unique_ptr<ScriptRunner> ScriptRunner::open(const std::string& path, VirtualClock& clock,
                                                  std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::string text;
+    if (!readText(path, text)) {
         error = "cannot read the script " + path;
         return nullptr;
     }
-    std::ostringstream text;
-    text << f.rdbuf();
+    // A folder opens as an empty script; a sourced one is refused.
+    const ScriptReader read = [](const std::string& name, std::string& sourced) {
+        return !std::filesystem::is_directory(name) && readText(name, sourced);
+    };
     std::vector<ScriptLine> lines;
-    std::string why;
-    if (!parseScript(text.str(), lines, why)) {
-        error = path + ":" + why;
-        return nullptr;
-    }
+    if (!parseScript(text, path, read, lines, error)) return nullptr;
     return std::make_unique<ScriptRunner>(path, std::move(lines), clock, std::cerr);
 }
 
@@ -388,7 +476,7 @@ ScriptRunner::ScriptRunner(std::string scriptName, std::vector<ScriptLine> scrip
       messages(messageStream) {}
 
 void ScriptRunner::fail(const ScriptLine* line, const std::string& message) {
-    messages << name;
+    messages << (line ? fileOf(*line) : name);
     if (line) messages << ':' << line->number;
     messages << ": " << message << std::endl;
     throw ProgramExit{scriptFailure};
@@ -556,7 +644,8 @@ bool ScriptRunner::finish(Machine& machine) {
     for (; next < lines.size(); ++next) {
         const ScriptLine& line = lines[next];
         if (!save(machine, line)) {
-            messages << name << ':' << line.number << ": cannot write " << line.path << std::endl;
+            messages << fileOf(line) << ':' << line.number << ": cannot write " << line.path
+                     << std::endl;
             ok = false;
         }
     }

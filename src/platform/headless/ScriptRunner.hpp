@@ -5,6 +5,7 @@
 // program through it.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ struct StationAction {
 };
 
 struct ScriptLine {
-    int number = 0;  // line in the script, from 1
+    int number = 0;    // line in its file, from 1
+    std::string file;  // the sourced file the line comes from; empty in the script itself
     Command command = Command::Quit;
     std::string keys;       // Key, Type, Line: the CP437 bytes to queue (extended keys as 0, scan)
     std::string text;       // Until: CP437 text to look for
@@ -39,8 +41,22 @@ struct ScriptLine {
     StationAction station;  // Station (Save writes to path)
 };
 
-// Reads a script; on the first bad line false, with "LINE: what is wrong" in error.
+// Reads a script given as text; on the first bad line false, with "LINE: what is
+// wrong" in error. Text alone reads no file: its source lines fail.
 bool parseScript(std::string_view script, std::vector<ScriptLine>& out, std::string& error);
+
+// Reads the file path into text; false when it cannot.
+using ScriptReader = std::function<bool(const std::string& path, std::string& text)>;
+
+// How deep source lines may nest: deeper ones fail.
+constexpr int maxSourceDepth = 8;
+
+// Reads the script read from the file path. "source FILE" puts the lines of FILE,
+// relative to the file holding the line and read through read, in its place. On
+// the first bad line false, with "FILE:LINE: what is wrong" in error, FILE the
+// file that holds the line.
+bool parseScript(std::string_view script, const std::string& path, const ScriptReader& read,
+                 std::vector<ScriptLine>& out, std::string& error);
 
 // Exit code of a run the script could not finish (failed until, bad line, script
 // ended while the program still wanted input).
@@ -77,6 +93,9 @@ class ScriptRunner final : public FrontEnd {
     enum class State { Ready, Draining, Waiting, Until, Ended };
 
     [[noreturn]] void fail(const ScriptLine* line, const std::string& message);
+    const std::string& fileOf(const ScriptLine& line) const {
+        return line.file.empty() ? name : line.file;
+    }
     bool save(Machine& machine, const ScriptLine& line);
     void start(Machine& machine, const ScriptLine& line);
     void operateStation(const ScriptLine& line);

@@ -10,6 +10,8 @@ expected="$here/expected"
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
+# The start-up answers the scripts source: preamble/quick.script and the others.
+cp -r "$here/preamble" .
 failures=0
 
 # run NAME EXPECTED_CODE [orbikon arguments...]: runs the script NAME.script (written
