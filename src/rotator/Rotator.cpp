@@ -190,7 +190,7 @@ void Rotator::antennaDecision() {
     }
     if (e < controlMinElevationBase && e <= 0) controlMinElevation = controlMinElevationBase;
     if (e < controlMinElevation) {
-        if (azAuto && elAuto) {
+        if (azimuth.automatic && elevation.automatic) {
             writeAt(3, 24, "   ");
             if (cga()) {
                 if (azStatusRowUsed) {
@@ -201,28 +201,30 @@ void Rotator::antennaDecision() {
             }
             writeAt(48, 25, "Ohjaus, kun korkeus > ");
             machine.display.write(platform::formatReal(controlMinElevation, 3, 0));
-            azMoveRequest = false;
-            elMoveRequest = false;
+            azimuth.moveRequest = false;
+            elevation.moveRequest = false;
         }
     } else {
         if (e > 1 && e > controlMinElevationBase) controlMinElevation = 0;
-        if (std::fabs(a - azCommanded) > config.file.antennaThreshold || azForce) {
-            if (azSupervisionState == idle)
-                azAllowedHours = std::fabs(a - azCommanded) * config.azTurnHours / 360 + 0.002;
-            azCommanded = a;
-            azForce = false;
-            azMoveRequest = true;
+        if (std::fabs(a - azimuth.commanded) > config.file.antennaThreshold || azimuth.force) {
+            if (azimuth.supervisionState == idle)
+                azimuth.allowedHours =
+                    std::fabs(a - azimuth.commanded) * config.azTurnHours / 360 + 0.002;
+            azimuth.commanded = a;
+            azimuth.force = false;
+            azimuth.moveRequest = true;
         } else {
-            azMoveRequest = false;
+            azimuth.moveRequest = false;
         }
-        if (std::fabs(e - elCommanded) > config.file.antennaThreshold || elForce) {
-            if (elSupervisionState == idle)
-                elAllowedHours = std::fabs(e - elCommanded) * config.elTurnHours / 90 + 0.002;
-            elCommanded = e;
-            elForce = false;
-            elMoveRequest = true;
+        if (std::fabs(e - elevation.commanded) > config.file.antennaThreshold || elevation.force) {
+            if (elevation.supervisionState == idle)
+                elevation.allowedHours =
+                    std::fabs(e - elevation.commanded) * config.elTurnHours / 90 + 0.002;
+            elevation.commanded = e;
+            elevation.force = false;
+            elevation.moveRequest = true;
         } else {
-            elMoveRequest = false;
+            elevation.moveRequest = false;
         }
     }
     antennaExecution();
@@ -236,12 +238,12 @@ void Rotator::antennaExecution() {
 void Rotator::executeAzimuth(double e, double a) {
     selectRotatorChannel(azimuthChannel);
     currentRotatorChannel = azimuthChannel;
-    if (azSupervisionState > moving && config.file.azLock) {
-        if (azSupervisionState == overdue) rampToPosition();
-        azSupervisionState = stopped;
+    if (azimuth.supervisionState > moving && config.file.azLock) {
+        if (azimuth.supervisionState == overdue) rampToPosition();
+        azimuth.supervisionState = stopped;
         writeAt(14, 25, azStopText);
         azStatusRowUsed = true;
-        if (++azLockCount == 1) azSupervisionState = idle;
+        if (++azLockCount == 1) azimuth.supervisionState = idle;
         return;
     }
     if (startupPhase) {
@@ -249,9 +251,9 @@ void Rotator::executeAzimuth(double e, double a) {
         rampToPosition();
         return;
     }
-    azDesired = a + azCorrection;
-    if (azAuto) {
-        worldMap.dirLineAzimuth = azDesired > 360 ? azDesired - 360 : azDesired;
+    azimuth.desired = a + azimuth.correction;
+    if (azimuth.automatic) {
+        worldMap.dirLineAzimuth = azimuth.desired > 360 ? azimuth.desired - 360 : azimuth.desired;
         worldMap.updateDirectionLine();
     }
     if (!rotatorUnitOn()) {
@@ -261,23 +263,23 @@ void Rotator::executeAzimuth(double e, double a) {
         return;
     }
     manualAzimuthCheck();
-    if (azAuto && azMoveRequest) {
-        const double t = calibration.azimuthToCount(azDesired);
-        if (std::fabs(t - lastAzTarget) > calibration.azCountSpan / 2) azFullAllowance = true;
+    if (azimuth.automatic && azimuth.moveRequest) {
+        const double t = calibration.azimuthToCount(azimuth.desired);
+        if (std::fabs(t - lastAzTarget) > calibration.azCountSpan / 2) azimuth.fullAllowance = true;
         lastAzTarget = t;
         writeRotatorTarget(azimuthChannel, latchValue(t));
-    } else if (e >= controlMinElevation && azAuto) {
+    } else if (e >= controlMinElevation && azimuth.automatic) {
         azStatusRowUsed = true;
         if (rotatorAtTarget()) {
             writeAt(14, 25, azReadyText);
-            azSupervisionState = idle;
+            azimuth.supervisionState = idle;
         } else {
             writeAt(14, 25, azMovingText);
-            if (azSupervisionState == idle) {
-                azSupervisionState = moving;
-                azFullAllowance = false;
+            if (azimuth.supervisionState == idle) {
+                azimuth.supervisionState = moving;
+                azimuth.fullAllowance = false;
                 azLockCount = 0;
-                azMoveStart = clockHours();
+                azimuth.moveStart = clockHours();
             }
         }
     }
@@ -286,9 +288,9 @@ void Rotator::executeAzimuth(double e, double a) {
 void Rotator::executeElevation(double e) {
     selectRotatorChannel(elevationChannel);
     currentRotatorChannel = elevationChannel;
-    if (elSupervisionState > moving && config.file.elLock) {
-        if (elSupervisionState == overdue) rampToPosition();
-        elSupervisionState = stopped;
+    if (elevation.supervisionState > moving && config.file.elLock) {
+        if (elevation.supervisionState == overdue) rampToPosition();
+        elevation.supervisionState = stopped;
         writeAt(48, 25, elStopText);
         return;
     }
@@ -297,36 +299,37 @@ void Rotator::executeElevation(double e) {
         rampToPosition();
         return;
     }
-    elDesired = e + elCorrection;
-    if (elDesired < 0) elDesired = 0;
-    if (elDesired > calibration.elMaxDeg) elDesired = calibration.elMaxDeg;
+    elevation.desired = e + elevation.correction;
+    if (elevation.desired < 0) elevation.desired = 0;
+    if (elevation.desired > calibration.elMaxDeg) elevation.desired = calibration.elMaxDeg;
     if (!rotatorUnitOn()) {
         writeAt(48, 24, blanks31);
         writeAt(48, 25, elNoControlText);
         return;
     }
     manualElevationCheck();
-    if (elAuto) {
+    if (elevation.automatic) {
         worldMap.eraseElevationMarkers();
         worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX,
                                      map::WorldMap::antennaMarkerStart,
-                                     map::WorldMap::antennaMarkerLast, elDesired);
+                                     map::WorldMap::antennaMarkerLast, elevation.desired);
         worldMap.drawElevationMarker(map::WorldMap::satelliteMarkerX,
                                      map::WorldMap::satelliteMarkerStart,
                                      map::WorldMap::satelliteMarkerLast, e);
     }
-    if (elAuto && elMoveRequest) {
-        writeRotatorTarget(elevationChannel, latchValue(calibration.elevationToCount(elDesired)));
-    } else if (e >= controlMinElevation && elAuto) {
+    if (elevation.automatic && elevation.moveRequest) {
+        writeRotatorTarget(elevationChannel,
+                           latchValue(calibration.elevationToCount(elevation.desired)));
+    } else if (e >= controlMinElevation && elevation.automatic) {
         if (rotatorAtTarget()) {
             writeAt(48, 25, elReadyText);
-            elSupervisionState = idle;
+            elevation.supervisionState = idle;
         } else {
             writeAt(48, 25, elMovingText);
-            if (elSupervisionState == idle) {
-                elSupervisionState = moving;
-                elFullAllowance = false;
-                elMoveStart = clockHours();
+            if (elevation.supervisionState == idle) {
+                elevation.supervisionState = moving;
+                elevation.fullAllowance = false;
+                elevation.moveStart = clockHours();
             }
         }
     }
@@ -364,38 +367,38 @@ void Rotator::supervisionCheck() {
     if (!azOn && !elOn) return;
     const double now = clockHours();
     if (azOn) {
-        if (azFullAllowance) azAllowedHours = config.azTurnHours;
-        if (azSupervisionState == moving &&
-            std::fabs(supervisionElapsedHours(now, azMoveStart)) > azAllowedHours)
-            azSupervisionState = overdue;
-        if (azSupervisionState == overdue) alarm(300, 600);
+        if (azimuth.fullAllowance) azimuth.allowedHours = config.azTurnHours;
+        if (azimuth.supervisionState == moving &&
+            std::fabs(supervisionElapsedHours(now, azimuth.moveStart)) > azimuth.allowedHours)
+            azimuth.supervisionState = overdue;
+        if (azimuth.supervisionState == overdue) alarm(300, 600);
     }
     if (elOn) {
-        if (elFullAllowance) elAllowedHours = config.elTurnHours;
-        if (elSupervisionState == moving &&
-            std::fabs(supervisionElapsedHours(now, elMoveStart)) > elAllowedHours)
-            elSupervisionState = overdue;
-        if (elSupervisionState == overdue) alarm(800, 1200);
+        if (elevation.fullAllowance) elevation.allowedHours = config.elTurnHours;
+        if (elevation.supervisionState == moving &&
+            std::fabs(supervisionElapsedHours(now, elevation.moveStart)) > elevation.allowedHours)
+            elevation.supervisionState = overdue;
+        if (elevation.supervisionState == overdue) alarm(800, 1200);
     }
 }
 
 void Rotator::releaseSupervision() {
-    azFullAllowance = true;
-    elFullAllowance = true;
-    azSupervisionState = idle;
-    elSupervisionState = idle;
+    azimuth.fullAllowance = true;
+    elevation.fullAllowance = true;
+    azimuth.supervisionState = idle;
+    elevation.supervisionState = idle;
     azLockCount = 0;
 }
 
 void Rotator::resetForNewSatellite() {
     controlMinElevation = controlMinElevationBase;
-    azForce = true;
-    elForce = true;
+    azimuth.force = true;
+    elevation.force = true;
     elevationMark = 200;
-    azFullAllowance = true;
-    elFullAllowance = true;
-    azSupervisionState = idle;
-    elSupervisionState = idle;
+    azimuth.fullAllowance = true;
+    elevation.fullAllowance = true;
+    azimuth.supervisionState = idle;
+    elevation.supervisionState = idle;
     azLockCount = 0;
     rampToPosition();
     startupPhase = false;
@@ -417,37 +420,37 @@ void Rotator::editPointingCorrection() {
             }
         }
     };
-    if (azAuto) {
+    if (azimuth.automatic) {
         writeAt(4, 24, std::string(75, ' '));
-        ask(14, "Suuntakorjaus (on ", azCorrection);
+        ask(14, "Suuntakorjaus (on ", azimuth.correction);
     }
-    if (elAuto) ask(48, "Korkeuskorjaus (on ", elCorrection);
-    azForce = true;
-    elForce = true;
+    if (elevation.automatic) ask(48, "Korkeuskorjaus (on ", elevation.correction);
+    azimuth.force = true;
+    elevation.force = true;
     writeAt(4, 24, std::string(70, ' '));
 }
 
 void Rotator::manualAzimuthCheck() {
     if (!rotatorManual()) {
-        if (!azAuto) {
+        if (!azimuth.automatic) {
             writeAt(14, 25, blanks31);
-            azForce = true;
+            azimuth.force = true;
         }
-        azAuto = true;
+        azimuth.automatic = true;
         return;
     }
-    azAuto = false;
-    azSupervisionState = idle;
+    azimuth.automatic = false;
+    azimuth.supervisionState = idle;
     for (int v = 0; v <= 255; ++v) {
         writeRotatorTarget(azimuthChannel, static_cast<std::uint8_t>(v));
         machine.delay(1);
         if (rotatorAtTarget()) {
-            if (v > 3) azManualReading = calibration.countToAzimuth(v);
+            if (v > 3) azimuth.manualReading = calibration.countToAzimuth(v);
             writeAt(14, 25, "Manual Suunta: ");
-            machine.display.write(platform::formatReal(azManualReading, 3, 0));
+            machine.display.write(platform::formatReal(azimuth.manualReading, 3, 0));
             machine.display.write("            ");
             azStatusRowUsed = true;
-            worldMap.dirLineAzimuth = azManualReading;
+            worldMap.dirLineAzimuth = azimuth.manualReading;
             worldMap.updateDirectionLine();
             return;
         }
@@ -458,26 +461,26 @@ void Rotator::manualAzimuthCheck() {
 
 void Rotator::manualElevationCheck() {
     if (!rotatorManual()) {
-        if (!elAuto) {
+        if (!elevation.automatic) {
             writeAt(48, 25, blanks31);
-            elForce = true;
+            elevation.force = true;
         }
-        elAuto = true;
+        elevation.automatic = true;
         return;
     }
-    elAuto = false;
-    elSupervisionState = idle;
+    elevation.automatic = false;
+    elevation.supervisionState = idle;
     for (int v = 0; v <= 255; ++v) {
         writeRotatorTarget(elevationChannel, static_cast<std::uint8_t>(v));
         if (rotatorAtTarget()) {
-            elManualReading = calibration.countToElevation(v);
+            elevation.manualReading = calibration.countToElevation(v);
             writeAt(48, 25, "Manual Korkeus: ");
-            machine.display.write(platform::formatReal(elManualReading, 3, 0));
+            machine.display.write(platform::formatReal(elevation.manualReading, 3, 0));
             machine.display.write("           ");
             worldMap.eraseElevationMarkers();
             worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX,
                                          map::WorldMap::antennaMarkerStart,
-                                         map::WorldMap::antennaMarkerLast, elManualReading);
+                                         map::WorldMap::antennaMarkerLast, elevation.manualReading);
             worldMap.drawElevationMarker(
                 map::WorldMap::satelliteMarkerX, map::WorldMap::satelliteMarkerStart,
                 map::WorldMap::satelliteMarkerLast, satellite.look.elevation);
