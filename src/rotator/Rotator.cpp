@@ -39,6 +39,29 @@ constexpr std::uint8_t manualBit = 0x08;      // status bit 3
 constexpr std::string_view blanks31 = "                               ";
 static_assert(blanks31.size() == 31);
 
+// What differs between the axes as values; the steps that differ say so where
+// they are.
+struct AxisFacts {
+    double datafiles::LoadedConfig::*turnHours;  // supervision time of a full turn; 0 = off
+    double turnDegrees;                          // the travel of a full turn
+    int lowTone, highTone;                       // the overdue alarm, Hz
+};
+
+constexpr std::array<AxisFacts, 2> axisFacts{{
+    {.turnHours = &datafiles::LoadedConfig::azTurnHours,
+     .turnDegrees = 360,
+     .lowTone = 300,
+     .highTone = 600},
+    {.turnHours = &datafiles::LoadedConfig::elTurnHours,
+     .turnDegrees = 90,
+     .lowTone = 800,
+     .highTone = 1200},
+}};
+
+const AxisFacts& facts(const Axis& x) {
+    return axisFacts[static_cast<std::size_t>(x.channel)];
+}
+
 // The rounded count's low byte, all that reaches the latch.
 std::uint8_t latchValue(double count) {
     return static_cast<std::uint8_t>(static_cast<unsigned long>(platform::Round(count)) & 0xFF);
@@ -206,28 +229,25 @@ void Rotator::antennaDecision() {
         }
     } else {
         if (e > 1 && e > controlMinElevationBase) controlMinElevation = 0;
-        if (std::fabs(a - azimuth.commanded) > config.file.antennaThreshold || azimuth.force) {
-            if (azimuth.supervisionState == idle)
-                azimuth.allowedHours =
-                    std::fabs(a - azimuth.commanded) * config.azTurnHours / 360 + 0.002;
-            azimuth.commanded = a;
-            azimuth.force = false;
-            azimuth.moveRequest = true;
-        } else {
-            azimuth.moveRequest = false;
-        }
-        if (std::fabs(e - elevation.commanded) > config.file.antennaThreshold || elevation.force) {
-            if (elevation.supervisionState == idle)
-                elevation.allowedHours =
-                    std::fabs(e - elevation.commanded) * config.elTurnHours / 90 + 0.002;
-            elevation.commanded = e;
-            elevation.force = false;
-            elevation.moveRequest = true;
-        } else {
-            elevation.moveRequest = false;
-        }
+        decideAxis(azimuth, a);
+        decideAxis(elevation, e);
     }
     antennaExecution();
+}
+
+// A move is requested beyond the threshold or when forced; the difference is
+// taken plainly, with no wrap at north.
+void Rotator::decideAxis(Axis& x, double direction) {
+    const double change = std::fabs(direction - x.commanded);
+    if (change > config.file.antennaThreshold || x.force) {
+        if (x.supervisionState == idle)
+            x.allowedHours = change * turnHours(x) / facts(x).turnDegrees + 0.002;
+        x.commanded = direction;
+        x.force = false;
+        x.moveRequest = true;
+    } else {
+        x.moveRequest = false;
+    }
 }
 
 void Rotator::antennaExecution() {
@@ -359,47 +379,44 @@ void Rotator::alarm(int low, int high) {
     }
 }
 
+double Rotator::turnHours(const Axis& x) const {
+    return config.*facts(x).turnHours;
+}
+
 void Rotator::supervisionCheck() {
     // Both ends of a move come from the PC clock: the computation time runs fast
     // in test mode and starts again from 0 at midnight.
-    // Only an overdue axis sounds: a stopped one (state 3) waits for F8 in silence.
-    const bool azOn = config.azTurnHours > 0, elOn = config.elTurnHours > 0;
+    const bool azOn = turnHours(azimuth) > 0, elOn = turnHours(elevation) > 0;
     if (!azOn && !elOn) return;
     const double now = clockHours();
-    if (azOn) {
-        if (azimuth.fullAllowance) azimuth.allowedHours = config.azTurnHours;
-        if (azimuth.supervisionState == moving &&
-            std::fabs(supervisionElapsedHours(now, azimuth.moveStart)) > azimuth.allowedHours)
-            azimuth.supervisionState = overdue;
-        if (azimuth.supervisionState == overdue) alarm(300, 600);
-    }
-    if (elOn) {
-        if (elevation.fullAllowance) elevation.allowedHours = config.elTurnHours;
-        if (elevation.supervisionState == moving &&
-            std::fabs(supervisionElapsedHours(now, elevation.moveStart)) > elevation.allowedHours)
-            elevation.supervisionState = overdue;
-        if (elevation.supervisionState == overdue) alarm(800, 1200);
-    }
+    if (azOn) superviseAxis(azimuth, now);
+    if (elOn) superviseAxis(elevation, now);
+}
+
+// Only an overdue axis sounds: a stopped one (state 3) waits for F8 in silence.
+void Rotator::superviseAxis(Axis& x, double now) {
+    if (x.fullAllowance) x.allowedHours = turnHours(x);
+    if (x.supervisionState == moving &&
+        std::fabs(supervisionElapsedHours(now, x.moveStart)) > x.allowedHours)
+        x.supervisionState = overdue;
+    if (x.supervisionState == overdue) alarm(facts(x).lowTone, facts(x).highTone);
 }
 
 void Rotator::releaseSupervision() {
-    azimuth.fullAllowance = true;
-    elevation.fullAllowance = true;
-    azimuth.supervisionState = idle;
-    elevation.supervisionState = idle;
+    for (Axis* x : {&azimuth, &elevation}) {
+        x->fullAllowance = true;
+        x->supervisionState = idle;
+    }
     azLockCount = 0;
 }
 
+// The F8 release and more: both axes commanded afresh, the minimum elevation
+// from the start, and the rotator last worked on stopped where it is.
 void Rotator::resetForNewSatellite() {
     controlMinElevation = controlMinElevationBase;
-    azimuth.force = true;
-    elevation.force = true;
     elevationMark = 200;
-    azimuth.fullAllowance = true;
-    elevation.fullAllowance = true;
-    azimuth.supervisionState = idle;
-    elevation.supervisionState = idle;
-    azLockCount = 0;
+    azimuth.force = elevation.force = true;
+    releaseSupervision();
     rampToPosition();
     startupPhase = false;
 }
@@ -425,8 +442,7 @@ void Rotator::editPointingCorrection() {
         ask(14, "Suuntakorjaus (on ", azimuth.correction);
     }
     if (elevation.automatic) ask(48, "Korkeuskorjaus (on ", elevation.correction);
-    azimuth.force = true;
-    elevation.force = true;
+    azimuth.force = elevation.force = true;
     writeAt(4, 24, std::string(70, ' '));
 }
 
@@ -491,7 +507,7 @@ void Rotator::manualElevationCheck() {
 }
 
 bool Rotator::supervisionEnabled() const {
-    return config.azTurnHours > 0 || config.elTurnHours > 0;
+    return turnHours(azimuth) > 0 || turnHours(elevation) > 0;
 }
 
 }  // namespace rotator

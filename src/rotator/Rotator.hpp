@@ -123,6 +123,9 @@ class Rotator {
     void executeAzimuth(double e, double a);
     void executeElevation(double e);
     void alarm(int low, int high);
+    double turnHours(const Axis& x) const;
+    void decideAxis(Axis& x, double direction);
+    void superviseAxis(Axis& x, double now);
 };
 
 }  // namespace rotator
