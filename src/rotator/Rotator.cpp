@@ -14,22 +14,6 @@ using namespace platform::literals;
 
 namespace {
 
-constexpr std::string_view azReadyText = "Suunta: Ohjaus valmis          ";
-constexpr std::string_view elReadyText = "Korkeus: Ohjaus valmis         ";
-constexpr std::string_view azMovingText = "Suunta: Muuttuu                ";
-constexpr std::string_view elMovingText = "Korkeus: Muuttuu               ";
-constexpr std::string_view azNoControlText = "Suunta: Ei ohjausta            ";
-constexpr std::string_view elNoControlText = "Korkeus: Ei ohjausta           ";
-constexpr std::string_view azStopText = "Suunta: Ohjaus SEIS            ";
-constexpr std::string_view elStopText = "Korkeus: Ohjaus SEIS            ";
-constexpr std::string_view azUnknownText = "Suunta: ???                    ";
-constexpr std::string_view elUnknownText = "Korkeus: ???                   ";
-static_assert(azReadyText.size() == 31 && elReadyText.size() == 31);
-static_assert(azMovingText.size() == 31 && elMovingText.size() == 31);
-static_assert(azNoControlText.size() == 31 && elNoControlText.size() == 31);
-static_assert(azStopText.size() == 31 && elStopText.size() == 32);
-static_assert(azUnknownText.size() == 31 && elUnknownText.size() == 31);
-
 constexpr std::uint8_t azimuthSelect = 0x08;  // control bit 3: 1 azimuth, 0 elevation
 constexpr std::uint8_t latchStrobe = 0x01;    // control bit 0
 constexpr std::uint8_t unitOnBit = 0x80;      // status bit 7
@@ -39,27 +23,70 @@ constexpr std::uint8_t manualBit = 0x08;      // status bit 3
 constexpr std::string_view blanks31 = "                               ";
 static_assert(blanks31.size() == 31);
 
-// What differs between the axes as values; the steps that differ say so where
-// they are.
+// The values in which the two axes differ. Where a step itself differs, the
+// code asks isAzimuth.
 struct AxisFacts {
+    std::string_view tag;  // appended by a start-up ramp that trips
+    int column;            // the status field at (column, 25); read-outs and prompts on row 24
+    bool datafiles::TrackerConfig::*lock;        // an overdue move is stopped
     double datafiles::LoadedConfig::*turnHours;  // supervision time of a full turn; 0 = off
     double turnDegrees;                          // the travel of a full turn
     int lowTone, highTone;                       // the overdue alarm, Hz
+    std::string_view ready, moving, noControl, stop, unknown;
+    std::string_view manualLabel, manualPad;  // 30 characters with the 3-wide reading
+    int readOutDelayMs;                       // after each write of the manual read-out ramp
+    int firstTrustedCount;                    // a read-out tripping lower keeps the last reading
 };
 
 constexpr std::array<AxisFacts, 2> axisFacts{{
-    {.turnHours = &datafiles::LoadedConfig::azTurnHours,
+    {.tag = "AZ",
+     .column = 14,
+     .lock = &datafiles::TrackerConfig::azLock,
+     .turnHours = &datafiles::LoadedConfig::azTurnHours,
      .turnDegrees = 360,
      .lowTone = 300,
-     .highTone = 600},
-    {.turnHours = &datafiles::LoadedConfig::elTurnHours,
+     .highTone = 600,
+     .ready = "Suunta: Ohjaus valmis          ",
+     .moving = "Suunta: Muuttuu                ",
+     .noControl = "Suunta: Ei ohjausta            ",
+     .stop = "Suunta: Ohjaus SEIS            ",
+     .unknown = "Suunta: ???                    ",
+     .manualLabel = "Manual Suunta: ",
+     .manualPad = "            ",
+     .readOutDelayMs = 1,
+     .firstTrustedCount = 4},
+    {.tag = "EL",
+     .column = 48,
+     .lock = &datafiles::TrackerConfig::elLock,
+     .turnHours = &datafiles::LoadedConfig::elTurnHours,
      .turnDegrees = 90,
      .lowTone = 800,
-     .highTone = 1200},
+     .highTone = 1200,
+     .ready = "Korkeus: Ohjaus valmis         ",
+     .moving = "Korkeus: Muuttuu               ",
+     .noControl = "Korkeus: Ei ohjausta           ",
+     .stop = "Korkeus: Ohjaus SEIS            ",
+     .unknown = "Korkeus: ???                   ",
+     .manualLabel = "Manual Korkeus: ",
+     .manualPad = "           ",
+     .readOutDelayMs = 0,
+     .firstTrustedCount = 0},
 }};
+
+// Every status text fills 31 characters, the elevation stop text 32.
+static_assert(std::ranges::all_of(axisFacts, [](const AxisFacts& f) {
+    return f.ready.size() == 31 && f.moving.size() == 31 && f.noControl.size() == 31 &&
+           f.unknown.size() == 31 && f.manualLabel.size() + f.manualPad.size() + 3 == 30;
+}));
+static_assert(axisFacts[azimuthChannel].stop.size() == 31);
+static_assert(axisFacts[elevationChannel].stop.size() == 32);
 
 const AxisFacts& facts(const Axis& x) {
     return axisFacts[static_cast<std::size_t>(x.channel)];
+}
+
+bool isAzimuth(const Axis& x) {
+    return x.channel == azimuthChannel;
 }
 
 // The rounded count's low byte, all that reaches the latch.
@@ -251,108 +278,99 @@ void Rotator::decideAxis(Axis& x, double direction) {
 }
 
 void Rotator::antennaExecution() {
-    executeAzimuth(satellite.look.elevation, satellite.look.azimuth);
-    executeElevation(satellite.look.elevation);
+    executeAxis(azimuth, satellite.look.elevation, satellite.look.azimuth);
+    executeAxis(elevation, satellite.look.elevation, satellite.look.elevation);
 }
 
-void Rotator::executeAzimuth(double e, double a) {
-    selectRotatorChannel(azimuthChannel);
-    currentRotatorChannel = azimuthChannel;
-    if (azimuth.supervisionState > moving && config.file.azLock) {
-        if (azimuth.supervisionState == overdue) rampToPosition();
-        azimuth.supervisionState = stopped;
-        writeAt(14, 25, azStopText);
-        azStatusRowUsed = true;
-        if (++azLockCount == 1) azimuth.supervisionState = idle;
+// One axis's part of the execution, e the satellite's elevation.
+void Rotator::executeAxis(Axis& x, double e, double direction) {
+    const AxisFacts& f = facts(x);
+    selectRotatorChannel(x.channel);
+    currentRotatorChannel = x.channel;
+    if (x.supervisionState > moving && config.file.*f.lock) {
+        if (x.supervisionState == overdue) rampToPosition();  // it stops where it is
+        x.supervisionState = stopped;
+        writeStatus(x, f.stop);
+        // Only the azimuth counts its stops, and its first since the move began
+        // returns it to idle: the next move is supervised again. The elevation's
+        // stop holds until F8 or a satellite change.
+        if (isAzimuth(x) && ++azLockCount == 1) x.supervisionState = idle;
         return;
     }
     if (startupPhase) {
-        rotatorChannelTag.assign("AZ");
+        rotatorChannelTag.assign(f.tag);
         rampToPosition();
         return;
     }
-    azimuth.desired = a + azimuth.correction;
-    if (azimuth.automatic) {
-        worldMap.dirLineAzimuth = azimuth.desired > 360 ? azimuth.desired - 360 : azimuth.desired;
+    aim(x, direction);
+    if (!rotatorUnitOn()) {
+        writeAt(f.column, 24, blanks31);
+        writeStatus(x, f.noControl);
+        return;
+    }
+    manualCheck(x);
+    // The azimuth was drawn by aim, before the manual check.
+    if (!isAzimuth(x) && x.automatic) showAntenna(x, x.desired);
+    if (x.automatic && x.moveRequest) {
+        writeRotatorTarget(x.channel, latchValue(targetCount(x)));
+    } else if (e >= controlMinElevation && x.automatic) {
+        if (rotatorAtTarget()) {
+            writeStatus(x, f.ready);
+            x.supervisionState = idle;
+        } else {
+            writeStatus(x, f.moving);
+            if (x.supervisionState == idle) {
+                x.supervisionState = moving;
+                x.fullAllowance = false;
+                if (isAzimuth(x)) azLockCount = 0;
+                x.moveStart = clockHours();
+            }
+        }
+    }
+}
+
+// The satellite's direction plus the correction. Only the elevation is
+// limited; the azimuth goes on the direction line within one turn.
+void Rotator::aim(Axis& x, double direction) {
+    x.desired = direction + x.correction;
+    if (isAzimuth(x)) {
+        if (x.automatic) showAntenna(x, x.desired > 360 ? x.desired - 360 : x.desired);
+    } else {
+        if (x.desired < 0) x.desired = 0;
+        if (x.desired > calibration.elMaxDeg) x.desired = calibration.elMaxDeg;
+    }
+}
+
+double Rotator::targetCount(Axis& x) {
+    if (!isAzimuth(x)) return calibration.elevationToCount(x.desired);
+    const double t = calibration.azimuthToCount(x.desired);
+    // A move of more than half the span goes the long way round.
+    if (std::fabs(t - lastAzTarget) > calibration.azCountSpan / 2) x.fullAllowance = true;
+    lastAzTarget = t;
+    return t;
+}
+
+// On a CGA screen the azimuth's status field also takes the F9 hint, so the
+// decision remembers when it holds text.
+void Rotator::writeStatus(const Axis& x, std::string_view text) {
+    writeAt(facts(x).column, 25, text);
+    if (isAzimuth(x)) azStatusRowUsed = true;
+}
+
+// The antenna on the map: the azimuth as the direction line, the elevation as
+// its marker beside the satellite's.
+void Rotator::showAntenna(const Axis& x, double degrees) {
+    if (isAzimuth(x)) {
+        worldMap.dirLineAzimuth = degrees;
         worldMap.updateDirectionLine();
-    }
-    if (!rotatorUnitOn()) {
-        writeAt(14, 24, blanks31);
-        writeAt(14, 25, azNoControlText);
-        azStatusRowUsed = true;
         return;
     }
-    manualAzimuthCheck();
-    if (azimuth.automatic && azimuth.moveRequest) {
-        const double t = calibration.azimuthToCount(azimuth.desired);
-        if (std::fabs(t - lastAzTarget) > calibration.azCountSpan / 2) azimuth.fullAllowance = true;
-        lastAzTarget = t;
-        writeRotatorTarget(azimuthChannel, latchValue(t));
-    } else if (e >= controlMinElevation && azimuth.automatic) {
-        azStatusRowUsed = true;
-        if (rotatorAtTarget()) {
-            writeAt(14, 25, azReadyText);
-            azimuth.supervisionState = idle;
-        } else {
-            writeAt(14, 25, azMovingText);
-            if (azimuth.supervisionState == idle) {
-                azimuth.supervisionState = moving;
-                azimuth.fullAllowance = false;
-                azLockCount = 0;
-                azimuth.moveStart = clockHours();
-            }
-        }
-    }
-}
-
-void Rotator::executeElevation(double e) {
-    selectRotatorChannel(elevationChannel);
-    currentRotatorChannel = elevationChannel;
-    if (elevation.supervisionState > moving && config.file.elLock) {
-        if (elevation.supervisionState == overdue) rampToPosition();
-        elevation.supervisionState = stopped;
-        writeAt(48, 25, elStopText);
-        return;
-    }
-    if (startupPhase) {
-        rotatorChannelTag.assign("EL");
-        rampToPosition();
-        return;
-    }
-    elevation.desired = e + elevation.correction;
-    if (elevation.desired < 0) elevation.desired = 0;
-    if (elevation.desired > calibration.elMaxDeg) elevation.desired = calibration.elMaxDeg;
-    if (!rotatorUnitOn()) {
-        writeAt(48, 24, blanks31);
-        writeAt(48, 25, elNoControlText);
-        return;
-    }
-    manualElevationCheck();
-    if (elevation.automatic) {
-        worldMap.eraseElevationMarkers();
-        worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX,
-                                     map::WorldMap::antennaMarkerStart,
-                                     map::WorldMap::antennaMarkerLast, elevation.desired);
-        worldMap.drawElevationMarker(map::WorldMap::satelliteMarkerX,
-                                     map::WorldMap::satelliteMarkerStart,
-                                     map::WorldMap::satelliteMarkerLast, e);
-    }
-    if (elevation.automatic && elevation.moveRequest) {
-        writeRotatorTarget(elevationChannel,
-                           latchValue(calibration.elevationToCount(elevation.desired)));
-    } else if (e >= controlMinElevation && elevation.automatic) {
-        if (rotatorAtTarget()) {
-            writeAt(48, 25, elReadyText);
-            elevation.supervisionState = idle;
-        } else {
-            writeAt(48, 25, elMovingText);
-            if (elevation.supervisionState == idle) {
-                elevation.supervisionState = moving;
-                elevation.fullAllowance = false;
-                elevation.moveStart = clockHours();
-            }
-        }
-    }
+    worldMap.eraseElevationMarkers();
+    worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX, map::WorldMap::antennaMarkerStart,
+                                 map::WorldMap::antennaMarkerLast, degrees);
+    worldMap.drawElevationMarker(map::WorldMap::satelliteMarkerX,
+                                 map::WorldMap::satelliteMarkerStart,
+                                 map::WorldMap::satelliteMarkerLast, satellite.look.elevation);
 }
 
 // --- supervision ---
@@ -425,85 +443,55 @@ void Rotator::resetForNewSatellite() {
 
 void Rotator::editPointingCorrection() {
     auto& d = machine.display;
-    auto ask = [&](int column, std::string_view prompt, double& correction) {
+    auto ask = [&](Axis& x, std::string_view prompt) {
+        const int column = facts(x).column;
         for (;;) {
             writeAt(column, 24, blanks31);
             d.gotoXY(column, 24);
-            d.write(std::string(prompt) + platform::formatReal(correction, 3, 0) + ") ? ");
+            d.write(std::string(prompt) + platform::formatReal(x.correction, 3, 0) + ") ? ");
             // A rejected entry leaves the correction as it was; the prompt shows it.
             if (auto typed = machine.readReal()) {
-                correction = *typed;
+                x.correction = *typed;
                 return;
             }
         }
     };
     if (azimuth.automatic) {
         writeAt(4, 24, std::string(75, ' '));
-        ask(14, "Suuntakorjaus (on ", azimuth.correction);
+        ask(azimuth, "Suuntakorjaus (on ");
     }
-    if (elevation.automatic) ask(48, "Korkeuskorjaus (on ", elevation.correction);
+    if (elevation.automatic) ask(elevation, "Korkeuskorjaus (on ");
     azimuth.force = elevation.force = true;
     writeAt(4, 24, std::string(70, ' '));
 }
 
-void Rotator::manualAzimuthCheck() {
+void Rotator::manualCheck(Axis& x) {
+    const AxisFacts& f = facts(x);
     if (!rotatorManual()) {
-        if (!azimuth.automatic) {
-            writeAt(14, 25, blanks31);
-            azimuth.force = true;
+        if (!x.automatic) {
+            writeAt(f.column, 25, blanks31);
+            x.force = true;
         }
-        azimuth.automatic = true;
+        x.automatic = true;
         return;
     }
-    azimuth.automatic = false;
-    azimuth.supervisionState = idle;
+    x.automatic = false;
+    x.supervisionState = idle;
     for (int v = 0; v <= 255; ++v) {
-        writeRotatorTarget(azimuthChannel, static_cast<std::uint8_t>(v));
-        machine.delay(1);
+        writeRotatorTarget(x.channel, static_cast<std::uint8_t>(v));
+        if (f.readOutDelayMs > 0) machine.delay(f.readOutDelayMs);
         if (rotatorAtTarget()) {
-            if (v > 3) azimuth.manualReading = calibration.countToAzimuth(v);
-            writeAt(14, 25, "Manual Suunta: ");
-            machine.display.write(platform::formatReal(azimuth.manualReading, 3, 0));
-            machine.display.write("            ");
-            azStatusRowUsed = true;
-            worldMap.dirLineAzimuth = azimuth.manualReading;
-            worldMap.updateDirectionLine();
+            if (v >= f.firstTrustedCount)
+                x.manualReading =
+                    isAzimuth(x) ? calibration.countToAzimuth(v) : calibration.countToElevation(v);
+            writeStatus(x, f.manualLabel);
+            machine.display.write(platform::formatReal(x.manualReading, 3, 0));
+            machine.display.write(f.manualPad);
+            showAntenna(x, x.manualReading);
             return;
         }
     }
-    writeAt(14, 25, azUnknownText);
-    azStatusRowUsed = true;
-}
-
-void Rotator::manualElevationCheck() {
-    if (!rotatorManual()) {
-        if (!elevation.automatic) {
-            writeAt(48, 25, blanks31);
-            elevation.force = true;
-        }
-        elevation.automatic = true;
-        return;
-    }
-    elevation.automatic = false;
-    elevation.supervisionState = idle;
-    for (int v = 0; v <= 255; ++v) {
-        writeRotatorTarget(elevationChannel, static_cast<std::uint8_t>(v));
-        if (rotatorAtTarget()) {
-            elevation.manualReading = calibration.countToElevation(v);
-            writeAt(48, 25, "Manual Korkeus: ");
-            machine.display.write(platform::formatReal(elevation.manualReading, 3, 0));
-            machine.display.write("           ");
-            worldMap.eraseElevationMarkers();
-            worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX,
-                                         map::WorldMap::antennaMarkerStart,
-                                         map::WorldMap::antennaMarkerLast, elevation.manualReading);
-            worldMap.drawElevationMarker(
-                map::WorldMap::satelliteMarkerX, map::WorldMap::satelliteMarkerStart,
-                map::WorldMap::satelliteMarkerLast, satellite.look.elevation);
-            return;
-        }
-    }
-    writeAt(48, 25, elUnknownText);
+    writeStatus(x, f.unknown);
 }
 
 bool Rotator::supervisionEnabled() const {

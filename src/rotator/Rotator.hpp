@@ -82,8 +82,10 @@ class Rotator {
 
     // --- correction and manual pointing ---
     void editPointingCorrection();
-    void manualAzimuthCheck();
-    void manualElevationCheck();
+    // The manual azimuth / elevation check: while the unit's manual line is high
+    // the axis is read back and shown instead of driven; on leaving manual mode
+    // it is commanded afresh.
+    void manualCheck(Axis& x);
 
     platform::Machine& machine;
     const datafiles::LoadedConfig& config;
@@ -120,12 +122,15 @@ class Rotator {
     bool cga() const { return worldMap.graphicsKind == 2; }
     void writeAt(int column, int row, std::string_view cp437);
     double clockHours();
-    void executeAzimuth(double e, double a);
-    void executeElevation(double e);
-    void alarm(int low, int high);
-    double turnHours(const Axis& x) const;
     void decideAxis(Axis& x, double direction);
+    void executeAxis(Axis& x, double e, double direction);
+    void aim(Axis& x, double direction);
+    double targetCount(Axis& x);
+    void writeStatus(const Axis& x, std::string_view cp437);
+    void showAntenna(const Axis& x, double degrees);
+    double turnHours(const Axis& x) const;
     void superviseAxis(Axis& x, double now);
+    void alarm(int low, int high);
 };
 
 }  // namespace rotator

@@ -167,16 +167,16 @@ TEST_F(RotatorTest, ManualAzimuthReadOut) {
     rot.azimuth.manualReading = 123;
     unit.position[0] = 3;  // too low to be believed: the last reading stays
     rot.selectRotatorChannel(0);
-    rot.manualAzimuthCheck();
+    rot.manualCheck(rot.azimuth);
     EXPECT_EQ(at(14, 25, 30), "Manual Suunta: 123" + std::string(12, ' '));
     EXPECT_FALSE(rot.azimuth.automatic);
     unit.position[0] = 130;
-    rot.manualAzimuthCheck();
+    rot.manualCheck(rot.azimuth);
     EXPECT_DOUBLE_EQ(rot.azimuth.manualReading, 20);
     EXPECT_EQ(at(14, 25, 18), "Manual Suunta:  20");
     EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 20);
     unit.position[0] = 300;
-    rot.manualAzimuthCheck();
+    rot.manualCheck(rot.azimuth);
     EXPECT_EQ(at(14, 25, 31), "Suunta: ???                    ");
     EXPECT_DOUBLE_EQ(rot.azimuth.manualReading, 20);
 }
@@ -188,13 +188,13 @@ TEST_F(RotatorTest, ManualElevationReadOutAndTheWayBack) {
     unit.position[1] = 60;
     rot.selectRotatorChannel(1);
     const auto before = clock.elapsedMs();
-    rot.manualElevationCheck();
+    rot.manualCheck(rot.elevation);
     EXPECT_EQ(clock.elapsedMs(), before);  // the elevation read-out does not wait
     EXPECT_DOUBLE_EQ(rot.elevation.manualReading, 20);
     EXPECT_EQ(at(48, 25, 30), "Manual Korkeus:  20" + std::string(11, ' '));
     EXPECT_EQ(rot.elevation.supervisionState, rotator::idle);
     unit.manual[1] = false;
-    rot.manualElevationCheck();
+    rot.manualCheck(rot.elevation);
     EXPECT_TRUE(rot.elevation.automatic);
     EXPECT_TRUE(rot.elevation.force);
     EXPECT_EQ(at(48, 25, 31), std::string(31, ' '));
