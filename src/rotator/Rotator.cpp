@@ -174,43 +174,17 @@ void Rotator::loadRotatorCalibration() {
 // --- start-up check ---
 
 void Rotator::startupRotatorCheck() {
-    auto& d = machine.display;
     std::uint8_t lastScan = 0;
     startupPhase = true;
     for (;;) {
         rotatorCheckResult.clear();
         antennaExecution();
         const std::string_view result = rotatorCheckResult.view();
-        if (result == "AZEL" || result == "ELAZ") {
+        if (result == "AZEL" || result == "ELAZ")
             antennaControl = true;
-        } else {
-            d.gotoXY(19, messages.messageRow1);
-            if (result == "EL") {
-                d.textColor(31);
-                d.write(" Automaattinen suunnan ohjaus EI käytössä  "_cp);
-                machine.speaker.tone(300);
-                machine.delay(2000);
-                machine.speaker.noTone();
-            } else if (result == "AZ") {
-                d.textColor(31);
-                d.write(" Automaattinen korkeuden ohjaus EI käytössä"_cp);
-                machine.speaker.tone(800);
-                machine.delay(2000);
-                machine.speaker.noTone();
-            } else {
-                d.textColor(15);
-                d.write(" Suunta- ja korkeusohjaus POISSA käytöstä  "_cp);
-            }
-        }
-        d.gotoXY(15, messages.messageRow2);
-        d.textColor(14);
-        d.write("Ei antennien ohjausta <F2>   Jos antennien ohjaus,");
-        d.gotoXY(15, messages.messageRow3);
-        d.write("kytke ");
-        d.textColor(12);
-        d.write("VASTA NYT ");
-        d.textColor(14);
-        d.write("sekä Az- että El-automaattiohjaus"_cp);
+        else
+            reportMissingChannels(result);
+        showControlPrompt();
         if (machine.keyPressed()) {
             if (machine.readKey() == 0) lastScan = machine.readKey();
         }
@@ -221,6 +195,41 @@ void Rotator::startupRotatorCheck() {
         if (antennaControl || lastScan == platform::scan::F2) break;
     }
     startupPhase = false;
+}
+
+// A single channel that answered is told with a tone; none, in silence.
+void Rotator::reportMissingChannels(std::string_view result) {
+    auto& d = machine.display;
+    d.gotoXY(19, messages.messageRow1);
+    if (result == "EL") {
+        d.textColor(31);
+        d.write(" Automaattinen suunnan ohjaus EI käytössä  "_cp);
+        machine.speaker.tone(300);
+        machine.delay(2000);
+        machine.speaker.noTone();
+    } else if (result == "AZ") {
+        d.textColor(31);
+        d.write(" Automaattinen korkeuden ohjaus EI käytössä"_cp);
+        machine.speaker.tone(800);
+        machine.delay(2000);
+        machine.speaker.noTone();
+    } else {
+        d.textColor(15);
+        d.write(" Suunta- ja korkeusohjaus POISSA käytöstä  "_cp);
+    }
+}
+
+void Rotator::showControlPrompt() {
+    auto& d = machine.display;
+    d.gotoXY(15, messages.messageRow2);
+    d.textColor(14);
+    d.write("Ei antennien ohjausta <F2>   Jos antennien ohjaus,");
+    d.gotoXY(15, messages.messageRow3);
+    d.write("kytke ");
+    d.textColor(12);
+    d.write("VASTA NYT ");
+    d.textColor(14);
+    d.write("sekä Az- että El-automaattiohjaus"_cp);
 }
 
 // --- decision and execution ---
@@ -314,18 +323,24 @@ void Rotator::executeAxis(Axis& x, double e, double direction) {
     if (x.automatic && x.moveRequest) {
         writeRotatorTarget(x.channel, latchValue(targetCount(x)));
     } else if (e >= controlMinElevation && x.automatic) {
-        if (rotatorAtTarget()) {
-            writeStatus(x, f.ready);
-            x.supervisionState = idle;
-        } else {
-            writeStatus(x, f.moving);
-            if (x.supervisionState == idle) {
-                x.supervisionState = moving;
-                x.fullAllowance = false;
-                if (isAzimuth(x)) azLockCount = 0;
-                x.moveStart = clockHours();
-            }
-        }
+        watchMove(x);
+    }
+}
+
+// A move is watched from the cycle after its latch on: at its target the axis
+// is idle, otherwise its supervision starts.
+void Rotator::watchMove(Axis& x) {
+    if (rotatorAtTarget()) {
+        writeStatus(x, facts(x).ready);
+        x.supervisionState = idle;
+        return;
+    }
+    writeStatus(x, facts(x).moving);
+    if (x.supervisionState == idle) {
+        x.supervisionState = moving;
+        x.fullAllowance = false;
+        if (isAzimuth(x)) azLockCount = 0;
+        x.moveStart = clockHours();
     }
 }
 

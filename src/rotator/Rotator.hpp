@@ -122,8 +122,11 @@ class Rotator {
     bool cga() const { return worldMap.graphicsKind == 2; }
     void writeAt(int column, int row, std::string_view cp437);
     double clockHours();
+    void reportMissingChannels(std::string_view result);
+    void showControlPrompt();
     void decideAxis(Axis& x, double direction);
     void executeAxis(Axis& x, double e, double direction);
+    void watchMove(Axis& x);
     void aim(Axis& x, double direction);
     double targetCount(Axis& x);
     void writeStatus(const Axis& x, std::string_view cp437);
