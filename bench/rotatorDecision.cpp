@@ -98,10 +98,10 @@ void decisionAtTarget(benchmark::State& state) {
     const long before = bench::allocations.load();
     for (auto _ : state) {
         rig.rot.antennaDecision();
-        benchmark::DoNotOptimize(rig.rot.azSupervisionState);
+        benchmark::DoNotOptimize(rig.rot.azimuth.supervisionState);
     }
     state.counters["allocations"] = static_cast<double>(bench::allocations.load() - before);
-    if (rig.rot.azMoveRequest || rig.rot.azSupervisionState != rotator::idle)
+    if (rig.rot.azimuth.moveRequest || rig.rot.azimuth.supervisionState != rotator::idle)
         state.SkipWithError("the rotators were not at their targets");
 }
 BENCHMARK(decisionAtTarget)->Unit(benchmark::kMicrosecond);

@@ -46,6 +46,10 @@ RotatorState rotatorState(std::int16_t s) {
     }
 }
 
+AxisInfo axisInfo(const rotator::Axis& x) {
+    return {x.automatic, rotatorState(x.supervisionState), x.commanded};
+}
+
 std::optional<int> portOf(const std::string& text) {
     long port = 0;
     if (!platform::parseInt(text, port) || port < 1 || port > 65535) return std::nullopt;
@@ -125,8 +129,8 @@ void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s) {
     }
     const auto& r = t.rotator;
     s.antennaControl = r.antennaControl;
-    s.azimuthAxis = {r.azAuto, rotatorState(r.azSupervisionState), r.azCommanded};
-    s.elevationAxis = {r.elAuto, rotatorState(r.elSupervisionState), r.elCommanded};
+    s.azimuthAxis = axisInfo(r.azimuth);
+    s.elevationAxis = axisInfo(r.elevation);
     // A CAT rig is on the frequency the panel shows; the pulse receiver's dial
     // stands still meanwhile.
     s.tunedMHz = t.tuning.cat.active() ? t.doppler.rxTargetFrequency : t.tuning.rxTunedFrequency;

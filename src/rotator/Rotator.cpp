@@ -14,22 +14,6 @@ using namespace platform::literals;
 
 namespace {
 
-constexpr std::string_view azReadyText = "Suunta: Ohjaus valmis          ";
-constexpr std::string_view elReadyText = "Korkeus: Ohjaus valmis         ";
-constexpr std::string_view azMovingText = "Suunta: Muuttuu                ";
-constexpr std::string_view elMovingText = "Korkeus: Muuttuu               ";
-constexpr std::string_view azNoControlText = "Suunta: Ei ohjausta            ";
-constexpr std::string_view elNoControlText = "Korkeus: Ei ohjausta           ";
-constexpr std::string_view azStopText = "Suunta: Ohjaus SEIS            ";
-constexpr std::string_view elStopText = "Korkeus: Ohjaus SEIS            ";
-constexpr std::string_view azUnknownText = "Suunta: ???                    ";
-constexpr std::string_view elUnknownText = "Korkeus: ???                   ";
-static_assert(azReadyText.size() == 31 && elReadyText.size() == 31);
-static_assert(azMovingText.size() == 31 && elMovingText.size() == 31);
-static_assert(azNoControlText.size() == 31 && elNoControlText.size() == 31);
-static_assert(azStopText.size() == 31 && elStopText.size() == 32);
-static_assert(azUnknownText.size() == 31 && elUnknownText.size() == 31);
-
 constexpr std::uint8_t azimuthSelect = 0x08;  // control bit 3: 1 azimuth, 0 elevation
 constexpr std::uint8_t latchStrobe = 0x01;    // control bit 0
 constexpr std::uint8_t unitOnBit = 0x80;      // status bit 7
@@ -38,6 +22,72 @@ constexpr std::uint8_t manualBit = 0x08;      // status bit 3
 
 constexpr std::string_view blanks31 = "                               ";
 static_assert(blanks31.size() == 31);
+
+// The values in which the two axes differ. Where a step itself differs, the
+// code asks isAzimuth.
+struct AxisFacts {
+    std::string_view tag;  // appended by a start-up ramp that trips
+    int column;            // the status field at (column, 25); read-outs and prompts on row 24
+    bool datafiles::TrackerConfig::*lock;        // an overdue move is stopped
+    double datafiles::LoadedConfig::*turnHours;  // supervision time of a full turn; 0 = off
+    double turnDegrees;                          // the travel of a full turn
+    int lowTone, highTone;                       // the overdue alarm, Hz
+    std::string_view ready, moving, noControl, stop, unknown;
+    std::string_view manualLabel, manualPad;  // 30 characters with the 3-wide reading
+    int readOutDelayMs;                       // after each write of the manual read-out ramp
+    int firstTrustedCount;                    // a read-out tripping lower keeps the last reading
+};
+
+constexpr std::array<AxisFacts, 2> axisFacts{{
+    {.tag = "AZ",
+     .column = 14,
+     .lock = &datafiles::TrackerConfig::azLock,
+     .turnHours = &datafiles::LoadedConfig::azTurnHours,
+     .turnDegrees = 360,
+     .lowTone = 300,
+     .highTone = 600,
+     .ready = "Suunta: Ohjaus valmis          ",
+     .moving = "Suunta: Muuttuu                ",
+     .noControl = "Suunta: Ei ohjausta            ",
+     .stop = "Suunta: Ohjaus SEIS            ",
+     .unknown = "Suunta: ???                    ",
+     .manualLabel = "Manual Suunta: ",
+     .manualPad = "            ",
+     .readOutDelayMs = 1,
+     .firstTrustedCount = 4},
+    {.tag = "EL",
+     .column = 48,
+     .lock = &datafiles::TrackerConfig::elLock,
+     .turnHours = &datafiles::LoadedConfig::elTurnHours,
+     .turnDegrees = 90,
+     .lowTone = 800,
+     .highTone = 1200,
+     .ready = "Korkeus: Ohjaus valmis         ",
+     .moving = "Korkeus: Muuttuu               ",
+     .noControl = "Korkeus: Ei ohjausta           ",
+     .stop = "Korkeus: Ohjaus SEIS            ",
+     .unknown = "Korkeus: ???                   ",
+     .manualLabel = "Manual Korkeus: ",
+     .manualPad = "           ",
+     .readOutDelayMs = 0,
+     .firstTrustedCount = 0},
+}};
+
+// Every status text fills 31 characters, the elevation stop text 32.
+static_assert(std::ranges::all_of(axisFacts, [](const AxisFacts& f) {
+    return f.ready.size() == 31 && f.moving.size() == 31 && f.noControl.size() == 31 &&
+           f.unknown.size() == 31 && f.manualLabel.size() + f.manualPad.size() + 3 == 30;
+}));
+static_assert(axisFacts[azimuthChannel].stop.size() == 31);
+static_assert(axisFacts[elevationChannel].stop.size() == 32);
+
+const AxisFacts& facts(const Axis& x) {
+    return axisFacts[static_cast<std::size_t>(x.channel)];
+}
+
+bool isAzimuth(const Axis& x) {
+    return x.channel == azimuthChannel;
+}
 
 // The rounded count's low byte, all that reaches the latch.
 std::uint8_t latchValue(double count) {
@@ -124,43 +174,17 @@ void Rotator::loadRotatorCalibration() {
 // --- start-up check ---
 
 void Rotator::startupRotatorCheck() {
-    auto& d = machine.display;
     std::uint8_t lastScan = 0;
     startupPhase = true;
     for (;;) {
         rotatorCheckResult.clear();
         antennaExecution();
         const std::string_view result = rotatorCheckResult.view();
-        if (result == "AZEL" || result == "ELAZ") {
+        if (result == "AZEL" || result == "ELAZ")
             antennaControl = true;
-        } else {
-            d.gotoXY(19, messages.messageRow1);
-            if (result == "EL") {
-                d.textColor(31);
-                d.write(" Automaattinen suunnan ohjaus EI käytössä  "_cp);
-                machine.speaker.tone(300);
-                machine.delay(2000);
-                machine.speaker.noTone();
-            } else if (result == "AZ") {
-                d.textColor(31);
-                d.write(" Automaattinen korkeuden ohjaus EI käytössä"_cp);
-                machine.speaker.tone(800);
-                machine.delay(2000);
-                machine.speaker.noTone();
-            } else {
-                d.textColor(15);
-                d.write(" Suunta- ja korkeusohjaus POISSA käytöstä  "_cp);
-            }
-        }
-        d.gotoXY(15, messages.messageRow2);
-        d.textColor(14);
-        d.write("Ei antennien ohjausta <F2>   Jos antennien ohjaus,");
-        d.gotoXY(15, messages.messageRow3);
-        d.write("kytke ");
-        d.textColor(12);
-        d.write("VASTA NYT ");
-        d.textColor(14);
-        d.write("sekä Az- että El-automaattiohjaus"_cp);
+        else
+            reportMissingChannels(result);
+        showControlPrompt();
         if (machine.keyPressed()) {
             if (machine.readKey() == 0) lastScan = machine.readKey();
         }
@@ -171,6 +195,41 @@ void Rotator::startupRotatorCheck() {
         if (antennaControl || lastScan == platform::scan::F2) break;
     }
     startupPhase = false;
+}
+
+// A single channel that answered is told with a tone; none, in silence.
+void Rotator::reportMissingChannels(std::string_view result) {
+    auto& d = machine.display;
+    d.gotoXY(19, messages.messageRow1);
+    if (result == "EL") {
+        d.textColor(31);
+        d.write(" Automaattinen suunnan ohjaus EI käytössä  "_cp);
+        machine.speaker.tone(300);
+        machine.delay(2000);
+        machine.speaker.noTone();
+    } else if (result == "AZ") {
+        d.textColor(31);
+        d.write(" Automaattinen korkeuden ohjaus EI käytössä"_cp);
+        machine.speaker.tone(800);
+        machine.delay(2000);
+        machine.speaker.noTone();
+    } else {
+        d.textColor(15);
+        d.write(" Suunta- ja korkeusohjaus POISSA käytöstä  "_cp);
+    }
+}
+
+void Rotator::showControlPrompt() {
+    auto& d = machine.display;
+    d.gotoXY(15, messages.messageRow2);
+    d.textColor(14);
+    d.write("Ei antennien ohjausta <F2>   Jos antennien ohjaus,");
+    d.gotoXY(15, messages.messageRow3);
+    d.write("kytke ");
+    d.textColor(12);
+    d.write("VASTA NYT ");
+    d.textColor(14);
+    d.write("sekä Az- että El-automaattiohjaus"_cp);
 }
 
 // --- decision and execution ---
@@ -190,7 +249,7 @@ void Rotator::antennaDecision() {
     }
     if (e < controlMinElevationBase && e <= 0) controlMinElevation = controlMinElevationBase;
     if (e < controlMinElevation) {
-        if (azAuto && elAuto) {
+        if (azimuth.automatic && elevation.automatic) {
             writeAt(3, 24, "   ");
             if (cga()) {
                 if (azStatusRowUsed) {
@@ -201,135 +260,132 @@ void Rotator::antennaDecision() {
             }
             writeAt(48, 25, "Ohjaus, kun korkeus > ");
             machine.display.write(platform::formatReal(controlMinElevation, 3, 0));
-            azMoveRequest = false;
-            elMoveRequest = false;
+            azimuth.moveRequest = false;
+            elevation.moveRequest = false;
         }
     } else {
         if (e > 1 && e > controlMinElevationBase) controlMinElevation = 0;
-        if (std::fabs(a - azCommanded) > config.file.antennaThreshold || azForce) {
-            if (azSupervisionState == idle)
-                azAllowedHours = std::fabs(a - azCommanded) * config.azTurnHours / 360 + 0.002;
-            azCommanded = a;
-            azForce = false;
-            azMoveRequest = true;
-        } else {
-            azMoveRequest = false;
-        }
-        if (std::fabs(e - elCommanded) > config.file.antennaThreshold || elForce) {
-            if (elSupervisionState == idle)
-                elAllowedHours = std::fabs(e - elCommanded) * config.elTurnHours / 90 + 0.002;
-            elCommanded = e;
-            elForce = false;
-            elMoveRequest = true;
-        } else {
-            elMoveRequest = false;
-        }
+        decideAxis(azimuth, a);
+        decideAxis(elevation, e);
     }
     antennaExecution();
 }
 
+// A move is requested beyond the threshold or when forced; the difference is
+// taken plainly, with no wrap at north.
+void Rotator::decideAxis(Axis& x, double direction) {
+    const double change = std::fabs(direction - x.commanded);
+    if (change > config.file.antennaThreshold || x.force) {
+        if (x.supervisionState == idle)
+            x.allowedHours = change * turnHours(x) / facts(x).turnDegrees + 0.002;
+        x.commanded = direction;
+        x.force = false;
+        x.moveRequest = true;
+    } else {
+        x.moveRequest = false;
+    }
+}
+
 void Rotator::antennaExecution() {
-    executeAzimuth(satellite.look.elevation, satellite.look.azimuth);
-    executeElevation(satellite.look.elevation);
+    executeAxis(azimuth, satellite.look.elevation, satellite.look.azimuth);
+    executeAxis(elevation, satellite.look.elevation, satellite.look.elevation);
 }
 
-void Rotator::executeAzimuth(double e, double a) {
-    selectRotatorChannel(azimuthChannel);
-    currentRotatorChannel = azimuthChannel;
-    if (azSupervisionState > moving && config.file.azLock) {
-        if (azSupervisionState == overdue) rampToPosition();
-        azSupervisionState = stopped;
-        writeAt(14, 25, azStopText);
-        azStatusRowUsed = true;
-        if (++azLockCount == 1) azSupervisionState = idle;
+// One axis's part of the execution, e the satellite's elevation.
+void Rotator::executeAxis(Axis& x, double e, double direction) {
+    const AxisFacts& f = facts(x);
+    selectRotatorChannel(x.channel);
+    currentRotatorChannel = x.channel;
+    if (x.supervisionState > moving && config.file.*f.lock) {
+        if (x.supervisionState == overdue) rampToPosition();  // it stops where it is
+        x.supervisionState = stopped;
+        writeStatus(x, f.stop);
+        // Only the azimuth counts its stops, and its first since the move began
+        // returns it to idle: the next move is supervised again. The elevation's
+        // stop holds until F8 or a satellite change.
+        if (isAzimuth(x) && ++azLockCount == 1) x.supervisionState = idle;
         return;
     }
     if (startupPhase) {
-        rotatorChannelTag.assign("AZ");
+        rotatorChannelTag.assign(f.tag);
         rampToPosition();
         return;
     }
-    azDesired = a + azCorrection;
-    if (azAuto) {
-        worldMap.dirLineAzimuth = azDesired > 360 ? azDesired - 360 : azDesired;
+    aim(x, direction);
+    if (!rotatorUnitOn()) {
+        writeAt(f.column, 24, blanks31);
+        writeStatus(x, f.noControl);
+        return;
+    }
+    manualCheck(x);
+    // The azimuth was drawn by aim, before the manual check.
+    if (!isAzimuth(x) && x.automatic) showAntenna(x, x.desired);
+    if (x.automatic && x.moveRequest) {
+        writeRotatorTarget(x.channel, latchValue(targetCount(x)));
+    } else if (e >= controlMinElevation && x.automatic) {
+        watchMove(x);
+    }
+}
+
+// A move is watched from the cycle after its latch on: at its target the axis
+// is idle, otherwise its supervision starts.
+void Rotator::watchMove(Axis& x) {
+    if (rotatorAtTarget()) {
+        writeStatus(x, facts(x).ready);
+        x.supervisionState = idle;
+        return;
+    }
+    writeStatus(x, facts(x).moving);
+    if (x.supervisionState == idle) {
+        x.supervisionState = moving;
+        x.fullAllowance = false;
+        if (isAzimuth(x)) azLockCount = 0;
+        x.moveStart = clockHours();
+    }
+}
+
+// The satellite's direction plus the correction. Only the elevation is
+// limited; the azimuth goes on the direction line within one turn.
+void Rotator::aim(Axis& x, double direction) {
+    x.desired = direction + x.correction;
+    if (isAzimuth(x)) {
+        if (x.automatic) showAntenna(x, x.desired > 360 ? x.desired - 360 : x.desired);
+    } else {
+        if (x.desired < 0) x.desired = 0;
+        if (x.desired > calibration.elMaxDeg) x.desired = calibration.elMaxDeg;
+    }
+}
+
+double Rotator::targetCount(Axis& x) {
+    if (!isAzimuth(x)) return calibration.elevationToCount(x.desired);
+    const double t = calibration.azimuthToCount(x.desired);
+    // A move of more than half the span goes the long way round.
+    if (std::fabs(t - lastAzTarget) > calibration.azCountSpan / 2) x.fullAllowance = true;
+    lastAzTarget = t;
+    return t;
+}
+
+// On a CGA screen the azimuth's status field also takes the F9 hint, so the
+// decision remembers when it holds text.
+void Rotator::writeStatus(const Axis& x, std::string_view text) {
+    writeAt(facts(x).column, 25, text);
+    if (isAzimuth(x)) azStatusRowUsed = true;
+}
+
+// The antenna on the map: the azimuth as the direction line, the elevation as
+// its marker beside the satellite's.
+void Rotator::showAntenna(const Axis& x, double degrees) {
+    if (isAzimuth(x)) {
+        worldMap.dirLineAzimuth = degrees;
         worldMap.updateDirectionLine();
-    }
-    if (!rotatorUnitOn()) {
-        writeAt(14, 24, blanks31);
-        writeAt(14, 25, azNoControlText);
-        azStatusRowUsed = true;
         return;
     }
-    manualAzimuthCheck();
-    if (azAuto && azMoveRequest) {
-        const double t = calibration.azimuthToCount(azDesired);
-        if (std::fabs(t - lastAzTarget) > calibration.azCountSpan / 2) azFullAllowance = true;
-        lastAzTarget = t;
-        writeRotatorTarget(azimuthChannel, latchValue(t));
-    } else if (e >= controlMinElevation && azAuto) {
-        azStatusRowUsed = true;
-        if (rotatorAtTarget()) {
-            writeAt(14, 25, azReadyText);
-            azSupervisionState = idle;
-        } else {
-            writeAt(14, 25, azMovingText);
-            if (azSupervisionState == idle) {
-                azSupervisionState = moving;
-                azFullAllowance = false;
-                azLockCount = 0;
-                azMoveStart = clockHours();
-            }
-        }
-    }
-}
-
-void Rotator::executeElevation(double e) {
-    selectRotatorChannel(elevationChannel);
-    currentRotatorChannel = elevationChannel;
-    if (elSupervisionState > moving && config.file.elLock) {
-        if (elSupervisionState == overdue) rampToPosition();
-        elSupervisionState = stopped;
-        writeAt(48, 25, elStopText);
-        return;
-    }
-    if (startupPhase) {
-        rotatorChannelTag.assign("EL");
-        rampToPosition();
-        return;
-    }
-    elDesired = e + elCorrection;
-    if (elDesired < 0) elDesired = 0;
-    if (elDesired > calibration.elMaxDeg) elDesired = calibration.elMaxDeg;
-    if (!rotatorUnitOn()) {
-        writeAt(48, 24, blanks31);
-        writeAt(48, 25, elNoControlText);
-        return;
-    }
-    manualElevationCheck();
-    if (elAuto) {
-        worldMap.eraseElevationMarkers();
-        worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX,
-                                     map::WorldMap::antennaMarkerStart,
-                                     map::WorldMap::antennaMarkerLast, elDesired);
-        worldMap.drawElevationMarker(map::WorldMap::satelliteMarkerX,
-                                     map::WorldMap::satelliteMarkerStart,
-                                     map::WorldMap::satelliteMarkerLast, e);
-    }
-    if (elAuto && elMoveRequest) {
-        writeRotatorTarget(elevationChannel, latchValue(calibration.elevationToCount(elDesired)));
-    } else if (e >= controlMinElevation && elAuto) {
-        if (rotatorAtTarget()) {
-            writeAt(48, 25, elReadyText);
-            elSupervisionState = idle;
-        } else {
-            writeAt(48, 25, elMovingText);
-            if (elSupervisionState == idle) {
-                elSupervisionState = moving;
-                elFullAllowance = false;
-                elMoveStart = clockHours();
-            }
-        }
-    }
+    worldMap.eraseElevationMarkers();
+    worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX, map::WorldMap::antennaMarkerStart,
+                                 map::WorldMap::antennaMarkerLast, degrees);
+    worldMap.drawElevationMarker(map::WorldMap::satelliteMarkerX,
+                                 map::WorldMap::satelliteMarkerStart,
+                                 map::WorldMap::satelliteMarkerLast, satellite.look.elevation);
 }
 
 // --- supervision ---
@@ -356,47 +412,44 @@ void Rotator::alarm(int low, int high) {
     }
 }
 
+double Rotator::turnHours(const Axis& x) const {
+    return config.*facts(x).turnHours;
+}
+
 void Rotator::supervisionCheck() {
     // Both ends of a move come from the PC clock: the computation time runs fast
     // in test mode and starts again from 0 at midnight.
-    // Only an overdue axis sounds: a stopped one (state 3) waits for F8 in silence.
-    const bool azOn = config.azTurnHours > 0, elOn = config.elTurnHours > 0;
+    const bool azOn = turnHours(azimuth) > 0, elOn = turnHours(elevation) > 0;
     if (!azOn && !elOn) return;
     const double now = clockHours();
-    if (azOn) {
-        if (azFullAllowance) azAllowedHours = config.azTurnHours;
-        if (azSupervisionState == moving &&
-            std::fabs(supervisionElapsedHours(now, azMoveStart)) > azAllowedHours)
-            azSupervisionState = overdue;
-        if (azSupervisionState == overdue) alarm(300, 600);
-    }
-    if (elOn) {
-        if (elFullAllowance) elAllowedHours = config.elTurnHours;
-        if (elSupervisionState == moving &&
-            std::fabs(supervisionElapsedHours(now, elMoveStart)) > elAllowedHours)
-            elSupervisionState = overdue;
-        if (elSupervisionState == overdue) alarm(800, 1200);
-    }
+    if (azOn) superviseAxis(azimuth, now);
+    if (elOn) superviseAxis(elevation, now);
+}
+
+// Only an overdue axis sounds: a stopped one (state 3) waits for F8 in silence.
+void Rotator::superviseAxis(Axis& x, double now) {
+    if (x.fullAllowance) x.allowedHours = turnHours(x);
+    if (x.supervisionState == moving &&
+        std::fabs(supervisionElapsedHours(now, x.moveStart)) > x.allowedHours)
+        x.supervisionState = overdue;
+    if (x.supervisionState == overdue) alarm(facts(x).lowTone, facts(x).highTone);
 }
 
 void Rotator::releaseSupervision() {
-    azFullAllowance = true;
-    elFullAllowance = true;
-    azSupervisionState = idle;
-    elSupervisionState = idle;
+    for (Axis* x : {&azimuth, &elevation}) {
+        x->fullAllowance = true;
+        x->supervisionState = idle;
+    }
     azLockCount = 0;
 }
 
+// The F8 release and more: both axes commanded afresh, the minimum elevation
+// from the start, and the rotator last worked on stopped where it is.
 void Rotator::resetForNewSatellite() {
     controlMinElevation = controlMinElevationBase;
-    azForce = true;
-    elForce = true;
     elevationMark = 200;
-    azFullAllowance = true;
-    elFullAllowance = true;
-    azSupervisionState = idle;
-    elSupervisionState = idle;
-    azLockCount = 0;
+    azimuth.force = elevation.force = true;
+    releaseSupervision();
     rampToPosition();
     startupPhase = false;
 }
@@ -405,90 +458,59 @@ void Rotator::resetForNewSatellite() {
 
 void Rotator::editPointingCorrection() {
     auto& d = machine.display;
-    auto ask = [&](int column, std::string_view prompt, double& correction) {
+    auto ask = [&](Axis& x, std::string_view prompt) {
+        const int column = facts(x).column;
         for (;;) {
             writeAt(column, 24, blanks31);
             d.gotoXY(column, 24);
-            d.write(std::string(prompt) + platform::formatReal(correction, 3, 0) + ") ? ");
+            d.write(std::string(prompt) + platform::formatReal(x.correction, 3, 0) + ") ? ");
             // A rejected entry leaves the correction as it was; the prompt shows it.
             if (auto typed = machine.readReal()) {
-                correction = *typed;
+                x.correction = *typed;
                 return;
             }
         }
     };
-    if (azAuto) {
+    if (azimuth.automatic) {
         writeAt(4, 24, std::string(75, ' '));
-        ask(14, "Suuntakorjaus (on ", azCorrection);
+        ask(azimuth, "Suuntakorjaus (on ");
     }
-    if (elAuto) ask(48, "Korkeuskorjaus (on ", elCorrection);
-    azForce = true;
-    elForce = true;
+    if (elevation.automatic) ask(elevation, "Korkeuskorjaus (on ");
+    azimuth.force = elevation.force = true;
     writeAt(4, 24, std::string(70, ' '));
 }
 
-void Rotator::manualAzimuthCheck() {
+void Rotator::manualCheck(Axis& x) {
+    const AxisFacts& f = facts(x);
     if (!rotatorManual()) {
-        if (!azAuto) {
-            writeAt(14, 25, blanks31);
-            azForce = true;
+        if (!x.automatic) {
+            writeAt(f.column, 25, blanks31);
+            x.force = true;
         }
-        azAuto = true;
+        x.automatic = true;
         return;
     }
-    azAuto = false;
-    azSupervisionState = idle;
+    x.automatic = false;
+    x.supervisionState = idle;
     for (int v = 0; v <= 255; ++v) {
-        writeRotatorTarget(azimuthChannel, static_cast<std::uint8_t>(v));
-        machine.delay(1);
+        writeRotatorTarget(x.channel, static_cast<std::uint8_t>(v));
+        if (f.readOutDelayMs > 0) machine.delay(f.readOutDelayMs);
         if (rotatorAtTarget()) {
-            if (v > 3) azManualReading = calibration.countToAzimuth(v);
-            writeAt(14, 25, "Manual Suunta: ");
-            machine.display.write(platform::formatReal(azManualReading, 3, 0));
-            machine.display.write("            ");
-            azStatusRowUsed = true;
-            worldMap.dirLineAzimuth = azManualReading;
-            worldMap.updateDirectionLine();
+            if (v >= f.firstTrustedCount)
+                x.manualReading =
+                    isAzimuth(x) ? calibration.countToAzimuth(v) : calibration.countToElevation(v);
+            writeStatus(x, f.manualLabel);
+            machine.display.write(platform::formatReal(x.manualReading, 3, 0));
+            machine.display.write(f.manualPad);
+            showAntenna(x, x.manualReading);
             return;
         }
     }
-    writeAt(14, 25, azUnknownText);
-    azStatusRowUsed = true;
-}
-
-void Rotator::manualElevationCheck() {
-    if (!rotatorManual()) {
-        if (!elAuto) {
-            writeAt(48, 25, blanks31);
-            elForce = true;
-        }
-        elAuto = true;
-        return;
-    }
-    elAuto = false;
-    elSupervisionState = idle;
-    for (int v = 0; v <= 255; ++v) {
-        writeRotatorTarget(elevationChannel, static_cast<std::uint8_t>(v));
-        if (rotatorAtTarget()) {
-            elManualReading = calibration.countToElevation(v);
-            writeAt(48, 25, "Manual Korkeus: ");
-            machine.display.write(platform::formatReal(elManualReading, 3, 0));
-            machine.display.write("           ");
-            worldMap.eraseElevationMarkers();
-            worldMap.drawElevationMarker(map::WorldMap::antennaMarkerX,
-                                         map::WorldMap::antennaMarkerStart,
-                                         map::WorldMap::antennaMarkerLast, elManualReading);
-            worldMap.drawElevationMarker(
-                map::WorldMap::satelliteMarkerX, map::WorldMap::satelliteMarkerStart,
-                map::WorldMap::satelliteMarkerLast, satellite.look.elevation);
-            return;
-        }
-    }
-    writeAt(48, 25, elUnknownText);
+    writeStatus(x, f.unknown);
 }
 
 bool Rotator::supervisionEnabled() const {
-    return config.azTurnHours > 0 || config.elTurnHours > 0;
+    return turnHours(azimuth) > 0 || turnHours(elevation) > 0;
 }
 
 }  // namespace rotator

@@ -25,6 +25,25 @@ enum Channel : int { azimuthChannel = 0, elevationChannel = 1 };
 // Supervision state of one axis.
 enum Supervision : std::int16_t { idle = 0, moving = 1, overdue = 2, stopped = 3 };
 
+// One rotator axis. Each field is one of the az.../el... pairs held once per
+// axis: azimuth.supervisionState is azSupervisionState, elevation.automatic is
+// elAuto, and so on for Commanded, Force, MoveRequest, Desired, AllowedHours,
+// MoveStart, FullAllowance, Correction and ManualReading.
+struct Axis {
+    const Channel channel;
+    bool automatic = false;    // the unit's manual line is low; kept by the manual check
+    double commanded = 0;      // degrees, the satellite's direction at the last request
+    bool force = false;        // request a move at the next decision whatever the threshold
+    bool moveRequest = false;  // set by the decision for this cycle's execution
+    double desired = 0;        // degrees, with the correction; elevation within 0 .. elMaxDeg
+    std::int16_t supervisionState = idle;
+    double allowedHours = 0;     // for the move under way
+    double moveStart = 0;        // UTC hours of the day, PC clock
+    bool fullAllowance = false;  // the next supervised move is allowed the whole turn time
+    double correction = 0;       // degrees, added to the satellite's direction
+    double manualReading = 0;    // degrees, the last read back in manual mode
+};
+
 // The time between a move's start and now, in hours, both taken from the PC clock
 // as hours of the UTC day: within +-12 h, so a move that began before midnight
 // is minutes old after it.
@@ -63,8 +82,10 @@ class Rotator {
 
     // --- correction and manual pointing ---
     void editPointingCorrection();
-    void manualAzimuthCheck();
-    void manualElevationCheck();
+    // The manual azimuth / elevation check: while the unit's manual line is high
+    // the axis is read back and shown instead of driven; on leaving manual mode
+    // it is commanded afresh.
+    void manualCheck(Axis& x);
 
     platform::Machine& machine;
     const datafiles::LoadedConfig& config;
@@ -83,33 +104,16 @@ class Rotator {
 
     bool antennaControl = false;
     bool startupPhase = false;
-    bool azAuto = false;
-    bool elAuto = false;
-    double azCommanded = 0;  // degrees, satellite azimuth at the last request
-    double elCommanded = 0;  // degrees
-    bool azForce = false;
-    bool elForce = false;
-    bool azMoveRequest = false;
-    bool elMoveRequest = false;
-    double azDesired = 0;        // degrees, with the correction
-    double elDesired = 0;        // degrees, with the correction, 0 .. elMaxDeg
-    double lastAzTarget = 0;     // counts, unrounded
-    double elevationMark = 200;  // degrees; 200 = no decision since the satellite change
-    std::int16_t azSupervisionState = idle;
-    std::int16_t elSupervisionState = idle;
-    double azAllowedHours = 0;
-    double elAllowedHours = 0;
-    double azMoveStart = 0;  // UTC hours of the day, PC clock
-    double elMoveStart = 0;
-    bool azFullAllowance = false;
-    bool elFullAllowance = false;
+    Axis azimuth{azimuthChannel};
+    Axis elevation{elevationChannel};
+    Axis& axis(int channel) { return channel == azimuthChannel ? azimuth : elevation; }
+    const Axis& axis(int channel) const { return channel == azimuthChannel ? azimuth : elevation; }
+    // The azimuth alone keeps these: its last count for the long-way-round test,
+    // its stop count, and the CGA screen's use of its status field for the F9 hint.
+    double lastAzTarget = 0;  // counts, unrounded
     std::int16_t azLockCount = 0;
     bool azStatusRowUsed = false;
-
-    double azCorrection = 0;     // degrees
-    double elCorrection = 0;     // degrees
-    double azManualReading = 0;  // degrees
-    double elManualReading = 0;  // degrees
+    double elevationMark = 200;  // degrees; 200 = no decision since the satellite change
 
   private:
     std::uint16_t dataPort() const { return config.lptDataPort; }
@@ -118,8 +122,17 @@ class Rotator {
     bool cga() const { return worldMap.graphicsKind == 2; }
     void writeAt(int column, int row, std::string_view cp437);
     double clockHours();
-    void executeAzimuth(double elevation, double azimuth);
-    void executeElevation(double elevation);
+    void reportMissingChannels(std::string_view result);
+    void showControlPrompt();
+    void decideAxis(Axis& x, double direction);
+    void executeAxis(Axis& x, double e, double direction);
+    void watchMove(Axis& x);
+    void aim(Axis& x, double direction);
+    double targetCount(Axis& x);
+    void writeStatus(const Axis& x, std::string_view cp437);
+    void showAntenna(const Axis& x, double degrees);
+    double turnHours(const Axis& x) const;
+    void superviseAxis(Axis& x, double now);
     void alarm(int low, int high);
 };
 

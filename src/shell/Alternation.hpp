@@ -63,7 +63,7 @@ struct AlternationEffects {
     SwitchTo switchTo = SwitchTo::None;
     // stateLetter := 's' before the switch, so the set-up keeps the running time.
     bool keepRunningTime = false;
-    // azForce := 1 and elForce := 1 (rotator).
+    // azimuth.force := 1 and elevation.force := 1 (rotator).
     bool forceRotators = false;
     // Rule S: clearMessageLine(1), startPassSearch, take the satellite off the map,
     // in single mode put the three map strips back, pointCount := 150, "QRX !" at

@@ -334,8 +334,8 @@ bool Tracker::carryOut(const AlternationEffects& e) {
     if (e.finishAtLos) passSearch.finishAtLos(timeKeeper, state.currentSat, state.sat1Name);
     if (e.writeHeader) writePassHeader();
     if (e.forceRotators) {
-        rotator.azForce = true;
-        rotator.elForce = true;
+        rotator.azimuth.force = true;
+        rotator.elevation.force = true;
     }
     if (!e.switches()) return false;
     if (e.keepRunningTime) state.stateLetter = 's';
@@ -455,8 +455,8 @@ void Tracker::leaveForChoice() {
     passSearch.slots[1].aosHhmm = 0;
     params.param2 = params.param2Saved;
     state.chooseIndex = 1;
-    rotator.azForce = true;
-    rotator.elForce = true;
+    rotator.azimuth.force = true;
+    rotator.elevation.force = true;
 }
 
 void Tracker::announceSingleMode() {

@@ -89,7 +89,7 @@ TEST_F(RemoteViewTest, ScreenPngIsTheVgaPicture) {
 
 TEST_F(RemoteViewTest, AnythingElseIsNotFound) {
     atPass(2, [&](shell::Tracker& t) {
-        const double before = t.rotator.azCorrection;
+        const double before = t.rotator.azimuth.correction;
         auto c = client();
         for (const char* path : {"/status", "/screen.png/x", "/../RADAT.SAT", "/index.html"}) {
             auto res = c.Get(path);
@@ -102,7 +102,7 @@ TEST_F(RemoteViewTest, AnythingElseIsNotFound) {
         auto put = c.Put("/", "x", "text/plain");
         ASSERT_TRUE(put);
         EXPECT_EQ(put->status, 404);
-        EXPECT_EQ(t.rotator.azCorrection, before);
+        EXPECT_EQ(t.rotator.azimuth.correction, before);
     });
 }
 

@@ -44,18 +44,18 @@ class Pass : public RotatorTest {
 };
 
 TEST_F(Pass, LatchedTargetsFollowTheSatelliteWithTheCorrection) {
-    r->azCorrection = 4;
+    r->azimuth.correction = 4;
     int requests = 0;
     for (int i = 0; i < 1600; ++i) {
         cycle(passAzimuth(i), passElevation(i));
-        if (r->azMoveRequest) {
+        if (r->azimuth.moveRequest) {
             ++requests;
             // Latched in the cycle of its request, with the correction.
             EXPECT_EQ(station->target(0),
                       std::lround(r->calibration.azimuthToCount(passAzimuth(i) + 4)))
                 << i;
         }
-        if (r->elMoveRequest) {
+        if (r->elevation.moveRequest) {
             EXPECT_EQ(station->target(1), std::lround(r->calibration.elevationToCount(
                                               std::clamp(passElevation(i), 0.0, 90.0))))
                 << i;
@@ -82,8 +82,8 @@ TEST_F(Pass, JammedAzimuthAlarmsStopsWithTheLockAndIsReleasedByF8) {
     // The stop ramp left the target on the rotator's position.
     EXPECT_NEAR(station->target(0), stuckAt, 0.5);
     r->releaseSupervision();
-    EXPECT_EQ(r->azSupervisionState, rotator::idle);
-    EXPECT_TRUE(r->azFullAllowance);
+    EXPECT_EQ(r->azimuth.supervisionState, rotator::idle);
+    EXPECT_TRUE(r->azimuth.fullAllowance);
     station->setJammed(0, false);
     const std::size_t alarms = tones().size();
     for (int k = 0; k < 300; ++k) cycle(passAzimuth(i), passElevation(i));
@@ -98,18 +98,18 @@ TEST_F(Pass, HandTurnedAxesAreReadBackInDegrees) {
     station->setManual(1, true);
     station->turnToDegrees(1, 30);
     cycle(passAzimuth(400), passElevation(400));
-    EXPECT_FALSE(r->azAuto);
-    EXPECT_FALSE(r->elAuto);
-    EXPECT_NEAR(r->azManualReading, 90, 1);
-    EXPECT_NEAR(r->elManualReading, 30, 0.5);
+    EXPECT_FALSE(r->azimuth.automatic);
+    EXPECT_FALSE(r->elevation.automatic);
+    EXPECT_NEAR(r->azimuth.manualReading, 90, 1);
+    EXPECT_NEAR(r->elevation.manualReading, 30, 0.5);
     EXPECT_EQ(at(14, 25, 18), "Manual Suunta:  90");
     EXPECT_EQ(at(48, 25, 19), "Manual Korkeus:  30");
-    EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, r->azManualReading);
+    EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, r->azimuth.manualReading);
     // Back to automatic: the next cycle commands both axes again.
     station->setManual(0, false);
     station->setManual(1, false);
     cycle(passAzimuth(401), passElevation(401));
-    EXPECT_TRUE(r->azAuto && r->elAuto);
+    EXPECT_TRUE(r->azimuth.automatic && r->elevation.automatic);
     cycle(passAzimuth(402), passElevation(402));
     EXPECT_EQ(station->target(0), std::lround(r->calibration.azimuthToCount(passAzimuth(402))));
 }

@@ -17,13 +17,13 @@ TEST_F(RotatorTest, MinimumElevationHasHysteresis) {
     rot.antennaDecision();
     rot.antennaDecision();
     EXPECT_EQ(at(48, 25, 25), "Ohjaus, kun korkeus >   5");
-    EXPECT_FALSE(rot.azMoveRequest);
-    EXPECT_FALSE(rot.elMoveRequest);
+    EXPECT_FALSE(rot.azimuth.moveRequest);
+    EXPECT_FALSE(rot.elevation.moveRequest);
 
     look(100, 6);
     rot.antennaDecision();
     EXPECT_DOUBLE_EQ(rot.controlMinElevation, 0);
-    EXPECT_TRUE(rot.elMoveRequest);
+    EXPECT_TRUE(rot.elevation.moveRequest);
     EXPECT_EQ(unit.latches.target[1], 32);  // 20 + 2 x 6
 
     look(100, 1);
@@ -44,9 +44,9 @@ TEST_F(RotatorTest, BelowTheMinimumWithAManualAxisKeepsTheRequests) {
     rot.resetForNewSatellite();
     look(100, 3);
     rot.antennaDecision();
-    rot.azMoveRequest = true;
+    rot.azimuth.moveRequest = true;
     rot.antennaDecision();
-    EXPECT_TRUE(rot.azMoveRequest);
+    EXPECT_TRUE(rot.azimuth.moveRequest);
     EXPECT_NE(at(48, 25, 6), "Ohjaus");
 }
 
@@ -64,15 +64,15 @@ TEST_P(Threshold, RequestsAMoveOnlyBeyondItAndAllowsTimeForThePlainDifference) {
     const auto& c = GetParam();
     unit.atTarget = [](int, int) { return true; };
     auto& rot = tracking(c.from, 20);
-    ASSERT_EQ(rot.azSupervisionState, rotator::idle);
+    ASSERT_EQ(rot.azimuth.supervisionState, rotator::idle);
     look(c.to, 20);
     rot.antennaDecision();
-    EXPECT_EQ(rot.azMoveRequest, c.request);
+    EXPECT_EQ(rot.azimuth.moveRequest, c.request);
     if (c.request) {
-        EXPECT_NEAR(rot.azAllowedHours, c.allowedHours, 1e-12);
-        EXPECT_DOUBLE_EQ(rot.azCommanded, c.to);
+        EXPECT_NEAR(rot.azimuth.allowedHours, c.allowedHours, 1e-12);
+        EXPECT_DOUBLE_EQ(rot.azimuth.commanded, c.to);
     } else {
-        EXPECT_DOUBLE_EQ(rot.azCommanded, c.from);
+        EXPECT_DOUBLE_EQ(rot.azimuth.commanded, c.from);
     }
 }
 
@@ -88,23 +88,23 @@ TEST_F(RotatorTest, AMoveOfMoreThanHalfTheSpanGetsTheFullTurnTime) {
     unit.atTarget = [](int, int) { return true; };
     auto& rot = tracking(180, 20);  // count 14
     rot.supervisionCheck();
-    rot.azFullAllowance = false;
+    rot.azimuth.fullAllowance = false;
     look(170, 20);  // count 220
     rot.antennaDecision();
-    EXPECT_TRUE(rot.azFullAllowance);
+    EXPECT_TRUE(rot.azimuth.fullAllowance);
     rot.supervisionCheck();
-    EXPECT_DOUBLE_EQ(rot.azAllowedHours, 0.025);
+    EXPECT_DOUBLE_EQ(rot.azimuth.allowedHours, 0.025);
 }
 
 TEST_F(RotatorTest, CorrectionsReachTheLatches) {
     auto& rot = tracking(100, 20);
-    rot.azCorrection = 10;
-    rot.elCorrection = -10;
-    rot.azForce = rot.elForce = true;
+    rot.azimuth.correction = 10;
+    rot.elevation.correction = -10;
+    rot.azimuth.force = rot.elevation.force = true;
     look(355, 6);
     rot.antennaDecision();
     EXPECT_EQ(unit.latches.target[0], std::lround(rot.calibration.azimuthToCount(5)));
-    EXPECT_DOUBLE_EQ(rot.elDesired, 0);
+    EXPECT_DOUBLE_EQ(rot.elevation.desired, 0);
     EXPECT_EQ(unit.latches.target[1], 20);
     EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 5);
 }
@@ -112,10 +112,10 @@ TEST_F(RotatorTest, CorrectionsReachTheLatches) {
 TEST_F(RotatorTest, ElevationAboveTheMaximumIsLowered) {
     auto& rot = tracking(100, 20);
     rot.calibration.elMaxDeg = 60;
-    rot.elForce = true;
+    rot.elevation.force = true;
     look(100, 75);
     rot.antennaDecision();
-    EXPECT_DOUBLE_EQ(rot.elDesired, 60);
+    EXPECT_DOUBLE_EQ(rot.elevation.desired, 60);
     EXPECT_EQ(unit.latches.target[1], 140);
 }
 
@@ -123,7 +123,7 @@ TEST_F(RotatorTest, UnitOffShowsNoControlAndLatchesNothing) {
     auto& rot = tracking(100, 20);
     unit.unitOn = false;
     unit.log.clear();
-    rot.azForce = rot.elForce = true;
+    rot.azimuth.force = rot.elevation.force = true;
     look(200, 40);
     rot.antennaDecision();
     for (const auto& a : unit.log) EXPECT_NE(a.kind, 'D');
@@ -141,62 +141,62 @@ TEST_F(RotatorTest, AntennaControlOffDoesNothingOnTheBus) {
 TEST_F(RotatorTest, CorrectionDialogueAsksOnlyTheAutomaticAxis) {
     unit.manual[0] = true;
     auto& rot = tracking(100, 20);
-    ASSERT_FALSE(rot.azAuto);
-    ASSERT_TRUE(rot.elAuto);
-    rot.elCorrection = 2;
+    ASSERT_FALSE(rot.azimuth.automatic);
+    ASSERT_TRUE(rot.elevation.automatic);
+    rot.elevation.correction = 2;
     type("x\r7\r");
     rot.editPointingCorrection();
-    EXPECT_DOUBLE_EQ(rot.azCorrection, 0);
-    EXPECT_DOUBLE_EQ(rot.elCorrection, 7);
-    EXPECT_TRUE(rot.azForce && rot.elForce);
+    EXPECT_DOUBLE_EQ(rot.azimuth.correction, 0);
+    EXPECT_DOUBLE_EQ(rot.elevation.correction, 7);
+    EXPECT_TRUE(rot.azimuth.force && rot.elevation.force);
     EXPECT_EQ(at(4, 24, 70), std::string(70, ' '));
 }
 
 TEST_F(RotatorTest, CorrectionDialoguePromptShowsTheValueKeptAfterABadEntry) {
     auto& rot = tracking(100, 20);
-    rot.azCorrection = 3;
+    rot.azimuth.correction = 3;
     type("abc\r");
     EXPECT_THROW(rot.editPointingCorrection(), platform::ProgramExit);
     EXPECT_EQ(at(14, 24, 24), "Suuntakorjaus (on   3) ?");
-    EXPECT_DOUBLE_EQ(rot.azCorrection, 3);
+    EXPECT_DOUBLE_EQ(rot.azimuth.correction, 3);
 }
 
 TEST_F(RotatorTest, ManualAzimuthReadOut) {
     unit.manual[0] = true;
     auto& rot = rig();
-    rot.azManualReading = 123;
+    rot.azimuth.manualReading = 123;
     unit.position[0] = 3;  // too low to be believed: the last reading stays
     rot.selectRotatorChannel(0);
-    rot.manualAzimuthCheck();
+    rot.manualCheck(rot.azimuth);
     EXPECT_EQ(at(14, 25, 30), "Manual Suunta: 123" + std::string(12, ' '));
-    EXPECT_FALSE(rot.azAuto);
+    EXPECT_FALSE(rot.azimuth.automatic);
     unit.position[0] = 130;
-    rot.manualAzimuthCheck();
-    EXPECT_DOUBLE_EQ(rot.azManualReading, 20);
+    rot.manualCheck(rot.azimuth);
+    EXPECT_DOUBLE_EQ(rot.azimuth.manualReading, 20);
     EXPECT_EQ(at(14, 25, 18), "Manual Suunta:  20");
     EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 20);
     unit.position[0] = 300;
-    rot.manualAzimuthCheck();
+    rot.manualCheck(rot.azimuth);
     EXPECT_EQ(at(14, 25, 31), "Suunta: ???                    ");
-    EXPECT_DOUBLE_EQ(rot.azManualReading, 20);
+    EXPECT_DOUBLE_EQ(rot.azimuth.manualReading, 20);
 }
 
 TEST_F(RotatorTest, ManualElevationReadOutAndTheWayBack) {
     unit.manual[1] = true;
     auto& rot = rig();
-    rot.elSupervisionState = rotator::moving;
+    rot.elevation.supervisionState = rotator::moving;
     unit.position[1] = 60;
     rot.selectRotatorChannel(1);
     const auto before = clock.elapsedMs();
-    rot.manualElevationCheck();
+    rot.manualCheck(rot.elevation);
     EXPECT_EQ(clock.elapsedMs(), before);  // the elevation read-out does not wait
-    EXPECT_DOUBLE_EQ(rot.elManualReading, 20);
+    EXPECT_DOUBLE_EQ(rot.elevation.manualReading, 20);
     EXPECT_EQ(at(48, 25, 30), "Manual Korkeus:  20" + std::string(11, ' '));
-    EXPECT_EQ(rot.elSupervisionState, rotator::idle);
+    EXPECT_EQ(rot.elevation.supervisionState, rotator::idle);
     unit.manual[1] = false;
-    rot.manualElevationCheck();
-    EXPECT_TRUE(rot.elAuto);
-    EXPECT_TRUE(rot.elForce);
+    rot.manualCheck(rot.elevation);
+    EXPECT_TRUE(rot.elevation.automatic);
+    EXPECT_TRUE(rot.elevation.force);
     EXPECT_EQ(at(48, 25, 31), std::string(31, ' '));
 }
 

@@ -15,8 +15,8 @@ class Supervised : public RotatorTest {
     rotator::Rotator& ready() {
         unit.atTarget = [this](int ch, int) { return arrived[ch]; };
         auto& rot = tracking(100, 20);
-        EXPECT_EQ(rot.azSupervisionState, rotator::idle);
-        EXPECT_EQ(rot.elSupervisionState, rotator::idle);
+        EXPECT_EQ(rot.azimuth.supervisionState, rotator::idle);
+        EXPECT_EQ(rot.elevation.supervisionState, rotator::idle);
         return rot;
     }
     // A move latched and seen under way: 20 degrees of azimuth are allowed 12.2 s,
@@ -29,18 +29,15 @@ class Supervised : public RotatorTest {
             look(100, 26);
         rot.antennaDecision();
         rot.antennaDecision();
-        ASSERT_EQ(state(rot, axis), rotator::moving);
+        ASSERT_EQ(rot.axis(axis).supervisionState, rotator::moving);
     }
     void overdue(rotator::Rotator& rot, int axis) {
         startMove(rot, axis);
         seconds(14);
         rot.supervisionCheck();
-        ASSERT_EQ(state(rot, axis), rotator::overdue);
+        ASSERT_EQ(rot.axis(axis).supervisionState, rotator::overdue);
     }
     void seconds(int s) { clock.advanceMicros(std::int64_t{s} * 1'000'000); }
-    static int state(const rotator::Rotator& rot, int axis) {
-        return axis == 0 ? rot.azSupervisionState : rot.elSupervisionState;
-    }
     bool arrived[2] = {true, true};
 };
 
@@ -60,7 +57,7 @@ TEST_P(SupervisionTransition, EndsInTheState) {
     config.file.azLock = config.file.elLock = t.lock;
     auto& rot = ready();
     t.steps(*this, rot, t.axis);
-    EXPECT_EQ(state(rot, t.axis), t.expected);
+    EXPECT_EQ(rot.axis(t.axis).supervisionState, t.expected);
 }
 
 using S = Supervised;
@@ -200,7 +197,7 @@ TEST_F(Supervised, NoTurnTimeNoSupervision) {
     startMove(rot, 0);
     seconds(3600);
     rot.supervisionCheck();
-    EXPECT_EQ(rot.azSupervisionState, rotator::moving);
+    EXPECT_EQ(rot.azimuth.supervisionState, rotator::moving);
     EXPECT_TRUE(tones().empty());
 }
 
@@ -211,11 +208,11 @@ TEST_F(Supervised, AMoveAcrossMidnightIsSecondsOld) {
     startMove(rot, 0);
     seconds(10);
     rot.supervisionCheck();
-    EXPECT_EQ(rot.azSupervisionState, rotator::moving);
+    EXPECT_EQ(rot.azimuth.supervisionState, rotator::moving);
     EXPECT_TRUE(tones().empty());
     seconds(4);
     rot.supervisionCheck();
-    EXPECT_EQ(rot.azSupervisionState, rotator::overdue);
+    EXPECT_EQ(rot.azimuth.supervisionState, rotator::overdue);
 }
 
 struct ElapsedCase {
