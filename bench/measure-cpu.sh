@@ -13,6 +13,9 @@ build="${ORBIKON_BUILD_DIR:-$root/build}"
 seconds="${1:-60}"
 settle=10 # the start-up and the first pass search
 "$root/scripts/install-deps.sh"
+# The peer is welcome, not required: without it (no mirror at hand) the front-ends
+# are measured alone.
+"$root/scripts/install-deps.sh" bench || echo "the [bench] packages of scripts/packages.txt could not be installed"
 cmake --build "$build" -j"$(nproc)" --target orbikon orbikon-data demo_station bench_realTimeCpu >/dev/null
 command -v tmux >/dev/null || { echo "tmux is not installed (scripts/install-deps.sh)" >&2; exit 2; }
 
@@ -63,7 +66,7 @@ if command -v gpredict >/dev/null; then
   if command -v faketime >/dev/null; then
     faked=(faketime "$clock")
   else
-    echo "faketime is not installed: gpredict runs on today's clock"
+    echo "faketime is not installed: gpredict runs on today's clock (scripts/install-deps.sh bench)"
   fi
   HOME="$work/home" "${faked[@]}" gpredict >/dev/null 2>&1 &
   launcher=$!
@@ -72,7 +75,7 @@ if command -v gpredict >/dev/null; then
   sleep 1
   gpredict="$(pgrep -P "$launcher" -x gpredict || echo "$launcher")"
 else
-  echo "gpredict is not installed: measured without it (apt-get install gpredict faketime)"
+  echo "gpredict is not installed: measured without it (scripts/install-deps.sh bench)"
 fi
 
 # Headless measures itself from its first tracking pass after the first search.

@@ -40,6 +40,13 @@ class SdlFrontEnd final : public FrontEnd {
     void holdStopScreen(Machine& machine) override;
 
     std::string windowTitle() const { return SDL_GetWindowTitle(window); }
+    // How the picture reaches the window: "renderer" (SDL's accelerated renderer,
+    // its texture scaled on the GPU) or "surface" (the window's own pixels in main
+    // memory, only changed rows sent to the display server).
+    const char* outputName() const { return renderer ? "renderer" : "surface"; }
+    // The window surface's pixels as 0xRRGGBB, row by row (the surface output only;
+    // empty otherwise).
+    std::vector<std::uint32_t> surfacePixels(int& width, int& height) const;
     static constexpr const char* stoppedTitle =
         "orbikon - stopped: press a key or close the window";
 
@@ -52,6 +59,18 @@ class SdlFrontEnd final : public FrontEnd {
 
     void processEvents(Machine& machine);
     void present(Machine& machine, bool running = false);
+    bool openOutput(std::string& error);
+    // Pixel rows [first, last) of the picture in frame, changed since the last show;
+    // a new texture or window surface takes them all.
+    struct Band {
+        int first;
+        int last;
+    };
+    void showOnRenderer(std::vector<Band> rows);
+    void showOnSurface(std::vector<Band> rows, bool whole);
+    // Where the picture goes in an output of the given size: a whole scale, CGA's
+    // 200 lines doubled, as its pixels are tall.
+    SDL_Rect placement(int outWidth, int outHeight) const;
     void followSpeaker(const Speaker& speaker);
     void requestClose(Machine& machine);
     void openAudio();
@@ -60,13 +79,19 @@ class SdlFrontEnd final : public FrontEnd {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
-    std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> frame;  // the whole picture as 0xRRGGBB
+    int frameWidth = 0;
+    int frameHeight = 0;
     std::uint64_t shownChanges = 0;
     bool shownGraphics = false;
     ShownPicture shownPicture;  // the graphics picture in the texture
     std::vector<bool> changedCells;
+    std::vector<Band> bands;
+    std::vector<SDL_Rect> rects;
+    // The window surface last drawn on: a new one (a resize) is drawn whole.
+    const SDL_Surface* shownSurface = nullptr;
+    int shownSurfaceWidth = 0;
+    int shownSurfaceHeight = 0;
     bool shownAny = false;
     bool windowDirty = true;
     Clock::time_point lastPresent{};
