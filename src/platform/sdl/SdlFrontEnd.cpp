@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Machine.hpp"
+#include "platform/sdl/DisplayConnection.hpp"
 #include "platform/sdl/KeyMap.hpp"
 
 namespace platform::sdl {
@@ -23,6 +24,9 @@ constexpr auto eventInterval = std::chrono::milliseconds(8);
 // picture is shown at most this often: its panel changes by the second, and
 // every frame more is CPU time for nobody.
 constexpr auto runningFrameInterval = std::chrono::milliseconds(250);
+// Between inputs, SDL's event pump still runs this often: an input method talks to
+// it over D-Bus, and SDL keeps the screen saver off from there.
+constexpr auto housekeepingInterval = std::chrono::milliseconds(50);
 }  // namespace
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
@@ -70,6 +74,7 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
         return nullptr;
     }
     if (!fe->openOutput(error)) return nullptr;
+    fe->connection = displayConnection(fe->window);
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(fe->window), &mode) == 0 &&
         mode.refresh_rate > 0)
@@ -271,6 +276,7 @@ void SdlFrontEnd::handleEvent(Machine& machine, const SDL_Event& event) {
 
 void SdlFrontEnd::processEvents(Machine& machine) {
     lastEvents = Clock::now();
+    inputWaiting = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(machine, event);
 }
@@ -332,6 +338,9 @@ void SdlFrontEnd::present(Machine& machine, bool running) {
     shownAny = true;
     windowDirty = false;
     lastPresent = now;
+    // The display server's replies may have brought events into SDL's queue of
+    // the connection, which a look at the connection does not see.
+    inputWaiting = true;
 }
 
 SDL_Rect SdlFrontEnd::placement(int outWidth, int outHeight) const {
@@ -435,12 +444,29 @@ void SdlFrontEnd::pump(Machine& machine, Pump why) {
         }
         case Pump::Delay:
         case Pump::Poll:
-        case Pump::ClockRead:
-            if (Clock::now() - lastEvents < eventInterval) return;
-            processEvents(machine);
-            present(machine, true);
+        case Pump::ClockRead: {
+            const auto now = Clock::now();
+            if (now - lastLook < eventInterval) return;
+            lastLook = now;
+            // Without a connection to look at, SDL's own queue is the place to look.
+            if (connection < 0 || awaitInput(connection, 0)) inputWaiting = true;
+            lookAtWindow(machine);
             return;
+        }
     }
+}
+
+void SdlFrontEnd::lookAtWindow(Machine& machine) {
+    if (inputWaiting || Clock::now() - lastEvents >= housekeepingInterval) processEvents(machine);
+    present(machine, true);
+}
+
+bool SdlFrontEnd::waitForInput(Machine& machine, int ms) {
+    if (connection >= 0) return awaitInput(connection, ms);
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, ms)) return false;
+    handleEvent(machine, event);
+    return true;
 }
 
 void SdlFrontEnd::holdStopScreen(Machine& machine) {
@@ -482,22 +508,20 @@ void SdlFrontEnd::delay(Machine& machine, int ms) {
     }
     followSpeaker(machine.speaker);
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
-    present(machine, true);
-    // Asleep in SDL's event wait until the delay's end, woken only by an event.
-    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+    // Asleep until the delay's end, woken only by input from the display server
+    // (or SDL's event wait where there is no connection to sleep on), and for the
+    // housekeeping pump.
+    for (;;) {
+        lookAtWindow(machine);
+        const auto now = Clock::now();
+        if (now >= end) break;
         // Rounded up: a wait of 0 for the last fraction of a millisecond would spin.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(left))) {
-            handleEvent(machine, event);
-            processEvents(machine);
-            present(machine, true);
-        }
+        const auto until = std::min(end, lastEvents + housekeepingInterval);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        if (waitForInput(machine, static_cast<int>(std::max<decltype(wait)>(wait, 0))))
+            inputWaiting = true;
     }
-    // Once more at the end: the wait may have been used up by the picture.
     followSpeaker(machine.speaker);
-    processEvents(machine);
-    present(machine, true);
 }
 
 }  // namespace platform::sdl

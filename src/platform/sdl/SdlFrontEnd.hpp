@@ -50,6 +50,8 @@ class SdlFrontEnd final : public FrontEnd {
     static constexpr const char* stoppedTitle =
         "orbikon - stopped: press a key or close the window";
 
+    SDL_Window* sdlWindow() const { return window; }
+
     // One window event as the pump handles it (tests inject events through it).
     void handleEvent(Machine& machine, const SDL_Event& event);
 
@@ -58,6 +60,11 @@ class SdlFrontEnd final : public FrontEnd {
     SdlFrontEnd() = default;
 
     void processEvents(Machine& machine);
+    // Pumps SDL's events when input may be waiting (or housekeeping is due), then
+    // shows the picture if it is due.
+    void lookAtWindow(Machine& machine);
+    // Sleeps up to ms or until input; true when input may be waiting.
+    bool waitForInput(Machine& machine, int ms);
     void present(Machine& machine, bool running = false);
     bool openOutput(std::string& error);
     // Pixel rows [first, last) of the picture in frame, changed since the last show;
@@ -96,6 +103,9 @@ class SdlFrontEnd final : public FrontEnd {
     bool windowDirty = true;
     Clock::time_point lastPresent{};
     Clock::time_point lastEvents{};
+    Clock::time_point lastLook{};
+    int connection = -1;  // the display server's, where it has one to sleep on
+    bool inputWaiting = true;
     std::chrono::milliseconds frameInterval{16};
     int closeRequests = 0;
     bool lastWasWindowClose = false;
