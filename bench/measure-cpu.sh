@@ -6,7 +6,10 @@
 # without asking. Where Debian's gpredict is installed it tracks one satellite
 # (AO-7, its default refresh) under the same Xvfb beside them, its clock set to
 # the demo's date when faketime is installed too, and each figure is also given
-# as a ratio to its. Usage: bench/measure-cpu.sh [SECONDS] (default 60).
+# as a ratio to gpredict's; both come from the [bench] list of
+# scripts/packages.txt, installed here. The window's output follows
+# ORBIKON_WINDOW_OUTPUT as in any run. Usage: bench/measure-cpu.sh [SECONDS]
+# (default 60).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORBIKON_BUILD_DIR:-$root/build}"
@@ -99,6 +102,7 @@ echo "the terminal's screen at the end:"
 tmux -L "$socket" capture-pane -p -t m | sed 's/^/  | /'
 h="$(sed -n 's/.*= \([0-9.]*\) % of one core.*/\1/p' "$work/headless")"
 cat "$work/headless"
+echo "window output: ${ORBIKON_WINDOW_OUTPUT:-auto} (ORBIKON_WINDOW_OUTPUT)"
 awk -v s="$seconds" -v hz="$hz" -v h="$h" -v w="$((w1 - w0))" -v t="$((t1 - t0))" \
   -v b="$((b1 - b0))" -v g="${g1:-0}" -v g0="${g0:-0}" -v have="${gpredict:+1}" 'BEGIN {
   gp = have ? 100 * (g - g0) / hz / s : 0

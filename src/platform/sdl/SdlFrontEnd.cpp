@@ -301,7 +301,9 @@ void SdlFrontEnd::present(Machine& machine, bool running) {
     bands.clear();
     if (graphics) {
         if (!shownPicture.update(display, changedCells) && !whole) {
+            // A look, as a frame is: the next one comes after the same interval.
             shownChanges = display.changes();
+            lastPresent = now;
             return;
         }
         const int h = display.cellHeight();
