@@ -340,8 +340,8 @@ void SdlFrontEnd::present(Machine& machine, bool running) {
     shownAny = true;
     windowDirty = false;
     lastPresent = now;
-    // The display server's replies may have brought events into SDL's queue of
-    // the connection, which a look at the connection does not see.
+    // Xlib reads the server's events with its replies to the picture; queued in
+    // the process, they are past what a look at the connection sees.
     inputWaiting = true;
 }
 

@@ -33,7 +33,8 @@ class SdlFrontEnd final : public FrontEnd {
     SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
 
     void pump(Machine& machine, Pump why) override;
-    // Sleeps in short slices, keeping the window answering and the picture current.
+    // Sleeps to the delay's end, woken by input, keeping the window answering and
+    // the picture current.
     void delay(Machine& machine, int ms) override;
     // Shows the last screen at once and keeps it, the title saying why, until a
     // key or a close of the window.
@@ -91,7 +92,7 @@ class SdlFrontEnd final : public FrontEnd {
     int frameHeight = 0;
     std::uint64_t shownChanges = 0;
     bool shownGraphics = false;
-    ShownPicture shownPicture;  // the graphics picture in the texture
+    ShownPicture shownPicture;  // the graphics picture last shown
     std::vector<bool> changedCells;
     std::vector<Band> bands;
     std::vector<SDL_Rect> rects;
