@@ -6,13 +6,19 @@
 # without asking. Where Debian's gpredict is installed it tracks one satellite
 # (AO-7, its default refresh) under the same Xvfb beside them, its clock set to
 # the demo's date when faketime is installed too, and each figure is also given
-# as a ratio to its. Usage: bench/measure-cpu.sh [SECONDS] (default 60).
+# as a ratio to gpredict's; both come from the [bench] list of
+# scripts/packages.txt, installed here. The window's output follows
+# ORBIKON_WINDOW_OUTPUT as in any run. Usage: bench/measure-cpu.sh [SECONDS]
+# (default 60).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORBIKON_BUILD_DIR:-$root/build}"
 seconds="${1:-60}"
 settle=10 # the start-up and the first pass search
 "$root/scripts/install-deps.sh"
+# The peer is welcome, not required: without it (no mirror at hand) the front-ends
+# are measured alone.
+"$root/scripts/install-deps.sh" bench || echo "the [bench] packages of scripts/packages.txt could not be installed"
 cmake --build "$build" -j"$(nproc)" --target orbikon orbikon-data demo_station bench_realTimeCpu >/dev/null
 command -v tmux >/dev/null || { echo "tmux is not installed (scripts/install-deps.sh)" >&2; exit 2; }
 
@@ -63,7 +69,7 @@ if command -v gpredict >/dev/null; then
   if command -v faketime >/dev/null; then
     faked=(faketime "$clock")
   else
-    echo "faketime is not installed: gpredict runs on today's clock"
+    echo "faketime is not installed: gpredict runs on today's clock (scripts/install-deps.sh bench)"
   fi
   HOME="$work/home" "${faked[@]}" gpredict >/dev/null 2>&1 &
   launcher=$!
@@ -72,7 +78,7 @@ if command -v gpredict >/dev/null; then
   sleep 1
   gpredict="$(pgrep -P "$launcher" -x gpredict || echo "$launcher")"
 else
-  echo "gpredict is not installed: measured without it (apt-get install gpredict faketime)"
+  echo "gpredict is not installed: measured without it (scripts/install-deps.sh bench)"
 fi
 
 # Headless measures itself from its first tracking pass after the first search.
@@ -96,6 +102,7 @@ echo "the terminal's screen at the end:"
 tmux -L "$socket" capture-pane -p -t m | sed 's/^/  | /'
 h="$(sed -n 's/.*= \([0-9.]*\) % of one core.*/\1/p' "$work/headless")"
 cat "$work/headless"
+echo "window output: ${ORBIKON_WINDOW_OUTPUT:-auto} (ORBIKON_WINDOW_OUTPUT)"
 awk -v s="$seconds" -v hz="$hz" -v h="$h" -v w="$((w1 - w0))" -v t="$((t1 - t0))" \
   -v b="$((b1 - b0))" -v g="${g1:-0}" -v g0="${g0:-0}" -v have="${gpredict:+1}" 'BEGIN {
   gp = have ? 100 * (g - g0) / hz / s : 0

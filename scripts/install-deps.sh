@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the lists of packages.txt that are missing:
-#   scripts/install-deps.sh [build|run|test]...   (all lists without arguments)
+#   scripts/install-deps.sh [build|run|test|bench]...   (build run test without arguments)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 lists=("$@")
 [ ${#lists[@]} -eq 0 ] && lists=(build run test)
 for l in "${lists[@]}"; do
-  case "$l" in build | run | test) ;; *) echo "install-deps.sh: no list '$l' (build, run, test)" >&2; exit 2 ;; esac
+  case "$l" in build | run | test | bench) ;; *) echo "install-deps.sh: no list '$l' (build, run, test, bench)" >&2; exit 2 ;; esac
 done
 mapfile -t wanted < <(awk -v lists=" ${lists[*]} " '
   /^[[:space:]]*(#|$)/ { next }

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Machine.hpp"
 #include "platform/sdl/SdlFrontEnd.hpp"
@@ -16,6 +18,12 @@ namespace {
 class SdlWindow : public ::testing::Test {
   protected:
     void SetUp() override {
+        unsetenv("ORBIKON_WINDOW_OUTPUT");
+        open();
+    }
+    void open() {
+        machine.reset();
+        fe.reset();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string error;
@@ -26,6 +34,7 @@ class SdlWindow : public ::testing::Test {
     void TearDown() override {
         machine.reset();
         fe.reset();
+        unsetenv("ORBIKON_WINDOW_OUTPUT");
     }
     static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     static SDL_Event keyDown(SDL_Keycode sym) {
@@ -132,6 +141,110 @@ TEST_F(SdlWindow, StopScreenEndsWithACloseOfTheWindow) {
     push(close);
     fe->holdStopScreen(*machine);  // returns
     SUCCEED();
+}
+
+TEST_F(SdlWindow, OutputChosenBySetting) {
+    const struct {
+        const char* setting;
+        const char* output;
+    } cases[] = {{"surface", "surface"}, {"renderer", "renderer"}};
+    for (const auto& c : cases) {
+        setenv("ORBIKON_WINDOW_OUTPUT", c.setting, 1);
+        open();
+        ASSERT_TRUE(fe) << c.setting;
+        EXPECT_STREQ(fe->outputName(), c.output);
+    }
+}
+
+// The window surface shows the display's picture exactly, scaled by a whole number
+// and centred on black, also after updates of a few rows, a palette change, a
+// resize and the other modes.
+class SdlSurface : public SdlWindow {
+  protected:
+    void SetUp() override {
+        setenv("ORBIKON_WINDOW_OUTPUT", "surface", 1);
+        open();
+        if (!fe) return;
+        ASSERT_STREQ(fe->outputName(), "surface");
+    }
+    // A wait for a key shows the picture once the frame interval has passed.
+    void show(platform::Machine& m) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        fe->pump(m, platform::Pump::KeyWait);
+    }
+    void expectShown(const platform::Display& d, const std::string& what) {
+        std::vector<std::uint32_t> picture;
+        int w = 0;
+        int h = 0;
+        d.render(picture, w, h);
+        int outW = 0;
+        int outH = 0;
+        const auto shown = fe->surfacePixels(outW, outH);
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(outW * outH)) << what;
+        const int tall = h <= 240 ? 2 : 1;
+        const int scale = std::max(1, std::min(outW / w, outH / (h * tall)));
+        const int x0 = (outW - w * scale) / 2;
+        const int y0 = (outH - h * tall * scale) / 2;
+        int wrong = 0;
+        for (int y = 0; y < outH; ++y)
+            for (int x = 0; x < outW; ++x) {
+                const int px = x - x0;
+                const int py = y - y0;
+                const bool inside = px >= 0 && py >= 0 && px < w * scale && py < h * tall * scale;
+                const std::uint32_t want =
+                    inside ? picture[static_cast<std::size_t>(py / (tall * scale) * w + px / scale)]
+                           : 0;
+                if (shown[static_cast<std::size_t>(y * outW + x)] != want && ++wrong == 1)
+                    ADD_FAILURE() << what << ": first wrong pixel at " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0) << what;
+    }
+};
+
+TEST_F(SdlSurface, ShowsThePictureExactly) {
+    auto& d = machine->display;
+    d.write("banner");
+    show(*machine);
+    expectShown(d, "text mode");
+
+    ASSERT_TRUE(d.openGraphics());
+    d.setColor(14);
+    d.line(0, 0, 639, 479);
+    d.outTextXY(100, 200, "F1=SUUNTA");
+    show(*machine);
+    expectShown(d, "graphics");
+
+    // Rows apart from each other: two bands.
+    d.gotoXY(10, 5);
+    d.write("El  12.3");
+    d.putPixel(600, 470, 4);
+    show(*machine);
+    expectShown(d, "two bands");
+
+    d.setBkColor(1);
+    show(*machine);
+    expectShown(d, "palette");
+
+    SDL_SetWindowSize(fe->sdlWindow(), 1400, 1000);
+    d.putPixel(5, 5, 2);
+    show(*machine);
+    expectShown(d, "resized");
+
+    d.setTextMode();
+    d.write("back");
+    show(*machine);
+    expectShown(d, "text again");
+}
+
+TEST_F(SdlSurface, CgaLinesAreDoubled) {
+    platform::Machine cga(clock, *fe, platform::FileSystem{}, platform::Adapter::Cga);
+    ASSERT_TRUE(cga.display.openGraphics());
+    cga.display.line(0, 199, 639, 0);
+    show(cga);
+    expectShown(cga.display, "CGA");
+    cga.display.outTextXY(8, 100, "ULKONA");
+    show(cga);
+    expectShown(cga.display, "CGA row");
 }
 
 }  // namespace

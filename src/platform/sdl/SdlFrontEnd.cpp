@@ -1,11 +1,13 @@
 #include "platform/sdl/SdlFrontEnd.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 
 #include "platform/Machine.hpp"
+#include "platform/sdl/DisplayConnection.hpp"
 #include "platform/sdl/KeyMap.hpp"
 
 namespace platform::sdl {
@@ -22,6 +24,9 @@ constexpr auto eventInterval = std::chrono::milliseconds(8);
 // picture is shown at most this often: its panel changes by the second, and
 // every frame more is CPU time for nobody.
 constexpr auto runningFrameInterval = std::chrono::milliseconds(250);
+// Between inputs, SDL's event pump still runs this often: an input method talks to
+// it over D-Bus, and SDL keeps the screen saver off from there.
+constexpr auto housekeepingInterval = std::chrono::milliseconds(50);
 }  // namespace
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
@@ -68,12 +73,8 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
-    fe->renderer = SDL_CreateRenderer(fe->window, -1, SDL_RENDERER_ACCELERATED);
-    if (!fe->renderer) fe->renderer = SDL_CreateRenderer(fe->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!fe->renderer) {
-        error = SDL_GetError();
-        return nullptr;
-    }
+    if (!fe->openOutput(error)) return nullptr;
+    fe->connection = displayConnection(fe->window);
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(fe->window), &mode) == 0 &&
         mode.refresh_rate > 0)
@@ -83,6 +84,69 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
 
     fe->openAudio();
     return fe;
+}
+
+namespace {
+// A renderer drawing with OpenGL that Mesa (or another) rasterises on the CPU:
+// under Xvfb, or in a virtual machine without a GPU.
+bool softwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+        std::string_view(info.name).find("opengl") != 0)
+        return false;
+    // The renderer's context is current once it is made.
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned glRenderer = 0x1F01;
+    const unsigned char* name =
+        getString && SDL_GL_GetCurrentContext() ? getString(glRenderer) : nullptr;
+    if (!name) return false;
+    std::string lower(reinterpret_cast<const char*>(name));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "software"})
+        if (lower.find(soft) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+// The accelerated renderer, unless its OpenGL is drawn on the CPU: there each
+// frame costs that rasteriser's whole pipeline for a texture copy, and the
+// window's own surface, sent by the rows that changed, is far cheaper.
+// ORBIKON_WINDOW_OUTPUT=renderer|surface overrides the choice.
+bool SdlFrontEnd::openOutput(std::string& error) {
+    const char* setting = SDL_getenv("ORBIKON_WINDOW_OUTPUT");
+    std::string_view wanted = setting ? setting : "";
+    if (!wanted.empty() && wanted != "auto" && wanted != "renderer" && wanted != "surface") {
+        std::fprintf(stderr,
+                     "orbikon: ORBIKON_WINDOW_OUTPUT=%s is not auto, renderer or surface; "
+                     "choosing automatically\n",
+                     setting);
+        wanted = "auto";
+    }
+    auto openSurface = [&] {
+        // Without this SDL puts the surface into an accelerated texture itself.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_GetWindowSurface(window) != nullptr;
+    };
+    if (wanted == "surface") {
+        if (openSurface()) return true;
+        error = std::string("no window surface: ") + SDL_GetError();
+        return false;
+    }
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    const bool rasterised = renderer && softwareGl(renderer);
+    if (renderer && (wanted == "renderer" || !rasterised)) return true;
+    if (wanted != "renderer") {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        if (openSurface()) return true;
+        // A display server without window surfaces: the rasteriser after all.
+        if (rasterised) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer) return true;
+    error = SDL_GetError();
+    return false;
 }
 
 namespace {
@@ -212,6 +276,7 @@ void SdlFrontEnd::handleEvent(Machine& machine, const SDL_Event& event) {
 
 void SdlFrontEnd::processEvents(Machine& machine) {
     lastEvents = Clock::now();
+    inputWaiting = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(machine, event);
 }
@@ -225,72 +290,144 @@ void SdlFrontEnd::present(Machine& machine, bool running) {
                                 : Clock::duration(frameInterval);
     if (now - lastPresent < interval) return;  // shown on a later pump
     // A tracking pass rewrites the panel with the same text most of the time: only
-    // the character rows whose pixels changed go to the texture, and a picture
-    // with none is not shown again.
+    // the character rows whose pixels changed are converted and sent, and a
+    // picture with none is not shown again.
     const bool graphics = display.graphicsOpen();
     if (!graphics || !shownGraphics) shownPicture.forget();
-    const bool whole = !graphics || !texture || windowDirty || shownPicture.shown().empty();
-    int width = display.width();
-    int height = display.height();
-    int firstRow = 0;
-    int lastRow = -1;
+    const int width = display.width();
+    const int height = display.height();
+    const bool whole = !graphics || windowDirty || shownPicture.shown().empty() ||
+                       width != frameWidth || height != frameHeight;
+    bands.clear();
     if (graphics) {
         if (!shownPicture.update(display, changedCells) && !whole) {
+            // A look, as a frame is: the next one comes after the same interval.
             shownChanges = display.changes();
+            lastPresent = now;
             return;
         }
-        for (std::size_t i = 0; i < changedCells.size(); ++i)
-            if (changedCells[i]) {
-                const int r = static_cast<int>(i) / Display::columns;
-                if (lastRow < 0) firstRow = r;
-                lastRow = r;
-            }
-    }
-    if (whole || width != textureWidth || height != textureHeight) {
-        display.render(frame, width, height);
-        if (!texture || width != textureWidth || height != textureHeight) {
-            if (texture) SDL_DestroyTexture(texture);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_STREAMING, width, height);
-            textureWidth = width;
-            textureHeight = height;
-        }
-        if (!texture) return;
-        SDL_UpdateTexture(texture, nullptr, frame.data(),
-                          width * static_cast<int>(sizeof(std::uint32_t)));
-    } else if (lastRow >= 0) {
         const int h = display.cellHeight();
-        const int y0 = firstRow * h;
-        const int y1 = (lastRow + 1) * h;
+        for (int r = 0; r < display.textRows(); ++r) {
+            const auto cells = changedCells.begin() + r * Display::columns;
+            if (std::find(cells, cells + Display::columns, true) == cells + Display::columns)
+                continue;
+            if (!bands.empty() && bands.back().last == r * h)
+                bands.back().last += h;
+            else
+                bands.push_back({r * h, (r + 1) * h});
+        }
+    }
+    if (whole) {
+        // Text mode's picture is 640x400 whatever the graphics size.
+        display.render(frame, frameWidth, frameHeight);
+        bands.assign(1, {0, frameHeight});
+    } else {
         const auto& px = display.framebuffer();
-        frame.resize(static_cast<std::size_t>((y1 - y0) * width));
         std::array<std::uint32_t, 16> rgb{};
         for (int i = 0; i < 16; ++i) rgb[static_cast<std::size_t>(i)] = display.paletteRgb(i);
-        for (std::size_t i = 0; i < frame.size(); ++i)
-            frame[i] = rgb[px[static_cast<std::size_t>(y0 * width) + i] & 15];
-        SDL_Rect band{0, y0, width, y1 - y0};
-        SDL_UpdateTexture(texture, &band, frame.data(),
-                          width * static_cast<int>(sizeof(std::uint32_t)));
+        for (const Band& b : bands)
+            for (auto i = static_cast<std::size_t>(b.first * width);
+                 i < static_cast<std::size_t>(b.last * width); ++i)
+                frame[i] = rgb[px[i] & 15];
     }
-
-    // Whole-number scaling; CGA's 200 lines are doubled, as its pixels are tall.
-    int outWidth = 0;
-    int outHeight = 0;
-    SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-    const int tall = height <= 240 ? 2 : 1;
-    const int scale = std::max(1, std::min(outWidth / width, outHeight / (height * tall)));
-    SDL_Rect dest{(outWidth - width * scale) / 2, (outHeight - height * tall * scale) / 2,
-                  width * scale, height * tall * scale};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &dest);
-    SDL_RenderPresent(renderer);
+    if (renderer)
+        showOnRenderer(bands);
+    else
+        showOnSurface(bands, whole);
 
     shownChanges = display.changes();
     shownGraphics = graphics;
     shownAny = true;
     windowDirty = false;
     lastPresent = now;
+    // Xlib reads the server's events with its replies to the picture; queued in
+    // the process, they are past what a look at the connection sees.
+    inputWaiting = true;
+}
+
+SDL_Rect SdlFrontEnd::placement(int outWidth, int outHeight) const {
+    const int tall = frameHeight <= 240 ? 2 : 1;
+    const int scale =
+        std::max(1, std::min(outWidth / frameWidth, outHeight / (frameHeight * tall)));
+    return SDL_Rect{(outWidth - frameWidth * scale) / 2,
+                    (outHeight - frameHeight * tall * scale) / 2, frameWidth * scale,
+                    frameHeight * tall * scale};
+}
+
+void SdlFrontEnd::showOnRenderer(std::vector<Band> rows) {
+    int texW = 0;
+    int texH = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
+    if (!texture || texW != frameWidth || texH != frameHeight) {
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    frameWidth, frameHeight);
+        if (!texture) return;
+        rows.assign(1, {0, frameHeight});
+    }
+    const int pitch = frameWidth * static_cast<int>(sizeof(std::uint32_t));
+    for (const Band& b : rows) {
+        const SDL_Rect band{0, b.first, frameWidth, b.last - b.first};
+        SDL_UpdateTexture(texture, &band, &frame[static_cast<std::size_t>(b.first * frameWidth)],
+                          pitch);
+    }
+    int outWidth = 0;
+    int outHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
+    const SDL_Rect dest = placement(outWidth, outHeight);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &dest);
+    SDL_RenderPresent(renderer);
+}
+
+void SdlFrontEnd::showOnSurface(std::vector<Band> rows, bool whole) {
+    // A resize replaces the surface; SDL makes the new one here.
+    SDL_Surface* out = SDL_GetWindowSurface(window);
+    if (!out) return;
+    if (out != shownSurface || out->w != shownSurfaceWidth || out->h != shownSurfaceHeight) {
+        whole = true;
+        rows.assign(1, {0, frameHeight});
+        shownSurface = out;
+        shownSurfaceWidth = out->w;
+        shownSurfaceHeight = out->h;
+    }
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        frame.data(), frameWidth, frameHeight, 32,
+        frameWidth * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_RGB888);
+    if (!picture) return;
+    const SDL_Rect dest = placement(out->w, out->h);
+    const int scale = dest.w / frameWidth;
+    const int tall = dest.h / (frameHeight * scale);
+    if (whole) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    rects.clear();
+    for (const Band& b : rows) {
+        SDL_Rect from{0, b.first, frameWidth, b.last - b.first};
+        SDL_Rect to{dest.x, dest.y + b.first * tall * scale, dest.w, from.h * tall * scale};
+        // Nearest-pixel copies at a whole scale: every pixel a square of its own.
+        SDL_BlitScaled(picture, &from, out, &to);
+        rects.push_back(to);
+    }
+    SDL_FreeSurface(picture);
+    if (whole)
+        SDL_UpdateWindowSurface(window);
+    else
+        SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+}
+
+std::vector<std::uint32_t> SdlFrontEnd::surfacePixels(int& width, int& height) const {
+    width = height = 0;
+    std::vector<std::uint32_t> pixels;
+    SDL_Surface* out = renderer ? nullptr : SDL_GetWindowSurface(window);
+    if (!out) return pixels;
+    width = out->w;
+    height = out->h;
+    pixels.resize(static_cast<std::size_t>(width * height));
+    SDL_ConvertPixels(width, height, out->format->format, out->pixels, out->pitch,
+                      SDL_PIXELFORMAT_RGB888, pixels.data(),
+                      width * static_cast<int>(sizeof(std::uint32_t)));
+    for (auto& p : pixels) p &= 0xFFFFFF;
+    return pixels;
 }
 
 void SdlFrontEnd::pump(Machine& machine, Pump why) {
@@ -309,12 +446,29 @@ void SdlFrontEnd::pump(Machine& machine, Pump why) {
         }
         case Pump::Delay:
         case Pump::Poll:
-        case Pump::ClockRead:
-            if (Clock::now() - lastEvents < eventInterval) return;
-            processEvents(machine);
-            present(machine, true);
+        case Pump::ClockRead: {
+            const auto now = Clock::now();
+            if (now - lastLook < eventInterval) return;
+            lastLook = now;
+            // Without a connection to look at, SDL's own queue is the place to look.
+            if (connection < 0 || awaitInput(connection, 0)) inputWaiting = true;
+            lookAtWindow(machine);
             return;
+        }
     }
+}
+
+void SdlFrontEnd::lookAtWindow(Machine& machine) {
+    if (inputWaiting || Clock::now() - lastEvents >= housekeepingInterval) processEvents(machine);
+    present(machine, true);
+}
+
+bool SdlFrontEnd::waitForInput(Machine& machine, int ms) {
+    if (connection >= 0) return awaitInput(connection, ms);
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, ms)) return false;
+    handleEvent(machine, event);
+    return true;
 }
 
 void SdlFrontEnd::holdStopScreen(Machine& machine) {
@@ -356,22 +510,20 @@ void SdlFrontEnd::delay(Machine& machine, int ms) {
     }
     followSpeaker(machine.speaker);
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
-    present(machine, true);
-    // Asleep in SDL's event wait until the delay's end, woken only by an event.
-    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+    // Asleep until the delay's end, woken only by input from the display server
+    // (or SDL's event wait where there is no connection to sleep on), and for the
+    // housekeeping pump.
+    for (;;) {
+        lookAtWindow(machine);
+        const auto now = Clock::now();
+        if (now >= end) break;
         // Rounded up: a wait of 0 for the last fraction of a millisecond would spin.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(left))) {
-            handleEvent(machine, event);
-            processEvents(machine);
-            present(machine, true);
-        }
+        const auto until = std::min(end, lastEvents + housekeepingInterval);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        if (waitForInput(machine, static_cast<int>(std::max<decltype(wait)>(wait, 0))))
+            inputWaiting = true;
     }
-    // Once more at the end: the wait may have been used up by the picture.
     followSpeaker(machine.speaker);
-    processEvents(machine);
-    present(machine, true);
 }
 
 }  // namespace platform::sdl

@@ -34,15 +34,25 @@ class SdlFrontEnd final : public FrontEnd {
     SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
 
     void pump(Machine& machine, Pump why) override;
-    // Sleeps in short slices, keeping the window answering and the picture current.
+    // Sleeps to the delay's end, woken by input, keeping the window answering and
+    // the picture current.
     void delay(Machine& machine, int ms) override;
     // Shows the last screen at once and keeps it, the title saying why, until a
     // key or a close of the window.
     void holdStopScreen(Machine& machine) override;
 
     std::string windowTitle() const { return SDL_GetWindowTitle(window); }
+    // How the picture reaches the window: "renderer" (SDL's accelerated renderer,
+    // its texture scaled on the GPU) or "surface" (the window's own pixels in main
+    // memory, only changed rows sent to the display server).
+    const char* outputName() const { return renderer ? "renderer" : "surface"; }
+    // The window surface's pixels as 0xRRGGBB, row by row (the surface output only;
+    // empty otherwise).
+    std::vector<std::uint32_t> surfacePixels(int& width, int& height) const;
     static constexpr const char* stoppedTitle =
         "orbikon - stopped: press a key or close the window";
+
+    SDL_Window* sdlWindow() const { return window; }
 
     // One window event as the pump handles it (tests inject events through it).
     void handleEvent(Machine& machine, const SDL_Event& event);
@@ -52,7 +62,24 @@ class SdlFrontEnd final : public FrontEnd {
     SdlFrontEnd() = default;
 
     void processEvents(Machine& machine);
+    // Pumps SDL's events when input may be waiting (or housekeeping is due), then
+    // shows the picture if it is due.
+    void lookAtWindow(Machine& machine);
+    // Sleeps up to ms or until input; true when input may be waiting.
+    bool waitForInput(Machine& machine, int ms);
     void present(Machine& machine, bool running = false);
+    bool openOutput(std::string& error);
+    // Pixel rows [first, last) of the picture in frame, changed since the last show;
+    // a new texture or window surface takes them all.
+    struct Band {
+        int first;
+        int last;
+    };
+    void showOnRenderer(std::vector<Band> rows);
+    void showOnSurface(std::vector<Band> rows, bool whole);
+    // Where the picture goes in an output of the given size: a whole scale, CGA's
+    // 200 lines doubled, as its pixels are tall.
+    SDL_Rect placement(int outWidth, int outHeight) const;
     void followSpeaker(const Speaker& speaker);
     void requestClose(Machine& machine);
     void openAudio();
@@ -61,17 +88,26 @@ class SdlFrontEnd final : public FrontEnd {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
-    std::vector<std::uint32_t> frame;
+    std::vector<std::uint32_t> frame;  // the whole picture as 0xRRGGBB
+    int frameWidth = 0;
+    int frameHeight = 0;
     std::uint64_t shownChanges = 0;
     bool shownGraphics = false;
-    ShownPicture shownPicture;  // the graphics picture in the texture
+    ShownPicture shownPicture;  // the graphics picture last shown
     std::vector<bool> changedCells;
+    std::vector<Band> bands;
+    std::vector<SDL_Rect> rects;
+    // The window surface last drawn on: a new one (a resize) is drawn whole.
+    const SDL_Surface* shownSurface = nullptr;
+    int shownSurfaceWidth = 0;
+    int shownSurfaceHeight = 0;
     bool shownAny = false;
     bool windowDirty = true;
     Clock::time_point lastPresent{};
     Clock::time_point lastEvents{};
+    Clock::time_point lastLook{};
+    int connection = -1;  // the display server's, where it has one to sleep on
+    bool inputWaiting = true;
     std::chrono::milliseconds frameInterval{16};
     int closeRequests = 0;
     bool lastWasWindowClose = false;
