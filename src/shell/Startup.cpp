@@ -306,24 +306,10 @@ void Tracker::runStartup() {
         state.pairSat2.clear();
     }
     state.versionDate.assign("08.03.94");
-    state.graphicsKind = platform::Adapter::None;
     d.gotoXY(11, 12);
-    switch (d.adapter()) {
-        case platform::Adapter::Vga:
-            state.graphicsKind = platform::Adapter::Vga;
-            state.graphicsScale = 2;
-            state.backgroundColour = 0;
-            state.landColour = config.file.mapColour;
-            break;
-        case platform::Adapter::Cga:
-            state.graphicsKind = platform::Adapter::Cga;
-            state.graphicsScale = 1;
-            state.backgroundColour = 0;
-            state.landColour = 1;
-            break;
-        default:
-            refuseAdapter();
-    }
+    // The map's scale and colours follow the adapter (WorldMap::setGraphics).
+    if (d.adapter() != platform::Adapter::Vga && d.adapter() != platform::Adapter::Cga)
+        refuseAdapter();
     d.gotoXY(16, 8);
     d.textColor(15);
     d.write(" Up/Down-ohjauksessa Rx-alkuviritys 435.150 MHz");
@@ -335,8 +321,7 @@ void Tracker::runStartup() {
         askTestQuestion();
         writeTuningReferenceLines();
     }
-    worldMap.setGraphics(state.graphicsKind == platform::Adapter::Vga ? 1 : 2,
-                         config.file.mapColour);
+    worldMap.setGraphics(d.adapter(), config.file.mapColour);
     // The test answer may have made param1 "s".
     worldMap.setDirectionLineStyle(params.param1 == "s"   ? map::DirectionLineStyle::Pulsing
                                    : params.param1 == "e" ? map::DirectionLineStyle::Off
@@ -347,7 +332,6 @@ void Tracker::runStartup() {
     d.textColor(14);
     if (rotator.antennaControl) rotator.loadRotatorCalibration();
     messages.setRows(5, 7, 18);
-    worldMap.geometry.setGraphicsScale(state.graphicsScale);
     d.clrScr();
     initialiseTrackingState();
     chooseSatellites();

@@ -478,7 +478,7 @@ void Tracker::viewTables() {
     tables.runTableViewer();
     worldMap.drawMapScreen(state.testStep > 0);
     worldMap.redrawTrack();
-    if (state.graphicsKind == platform::Adapter::Cga) worldMap.drawStationMarker();
+    if (worldMap.adapter == platform::Adapter::Cga) worldMap.drawStationMarker();
     state.panelRedraw = true;
 }
 
