@@ -201,7 +201,7 @@ PassEnd Tracker::runPass() {
     // 1. Key poll 1.
     keyPoll1();
     // 2. Time floor.
-    if (time.currentTime < time.displayStartDay) time.currentTime = time.displayStartDay;
+    time.applyTimeFloor();
     // 3. Position.
     satellite.propagate(time);
     satellite.subSatellitePoint();
