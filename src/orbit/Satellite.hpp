@@ -9,11 +9,9 @@
 #include <cstdint>
 
 #include "datafiles/ElementRecord.hpp"
-#include "datafiles/Messages.hpp"
 #include "datafiles/PString.hpp"
 #include "datafiles/StationFile.hpp"
 #include "platform/Constants.hpp"
-#include "platform/Machine.hpp"
 
 namespace orbit {
 
@@ -186,23 +184,36 @@ struct Attitude {
     void newOrbit(const OrbitState& orbit);
     void earthFixedAxis(double siderealAngle);
 
-    // At every satellite change, after prepareElements and before prepareSatellite:
-    // on for an eccentricity above 0.2, and then the operator is asked once per
-    // satellite and slot (slot 1 is sat1Name, slot 2 sat2Name).
-    void setUpAttitude(platform::Machine& machine, const datafiles::MessageLines& messages,
-                       double eccentricity, const datafiles::PString<13>& currentSat,
-                       const datafiles::PString<13>& sat1Name,
-                       const datafiles::PString<13>& sat2Name);
-
     struct Answer {
         double alon = 0;  // radians, Alon - 180 degrees
         double alat = 0;  // radians
     };
-    // The dialogue on the message rows; a text that is not a number is asked again.
-    static Answer askAttitude(platform::Machine& machine, const datafiles::MessageLines& messages,
-                              const datafiles::PString<13>& name);
-    // Squint angle at column 66, row 2, while attitudeKnown.
-    void showSquintAngle(platform::Display& display) const;
+    // At every satellite change, after prepareElements and before prepareSatellite:
+    // on for an eccentricity above 0.2, and then the answers of each slot (slot 1
+    // is sat1Name, slot 2 sat2Name) that currentSat takes under a name not asked
+    // before come from ask(currentSat), the operator's dialogue of the shell; so
+    // the operator is asked once per satellite and slot.
+    template <class Ask>
+    void setUpAttitude(double eccentricity, const datafiles::PString<13>& currentSat,
+                       const datafiles::PString<13>& sat1Name,
+                       const datafiles::PString<13>& sat2Name, Ask&& ask) {
+        attitudeKnown = false;
+        attitudeSlot = currentSat == sat1Name ? 1 : 2;
+        if (!(eccentricity > 0.2)) return;
+        attitudeKnown = true;
+        if (currentSat == sat1Name && !(currentSat == attitudeName1)) {
+            attitudeName1 = currentSat;
+            const Answer a = ask(currentSat);
+            alon1 = a.alon;
+            alat1 = a.alat;
+        }
+        if (currentSat == sat2Name && !(currentSat == attitudeName2)) {
+            attitudeName2 = currentSat;
+            const Answer a = ask(currentSat);
+            alon2 = a.alon;
+            alat2 = a.alat;
+        }
+    }
 };
 
 struct Satellite {

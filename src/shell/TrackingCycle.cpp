@@ -9,6 +9,7 @@
 #include "platform/Numbers.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Alternation.hpp"
+#include "shell/AttitudeDialogue.hpp"
 #include "shell/KeyTable.hpp"
 #include "shell/NextSatelliteFile.hpp"
 #include "shell/StoredPairs.hpp"
@@ -115,8 +116,9 @@ void Tracker::satelliteSetup() {
     if (satellite.attitude.attitudeKnown) writeBlanks(d, 53, 2, 26);
     writeBlanks(d, 54, 20, 22);
     modes.loadModeSchedule(state.currentSat);
-    satellite.attitude.setUpAttitude(machine, messages, satellite.elements.eccentricity,
-                                     state.currentSat, state.sat1Name, state.sat2Name);
+    satellite.attitude.setUpAttitude(
+        satellite.elements.eccentricity, state.currentSat, state.sat1Name, state.sat2Name,
+        [this](const SatName& name) { return askAttitude(machine, messages, name); });
 
     if (state.stateLetter != 's') {
         worldMap.newSatelliteOnMap();
