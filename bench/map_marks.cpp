@@ -39,7 +39,7 @@ void markAndFootprintVga(benchmark::State& state) {
     station.longitude = 25 / map::degreesPerRadian;
     world.setStation(station);
     world.readMapFile();
-    world.setGraphics(1, 2);
+    world.setGraphics(platform::Adapter::Vga, 2);
     world.drawMapScreen(false);
     world.setFootprintStep(7200);
 

@@ -65,7 +65,7 @@ struct Rig {
           rot(machine, config, messages, satellite, worldMap) {
         port.attachTo(machine.ports);
         machine.display.openGraphics();
-        worldMap.setGraphics(1, 2);
+        worldMap.setGraphics(platform::Adapter::Vga, 2);
         rot.calibration = benchCalibration();
         rot.controlMinElevation = rot.controlMinElevationBase = 3;
         rot.antennaControl = true;

@@ -68,7 +68,7 @@ class MapScreen {
         station.cosLatitude = std::cos(station.latitude);
         world->setStation(station);
         world->readMapFile();
-        world->setGraphics(1, 2);
+        world->setGraphics(platform::Adapter::Vga, 2);
         world->drawMapScreen(false);
         world->setFootprintStep(7200);
         auto& d = machine->display;

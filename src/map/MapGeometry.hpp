@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Constants.hpp"
+#include "platform/Display.hpp"
 #include "platform/Numbers.hpp"
 
 namespace map {
@@ -19,6 +20,11 @@ using platform::halfPi;
 using platform::pi;
 using platform::twoPi;
 
+// 2 on VGA, 1 on CGA: every vertical pixel position given for CGA is multiplied by it.
+constexpr int graphicsScale(platform::Adapter adapter) {
+    return adapter == platform::Adapter::Vga ? 2 : 1;
+}
+
 // One wrap only: a column left of 32 moves right by 576, right of 608 left by 576.
 constexpr int wrapX(int x) {
     if (x < mapLeft) return x + mapWidth;
@@ -28,7 +34,7 @@ constexpr int wrapX(int x) {
 
 struct MapGeometry {
     static constexpr double pxPerRadX = 91.6732464;  // 576 / 2 pi
-    int graphicsScale = 2;                           // 2 on VGA, 1 on CGA
+    int graphicsScale = 2;                           // graphicsScale(WorldMap::adapter)
     double equatorY = 200;                           // pixels, 100 x graphicsScale
     double pxPerRadY = 2 * degreesPerRadian;         // graphicsScale x 57.295779
     int mapShift = 0;                                // pixels, 16-bit in the original
@@ -40,7 +46,8 @@ struct MapGeometry {
         mapShift = -platform::nearest(stationLongitudeDeg * mapWidth / 360.0);
         greenwichX = wrapX(mapCentre + mapShift);
     }
-    void setGraphicsScale(int scale) {
+    void setAdapter(platform::Adapter adapter) {
+        const int scale = map::graphicsScale(adapter);
         graphicsScale = scale;
         equatorY = 100.0 * scale;
         pxPerRadY = scale * degreesPerRadian;

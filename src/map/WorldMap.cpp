@@ -42,14 +42,14 @@ void WorldMap::setStation(const StationPosition& s) {
     geometry.setStationLongitude(s.longitudeDeg);
 }
 
-void WorldMap::setGraphics(int kind, int configuredMapColour) {
-    graphicsKind = kind;
+void WorldMap::setGraphics(platform::Adapter checkedAdapter, int configuredMapColour) {
+    adapter = checkedAdapter;
     mapColour = configuredMapColour;
     backgroundColour = 0;
     // The toggles compare pixels with the land colour, so it is the value the
     // surface really draws for the configured number.
     landColour = vga() ? (configuredMapColour & 15) : 1;
-    geometry.setGraphicsScale(vga() ? 2 : 1);
+    geometry.setAdapter(adapter);
 }
 
 void WorldMap::addSegment(int row, int xStart, int xEnd) {

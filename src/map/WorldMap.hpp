@@ -93,8 +93,8 @@ class WorldMap {
 
     // --- set-up (start-up order: setStation, readMapFile, setGraphics) ---
     void setStation(const StationPosition& station);
-    // graphicsKind 1 VGA, 2 CGA; mapColour from the configuration.
-    void setGraphics(int graphicsKind, int mapColour);
+    // The checked adapter (Vga or Cga); mapColour from the configuration.
+    void setGraphics(platform::Adapter adapter, int mapColour);
     void setDirectionLineStyle(DirectionLineStyle style) { dirLineStyle = style; }
 
     // Start-up: the map screen not drawn yet, the station marker not placed.
@@ -166,8 +166,9 @@ class WorldMap {
 
     platform::Machine& machine;
     MapGeometry geometry;
-    int graphicsKind = 1;  // 1 VGA, 2 CGA
-    int mapColour = 2;     // configured VGA map colour
+    // The graphics adapter the tracker draws for: the one value every part asks.
+    platform::Adapter adapter = platform::Adapter::Vga;
+    int mapColour = 2;  // configured VGA map colour
     int backgroundColour = 0;
     int landColour = 2;
 
@@ -211,7 +212,7 @@ class WorldMap {
     DirectionLineStyle dirLineStyle = DirectionLineStyle::OnChange;
 
   private:
-    bool vga() const { return graphicsKind == 1; }
+    bool vga() const { return adapter == platform::Adapter::Vga; }
     void addSegment(int row, int xStart, int xEnd);
     // Dots that must come off again are toggled between the map's two colours.
     void plotRule(int x, int y);

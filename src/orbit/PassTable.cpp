@@ -38,6 +38,7 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
         double aosAzimuth = 0;
         double stepAzimuth = 0;
         for (;;) {
+            time.applyTimeFloor();  // each step is a search pass of the cycle
             satellite.propagate(time);
             satellite.lookAngles();
             satellite.subSatellitePoint();
@@ -66,6 +67,7 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
         time.currentTime = slot.losTime;
         do {
             time.currentTime += fineStep;
+            time.applyTimeFloor();
             satellite.propagate(time);
             satellite.lookAngles();
         } while (satellite.look.elevation >= 0 && time.currentTime <= limit);

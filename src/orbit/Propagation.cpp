@@ -12,24 +12,31 @@ namespace {
 // Newton steps are capped: near-parabolic sets could otherwise cycle for ever.
 constexpr int keplerPassLimit = 60;
 
-Vector3 axisP(double sw, double cw, double sn, double cn, double ci, double si) {
-    return {cw * cn - sw * sn * ci, cw * sn + sw * cn * ci, sw * si};
-}
-Vector3 axisQ(double sw, double cw, double sn, double cn, double ci, double si) {
-    return {-(sw * cn + cw * sn * ci), cw * cn * ci - sw * sn, cw * si};
+// A new revolution: the node regresses and the perigee advances, evaluated at
+// this moment and held for the revolution.
+void newOrbit(const ElementSet& e, const SatelliteConstants& c, OrbitState& o) {
+    o.orbitNumber = Int(o.revolutionCount);
+    const double k = c.precessionRate;
+    o.raanNow = e.raan - k * c.cosIncl * o.elapsedDays;
+    o.argPerigeeNow = e.argPerigee + o.elapsedDays * k * (2.5 * c.cosIncl * c.cosIncl - 0.5);
+    const PlaneAxes axes = planeAxes(o.argPerigeeNow, o.raanNow, c.cosIncl, c.sinIncl);
+    o.axisP = axes.p;
+    o.axisQ = axes.q;
 }
 }  // namespace
 
-void Satellite::propagate(TimeKeeper& time) {
-    if (time.currentTime < time.displayStartDay) time.currentTime = time.displayStartDay;
-    const double t = time.currentTime;
-    const ElementSet& e = elements;
-    const SatelliteConstants& c = constants;
-    OrbitState& o = orbit;
+PlaneAxes planeAxes(double argPerigee, double raan, double ci, double si) {
+    const double sw = std::sin(argPerigee), cw = std::cos(argPerigee);
+    const double sn = std::sin(raan), cn = std::cos(raan);
+    return {{cw * cn - sw * sn * ci, cw * sn + sw * cn * ci, sw * si},
+            {-(sw * cn + cw * sn * ci), cw * cn * ci - sw * sn, cw * si}};
+}
 
-    o.elapsedDays = t - e.epochDay;
+void propagate(const ElementSet& e, const SatelliteConstants& c, double currentTime,
+               double siderealAngle, OrbitState& o) {
+    o.elapsedDays = currentTime - e.epochDay;
     o.revolutionCount = o.elapsedDays * c.meanMotionNow + c.epochRevs;
-    if (Int(o.revolutionCount) != o.orbitNumber) newOrbit();
+    if (Int(o.revolutionCount) != o.orbitNumber) newOrbit(e, c, o);
     o.meanAnomalyNow = (o.revolutionCount - o.orbitNumber) * twoPi;
 
     const double ecc = e.eccentricity;
@@ -55,7 +62,7 @@ void Satellite::propagate(TimeKeeper& time) {
                          o.satInertialZ * o.satInertialZ) -
                earthRadius;
 
-    o.siderealAngle = time.siderealAngleNow();
+    o.siderealAngle = siderealAngle;
     const double cosT = std::cos(o.siderealAngle);
     const double sinT = std::sin(o.siderealAngle);
     o.satEcefX = o.satInertialX * cosT + o.satInertialY * sinT;
@@ -63,47 +70,15 @@ void Satellite::propagate(TimeKeeper& time) {
     o.rangeX = o.satEcefX - c.stationEcefX;
     o.rangeY = o.satEcefY - c.stationEcefY;
     o.rangeZ = o.satInertialZ - c.stationEcefZ;
-
-    if (attitude.attitudeKnown) {
-        Attitude& a = attitude;
-        const double x = a.antennaX * cosT + a.antennaY * sinT;
-        const double y = a.antennaY * cosT - a.antennaX * sinT;
-        const double z = a.antennaZ;
-        const double length = std::sqrt(x * x + y * y + z * z);
-        a.antennaUnitX = x / length;
-        a.antennaUnitY = y / length;
-        a.antennaUnitZ = z / length;
-    }
 }
 
-void Satellite::newOrbit() {
-    OrbitState& o = orbit;
-    const SatelliteConstants& c = constants;
-    const ElementSet& e = elements;
-    o.orbitNumber = Int(o.revolutionCount);
-    const double k = c.precessionRate;
-    // The node regresses and the perigee advances; both are held for the revolution.
-    o.raanNow = e.raan - k * c.cosIncl * o.elapsedDays;
-    o.argPerigeeNow = e.argPerigee + o.elapsedDays * k * (2.5 * c.cosIncl * c.cosIncl - 0.5);
-    const double sw = std::sin(o.argPerigeeNow), cw = std::cos(o.argPerigeeNow);
-    const double sn = std::sin(o.raanNow), cn = std::cos(o.raanNow);
-    o.axisP = axisP(sw, cw, sn, cn, c.cosIncl, c.sinIncl);
-    o.axisQ = axisQ(sw, cw, sn, cn, c.cosIncl, c.sinIncl);
-
+void Satellite::propagate(const TimeKeeper& time) {
+    const double heldOrbit = orbit.orbitNumber;
+    orbit::propagate(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
     if (attitude.attitudeKnown) {
-        Attitude& a = attitude;
-        a.axisPT = axisP(sw, cw, sn, cn, a.cosTiltIncl, a.sinTiltIncl);
-        a.axisQT = axisQ(sw, cw, sn, cn, a.cosTiltIncl, a.sinTiltIncl);
-        if (a.axisAlongQ) {
-            const double length = std::fabs(a.apogeeLength);
-            a.antennaX = length * a.axisQT.x;
-            a.antennaY = length * a.axisQT.y;
-            a.antennaZ = length * a.axisQT.z;
-        } else {
-            a.antennaX = a.apogeeLength * a.axisPT.x + a.alonOffset * a.axisQT.x;
-            a.antennaY = a.apogeeLength * a.axisPT.y + a.alonOffset * a.axisQT.y;
-            a.antennaZ = a.apogeeLength * a.axisPT.z + a.alonOffset * a.axisQT.z;
-        }
+        // newOrbit ran exactly when the orbit number moved (or is no number).
+        if (orbit.orbitNumber != heldOrbit) attitude.newOrbit(orbit);
+        attitude.earthFixedAxis(orbit.siderealAngle);
     }
 }
 

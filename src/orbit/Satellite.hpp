@@ -2,17 +2,16 @@
 // The satellite being computed: its working element set, the per-satellite
 // constants, the propagation state, the look angles and the attitude state. The
 // tracking cycle and the pass search call prepareElements, prepareSatellite,
-// propagate, lookAngles and subSatellitePoint in that order.
+// propagate, lookAngles and subSatellitePoint in that order; propagate reads the
+// time it is given and changes none.
 
 #include <cmath>
 #include <cstdint>
 
 #include "datafiles/ElementRecord.hpp"
-#include "datafiles/Messages.hpp"
 #include "datafiles/PString.hpp"
 #include "datafiles/StationFile.hpp"
 #include "platform/Constants.hpp"
-#include "platform/Machine.hpp"
 
 namespace orbit {
 
@@ -87,6 +86,15 @@ struct Vector3 {
     double z = 0;
 };
 
+// The orbit plane's unit vectors in inertial coordinates for a perigee argument
+// and node (radians) and an inclination's cosine and sine: P towards perigee, Q
+// 90 degrees ahead in the direction of motion.
+struct PlaneAxes {
+    Vector3 p;
+    Vector3 q;
+};
+PlaneAxes planeAxes(double argPerigee, double raan, double cosIncl, double sinIncl);
+
 // Marks orbitNumber as not computed: no whole revolution count can equal it.
 inline constexpr double orbitNotComputed = -0.5;
 
@@ -121,6 +129,15 @@ struct OrbitState {
     double subLat = 0;  // radians, geocentric
     double subLon = 0;  // radians east, -pi..pi
 };
+
+// The orbit state at currentTime, siderealAngle being Greenwich's there
+// (TimeKeeper::siderealAngleNow), written over state. Of what state holds only
+// the orientation of the previous call is read: it is kept while the revolution
+// stays the same and computed anew (newOrbit) when it changes. A function of what
+// it is given: it reads no clock and changes no time, so the caller owns the time
+// and its floor.
+void propagate(const ElementSet& elements, const SatelliteConstants& constants, double currentTime,
+               double siderealAngle, OrbitState& state);
 
 struct LookAngles {
     double slantRange = 0;  // km
@@ -161,23 +178,42 @@ struct Attitude {
     double squintCos = 1;
     double squintAngle = 0;  // degrees, 0..180
 
-    // At every satellite change, after prepareElements and before prepareSatellite:
-    // on for an eccentricity above 0.2, and then the operator is asked once per
-    // satellite and slot (slot 1 is sat1Name, slot 2 sat2Name).
-    void setUpAttitude(platform::Machine& machine, const datafiles::MessageLines& messages,
-                       double eccentricity, const datafiles::PString<13>& currentSat,
-                       const datafiles::PString<13>& sat1Name,
-                       const datafiles::PString<13>& sat2Name);
+    // The hooks of propagation while attitudeKnown: the inertial axis of a new
+    // revolution, with its node and perigee, and the axis Earth-fixed at a
+    // sidereal angle.
+    void newOrbit(const OrbitState& orbit);
+    void earthFixedAxis(double siderealAngle);
 
     struct Answer {
         double alon = 0;  // radians, Alon - 180 degrees
         double alat = 0;  // radians
     };
-    // The dialogue on the message rows; a text that is not a number is asked again.
-    static Answer askAttitude(platform::Machine& machine, const datafiles::MessageLines& messages,
-                              const datafiles::PString<13>& name);
-    // Squint angle at column 66, row 2, while attitudeKnown.
-    void showSquintAngle(platform::Display& display) const;
+    // At every satellite change, after prepareElements and before prepareSatellite:
+    // on for an eccentricity above 0.2, and then the answers of each slot (slot 1
+    // is sat1Name, slot 2 sat2Name) that currentSat takes under a name not asked
+    // before come from ask(currentSat), the operator's dialogue of the shell; so
+    // the operator is asked once per satellite and slot.
+    template <class Ask>
+    void setUpAttitude(double eccentricity, const datafiles::PString<13>& currentSat,
+                       const datafiles::PString<13>& sat1Name,
+                       const datafiles::PString<13>& sat2Name, Ask&& ask) {
+        attitudeKnown = false;
+        attitudeSlot = currentSat == sat1Name ? 1 : 2;
+        if (!(eccentricity > 0.2)) return;
+        attitudeKnown = true;
+        if (currentSat == sat1Name && !(currentSat == attitudeName1)) {
+            attitudeName1 = currentSat;
+            const Answer a = ask(currentSat);
+            alon1 = a.alon;
+            alat1 = a.alat;
+        }
+        if (currentSat == sat2Name && !(currentSat == attitudeName2)) {
+            attitudeName2 = currentSat;
+            const Answer a = ask(currentSat);
+            alon2 = a.alon;
+            alat2 = a.alat;
+        }
+    }
 };
 
 struct Satellite {
@@ -195,9 +231,9 @@ struct Satellite {
     // The next propagate computes the orbit orientation anew.
     void resetOrbit() { orbit.orbitNumber = orbitNotComputed; }
 
-    // State at time.currentTime (raised to displayStartDay when earlier).
-    void propagate(TimeKeeper& time);
-    void newOrbit();
+    // orbit (and the antenna axis while attitudeKnown) at time.currentTime, as it
+    // stands: the tracking cycle raises it to the shown start day before.
+    void propagate(const TimeKeeper& time);
     void subSatellitePoint();
     void lookAngles();
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The one computation time of all orbit work and the clock state behind it:
 // reading the PC clock into UTC with the configured and simulated offsets, the
-// day count, the sidereal reference, the shown date and time. The start-up, the
-// satellite set-up and the end of every tracking cycle call it.
+// day count, the sidereal reference, the shown date and time, and the time floor.
+// The start-up, the satellite set-up and the end of every tracking cycle call it;
+// the cycle and the pass tables apply the floor before each propagation.
 
 #include <cmath>
 #include <cstdint>
@@ -90,6 +91,13 @@ struct TimeKeeper {
     // Hours and minutes until eventTime as "hh.mm" text, or the 20-character dashes.
     // Written in every cycle: a fixed text, nothing allocated.
     datafiles::PString<20> formatTimeUntil(double eventTime) const;
+
+    // The time floor of the tracking cycle, before each propagation: the shown time
+    // counts from displayStartDay, which the start of the shown date and the
+    // rounding of updateShownTime can put a few seconds ahead of currentTime.
+    void applyTimeFloor() {
+        if (currentTime < displayStartDay) currentTime = displayStartDay;
+    }
 
     // Greenwich sidereal angle at currentTime, radians. siderealRef is the angle at
     // 0 h on 0 January of the clock year, and currentTime - yearOffsetDays (1.0 at

@@ -119,7 +119,7 @@ class Rotator {
     std::uint16_t dataPort() const { return config.lptDataPort; }
     std::uint16_t statusPort() const { return config.lptStatusPort; }
     std::uint16_t controlPort() const { return config.lptControlPort; }
-    bool cga() const { return worldMap.graphicsKind == 2; }
+    bool cga() const { return worldMap.adapter == platform::Adapter::Cga; }
     void writeAt(int column, int row, std::string_view cp437);
     double clockHours();
     void reportMissingChannels(std::string_view result);

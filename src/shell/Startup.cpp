@@ -320,30 +320,15 @@ void Tracker::runStartup() {
     state.testStep = 0;
     keepStartPair();
     state.versionDate.assign("08.03.94");
-    state.graphicsKind = platform::Adapter::None;
     d.gotoXY(11, 12);
-    switch (d.adapter()) {
-        case platform::Adapter::Vga:
-            state.graphicsKind = platform::Adapter::Vga;
-            state.graphicsScale = 2;
-            state.backgroundColour = 0;
-            state.landColour = config.file.mapColour;
-            break;
-        case platform::Adapter::Cga:
-            state.graphicsKind = platform::Adapter::Cga;
-            state.graphicsScale = 1;
-            state.backgroundColour = 0;
-            state.landColour = 1;
-            break;
-        default:
-            refuseAdapter();
-    }
+    // The map's scale and colours follow the adapter (WorldMap::setGraphics).
+    if (d.adapter() != platform::Adapter::Vga && d.adapter() != platform::Adapter::Cga)
+        refuseAdapter();
     d.gotoXY(16, 8);
     d.textColor(15);
     d.write(" Up/Down-ohjauksessa Rx-alkuviritys 435.150 MHz");
     askStartupQuestions(quick);
-    worldMap.setGraphics(state.graphicsKind == platform::Adapter::Vga ? 1 : 2,
-                         config.file.mapColour);
+    worldMap.setGraphics(d.adapter(), config.file.mapColour);
     // The test answer may have made param1 "s".
     worldMap.setDirectionLineStyle(directionLineStyle(params.param1));
     timeKeeper.setTestStep(state.testStep);
@@ -352,7 +337,6 @@ void Tracker::runStartup() {
     d.textColor(14);
     if (rotator.antennaControl) rotator.loadRotatorCalibration();
     messages.setRows(5, 7, 18);
-    worldMap.geometry.setGraphicsScale(state.graphicsScale);
     d.clrScr();
     initialiseTrackingState();
     chooseSatellites();

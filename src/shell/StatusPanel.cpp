@@ -8,6 +8,7 @@
 
 #include "orbit/Calendar.hpp"
 #include "platform/Numbers.hpp"
+#include "shell/AttitudeDialogue.hpp"
 #include "shell/Tracker.hpp"
 
 namespace shell {
@@ -122,7 +123,7 @@ void Tracker::writeStatusPanel() {
     if (state.testStep == 0)
         worldMap.drawKeyBar(false, rotator.antennaControl, rotator.supervisionEnabled(),
                             !params.param3.empty());
-    if (satellite.attitude.attitudeKnown) satellite.attitude.showSquintAngle(d);
+    if (satellite.attitude.attitudeKnown) showSquintAngle(d, satellite.attitude);
 
     if (look.elevation >= 0) {
         if (modes.hasSchedule() && passSearch.marksEnabled) modes.showCurrentMode(orbit.orbitPhase);

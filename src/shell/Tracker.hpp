@@ -41,10 +41,6 @@ struct TrackingState {
     // Start-up.
     int testStep = 0;  // s; 0 = real time
     datafiles::PString<8> versionDate;
-    platform::Adapter graphicsKind = platform::Adapter::None;  // Vga or Cga once checked
-    int graphicsScale = 1;                                     // 2 on VGA, 1 on CGA
-    int backgroundColour = 0;
-    int landColour = 0;
     std::uint8_t answerKey = 'K';
     SatName pairSat1, pairSat2, startPairSat1, startPairSat2;
     datafiles::PString<71> panelHeaderText;

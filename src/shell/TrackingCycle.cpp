@@ -9,6 +9,7 @@
 #include "platform/Numbers.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Alternation.hpp"
+#include "shell/AttitudeDialogue.hpp"
 #include "shell/KeyTable.hpp"
 #include "shell/NextSatelliteFile.hpp"
 #include "shell/StoredPairs.hpp"
@@ -115,8 +116,9 @@ void Tracker::satelliteSetup() {
     if (satellite.attitude.attitudeKnown) writeBlanks(d, 53, 2, 26);
     writeBlanks(d, 54, 20, 22);
     modes.loadModeSchedule(state.currentSat);
-    satellite.attitude.setUpAttitude(machine, messages, satellite.elements.eccentricity,
-                                     state.currentSat, state.sat1Name, state.sat2Name);
+    satellite.attitude.setUpAttitude(
+        satellite.elements.eccentricity, state.currentSat, state.sat1Name, state.sat2Name,
+        [this](const SatName& name) { return askAttitude(machine, messages, name); });
 
     if (state.stateLetter != 's') {
         worldMap.newSatelliteOnMap();
@@ -201,7 +203,7 @@ PassEnd Tracker::runPass() {
     // 1. Key poll 1.
     keyPoll1();
     // 2. Time floor.
-    if (time.currentTime < time.displayStartDay) time.currentTime = time.displayStartDay;
+    time.applyTimeFloor();
     // 3. Position.
     satellite.propagate(time);
     satellite.subSatellitePoint();
@@ -478,7 +480,7 @@ void Tracker::viewTables() {
     tables.runTableViewer();
     worldMap.drawMapScreen(state.testStep > 0);
     worldMap.redrawTrack();
-    if (state.graphicsKind == platform::Adapter::Cga) worldMap.drawStationMarker();
+    if (worldMap.adapter == platform::Adapter::Cga) worldMap.drawStationMarker();
     state.panelRedraw = true;
 }
 

@@ -35,7 +35,7 @@ TEST_P(DemoMap, LandWhereLandIsAndTheStationInTheMiddle) {
     auto& w = r.world;
     w.setStation(helsinki);
     w.readMapFile();
-    w.setGraphics(vga ? 1 : 2, 2);
+    w.setGraphics(vga ? platform::Adapter::Vga : platform::Adapter::Cga, 2);
     w.drawMapScreen(false);
 
     const int land = vga ? 2 : 1;

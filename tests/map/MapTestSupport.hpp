@@ -55,7 +55,7 @@ struct MapRig {
         world.setStation(s);
         writeMapFile(dir, runs);
         world.readMapFile();
-        world.setGraphics(m.display.adapter() == platform::Adapter::Vga ? 1 : 2, mapColour);
+        world.setGraphics(m.display.adapter(), mapColour);
     }
 
     int px(int x, int y) const { return m.display.getPixel(x, y); }

@@ -303,7 +303,7 @@ TEST(SatelliteMark, TheSearchsFlagTurnsTheMarksOffAndOnAgain) {
     map::WorldMap w(r.m, search.marksEnabled);
     w.setStation(map::StationPosition{});
     w.readMapFile();
-    w.setGraphics(1, 2);
+    w.setGraphics(platform::Adapter::Vga, 2);
     w.setFootprintStep(7000);
     w.drawMapScreen(false);
     const auto before = r.fb();

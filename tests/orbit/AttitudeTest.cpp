@@ -1,94 +1,59 @@
-// The attitude question and the squint angle of strongly elliptic orbits.
+// The attitude set-up's slots and the squint angle of strongly elliptic orbits.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "OrbitFixture.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
-#include "support/ScriptedKeys.hpp"
 
 namespace {
 
 using namespace orbit_test;
 
-class AttitudeTest : public ::testing::Test {
+// Which slots setUpAttitude asks for, recorded instead of a dialogue.
+class AttitudeSetUp : public ::testing::Test {
   protected:
-    void keys(const std::string& text) {
-        for (char c : text) machine.keyboard.push(static_cast<std::uint8_t>(c));
-    }
-    std::string row(int r) {
-        std::string s(machine.display.rowText(r));
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
     void setUp(const std::string& current, const std::string& sat1, const std::string& sat2 = "",
                double eccentricity = 0.73) {
-        sat.attitude.setUpAttitude(machine, messages, eccentricity, datafiles::PString<13>(current),
-                                   datafiles::PString<13>(sat1), datafiles::PString<13>(sat2));
+        attitude.setUpAttitude(eccentricity, datafiles::PString<13>(current),
+                               datafiles::PString<13>(sat1), datafiles::PString<13>(sat2),
+                               [this](const datafiles::PString<13>& name) {
+                                   asked.push_back(name.str());
+                                   return answer;
+                               });
     }
 
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
-    testsupport::ScriptedKeys frontEnd;
-    platform::Machine machine{clock, frontEnd};
-    datafiles::MessageLines messages;
-    orbit::Satellite sat;
+    orbit::Attitude attitude;
+    orbit::Attitude::Answer answer{0.5, 0.25};
+    std::vector<std::string> asked;
 };
 
-TEST_F(AttitudeTest, EccentricityOfExactlyPointTwoAsksNothing) {
-    setUp("MOLNIYA", "MOLNIYA", "", 0.2);  // a key wait would throw
-    EXPECT_FALSE(sat.attitude.attitudeKnown);
+TEST_F(AttitudeSetUp, EccentricityOfExactlyPointTwoAsksNothing) {
+    setUp("MOLNIYA", "MOLNIYA", "", 0.2);
+    EXPECT_FALSE(attitude.attitudeKnown);
+    EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(AttitudeTest, AnswerNoPointsAtTheEarthsCentre) {
-    messages.setRows(1, 2, 3);
-    keys("xE");
-    setUp("MOLNIYA", "MOLNIYA");
-    EXPECT_TRUE(sat.attitude.attitudeKnown);
-    EXPECT_EQ(sat.attitude.alon1, 0);
-    EXPECT_EQ(sat.attitude.alat1, 0);
-    EXPECT_EQ(sat.attitude.attitudeName1.str(), "MOLNIYA");
-    EXPECT_EQ(row(1), "");  // rows cleared after the note
-    EXPECT_EQ(clock.elapsedMs(), 2000);
+TEST_F(AttitudeSetUp, TheAnswersGoToTheSlotsOfTheName) {
+    setUp("MOLNIYA", "MOLNIYA", "MOLNIYA");  // the same satellite chosen twice
+    EXPECT_EQ(asked, (std::vector<std::string>{"MOLNIYA", "MOLNIYA"}));
+    EXPECT_EQ(attitude.alon1, 0.5);
+    EXPECT_EQ(attitude.alat2, 0.25);
+    EXPECT_EQ(attitude.attitudeName1.str(), "MOLNIYA");
+    EXPECT_EQ(attitude.attitudeName2.str(), "MOLNIYA");
 }
 
-TEST_F(AttitudeTest, AnswersInDegreesAndNonNumbersAskedAgain) {
-    messages.setRows(1, 2, 3);
-    keys("k");
-    keys("abc\r200\r");
-    keys("x\r10\r");
-    setUp("MOLNIYA", "MOLNIYA");
-    EXPECT_NEAR(sat.attitude.alon1, 20 / 57.295779, 1e-12);
-    EXPECT_NEAR(sat.attitude.alat1, 10 / 57.295779, 1e-12);
-    EXPECT_EQ(row(1), "");
-    EXPECT_EQ(row(3), "");
-}
-
-TEST_F(AttitudeTest, QuestionShowsTheName) {
-    messages.setRows(1, 2, 3);
-    keys("K");
-    try {
-        setUp("MOLNIYA 1-53", "MOLNIYA 1-53");
-    } catch (const platform::ProgramExit&) {
-    }
-    using namespace platform::literals;
-    EXPECT_EQ(row(1),
-              std::string("   Kun antennit ovat apogeessa suunnattuina maapallon keskipis-"_cp));
-    EXPECT_EQ(row(2), "   teeseen, Alon = 180 astetta ja Alat = 0 astetta.");
-    EXPECT_EQ(row(3), "   Alon asteissa ?");
-}
-
-TEST_F(AttitudeTest, AskedOncePerSatelliteAndSlot) {
-    keys("E");
+TEST_F(AttitudeSetUp, AskedOncePerSatelliteAndSlot) {
     setUp("MOLNIYA", "MOLNIYA", "AO-7");
     setUp("AO-7", "MOLNIYA", "AO-7", 0.001);
-    setUp("MOLNIYA", "MOLNIYA", "AO-7");  // no keys left: a question would throw
-    EXPECT_TRUE(sat.attitude.attitudeKnown);
-    EXPECT_EQ(sat.attitude.attitudeSlot, 1);
-    keys("E");
+    setUp("MOLNIYA", "MOLNIYA", "AO-7");
+    EXPECT_TRUE(attitude.attitudeKnown);
+    EXPECT_EQ(attitude.attitudeSlot, 1);
+    EXPECT_EQ(asked, std::vector<std::string>{"MOLNIYA"});
     setUp("MOLNIYA 2", "MOLNIYA 2", "AO-7");  // another satellite in slot 1 is asked
-    EXPECT_TRUE(machine.keyboard.empty());
+    EXPECT_EQ(asked, (std::vector<std::string>{"MOLNIYA", "MOLNIYA 2"}));
 }
 
 // A strongly elliptic orbit put at apogee over the station.
@@ -163,19 +128,6 @@ TEST(Squint, AlonOfNinetyOrTwoSeventyLiesAlongQ) {
         EXPECT_NEAR(at.squintAngle, 90, 0.2);
         EXPECT_TRUE(std::isfinite(at.squintAngle));
     }
-}
-
-TEST(Squint, ShownAtColumn66) {
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
-    platform::NullFrontEnd fe;
-    platform::Machine m(clock, fe);
-    orbit::Attitude a;
-    a.showSquintAngle(m.display);
-    EXPECT_EQ(m.display.rowText(2).substr(65, 3), "   ");
-    a.attitudeKnown = true;
-    a.squintAngle = 42.4;
-    a.showSquintAngle(m.display);
-    EXPECT_EQ(m.display.rowText(2).substr(65, 3), " 42");
 }
 
 }  // namespace

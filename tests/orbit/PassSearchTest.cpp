@@ -202,6 +202,7 @@ TEST_P(PassInvariants, HoldForEveryPass) {
         search.startPassSearch(time);
         orbit::SearchStep result = orbit::SearchStep::Continue;
         while (result == orbit::SearchStep::Continue) {
+            time.applyTimeFloor();
             sat.propagate(time);
             sat.lookAngles();
             time.updateShownTime();
@@ -249,6 +250,7 @@ TEST_P(PassInvariants, HoldForEveryPass) {
         time.currentTime = slot.losTime;
         do {
             time.currentTime += fine;
+            time.applyTimeFloor();
             sat.propagate(time);
             sat.lookAngles();
         } while (sat.look.elevation >= 0);
@@ -282,6 +284,27 @@ TEST(PassTable, ChainsLikeTheCycleAndStartsInsideAPass) {
     ASSERT_GE(passes.size(), 2u);
     EXPECT_EQ(passes[0].aosTime, table.startTime);
     EXPECT_GT(passes[1].aosTime, passes[0].losTime + 0.03);  // about one revolution later
+}
+
+TEST(PassTable, StartsAtTheShownStartDayInTheLastSecondsOfADay) {
+    // 26 s before midnight the shown date already counts from the next day, and
+    // the first step of the search, as the cycle's, is raised to it.
+    orbit::PassTable table;
+    for (double m = 0; m < 360; m += 10) {
+        // A geostationary set; its place along the arc is the mean anomaly.
+        ASSERT_EQ(table.setUp(record("GEO", {18, 20.5, 0.02, 0, 0.0002, 0, m, 1.00272, 0, 0}),
+                              helsinki(), utc("2018-01-21 23:59:50")),
+                  orbit::PassTableStatus::Ready);
+        table.satellite.propagate(table.time);
+        table.satellite.lookAngles();
+        if (table.satellite.look.elevationExact > 10) break;
+    }
+    ASSERT_GT(table.satellite.look.elevationExact, 10);
+    const double startDay = table.time.displayStartDay;
+    ASSERT_GT(startDay, table.startTime);
+    std::vector<orbit::PassPrediction> passes;
+    EXPECT_EQ(table.predict(0.1, passes), orbit::PassTableStatus::StillInView);
+    EXPECT_EQ(table.search.slots[0].aosTime, startDay);
 }
 
 TEST(PassTable, CsvLines) {

@@ -246,11 +246,31 @@ TEST(Propagate, FirstRevolutionAfterAnEpochNumberedZero) {
     EXPECT_NEAR(p.x * p.x + p.y * p.y + p.z * p.z, 1, 1e-12);
 }
 
-TEST(Propagate, NotBeforeTheShownStartDay) {
+TEST(Propagate, AtTheTimeGivenAndChangesNone) {
     AtEpoch a(Elements{.epochDay = 10, .meanMotion = 14});
     a.time.displayStartDay = 11;
     a.at(10.5);
-    EXPECT_EQ(a.time.currentTime, 11);
+    EXPECT_EQ(a.time.currentTime, 10.5);
+    EXPECT_EQ(a.sat.orbit.elapsedDays, 0.5);
+    // Of the state only the orientation held for the revolution is read.
+    orbit::OrbitState again;
+    again.orbitNumber = a.sat.orbit.orbitNumber;
+    again.axisP = a.sat.orbit.axisP;
+    again.axisQ = a.sat.orbit.axisQ;
+    orbit::propagate(a.sat.elements, a.sat.constants, 10.5, a.sat.orbit.siderealAngle, again);
+    EXPECT_EQ(again.satInertialX, a.sat.orbit.satInertialX);
+    EXPECT_EQ(again.rangeZ, a.sat.orbit.rangeZ);
+    EXPECT_EQ(again.raanNow, 0) << "no new revolution";
+}
+
+TEST(TimeFloor, NotBeforeTheShownStartDay) {
+    orbit::TimeKeeper time;
+    time.displayStartDay = 11;
+    for (auto [given, floored] : {std::pair{10.5, 11.0}, {11.0, 11.0}, {11.25, 11.25}}) {
+        time.currentTime = given;
+        time.applyTimeFloor();
+        EXPECT_EQ(time.currentTime, floored) << given;
+    }
 }
 
 TEST(SubSatellitePoint, OverTheNorthPole) {

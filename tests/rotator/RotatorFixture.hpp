@@ -131,7 +131,7 @@ class RotatorTest : public ::testing::Test {
         port->attachTo(pc->ports);
         pc->display.openGraphics();  // the tracking cycle runs on the map screen
         worldMap = std::make_unique<map::WorldMap>(*pc, marksEnabled);
-        worldMap->setGraphics(1, 2);
+        worldMap->setGraphics(platform::Adapter::Vga, 2);
         r = std::make_unique<rotator::Rotator>(*pc, config, messages, satellite, *worldMap);
         r->calibration = rotator::Calibration::from(exampleAz(), exampleEl());
         r->controlMinElevation = r->controlMinElevationBase = 5;

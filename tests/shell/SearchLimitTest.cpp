@@ -46,6 +46,7 @@ struct GeoSearch {
     void run() {
         t.search.startPassSearch(t.time);
         while (steps < 100000) {
+            t.time.applyTimeFloor();
             t.satellite.propagate(t.time);
             t.satellite.lookAngles();
             t.time.updateShownTime();
