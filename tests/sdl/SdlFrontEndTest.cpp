@@ -71,6 +71,22 @@ TEST_F(SdlWindow, InjectedKeysReachTheKeyboard) {
     EXPECT_EQ(machine->readKey(), 'K');  // waits in the window's event loop
 }
 
+TEST_F(SdlWindow, SoundDeviceHeldOnlyWhileItSounds) {
+    ASSERT_TRUE(fe->soundDeviceOpen());  // the start-up's probe
+    fe->soundHold = std::chrono::milliseconds(0);
+    machine->delay(2);
+    EXPECT_FALSE(fe->soundDeviceOpen());
+    machine->speaker.tone(440);
+    machine->delay(2);
+    EXPECT_TRUE(fe->soundDeviceOpen());
+    machine->speaker.noTone();
+    machine->delay(2);
+    EXPECT_FALSE(fe->soundDeviceOpen());
+    machine->speaker.bell();
+    machine->delay(2);
+    EXPECT_TRUE(fe->soundDeviceOpen());
+}
+
 TEST_F(SdlWindow, ClosingActsAsF10ThenEnds) {
     machine->display.write("x");
     SDL_Event quit{};

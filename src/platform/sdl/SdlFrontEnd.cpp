@@ -161,8 +161,7 @@ bool alsaCardPresent() {
 }
 }  // namespace
 
-void SdlFrontEnd::openAudio() {
-    // Sound is welcome but not required.
+bool SdlFrontEnd::openAudioDevice() {
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -170,17 +169,21 @@ void SdlFrontEnd::openAudio() {
     want.samples = 512;
     want.callback = &SdlFrontEnd::audioCallback;
     want.userdata = this;
+    SDL_AudioSpec have{};
+    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio == 0) return false;
+    sampleRate = have.freq;
+    SDL_PauseAudioDevice(audio, 0);
+    return true;
+}
+
+void SdlFrontEnd::openAudio() {
+    // Sound is welcome but not required.
     auto tryDriver = [&](const char* driver) {
         if (SDL_AudioInit(driver) != 0) return false;
-        SDL_AudioSpec have{};
-        audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (audio == 0) {
-            SDL_AudioQuit();
-            return false;
-        }
-        sampleRate = have.freq;
-        SDL_PauseAudioDevice(audio, 0);
-        return true;
+        if (openAudioDevice()) return true;
+        SDL_AudioQuit();
+        return false;
     };
     const char* requested = SDL_getenv("SDL_AUDIODRIVER");
     if (requested && *requested) {
@@ -195,14 +198,14 @@ void SdlFrontEnd::openAudio() {
             tryDriver(name.data());
         }
     }
-    if (audio == 0) std::fputs("orbikon: no sound device found; sound is off\n", stderr);
+    soundOn = audio != 0;
+    soundUntil = Clock::now();
+    if (!soundOn) std::fputs("orbikon: no sound device found; sound is off\n", stderr);
 }
 
 SdlFrontEnd::~SdlFrontEnd() {
-    if (audio != 0) {
-        SDL_CloseAudioDevice(audio);
-        SDL_AudioQuit();
-    }
+    if (audio != 0) SDL_CloseAudioDevice(audio);
+    if (soundOn) SDL_AudioQuit();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -233,8 +236,26 @@ void SdlFrontEnd::audioCallback(void* self, Uint8* stream, int length) {
 }
 
 void SdlFrontEnd::followSpeaker(const Speaker& speaker) {
-    toneHz.store(speaker.currentHz(), std::memory_order_relaxed);
-    bells.store(speaker.bellCount(), std::memory_order_relaxed);
+    const int hz = speaker.currentHz();
+    const std::uint64_t bellCount = speaker.bellCount();
+    const auto now = Clock::now();
+    if (hz > 0) soundUntil = now;
+    if (bellCount != bells.load(std::memory_order_relaxed))
+        soundUntil = std::max(soundUntil, now + std::chrono::milliseconds(Speaker::bellMs));
+    toneHz.store(hz, std::memory_order_relaxed);
+    bells.store(bellCount, std::memory_order_relaxed);
+    if (!soundOn) return;
+    const bool wanted = now <= soundUntil + soundHold;
+    if (wanted && audio == 0) {
+        // The callback plays a bell rung while the device was let go.
+        if (!openAudioDevice()) {
+            soundOn = false;
+            std::fputs("orbikon: the sound device did not open again; sound is off\n", stderr);
+        }
+    } else if (!wanted && audio != 0) {
+        SDL_CloseAudioDevice(audio);
+        audio = 0;
+    }
 }
 
 void SdlFrontEnd::requestClose(Machine& machine) {

@@ -33,6 +33,12 @@ class SdlFrontEnd final : public FrontEnd {
     SdlFrontEnd(const SdlFrontEnd&) = delete;
     SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
 
+    // An open sound device's thread wakes for every buffer, silent or not: the
+    // device is held while the speaker sounds and for this long after, then let
+    // go until the next tone or bell.
+    std::chrono::milliseconds soundHold{10000};
+    bool soundDeviceOpen() const { return audio != 0; }
+
     void pump(Machine& machine, Pump why) override;
     // Sleeps to the delay's end, woken by input, keeping the window answering and
     // the picture current.
@@ -83,6 +89,7 @@ class SdlFrontEnd final : public FrontEnd {
     void followSpeaker(const Speaker& speaker);
     void requestClose(Machine& machine);
     void openAudio();
+    bool openAudioDevice();
     static void audioCallback(void* self, Uint8* stream, int length);
 
     SDL_Window* window = nullptr;
@@ -113,7 +120,9 @@ class SdlFrontEnd final : public FrontEnd {
     bool lastWasWindowClose = false;
 
     // Sound: written by the program's thread, read by SDL's audio thread.
-    SDL_AudioDeviceID audio = 0;
+    SDL_AudioDeviceID audio = 0;     // 0 also while let go after a silence
+    bool soundOn = false;            // a driver was found at start
+    Clock::time_point soundUntil{};  // the end of the last tone or bell heard of
     int sampleRate = 0;
     std::atomic<int> toneHz{0};
     std::atomic<std::uint64_t> bells{0};
