@@ -56,6 +56,9 @@ Picture::Picture(GraphicsProtocol p, SymbolSet set)
       blocksX(set == SymbolSet::HalfBlocks ? 1 : 2),
       blocksY(set == SymbolSet::Sextants ? 3 : 2),
       chafa(std::make_unique<Chafa>()) {
+    // The bands drawn are a few rows: a pool of threads started for each costs
+    // far more than it saves.
+    chafa_set_n_threads(1);
     chafa->symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(chafa->symbols, tagsFor(set));
     chafa->termInfo = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
