@@ -382,16 +382,20 @@ std::chrono::milliseconds TerminalFrontEnd::presentInterval(const Display& displ
                : imageInterval;
 }
 
-int TerminalFrontEnd::msToNextDeadline(const Machine& machine, Clock::time_point now) const {
+int TerminalFrontEnd::msToNextDeadline(const Machine& machine, Clock::time_point now,
+                                       int waitMs) const {
     auto msUntil = [&](Clock::time_point due) {
         return static_cast<int>(
                    std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) +
                1;
     };
     if (keys->pending()) return msUntil(pendingSince + std::chrono::milliseconds(keys->waitMs()));
-    if (sizeChanged || machine.display.changes() != shownChanges)
-        return msUntil(lastPresent + presentInterval(machine.display));
-    return idleWaitMs;
+    // A wait shorter than the frame interval shows a held-back frame at its end
+    // instead of waking for it: the tracking cycle waits in steps of a few ms.
+    const auto interval = presentInterval(machine.display);
+    if ((sizeChanged || machine.display.changes() != shownChanges) && waitMs > interval.count())
+        return msUntil(lastPresent + interval);
+    return waitMs;
 }
 
 void TerminalFrontEnd::present(Machine& machine) {
@@ -451,8 +455,9 @@ void TerminalFrontEnd::service(Machine& machine, int maxWaitMs) {
     if (TerminalSession::takeResize()) sizeChanged = true;
     followSpeaker(machine.speaker);
     present(machine);
-    readInput(machine, std::clamp(msToNextDeadline(machine, Clock::now()), 0,
-                                  std::min(maxWaitMs, idleWaitMs)));
+    const int waitMs = std::min(maxWaitMs, idleWaitMs);
+    readInput(machine, std::clamp(msToNextDeadline(machine, Clock::now(), waitMs), 0, waitMs));
+    if (waitMs > 0) present(machine);
     if (const int sig = TerminalSession::endRequest()) endBy(128 + sig);
     lastService = Clock::now();
 }

@@ -120,9 +120,9 @@ class TerminalFrontEnd final : public FrontEnd {
     void present(Machine& machine);
     // Frames come at most this often.
     std::chrono::milliseconds presentInterval(const Display& display) const;
-    // Until the front-end has work of its own: a key sequence's wait ends, or a
-    // frame held back by the frame interval is due; idleWaitMs when none.
-    int msToNextDeadline(const Machine& machine, Clock::time_point now) const;
+    // Until the front-end has work of its own within a wait of waitMs: a key
+    // sequence's wait ends, or a frame held back by the frame interval is due.
+    int msToNextDeadline(const Machine& machine, Clock::time_point now, int waitMs) const;
     void followSpeaker(const Speaker& speaker);
     [[noreturn]] void endBy(int code);
 
