@@ -194,6 +194,29 @@ TEST_F(VgaPicture, CellsOfTheGraphicsAreSymbolsInTheirColours) {
     EXPECT_EQ(frame.at(50, 8).bg, 0);
 }
 
+// A few columns drawn alone get the very symbols the whole rows give them, in
+// every symbol set: what a cell shows comes from its own pixels.
+TEST(Symbols, OfAFewColumnsAreThoseOfTheWholeRows) {
+    Display d(Adapter::Vga);
+    d.openGraphics();
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 640; ++x) d.putPixel(x, y, (x * 7 + y * 13 + x * y / 5) % 97 % 16);
+    for (auto set : {SymbolSet::HalfBlocks, SymbolSet::Quadrants, SymbolSet::Sextants}) {
+        Picture picture(GraphicsProtocol::Symbols, set);
+        Frame whole;
+        whole.resize(80, 6);
+        picture.symbols(d, 0, 96, whole, 0, 6);
+        Frame part = whole;
+        for (auto& c : part.cells) c = TermCell{U'?', 1, 1, false};
+        picture.symbols(d, 16, 64, part, 1, 3, 13, 7);
+        for (int y = 1; y < 4; ++y)
+            for (int x = 13; x < 20; ++x)
+                EXPECT_EQ(part.at(x, y), whole.at(x, y)) << "column " << x << ", row " << y;
+        EXPECT_EQ(part.at(12, 1).ch, U'?');
+        EXPECT_EQ(part.at(20, 3).ch, U'?');
+    }
+}
+
 TEST_F(VgaPicture, TextMadeOverByTheMapIsPicture) {
     d.setColor(12);
     d.line(320, 40, 400, 40);  // a line through the text's cells leaves it readable

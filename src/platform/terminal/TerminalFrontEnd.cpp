@@ -183,10 +183,20 @@ void FramePainter::drawSymbols(const Display& display, const Layout& l, int firs
         while (end + 1 <= last && end + 1 < l.height - 1 &&
                rowChanged[static_cast<std::size_t>(end + 1)])
             ++end;
-        const int y1 = end == l.height - 1 ? gridRows * h : (end + 1) * h;
-        picture.symbols(display, t * h, y1, symbolFrame, t, end - t + 1);
+        // Of those rows, only the columns from the first to the last changed cell.
+        const int gridEnd = end == l.height - 1 ? gridRows : end + 1;
+        int c0 = Display::columns;
+        int c1 = -1;
+        for (int r = t; r < gridEnd; ++r)
+            for (int c = 0; c < Display::columns; ++c)
+                if (changedCells[static_cast<std::size_t>(r * Display::columns + c)]) {
+                    c0 = std::min(c0, c);
+                    c1 = std::max(c1, c);
+                }
+        picture.symbols(display, t * h, gridEnd * h, symbolFrame, t, end - t + 1, c0, c1 - c0 + 1);
         // New symbols: the text goes over them again.
-        std::fill(damaged.begin() + t * l.width, damaged.begin() + (end + 1) * l.width, 1);
+        for (int r = t; r <= end; ++r)
+            std::fill_n(damaged.begin() + r * l.width + c0, c1 - c0 + 1, 1);
         t = end + 1;
     }
 }
