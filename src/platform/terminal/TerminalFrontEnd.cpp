@@ -487,8 +487,8 @@ void TerminalFrontEnd::delay(Machine& machine, int ms) {
         return;
     }
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
-    // One wait to the end, cut short by a key, a signal or a deadline of the
-    // front-end's own; the wait's last look at the keys is the delay's.
+    // One wait to the end, cut short only by a key, a signal or a deadline of the
+    // front-end's own; its look at the keys as it ends is the delay's last.
     for (;;) {
         const auto now = Clock::now();
         // Rounded up: a wait of 0 for the last fraction of a millisecond would spin.
