@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/Cp437.hpp"
 #include "platform/Display.hpp"
@@ -190,6 +194,29 @@ TEST_F(VgaPicture, CellsOfTheGraphicsAreSymbolsInTheirColours) {
     EXPECT_EQ(frame.at(50, 8).bg, 0);
 }
 
+// A few columns drawn alone get the very symbols the whole rows give them, in
+// every symbol set: what a cell shows comes from its own pixels.
+TEST(Symbols, OfAFewColumnsAreThoseOfTheWholeRows) {
+    Display d(Adapter::Vga);
+    d.openGraphics();
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 640; ++x) d.putPixel(x, y, (x * 7 + y * 13 + x * y / 5) % 97 % 16);
+    for (auto set : {SymbolSet::HalfBlocks, SymbolSet::Quadrants, SymbolSet::Sextants}) {
+        Picture picture(GraphicsProtocol::Symbols, set);
+        Frame whole;
+        whole.resize(80, 6);
+        picture.symbols(d, 0, 96, whole, 0, 6);
+        Frame part = whole;
+        for (auto& c : part.cells) c = TermCell{U'?', 1, 1, false};
+        picture.symbols(d, 16, 64, part, 1, 3, 13, 7);
+        for (int y = 1; y < 4; ++y)
+            for (int x = 13; x < 20; ++x)
+                EXPECT_EQ(part.at(x, y), whole.at(x, y)) << "column " << x << ", row " << y;
+        EXPECT_EQ(part.at(12, 1).ch, U'?');
+        EXPECT_EQ(part.at(20, 3).ch, U'?');
+    }
+}
+
 TEST_F(VgaPicture, TextMadeOverByTheMapIsPicture) {
     d.setColor(12);
     d.line(320, 40, 400, 40);  // a line through the text's cells leaves it readable
@@ -350,5 +377,173 @@ TEST(CgaPicture, CellsAreEightByEight) {
     EXPECT_NE(out.find("\x1b[25;1H"), std::string::npos);
     EXPECT_NE(out.find("\x1b[0;1;37;40mF9=SEURANTATAULUKOT"), std::string::npos);
 }
+
+}  // namespace
+
+namespace {
+
+// What a terminal shows after the painter's output: the cursor moves, the
+// colours and the characters it sends, each cell as it looks (a blank's
+// foreground does not show).
+class ShownTerminal {
+  public:
+    ShownTerminal(int cols, int rows) : cells(static_cast<std::size_t>(cols * rows)), width(cols) {}
+    void apply(const std::string& out) {
+        for (std::size_t i = 0; i < out.size();) {
+            if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+                std::size_t end = i + 2;
+                while (end < out.size() && !std::isalpha(static_cast<unsigned char>(out[end])))
+                    ++end;
+                control(out.substr(i + 2, end - i - 2), out[end]);
+                i = end + 1;
+                continue;
+            }
+            // UTF-8
+            const auto b = static_cast<unsigned char>(out[i]);
+            const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+            char32_t ch = n == 1 ? b : b & (0x3F >> (n - 1));
+            for (int k = 1; k < n; ++k)
+                ch = (ch << 6) |
+                     (static_cast<unsigned char>(out[i + static_cast<std::size_t>(k)]) & 0x3F);
+            i += static_cast<std::size_t>(n);
+            if (x < width && y * width + x < static_cast<int>(cells.size()))
+                cells[static_cast<std::size_t>(y * width + x)] = look(ch);
+            ++x;
+        }
+    }
+
+  private:
+    void control(const std::string& params, char op) {
+        std::vector<int> p;
+        std::stringstream s(params);
+        for (std::string v; std::getline(s, v, ';');) p.push_back(v.empty() ? 0 : std::stoi(v));
+        if (op == 'H') {
+            y = p.size() > 0 ? p[0] - 1 : 0;
+            x = p.size() > 1 ? p[1] - 1 : 0;
+        } else if (op == 'C') {
+            x += p.empty() ? 1 : p[0];
+        } else if (op == 'J') {
+            std::fill(cells.begin(), cells.end(), look(U' '));
+        } else if (op == 'm') {
+            for (int v : p) {
+                if (v == 0) fg = bg = bold = blink = 0;
+                if (v == 1) bold = 1;
+                if (v == 5) blink = 1;
+                if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = v;
+                if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg = v;
+            }
+        }
+    }
+    std::string look(char32_t ch) const {
+        std::string a = std::to_string(static_cast<std::uint32_t>(ch)) + "/" + std::to_string(bg);
+        if (ch != U' ')
+            a += "/" + std::to_string(fg) + "/" + std::to_string(bold) + std::to_string(blink);
+        return a;
+    }
+
+  public:
+    std::vector<std::string> cells;
+
+  private:
+    int width;
+    int x = 0;
+    int y = 0;
+    int fg = 0;
+    int bg = 0;
+    int bold = 0;
+    int blink = 0;
+};
+
+struct DamageCase {
+    std::string name;
+    int cols;
+    int rows;
+};
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class FromDamage : public ::testing::TestWithParam<DamageCase> {};
+
+// Painting from the cells written since the last frame leaves the terminal as a
+// whole paint of the same screen does, step after step of the writes the map
+// screen makes: console text, graphics-font text and lines near and over them,
+// the rows that fold into the last, a palette change and a mode change.
+TEST_P(FromDamage, EndsAsAWholePaintDoes) {
+    const auto [name, cols, rows] = GetParam();
+    Display d(Adapter::Vga);
+    d.setTextMode();
+    FramePainter painter(GraphicsProtocol::Symbols, SymbolSet::Quadrants, ColourStyle::Aixterm);
+    ShownTerminal shown(cols, rows);
+    auto step = [&](const std::string& what) {
+        std::string out;
+        painter.paint(d, cols, rows, 0, 0, out);
+        shown.apply(out);
+        FramePainter whole(GraphicsProtocol::Symbols, SymbolSet::Quadrants, ColourStyle::Aixterm);
+        ShownTerminal expected(cols, rows);
+        out.clear();
+        whole.paint(d, cols, rows, 0, 0, out);
+        expected.apply(out);
+        for (std::size_t i = 0; i < expected.cells.size(); ++i)
+            ASSERT_EQ(shown.cells[i], expected.cells[i])
+                << what << ": cell " << i % static_cast<std::size_t>(cols) + 1 << ", row "
+                << i / static_cast<std::size_t>(cols) + 1;
+    };
+    d.gotoXY(30, 10);
+    d.textColor(14);
+    d.write("Valinta ?");
+    step("console");
+    d.gotoXY(30, 10);
+    d.textColor(12 + 16);
+    d.write("V");
+    step("console colour");
+    d.openGraphics();
+    d.setBkColor(1);
+    d.setColor(2);
+    for (int y = 64; y < 128; ++y) d.line(80, y, 239, y);
+    d.gotoXY(1, 2);
+    d.textColor(14);
+    d.write("Etaisyys maapallosta   755 km");
+    d.setColor(12);
+    d.moveTo(70, 372);
+    d.outText("F5=SAT  F6=SATPARIT");
+    d.outTextXY(30, 440, "F9=SEURANTATAULUKOT .LOC");
+    d.outTextXY(500, 452, "ULKONA");
+    d.setColor(14);
+    d.outTextXY(196, 156, ".");  // its cell is column 26, row 11; its top, row 10
+    step("map screen");
+    for (int pass = 0; pass < 6; ++pass) {
+        d.gotoXY(23, 2);
+        d.write(std::to_string(700 + pass * 11));
+        d.setColor(15);
+        d.line(300 + pass * 20, 10, 340 + pass * 20, 60);    // through the text of row 2
+        d.line(300 + pass * 20, 420, 340 + pass * 20, 470);  // in the folded rows
+        d.putPixel(35 + pass, 445, 4);                       // beside the hint's glyphs
+        d.setColor(pass % 2 ? 0 : 10);
+        for (int y = 436; y < 444; ++y) d.line(28, y, 60, y);  // over the hint, then away
+        // The dot hidden by writes to the row above its cell only, then shown again.
+        d.setColor(pass % 2 ? 0 : 14);
+        for (int y = 144; y < 160; ++y) d.line(192, y, 215, y);
+        d.moveTo(70 + pass * 8, 372);
+        d.outText("F7");
+        step("pass " + std::to_string(pass));
+    }
+    d.gotoXY(1, 2);
+    d.clrEol();
+    step("cleared line");
+    d.setBkColor(3);
+    step("palette");
+    d.setTextMode();
+    d.gotoXY(1, 1);
+    d.write("ORBIKON");
+    step("text mode again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FromDamage,
+                         ::testing::Values(DamageCase{"folded_80x25", 80, 25},
+                                           DamageCase{"whole_80x30", 80, 30},
+                                           DamageCase{"centred_120x40", 120, 40}),
+                         [](const ::testing::TestParamInfo<DamageCase>& p) {
+                             return p.param.name;
+                         });
 
 }  // namespace

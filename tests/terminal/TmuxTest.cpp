@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -270,6 +272,17 @@ TEST_P(TmuxSize, MapScreenTextReadsAsText) {
         "Etaisyys maapallosta",    "El ",    "Az ",         "Kierros",
         "ORBIKON QQ0QQ 08.03.94",  "F5=SAT", "F6=SATPARIT", "F10=EXIT",
         "F9=SEURANTATAULUKOT .LOC"};
+    // The clock stands on row 23 of the picture, before the title; the picture's
+    // 30 rows (fewer in a shorter terminal) are centred.
+    const int clockLine = (GetParam().rows - std::min(GetParam().rows, 30)) / 2 + 22;
+    const std::regex clock(R"(\d\d\.\d\d\.\d\d +ORBIKON)");
+    auto clockShown = [&](const std::string& s) {
+        std::istringstream lines(s);
+        std::string line;
+        for (int i = 0; i <= clockLine && std::getline(lines, line); ++i) {
+        }
+        return std::regex_search(line, clock);
+    };
     // At 80x25 the hint shares the last row with the antenna's read-outs, which
     // come first.
     auto allShown = [&](const std::string& s) {
@@ -277,7 +290,7 @@ TEST_P(TmuxSize, MapScreenTextReadsAsText) {
             const bool hint = t.rfind("F9=", 0) == 0;
             if (s.find(t) == std::string::npos && !(hint && GetParam().rows < 30)) return false;
         }
-        return true;
+        return clockShown(s);
     };
     auto waitForMap = [&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -56,6 +56,9 @@ Picture::Picture(GraphicsProtocol p, SymbolSet set)
       blocksX(set == SymbolSet::HalfBlocks ? 1 : 2),
       blocksY(set == SymbolSet::Sextants ? 3 : 2),
       chafa(std::make_unique<Chafa>()) {
+    // The bands drawn are a few rows: a pool of threads started for each costs
+    // far more than it saves.
+    chafa_set_n_threads(1);
     chafa->symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(chafa->symbols, tagsFor(set));
     chafa->termInfo = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
@@ -80,17 +83,19 @@ int blockColour(const std::array<int, 16>& counts) {
     return feature < 0 ? main : feature;
 }
 
-void Picture::symbols(const Display& display, int y0, int y1, Frame& frame, int frameRow,
-                      int rows) {
+void Picture::symbols(const Display& display, int y0, int y1, Frame& frame, int frameRow, int rows,
+                      int firstCol, int cols) {
     // Reduce the picture to the symbols' sub-cells first, each block to one colour,
     // and hand chafa the blocks at its own 8x8 working size of a cell, so that it
     // picks each cell's symbol and colours from exact blocks without resampling.
+    const int across = cols < 0 ? frame.width - firstCol : cols;
     const int w = display.width();
     const auto& px = display.framebuffer();
-    const int gx = frame.width * blocksX;
+    const int blocksAcross = frame.width * blocksX;  // of the whole width
+    const int gx = across * blocksX;
     const int gy = rows * blocksY;
     const int srcH = y1 - y0;
-    const int outW = frame.width * 8;
+    const int outW = across * 8;
     const int outH = rows * 8;
     rgba.resize(static_cast<std::size_t>(outW * outH * 4));
     for (int by = 0; by < gy; ++by) {
@@ -101,8 +106,9 @@ void Picture::symbols(const Display& display, int y0, int y1, Frame& frame, int 
         const int oya = cellRow * 8 + sub * 8 / blocksY;
         const int oyb = cellRow * 8 + (sub + 1) * 8 / blocksY;
         for (int bx = 0; bx < gx; ++bx) {
-            const int xa = bx * w / gx;
-            const int xb = std::max(xa + 1, (bx + 1) * w / gx);
+            const int b = firstCol * blocksX + bx;
+            const int xa = b * w / blocksAcross;
+            const int xb = std::max(xa + 1, (b + 1) * w / blocksAcross);
             std::array<int, 16> counts{};
             for (int y = ya; y < yb; ++y)
                 for (int x = xa; x < xb; ++x)
@@ -120,18 +126,18 @@ void Picture::symbols(const Display& display, int y0, int y1, Frame& frame, int 
                 }
         }
     }
-    ChafaCanvasConfig* config = newConfig(frame.width, rows);
+    ChafaCanvasConfig* config = newConfig(across, rows);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_symbol_map(config, chafa->symbols);
     ChafaCanvas* canvas = chafa_canvas_new(config);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), outW, outH,
                                  outW * 4);
     for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < frame.width; ++x) {
+        for (int x = 0; x < across; ++x) {
             int fg = 0;
             int bg = 0;
             chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
-            TermCell& c = frame.at(x, frameRow + y);
+            TermCell& c = frame.at(firstCol + x, frameRow + y);
             c.ch = chafa_canvas_get_char_at(canvas, x, y);
             c.fg = static_cast<std::uint8_t>(nearestPcColour(static_cast<std::uint32_t>(fg)));
             c.bg = static_cast<std::uint8_t>(

@@ -24,8 +24,11 @@ class Picture {
     Picture& operator=(const Picture&) = delete;
 
     // Pixel rows [y0, y1) of the display as symbols over rows [frameRow, frameRow +
-    // rows) of frame, which is as wide as the picture has character cells.
-    void symbols(const Display& display, int y0, int y1, Frame& frame, int frameRow, int rows);
+    // rows) of frame, which is as wide as the picture has character cells: the
+    // cells of columns [firstCol, firstCol + cols), all to the right when cols < 0.
+    // Each cell's symbol comes from its own pixels alone.
+    void symbols(const Display& display, int y0, int y1, Frame& frame, int frameRow, int rows,
+                 int firstCol = 0, int cols = -1);
     // Pixel rows [y0, y1) of the picture as a sixel or kitty image of cols x rows
     // cells of cellW x cellH pixels, appended to out at the cursor; a kitty image
     // lies under the text.

@@ -94,8 +94,13 @@ void TermScreen::draw(const Frame& frame, int originX, int originY, std::string&
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
             const TermCell& c = frame.at(x, y);
+            if (!whole) {
+                TermCell& s = shown.at(x, y);
+                if (sameLook(s, c)) continue;
+                s = c;
+            }
             // A cell of no character leaves what the terminal has there (a picture).
-            if (c.ch == 0 || (!whole && sameLook(shown.at(x, y), c))) continue;
+            if (c.ch == 0) continue;
             moveTo(originX + x, originY + y, out);
             setAttributes(c, out);
             appendUtf8(out, c.ch);
@@ -103,7 +108,8 @@ void TermScreen::draw(const Frame& frame, int originX, int originY, std::string&
             cursorX = originX + x + 1;
             if (x + 1 == frame.width) cursorX = -1;
         }
-    shown = frame;
+    // Kept up to date cell by cell above; a cell left of the same look is as good.
+    if (whole) shown = frame;
     shownX = originX;
     shownY = originY;
     valid = true;

@@ -19,6 +19,8 @@ namespace {
 // Poll and clock-read pumps look at the terminal at most this often, so that a
 // tracking loop spends its time tracking.
 constexpr auto serviceInterval = std::chrono::milliseconds(4);
+// The longest wait on the terminal: a signal that lands just before a wait began
+// is seen within this.
 constexpr int idleWaitMs = 100;
 constexpr int answerWaitMs = 300;
 constexpr const char* clearScreen = "\x1b[0m\x1b[H\x1b[2J";
@@ -64,73 +66,86 @@ void FramePainter::forget() {
 void FramePainter::paint(const Display& display, int cols, int rows, int cellW, int cellH,
                          std::string& out) {
     const Layout l = layoutFor(display.videoMode(), proto, cols, rows);
-    const bool relayout = !layoutValid || l.kind != shownLayout.kind || l.x != shownLayout.x ||
-                          l.y != shownLayout.y || l.width != shownLayout.width ||
-                          l.height != shownLayout.height || display.videoMode() != shownMode;
-    if (relayout) {
-        if (proto == GraphicsProtocol::Kitty) out += kittyDeleteAll;
-        out += clearScreen;
-        screen.forget();
-        shownPicture.forget();
-        shownLayout = l;
-        shownMode = display.videoMode();
-        layoutValid = true;
-        if (l.kind == Layout::Kind::TooSmall) {
-            std::string notice = "The screen needs 80x25; this terminal is " +
-                                 std::to_string(cols) + "x" + std::to_string(rows) + ".";
-            if (static_cast<int>(notice.size()) > cols)
-                notice.resize(static_cast<std::size_t>(std::max(cols, 0)));
-            out += notice;
-            screen.forgetAttributes();
+    if (layoutChanged(display, l)) startLayout(display, l, cols, rows, out);
+    if (l.kind == Layout::Kind::TooSmall) return;
+    if (display.changes() == shownStamp && !allDamaged) return;
+    if (frame.width != l.width || frame.height != l.height) frame.resize(l.width, l.height);
+    markDamage(display, l);
+    if (l.kind == Layout::Kind::Text)
+        paintConsole(display);
+    else
+        paintPicture(display, l, cellW, cellH, out);
+    screen.draw(frame, l.x, l.y, out);
+    shownStamp = display.changes();
+    allDamaged = false;
+}
+
+bool FramePainter::layoutChanged(const Display& display, const Layout& l) const {
+    return !layoutValid || l.kind != shownLayout.kind || l.x != shownLayout.x ||
+           l.y != shownLayout.y || l.width != shownLayout.width || l.height != shownLayout.height ||
+           display.videoMode() != shownMode;
+}
+
+void FramePainter::startLayout(const Display& display, const Layout& l, int cols, int rows,
+                               std::string& out) {
+    if (proto == GraphicsProtocol::Kitty) out += kittyDeleteAll;
+    out += clearScreen;
+    screen.forget();
+    shownPicture.forget();
+    shownLayout = l;
+    shownMode = display.videoMode();
+    layoutValid = true;
+    allDamaged = true;
+    if (l.kind != Layout::Kind::TooSmall) return;
+    std::string notice = "The screen needs 80x25; this terminal is " + std::to_string(cols) + "x" +
+                         std::to_string(rows) + ".";
+    if (static_cast<int>(notice.size()) > cols)
+        notice.resize(static_cast<std::size_t>(std::max(cols, 0)));
+    out += notice;
+    screen.forgetAttributes();
+}
+
+void FramePainter::markDamage(const Display& display, const Layout& l) {
+    damaged.assign(static_cast<std::size_t>(l.width * l.height), allDamaged);
+    if (allDamaged) return;
+    // A write can change what shows in the cells around it too: a glyph reaches
+    // one cell beyond its own. The rows below the last fold into it.
+    const int gridRows = l.kind == Layout::Kind::Text ? Display::rows : display.textRows();
+    for (int r = 1; r <= gridRows; ++r) {
+        if (display.rowStamp(r) <= shownStamp) continue;
+        for (int c = 1; c <= Display::columns; ++c) {
+            if (display.cellStamp(c, r) <= shownStamp) continue;
+            for (int y = std::max(1, r - 1); y <= std::min(gridRows, r + 1); ++y) {
+                const int t = std::min(y, l.height) - 1;
+                for (int x = std::max(1, c - 1); x <= std::min(Display::columns, c + 1); ++x)
+                    damaged[static_cast<std::size_t>(t * l.width + x - 1)] = 1;
+            }
         }
     }
+}
 
-    if (l.kind == Layout::Kind::TooSmall) return;
-    if (l.kind == Layout::Kind::Text) {
-        if (frame.width != Display::columns || frame.height != Display::rows)
-            frame.resize(Display::columns, Display::rows);
-        for (int r = 1; r <= Display::rows; ++r)
-            for (int c = 1; c <= Display::columns; ++c)
+void FramePainter::paintConsole(const Display& display) {
+    for (int r = 1; r <= Display::rows; ++r)
+        for (int c = 1; c <= Display::columns; ++c)
+            if (damaged[static_cast<std::size_t>((r - 1) * Display::columns + c - 1)])
                 frame.at(c - 1, r - 1) = textCell(display.cell(c, r));
-        screen.draw(frame, l.x, l.y, out);
-        return;
-    }
+}
 
+void FramePainter::paintPicture(const Display& display, const Layout& l, int cellW, int cellH,
+                                std::string& out) {
+    const bool all = shownPicture.shown().size() != display.framebuffer().size();
     int first = 0;
     int last = 0;
-    const bool all = shownPicture.shown().size() != display.framebuffer().size();
     const bool pictureChanged = changedRows(display, l, first, last);
-    const bool textChanged = pictureChanged || display.changes() != shownStamp;
-    shownStamp = display.changes();
-    if (!textChanged) return;
-
     if (proto != GraphicsProtocol::Symbols) {
         if (pictureChanged) sendImage(display, l, all, first, last, cellW, cellH, out);
         composeText(display, l, true);
-        screen.draw(frame, l.x, l.y, out);
         return;
     }
     if (symbolFrame.width != l.width || symbolFrame.height != l.height)
         symbolFrame.resize(l.width, l.height);
-    const int h = display.cellHeight();
-    const int gridRows = display.textRows();
-    // Runs of changed rows go to chafa together; a last row that holds the folded
-    // rows below it goes alone, from its taller band.
-    for (int t = first; pictureChanged && t <= last;) {
-        if (!rowChanged[static_cast<std::size_t>(t)]) {
-            ++t;
-            continue;
-        }
-        int end = t;
-        while (end + 1 <= last && end + 1 < l.height - 1 &&
-               rowChanged[static_cast<std::size_t>(end + 1)])
-            ++end;
-        const int y1 = end == l.height - 1 ? gridRows * h : (end + 1) * h;
-        picture.symbols(display, t * h, y1, symbolFrame, t, end - t + 1);
-        t = end + 1;
-    }
+    if (pictureChanged) drawSymbols(display, l, first, last);
     composeText(display, l, false);
-    screen.draw(frame, l.x, l.y, out);
 }
 
 bool FramePainter::changedRows(const Display& display, const Layout& l, int& first, int& last) {
@@ -154,12 +169,43 @@ bool FramePainter::changedRows(const Display& display, const Layout& l, int& fir
     return first >= 0;
 }
 
-void FramePainter::composeText(const Display& display, const Layout& l, bool transparent) {
-    if (frame.width != l.width || frame.height != l.height) frame.resize(l.width, l.height);
+void FramePainter::drawSymbols(const Display& display, const Layout& l, int first, int last) {
+    const int h = display.cellHeight();
+    const int gridRows = display.textRows();
+    // Runs of changed rows go to chafa together; a last row that holds the folded
+    // rows below it goes alone, from its taller band.
+    for (int t = first; t <= last;) {
+        if (!rowChanged[static_cast<std::size_t>(t)]) {
+            ++t;
+            continue;
+        }
+        int end = t;
+        while (end + 1 <= last && end + 1 < l.height - 1 &&
+               rowChanged[static_cast<std::size_t>(end + 1)])
+            ++end;
+        // Of those rows, only the columns from the first to the last changed cell.
+        const int gridEnd = end == l.height - 1 ? gridRows : end + 1;
+        int c0 = Display::columns;
+        int c1 = -1;
+        for (int r = t; r < gridEnd; ++r)
+            for (int c = 0; c < Display::columns; ++c)
+                if (changedCells[static_cast<std::size_t>(r * Display::columns + c)]) {
+                    c0 = std::min(c0, c);
+                    c1 = std::max(c1, c);
+                }
+        picture.symbols(display, t * h, gridEnd * h, symbolFrame, t, end - t + 1, c0, c1 - c0 + 1);
+        // New symbols: the text goes over them again.
+        for (int r = t; r <= end; ++r)
+            std::fill_n(damaged.begin() + r * l.width + c0, c1 - c0 + 1, 1);
+        t = end + 1;
+    }
+}
+
+void FramePainter::foldRows(const Display& display, const Layout& l,
+                            std::array<ShownChar, Display::columns>& folded) {
     const int gridRows = display.textRows();
     // The last row holds its own text and, where they fit whole with a blank on
     // each side, the words of the rows folded into it.
-    std::array<ShownChar, Display::columns> folded{};
     const int lastRow = l.height;
     for (int x = 0; x < Display::columns; ++x)
         folded[static_cast<std::size_t>(x)] = display.shownChar(x + 1, lastRow);
@@ -183,10 +229,30 @@ void FramePainter::composeText(const Display& display, const Layout& l, bool tra
                     folded[static_cast<std::size_t>(i)] = display.shownChar(i + 1, r);
             x = end + 1;
         }
+}
+
+void FramePainter::composeText(const Display& display, const Layout& l, bool transparent) {
+    const int lastRow = l.height - 1;
+    auto damagedAt = [&](int x, int t) {
+        return damaged[static_cast<std::size_t>(t * l.width + x)] != 0;
+    };
+    // The folded words of the last row depend on the whole of the rows below it.
+    std::array<ShownChar, Display::columns> folded{};
+    const bool fold = std::any_of(damaged.begin() + lastRow * l.width, damaged.end(),
+                                  [](std::uint8_t d) { return d != 0; });
+    if (fold) {
+        foldRows(display, l, folded);
+        std::fill(damaged.begin() + lastRow * l.width, damaged.end(), 1);
+    }
+    std::array<std::uint8_t, 16> textColours{};
+    for (int i = 0; i < 16; ++i)
+        textColours[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(nearestPcColour(display.paletteRgb(i)));
     for (int t = 0; t < l.height; ++t)
         for (int x = 0; x < l.width; ++x) {
-            const ShownChar s = t == l.height - 1 ? folded[static_cast<std::size_t>(x)]
-                                                  : display.shownChar(x + 1, t + 1);
+            if (!damagedAt(x, t)) continue;
+            const ShownChar s = t == lastRow ? folded[static_cast<std::size_t>(x)]
+                                             : display.shownChar(x + 1, t + 1);
             TermCell& c = frame.at(x, t);
             if (s.ch == 0) {
                 c = transparent ? TermCell{0, 7, 0, false} : symbolFrame.at(x, t);
@@ -194,8 +260,8 @@ void FramePainter::composeText(const Display& display, const Layout& l, bool tra
             }
             const char32_t u = cp437ToUnicode[s.ch];
             c.ch = u == 0 ? U' ' : u;
-            c.fg = static_cast<std::uint8_t>(nearestPcColour(display.paletteRgb(s.fg)));
-            c.bg = static_cast<std::uint8_t>(nearestPcColour(display.paletteRgb(s.bg)));
+            c.fg = textColours[static_cast<std::size_t>(s.fg & 15)];
+            c.bg = textColours[static_cast<std::size_t>(s.bg & 15)];
             c.blink = false;
         }
 }
@@ -320,14 +386,33 @@ void TerminalFrontEnd::followSpeaker(const Speaker& speaker) {
     if (ring) out += '\a';
 }
 
+std::chrono::milliseconds TerminalFrontEnd::presentInterval(const Display& display) const {
+    return display.videoMode() == VideoMode::Text || painter.protocol() == GraphicsProtocol::Symbols
+               ? frameInterval
+               : imageInterval;
+}
+
+int TerminalFrontEnd::msToNextDeadline(const Machine& machine, Clock::time_point now,
+                                       int waitMs) const {
+    auto msUntil = [&](Clock::time_point due) {
+        return static_cast<int>(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) +
+               1;
+    };
+    if (keys->pending()) return msUntil(pendingSince + std::chrono::milliseconds(keys->waitMs()));
+    // A wait shorter than the frame interval shows a held-back frame at its end
+    // instead of waking for it: the tracking cycle waits in steps of a few ms.
+    const auto interval = presentInterval(machine.display);
+    if ((sizeChanged || machine.display.changes() != shownChanges) && waitMs > interval.count())
+        return msUntil(lastPresent + interval);
+    return waitMs;
+}
+
 void TerminalFrontEnd::present(Machine& machine) {
     const Display& display = machine.display;
     const bool changed = !shownAny || sizeChanged || display.changes() != shownChanges;
     const auto now = Clock::now();
-    const auto interval =
-        display.videoMode() == VideoMode::Text || painter.protocol() == GraphicsProtocol::Symbols
-            ? frameInterval
-            : imageInterval;
+    const auto interval = presentInterval(display);
     if (changed && now - lastPresent >= interval) {
         if (sizeChanged) {
             session->size(cols, rows, cellW, cellH);
@@ -375,12 +460,14 @@ void TerminalFrontEnd::endBy(int code) {
     throw ProgramExit{code};
 }
 
-void TerminalFrontEnd::service(Machine& machine, int waitMs) {
+void TerminalFrontEnd::service(Machine& machine, int maxWaitMs) {
     if (const int sig = TerminalSession::endRequest()) endBy(128 + sig);
     if (TerminalSession::takeResize()) sizeChanged = true;
     followSpeaker(machine.speaker);
     present(machine);
-    readInput(machine, waitMs);
+    const int waitMs = std::min(maxWaitMs, idleWaitMs);
+    readInput(machine, std::clamp(msToNextDeadline(machine, Clock::now(), waitMs), 0, waitMs));
+    if (waitMs > 0) present(machine);
     if (const int sig = TerminalSession::endRequest()) endBy(128 + sig);
     lastService = Clock::now();
 }
@@ -391,20 +478,7 @@ void TerminalFrontEnd::pump(Machine& machine, Pump why) {
         service(machine, 0);
         return;
     }
-    int waitMs = idleWaitMs;
-    const auto now = Clock::now();
-    if (keys->pending()) {
-        const auto due = pendingSince + std::chrono::milliseconds(keys->waitMs());
-        waitMs = static_cast<int>(
-                     std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) +
-                 1;
-    } else if (sizeChanged || machine.display.changes() != shownChanges) {
-        const auto due = lastPresent + frameInterval;
-        waitMs = static_cast<int>(
-                     std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) +
-                 1;
-    }
-    service(machine, std::clamp(waitMs, 0, idleWaitMs));
+    service(machine, idleWaitMs);
 }
 
 void TerminalFrontEnd::delay(Machine& machine, int ms) {
@@ -413,12 +487,16 @@ void TerminalFrontEnd::delay(Machine& machine, int ms) {
         return;
     }
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
-    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+    // One wait to the end, cut short only by a key, a signal or a deadline of the
+    // front-end's own; its look at the keys as it ends is the delay's last.
+    for (;;) {
+        const auto now = Clock::now();
         // Rounded up: a wait of 0 for the last fraction of a millisecond would spin.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-        service(machine, static_cast<int>(std::min<long long>(left, 10)));
+        const auto left =
+            std::max<long long>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count(), 0);
+        service(machine, static_cast<int>(std::min<long long>(left, idleWaitMs)));
+        if (left == 0 || Clock::now() >= end) return;
     }
-    service(machine, 0);
 }
 
 }  // namespace platform::terminal

@@ -47,9 +47,24 @@ class FramePainter {
     GraphicsProtocol protocol() const { return proto; }
 
   private:
+    bool layoutChanged(const Display& display, const Layout& l) const;
+    // Clears the terminal for a new layout (with the notice of one too small).
+    void startLayout(const Display& display, const Layout& l, int cols, int rows, std::string& out);
+    // The cells of frame whose look may have changed since the last paint, from the
+    // cells the display stamped since then.
+    void markDamage(const Display& display, const Layout& l);
+    void paintConsole(const Display& display);
+    void paintPicture(const Display& display, const Layout& l, int cellW, int cellH,
+                      std::string& out);
     // Rows [first, last] of the terminal grid whose picture changed since the last
     // paint, from the cells the display stamped since then; false when none did.
     bool changedRows(const Display& display, const Layout& l, int& first, int& last);
+    void drawSymbols(const Display& display, const Layout& l, int first, int last);
+    // The text of the last row with the words of the rows folded into it.
+    static void foldRows(const Display& display, const Layout& l,
+                         std::array<ShownChar, Display::columns>& folded);
+    // The damaged cells of frame: the display's text, and where it has none the
+    // picture's symbols, or nothing over a pixel picture (transparent).
     void composeText(const Display& display, const Layout& l, bool transparent);
     void sendImage(const Display& display, const Layout& l, bool all, int first, int last,
                    int cellW, int cellH, std::string& out);
@@ -60,7 +75,9 @@ class FramePainter {
     Layout shownLayout;
     VideoMode shownMode = VideoMode::Text;
     bool layoutValid = false;
-    Frame frame;
+    Frame frame;                        // what the terminal shows, kept from paint to paint
+    std::vector<std::uint8_t> damaged;  // cells of frame to compose again
+    bool allDamaged = true;
     // The picture's symbols, under the text of frame.
     Frame symbolFrame;
     ShownPicture shownPicture;
@@ -97,9 +114,16 @@ class TerminalFrontEnd final : public FrontEnd {
                      GraphicsProtocol protocol, SymbolSet symbols, ColourStyle style,
                      bool tonesAsBell);
 
-    void service(Machine& machine, int waitMs);
+    // Shows what is due, then waits up to maxWaitMs for a key (less when a deadline
+    // of its own comes first).
+    void service(Machine& machine, int maxWaitMs);
     void readInput(Machine& machine, int waitMs);
     void present(Machine& machine);
+    // Frames come at most this often.
+    std::chrono::milliseconds presentInterval(const Display& display) const;
+    // Until the front-end has work of its own within a wait of waitMs: a key
+    // sequence's wait ends, or a frame held back by the frame interval is due.
+    int msToNextDeadline(const Machine& machine, Clock::time_point now, int waitMs) const;
     void followSpeaker(const Speaker& speaker);
     [[noreturn]] void endBy(int code);
 
