@@ -62,6 +62,7 @@ void Display::setTextMode() {
 void Display::changeAll() {
     change();
     wholeChange = changeCount;
+    exactCells.fill(false);
 }
 
 void Display::clearMarks() {
@@ -96,6 +97,7 @@ void Display::clrEol() {
     for (int c = cursorCol; c <= columns; ++c) {
         cells[index(c, cursorRow)] = Cell{' ', attr};
         stamps[markIndex(c, cursorRow)] = changeCount;
+        touchCell(markIndex(c, cursorRow));
         if (graphicsOpen()) {
             setMark(c, cursorRow, TextMark{});
             clearCellPixels(c, cursorRow, 0);
@@ -167,6 +169,7 @@ void Display::putCell(int col, int row, std::uint8_t ch) {
     rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
     if (!graphicsOpen()) return;
     drawCellGlyph(col, row, ch, clampColour(attr & 0x0F));
+    exactCells[index(col, row)] = true;
     setMark(col, row, consoleMark(col, row, ch));
     // Graphics text of a neighbour may reach into this cell.
     checkFontMarksNear(col, row);
@@ -189,23 +192,30 @@ Display::TextMark Display::consoleMark(int col, int row, std::uint8_t ch) const 
 
 bool Display::holdsCell(int col, int row, std::uint8_t ch) const {
     const std::size_t i = index(col, row);
-    if (cells[i].attr != attr) return false;
-    if (!graphicsOpen()) return cells[i].ch == ch;
+    const Cell& cell = cells[i];
+    if (cell.attr != attr) return false;
+    if (!graphicsOpen()) return cell.ch == ch;
+    // Untouched since the same write: a waiting check of its mark finds the glyph
+    // showing, as after the write, unless it is drawn in colour 0.
     const int h = cellHeight();
+    if (exactCells[i] && cell.ch == ch && ((attr & 0x0F) != 0 || blankGlyph(ch, h == 16)))
+        return true;
+    // The mark the write leaves (consoleMark): none for a glyph that lights
+    // nothing, else the cell's own. A check that waits for the cell finds from the
+    // pixels what it would find after the write; without one the cell must hold
+    // what the write leaves.
+    const TextMark& m = marks[i];
+    if (m.ch == 0) {
+        if (cell.ch != ch || !blankGlyph(ch, h == 16)) return false;
+    } else {
+        const int fg = clampColour(attr & 0x0F);
+        if (m.ch != ch || !m.console || m.fg != fg) return false;
+        if (!unchecked[i] && (cell.ch != ch || m.shows != (fg != 0) || m.bg != 0)) return false;
+    }
     const auto w = static_cast<std::size_t>(width());
     const auto x0 = static_cast<std::size_t>((col - 1) * 8);
     const auto y0 = static_cast<std::size_t>((row - 1) * h);
     if (pixels.size() < (y0 + static_cast<std::size_t>(h)) * w) return false;
-    const TextMark want = consoleMark(col, row, ch);
-    const TextMark& m = marks[i];
-    if (m.ch != want.ch || m.fg != want.fg || m.console != want.console || m.x != want.x ||
-        m.y != want.y)
-        return false;
-    // A check that waits for the cell finds from the pixels what it would find
-    // after the write; without one the cell must hold what the write leaves.
-    if ((want.ch == 0 || !unchecked[i]) &&
-        (cells[i].ch != ch || m.shows != want.shows || m.bg != want.bg))
-        return false;
     const std::uint64_t fill =
         0x0101010101010101ull * static_cast<std::uint8_t>(clampColour(attr & 0x0F));
     const std::uint8_t* glyph = h == 16 ? font8x16()[ch].data() : font8x8()[ch].data();
@@ -214,6 +224,7 @@ bool Display::holdsCell(int col, int row, std::uint8_t ch) const {
         std::memcpy(&line, &pixels[(y0 + y) * w + x0], sizeof line);
         if (line != (glyphMask(glyph[y]) & fill)) return false;
     }
+    exactCells[i] = true;
     return true;
 }
 
@@ -348,7 +359,10 @@ void Display::touched(int x0, int y0, int x1, int y1) {
     const int r1 = y1 / h + 1;
     for (int r = r0; r <= r1; ++r) {
         rowStamps[static_cast<std::size_t>(r - 1)] = changeCount;
-        for (int c = c0; c <= c1; ++c) stamps[markIndex(c, r)] = changeCount;
+        for (int c = c0; c <= c1; ++c) {
+            stamps[markIndex(c, r)] = changeCount;
+            touchCell(markIndex(c, r));
+        }
     }
     // A mark's glyph may reach one cell beyond its own.
     const int gridRows = textRows();
@@ -544,6 +558,7 @@ void Display::putPixel(int x, int y, int colour) {
     const int row = (cellHeight() == 16 ? y >> 4 : y >> 3) + 1;
     const std::size_t i = markIndex(col, row);
     stamps[i] = changeCount;
+    touchCell(i);
     rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
     if (marks[i].ch != 0) checkMark(col, row);
     checkFontMarksNear(col, row);

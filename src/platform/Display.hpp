@@ -217,6 +217,13 @@ class Display {
     void countFontMarkNear(int col, int row, int delta);
     mutable std::vector<std::uint16_t> toCheck;
     std::array<std::uint64_t, columns * maxTextRows> stamps{};
+    // Console cells whose pixels and mark are exactly what putCell leaves for
+    // their character and attribute, nothing having touched them since: one flag
+    // each, so that a panel rewritten with what it shows reads little memory.
+    mutable std::array<bool, columns * rows> exactCells{};
+    void touchCell(std::size_t i) {
+        if (i < exactCells.size()) exactCells[i] = false;
+    }
     std::array<std::uint64_t, maxTextRows> rowStamps{};
     std::uint64_t wholeChange = 0;
     void (*bellHandler)(void*) = nullptr;
