@@ -40,7 +40,10 @@ class MeasuringFrontEnd final : public platform::FrontEnd {
             started = now;
             cpuAtStart = processCpuSeconds();
         }
-        ++passes;
+        // The pass's clock and the rotators' supervision both read the clock: a
+        // pass is counted once, by the time its pacing took.
+        if (tracker->lastPassClock() != passClockMs) ++passes;
+        passClockMs = tracker->lastPassClock();
         if (now - started >= std::chrono::duration<double>(seconds)) throw platform::ProgramExit{0};
     }
     shell::Tracker* tracker = nullptr;
@@ -49,6 +52,7 @@ class MeasuringFrontEnd final : public platform::FrontEnd {
     std::chrono::steady_clock::time_point started;
     double cpuAtStart = 0;
     long passes = 0;
+    std::int64_t passClockMs = -1;
 };
 
 }  // namespace

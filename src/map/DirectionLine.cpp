@@ -11,23 +11,26 @@ namespace map {
 using namespace platform::literals;
 
 void WorldMap::updateDirectionLine() {
-    if (dirLineAzimuth == dirLineLastAz && dirLineStyle != DirectionLineStyle::Pulsing) return;
+    if (dirLineAzimuth == dirLineLastAz &&
+        (dirLineStyle != DirectionLineStyle::Pulsing || directionLineStands()))
+        return;
     dirLineLastAz = dirLineAzimuth;
     if (dirLineLast > 0) erasePoints(dirLineFirst, dirLineLast);
     drawDirectionLine();
 }
 
-void WorldMap::drawDirectionLine() {
-    if (dirLineStyle == DirectionLineStyle::Off) return;
+const WorldMap::DirectionDots& WorldMap::directionDotsNow() {
+    auto& dots = directionDots;
+    if (dots.valid && dots.azimuth == dirLineAzimuth) return dots;
+    dots.valid = true;
+    dots.azimuth = dirLineAzimuth;
+    dots.count = 0;
     const double a = dirLineAzimuth / degreesPerRadian;
     const double cA = std::cos(a);
     const double sinLat = station.sinLatitude;
     const double cosLat = station.cosLatitude;
-    // The mark's column on the map: on CGA satX is left before the wrap.
-    const int markX = wrapX(satX);
-    pointCount = 50;
     double d = 0.07;
-    for (;;) {
+    while (dots.count < maxDirectionDots) {
         d += 0.035;
         const double sd = std::sin(d);
         const double cd = std::cos(d);
@@ -49,12 +52,51 @@ void WorldMap::drawDirectionLine() {
         }
         if (lambda > pi) lambda -= twoPi;
         if (lambda < -pi) lambda += twoPi;
-        const int x = geometry.placeX(lambda);
-        const int y = geometry.placeY(phi);
-        if ((y - satY) * (y - satY) + (x - markX) * (x - markX) > 100) plotPoint(x, y);
+        const auto i = static_cast<std::size_t>(dots.count++);
+        dots.x[i] = static_cast<std::int16_t>(geometry.placeX(lambda));
+        dots.y[i] = static_cast<std::int16_t>(geometry.placeY(phi));
         if (d >= 2.62) break;
     }
+    return dots;
+}
+
+void WorldMap::drawDirectionLine() {
+    if (dirLineStyle == DirectionLineStyle::Off) return;
+    const auto& dots = directionDotsNow();
+    // The mark's column on the map: on CGA satX is left before the wrap.
+    const int markX = wrapX(satX);
+    pointCount = 50;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(dots.count); ++i) {
+        const int x = dots.x[i];
+        const int y = dots.y[i];
+        if ((y - satY) * (y - satY) + (x - markX) * (x - markX) > 100) plotPoint(x, y);
+    }
     dirLineLast = pointCount;
+}
+
+bool WorldMap::directionLineStands() {
+    if (dirLineLast < dirLineFirst || dirLineLast >= trackFirst - 1 ||
+        landColour == backgroundColour)
+        return false;
+    const auto& dots = directionDotsNow();
+    const int markX = wrapX(satX);
+    auto& d = machine.display;
+    int n = dirLineFirst - 1;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(dots.count); ++i) {
+        const int x = dots.x[i];
+        const int y = dots.y[i];
+        if ((y - satY) * (y - satY) + (x - markX) * (x - markX) <= 100) continue;
+        if (++n > dirLineLast) return false;
+        const auto k = static_cast<std::size_t>(n);
+        if (pointX[k] != x || pointY[k] != y) return false;
+        for (int dx = 0; dx <= (wideIndex(n) ? 1 : 0); ++dx) {
+            const int p = d.getPixel(x + dx, y);
+            if (p != landColour && p != backgroundColour) return false;
+        }
+    }
+    if (n != dirLineLast) return false;
+    pointCount = dirLineLast;
+    return true;
 }
 
 void WorldMap::drawKeyBar(bool testMode, bool antennaControl, bool supervisionEnabled,

@@ -134,15 +134,24 @@ void WorldMap::drawFootprint(const SubSatellitePoint& p) {
     // stay on the map leave an open arc, maybe none at all: footprintDrawn
     // tells the cycle that it is drawn all the same.
     if (!marksEnabled) return;
-    footprintCount = 0;
+    const auto& made = footprintComputed;
+    if (made.count < 0 || !(made.point == p) || made.start != footprintStart ||
+        made.step != footprintStep)
+        computeFootprint(p);
+    footprintCount = footprintComputed.count;
     footprintDrawn = true;
-    auto store = [this](int x, int y) {
-        ++footprintCount;
-        const auto i = static_cast<std::size_t>(footprintCount);
-        footprintX[i] = x;
-        footprintY[i] = y;
-        plotRule(x, y);
-        if (vga()) plotRule(x + 1, y);
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(footprintCount); ++i) {
+        plotRule(footprintX[i], footprintY[i]);
+        if (vga()) plotRule(footprintX[i] + 1, footprintY[i]);
+    }
+}
+
+void WorldMap::computeFootprint(const SubSatellitePoint& p) {
+    int count = 0;
+    auto store = [&](int x, int y) {
+        ++count;
+        footprintX[static_cast<std::size_t>(count)] = x;
+        footprintY[static_cast<std::size_t>(count)] = y;
     };
     for (double theta = footprintStart; theta < pi; theta += footprintStep) {
         const double sLat = p.sinSubLat * p.cosRho + p.cosSubLat * p.sinRho * std::cos(theta);
@@ -154,16 +163,17 @@ void WorldMap::drawFootprint(const SubSatellitePoint& p) {
         const double dLon = halfPi - std::atan(c / std::sqrt(1 - c * c));
         const int y = geometry.placeY(phi);
         const int x1 = geometry.rawX(p.subLon + dLon);
-        if (footprintCount >= maxFootprint) break;
+        if (count >= maxFootprint) break;
         store(wrapX(x1), y);
         // Both sides in the same map column: one dot, or it would be toggled twice
         // and vanish. Compared after the wrap: beyond a pole the two sides lie 576
         // columns apart, on the same column of the map.
         const int x2 = wrapX(geometry.rawX(p.subLon - dLon));
         if (x2 == wrapX(x1)) continue;
-        if (footprintCount >= maxFootprint) break;
+        if (count >= maxFootprint) break;
         store(x2, y);
     }
+    footprintComputed = {p, footprintStart, footprintStep, count};
 }
 
 void WorldMap::eraseFootprintAndMark() {

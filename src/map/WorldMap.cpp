@@ -40,6 +40,7 @@ WorldMap::WorldMap(platform::Machine& m, const bool& marks) : machine(m), marksE
 void WorldMap::setStation(const StationPosition& s) {
     station = s;
     geometry.setStationLongitude(s.longitudeDeg);
+    forgetComputedDots();
 }
 
 void WorldMap::setGraphics(platform::Adapter checkedAdapter, int configuredMapColour) {
@@ -50,6 +51,7 @@ void WorldMap::setGraphics(platform::Adapter checkedAdapter, int configuredMapCo
     // surface really draws for the configured number.
     landColour = vga() ? (configuredMapColour & 15) : 1;
     geometry.setAdapter(adapter);
+    forgetComputedDots();
 }
 
 void WorldMap::addSegment(int row, int xStart, int xEnd) {

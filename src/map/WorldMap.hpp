@@ -46,6 +46,7 @@ struct SubSatellitePoint {
     double cosSubLat = 1;
     double cosRho = 1;  // Earth-central angle from the sub-satellite point
     double sinRho = 0;  // to the footprint's edge
+    friend bool operator==(const SubSatellitePoint&, const SubSatellitePoint&) = default;
 
     static SubSatellitePoint from(const orbit::OrbitState& o) {
         return {o.subLat, o.subLon, o.sinSubLat, o.cosSubLat, o.cosRho, o.sinRho};
@@ -82,6 +83,9 @@ class WorldMap {
     static constexpr int maxFootprint = 500;
     static constexpr int cgaMarkDots = 22;
     static constexpr double noAzimuth = 400;
+    // The direction line's dots before the keep-clear test: about 73, and a
+    // great circle leaves the polar caps it skips within 15 more steps.
+    static constexpr int maxDirectionDots = 128;
     // Elevation-scale markers: start column, first list index - 1, last index.
     static constexpr int antennaMarkerX = 19, antennaMarkerStart = 0, antennaMarkerLast = 6;
     static constexpr int satelliteMarkerX = 24, satelliteMarkerStart = 6, satelliteMarkerLast = 12;
@@ -206,10 +210,28 @@ class WorldMap {
     double footprintStart = 0;  // radians
     bool elevMarker1Drawn = false;
     bool elevMarker2Drawn = false;
+    // The footprint's dots computed last (footprintX, footprintY 1..count) and
+    // what they were computed for: in test mode the mark and footprint are drawn
+    // again in every pass, mostly at the same place.
+    struct FootprintFor {
+        SubSatellitePoint point;
+        double start = 0;
+        double step = 0;
+        int count = -1;  // -1: none computed
+    } footprintComputed;
 
     double dirLineAzimuth = 0;         // degrees
     double dirLineLastAz = noAzimuth;  // degrees; 400 forces a redraw
     DirectionLineStyle dirLineStyle = DirectionLineStyle::OnChange;
+    // The line's dots for one azimuth, in drawing order before the keep-clear
+    // test: the trigonometry depends on the azimuth and the station alone.
+    struct DirectionDots {
+        bool valid = false;
+        double azimuth = 0;
+        int count = 0;
+        std::array<std::int16_t, maxDirectionDots> x{};
+        std::array<std::int16_t, maxDirectionDots> y{};
+    } directionDots;
 
   private:
     bool vga() const { return adapter == platform::Adapter::Vga; }
@@ -222,6 +244,18 @@ class WorldMap {
     // drawSatelliteMark, drawing the mark only when drawMark: the search's track
     // update places the position without a mark whatever the flag says.
     void placeSatelliteMark(const SubSatellitePoint& p, bool satellite1, bool drawMark);
+    // directionDots made for dirLineAzimuth.
+    const DirectionDots& directionDotsNow();
+    // The pulsing line about to be drawn again over itself: the same dots, each a
+    // toggle of the map's two colours, so that erasing and drawing them would
+    // leave every pixel as it is.
+    bool directionLineStands();
+    void computeFootprint(const SubSatellitePoint& p);
+    // The station or the geometry changed: the dots are made anew.
+    void forgetComputedDots() {
+        directionDots.valid = false;
+        footprintComputed.count = -1;
+    }
 };
 
 }  // namespace map

@@ -87,10 +87,13 @@ RealClock::RealClock(std::optional<DateTime> start, UtcSource utcSource, bool st
 
 DateTime RealClock::now() {
     auto t = std::chrono::steady_clock::now();
-    // A loop that reads the clock again within a millisecond or so is spinning:
-    // give the CPU back briefly. Search passes never read the clock.
-    if (t - lastRead < std::chrono::milliseconds(2))
+    // A loop that reads the clock a third time within a millisecond or so is
+    // spinning: give the CPU back briefly. A paced tracking pass reads it twice in
+    // a row (its time and the rotators' supervision), and a wake-up would cost it
+    // more than all its work. Search passes never read the clock.
+    if (t - readBefore < std::chrono::milliseconds(2))
         std::this_thread::sleep_for(std::chrono::microseconds(500));
+    readBefore = lastRead;
     lastRead = std::chrono::steady_clock::now();
     if (startMs && !startUtc) return fromEpochMs(*startMs + elapsedMs());
     const std::int64_t utcMs = startMs ? *startMs + elapsedMs() : utcEpochMs(utcNow());

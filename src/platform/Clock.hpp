@@ -87,6 +87,7 @@ class RealClock final : public Clock {
     bool startUtc;
     int zoneHours = 0;
     std::chrono::steady_clock::time_point lastRead{};
+    std::chrono::steady_clock::time_point readBefore{};
 };
 
 }  // namespace platform

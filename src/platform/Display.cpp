@@ -62,11 +62,13 @@ void Display::setTextMode() {
 void Display::changeAll() {
     change();
     wholeChange = changeCount;
+    exactCells.fill(false);
 }
 
 void Display::clearMarks() {
     marks.fill(TextMark{});
     fontMarks.fill(0);
+    fontMarksNear.fill(0);
     unchecked.fill(false);
     toCheck.clear();
 }
@@ -95,6 +97,7 @@ void Display::clrEol() {
     for (int c = cursorCol; c <= columns; ++c) {
         cells[index(c, cursorRow)] = Cell{' ', attr};
         stamps[markIndex(c, cursorRow)] = changeCount;
+        touchCell(markIndex(c, cursorRow));
         if (graphicsOpen()) {
             setMark(c, cursorRow, TextMark{});
             clearCellPixels(c, cursorRow, 0);
@@ -159,44 +162,99 @@ void Display::writeChar(std::uint8_t c) {
 }
 
 void Display::putCell(int col, int row, std::uint8_t ch) {
+    if (holdsCell(col, row, ch)) return;
     change();
     cells[index(col, row)] = Cell{ch, attr};
     stamps[markIndex(col, row)] = changeCount;
     rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
     if (!graphicsOpen()) return;
-    const int fg = clampColour(attr & 0x0F);
-    drawCellGlyph(col, row, ch, fg);
-    const int h = cellHeight();
-    // The cell is opaque: its own glyph shows unless it is blank or drawn in colour 0.
-    const bool empty = blankGlyph(ch, h == 16);
-    TextMark m;
-    if (!empty) {
-        m.ch = ch;
-        m.fg = static_cast<std::uint8_t>(fg);
-        m.console = true;
-        m.shows = fg != 0;
-        m.x = static_cast<std::int16_t>((col - 1) * 8);
-        m.y = static_cast<std::int16_t>((row - 1) * h);
-    }
-    setMark(col, row, m);
+    drawCellGlyph(col, row, ch, clampColour(attr & 0x0F));
+    exactCells[index(col, row)] = true;
+    setMark(col, row, consoleMark(col, row, ch));
     // Graphics text of a neighbour may reach into this cell.
-    const int gridRows = textRows();
-    for (int r = std::max(1, row - 1); r <= std::min(gridRows, row + 1); ++r) {
-        if (fontMarks[static_cast<std::size_t>(r - 1)] == 0) continue;
-        for (int c = std::max(1, col - 1); c <= std::min(columns, col + 1); ++c) {
-            const TextMark& n = marks[markIndex(c, r)];
-            if (n.ch != 0 && !n.console) checkMark(c, r);
-        }
+    checkFontMarksNear(col, row);
+}
+
+Display::TextMark Display::consoleMark(int col, int row, std::uint8_t ch) const {
+    // The cell is opaque: its own glyph shows unless it is blank or drawn in colour 0.
+    const int h = cellHeight();
+    TextMark m;
+    if (blankGlyph(ch, h == 16)) return m;
+    const int fg = clampColour(attr & 0x0F);
+    m.ch = ch;
+    m.fg = static_cast<std::uint8_t>(fg);
+    m.console = true;
+    m.shows = fg != 0;
+    m.x = static_cast<std::int16_t>((col - 1) * 8);
+    m.y = static_cast<std::int16_t>((row - 1) * h);
+    return m;
+}
+
+bool Display::holdsCell(int col, int row, std::uint8_t ch) const {
+    const std::size_t i = index(col, row);
+    const Cell& cell = cells[i];
+    if (cell.attr != attr) return false;
+    if (!graphicsOpen()) return cell.ch == ch;
+    // Untouched since the same write: a waiting check of its mark finds the glyph
+    // showing, as after the write, unless it is drawn in colour 0.
+    const int h = cellHeight();
+    if (exactCells[i] && cell.ch == ch && ((attr & 0x0F) != 0 || blankGlyph(ch, h == 16)))
+        return true;
+    // The mark the write leaves (consoleMark): none for a glyph that lights
+    // nothing, else the cell's own. A check that waits for the cell finds from the
+    // pixels what it would find after the write; without one the cell must hold
+    // what the write leaves.
+    const TextMark& m = marks[i];
+    if (m.ch == 0) {
+        if (cell.ch != ch || !blankGlyph(ch, h == 16)) return false;
+    } else {
+        const int fg = clampColour(attr & 0x0F);
+        if (m.ch != ch || !m.console || m.fg != fg) return false;
+        if (!unchecked[i] && (cell.ch != ch || m.shows != (fg != 0) || m.bg != 0)) return false;
     }
+    const auto w = static_cast<std::size_t>(width());
+    const auto x0 = static_cast<std::size_t>((col - 1) * 8);
+    const auto y0 = static_cast<std::size_t>((row - 1) * h);
+    if (pixels.size() < (y0 + static_cast<std::size_t>(h)) * w) return false;
+    const std::uint64_t fill =
+        0x0101010101010101ull * static_cast<std::uint8_t>(clampColour(attr & 0x0F));
+    const std::uint8_t* glyph = h == 16 ? font8x16()[ch].data() : font8x8()[ch].data();
+    for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+        std::uint64_t line = 0;
+        std::memcpy(&line, &pixels[(y0 + y) * w + x0], sizeof line);
+        if (line != (glyphMask(glyph[y]) & fill)) return false;
+    }
+    exactCells[i] = true;
+    return true;
 }
 
 void Display::setMark(int col, int row, const TextMark& m) {
     TextMark& old = marks[markIndex(col, row)];
     if (old.console && !m.console && row <= rows) cells[index(col, row)].ch = ' ';
     auto& fonts = fontMarks[static_cast<std::size_t>(row - 1)];
-    if (old.ch != 0 && !old.console) --fonts;
-    if (m.ch != 0 && !m.console) ++fonts;
+    const bool wasFont = old.ch != 0 && !old.console;
+    const bool isFont = m.ch != 0 && !m.console;
+    if (wasFont) --fonts;
+    if (isFont) ++fonts;
+    if (wasFont != isFont) countFontMarkNear(col, row, isFont ? 1 : -1);
     old = m;
+}
+
+void Display::countFontMarkNear(int col, int row, int delta) {
+    for (int r = std::max(1, row - 1); r <= std::min(maxTextRows, row + 1); ++r)
+        for (int c = std::max(1, col - 1); c <= std::min(columns, col + 1); ++c) {
+            auto& n = fontMarksNear[markIndex(c, r)];
+            n = static_cast<std::uint8_t>(n + delta);
+        }
+}
+
+void Display::checkFontMarksAround(int col, int row) {
+    const int gridRows = mode == VideoMode::Vga ? 30 : rows;
+    for (int r = std::max(1, row - 1); r <= std::min(gridRows, row + 1); ++r)
+        for (int c = std::max(1, col - 1); c <= std::min(columns, col + 1); ++c) {
+            const TextMark& n = marks[markIndex(c, r)];
+            if (n.ch != 0 && !n.console) checkMark(c, r);
+        }
 }
 
 bool Display::glyphShows(TextMark& m) const {
@@ -275,12 +333,16 @@ void Display::checkMark(int col, int row) {
 void Display::settle() const {
     for (const std::uint16_t i : toCheck) {
         unchecked[i] = false;
-        TextMark& m = marks[i];
-        if (m.ch == 0) continue;
-        glyphShows(m);
-        if (m.console && i < cells.size()) cells[i].ch = m.shows ? m.ch : ' ';
+        settleMark(i);
     }
     toCheck.clear();
+}
+
+void Display::settleMark(std::size_t i) const {
+    TextMark& m = marks[i];
+    if (m.ch == 0) return;
+    glyphShows(m);
+    if (m.console && i < cells.size()) cells[i].ch = m.shows ? m.ch : ' ';
 }
 
 void Display::touched(int x0, int y0, int x1, int y1) {
@@ -297,7 +359,10 @@ void Display::touched(int x0, int y0, int x1, int y1) {
     const int r1 = y1 / h + 1;
     for (int r = r0; r <= r1; ++r) {
         rowStamps[static_cast<std::size_t>(r - 1)] = changeCount;
-        for (int c = c0; c <= c1; ++c) stamps[markIndex(c, r)] = changeCount;
+        for (int c = c0; c <= c1; ++c) {
+            stamps[markIndex(c, r)] = changeCount;
+            touchCell(markIndex(c, r));
+        }
     }
     // A mark's glyph may reach one cell beyond its own.
     const int gridRows = textRows();
@@ -381,6 +446,12 @@ void Display::scrollUp() {
         fontMarks.back() = 0;
         for (auto& m : marks)
             if (m.ch != 0) m.y = static_cast<std::int16_t>(m.y - cellHeight());
+        fontMarksNear.fill(0);
+        for (int r = 1; r <= maxTextRows; ++r)
+            for (int c = 1; c <= columns; ++c) {
+                const TextMark& m = marks[markIndex(c, r)];
+                if (m.ch != 0 && !m.console) countFontMarkNear(c, r, 1);
+            }
     }
     changeAll();
 }
@@ -475,24 +546,22 @@ void Display::setBkColor(int colour) {
 }
 
 void Display::putPixel(int x, int y, int colour) {
-    change();
-    plot(x, y, clampColour(colour));
     if (!graphicsOpen() || x < 0 || y < 0 || x >= width() || y >= height()) return;
+    const auto c = static_cast<std::uint8_t>(clampColour(colour));
+    std::uint8_t& p = pixels[static_cast<std::size_t>(y * width() + x)];
+    if (p == c) return;
+    change();
+    p = c;
     // The map's dots come by the hundred in a pass: one cell, and the graphics
     // text of its neighbours.
     const int col = x / 8 + 1;
-    const int row = y / cellHeight() + 1;
+    const int row = (cellHeight() == 16 ? y >> 4 : y >> 3) + 1;
     const std::size_t i = markIndex(col, row);
     stamps[i] = changeCount;
+    touchCell(i);
     rowStamps[static_cast<std::size_t>(row - 1)] = changeCount;
     if (marks[i].ch != 0) checkMark(col, row);
-    for (int r = std::max(1, row - 1); r <= std::min(textRows(), row + 1); ++r) {
-        if (fontMarks[static_cast<std::size_t>(r - 1)] == 0) continue;
-        for (int c = std::max(1, col - 1); c <= std::min(columns, col + 1); ++c) {
-            const TextMark& m = marks[markIndex(c, r)];
-            if (m.ch != 0 && !m.console) checkMark(c, r);
-        }
-    }
+    checkFontMarksNear(col, row);
 }
 
 int Display::getPixel(int x, int y) const {
@@ -524,24 +593,75 @@ void Display::line(int x1, int y1, int x2, int y2) {
 }
 
 void Display::fillEllipse(int cx, int cy, int rx, int ry) {
-    if (rx < 0 || ry < 0) return;
+    if (rx < 0 || ry < 0 || pixels.empty()) return;
+    // Scan lines inside (x/rx)^2 + (y/ry)^2 <= 1, each clipped to the screen.
+    const int w = width();
+    const int ht = height();
+    auto eachSpan = [&](auto f) {
+        for (int y = std::max(-ry, -cy); y <= ry && cy + y < ht; ++y) {
+            const double t = ry == 0 ? 0.0 : static_cast<double>(y) / ry;
+            const double half = rx * std::sqrt(std::max(0.0, 1.0 - t * t));
+            const int h = static_cast<int>(half + 0.5);
+            const int x0 = std::max(cx - h, 0);
+            const int x1 = std::min(cx + h, w - 1);
+            if (x0 <= x1 && !f(&pixels[static_cast<std::size_t>((cy + y) * w + x0)],
+                               static_cast<std::size_t>(x1 - x0 + 1)))
+                return false;
+        }
+        return true;
+    };
+    const auto colour = static_cast<std::uint8_t>(fillColour);
+    // The station's disc is drawn again in every pass, mostly over itself.
+    const bool filled = eachSpan([colour](const std::uint8_t* p, std::size_t n) {
+        return std::all_of(p, p + n, [colour](std::uint8_t v) { return v == colour; });
+    });
+    if (filled) return;
     change();
-    // Scan lines inside (x/rx)^2 + (y/ry)^2 <= 1.
-    for (int y = -ry; y <= ry; ++y) {
-        double t = ry == 0 ? 0.0 : static_cast<double>(y) / ry;
-        double half = rx * std::sqrt(std::max(0.0, 1.0 - t * t));
-        int h = static_cast<int>(half + 0.5);
-        for (int x = -h; x <= h; ++x) plot(cx + x, cy + y, fillColour);
-    }
+    eachSpan([colour](std::uint8_t* p, std::size_t n) {
+        std::fill(p, p + n, colour);
+        return true;
+    });
     touched(cx - rx, cy - ry, cx + rx, cy + ry);
 }
 
+bool Display::holdsText(int x, int y, std::string_view cp437) const {
+    const int n = static_cast<int>(cp437.size());
+    if (!graphicsOpen() || x < 0 || y < 0 || x + 8 * n > width() || y + 8 > height()) return false;
+    const auto& font = font8x8();
+    const auto w = static_cast<std::size_t>(width());
+    const int h = cellHeight();
+    const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(drawColour);
+    for (int i = 0; i < n; ++i) {
+        const int gx = x + 8 * i;
+        const auto code = static_cast<std::uint8_t>(cp437[static_cast<std::size_t>(i)]);
+        const auto& g = font[code];
+        for (std::size_t r = 0; r < 8; ++r) {
+            if (g[r] == 0) continue;
+            std::uint64_t line = 0;
+            std::memcpy(
+                &line,
+                &pixels[(static_cast<std::size_t>(y) + r) * w + static_cast<std::size_t>(gx)],
+                sizeof line);
+            if ((line ^ fill) & glyphMask(g[r])) return false;
+        }
+        if (blankGlyph(code, false)) continue;
+        const int col = (gx + 4) / 8 + 1;
+        const int row = (y + 4) / h + 1;
+        if (col > columns || row > textRows()) continue;
+        // Its own mark; whether the glyph shows there was checked with these pixels.
+        const TextMark& m = marks[markIndex(col, row)];
+        if (m.ch != code || m.console || m.fg != drawColour || m.x != gx || m.y != y) return false;
+    }
+    return true;
+}
+
 void Display::outTextXY(int x, int y, std::string_view cp437) {
-    if (cp437.empty()) return;
+    if (cp437.empty() || holdsText(x, y, cp437)) return;
     change();
     const auto& font = font8x8();
     int gx = x;
     const auto colour = static_cast<std::uint8_t>(drawColour);
+    const std::uint64_t fill = 0x0101010101010101ull * colour;
     const int w = width();
     for (char ch : cp437) {
         const auto& g = font[static_cast<std::uint8_t>(ch)];
@@ -555,9 +675,13 @@ void Display::outTextXY(int x, int y, std::string_view cp437) {
                     if (bits & (0x80 >> c)) plot(gx + c, y + r, colour);
                 continue;
             }
+            // The glyph's pixels of the row at once; the others are left as they are.
             std::uint8_t* row = &pixels[static_cast<std::size_t>((y + r) * w + gx)];
-            for (int c = 0; c < 8; ++c)
-                if (bits & (0x80 >> c)) row[c] = colour;
+            const std::uint64_t mask = glyphMask(bits);
+            std::uint64_t line = 0;
+            std::memcpy(&line, row, sizeof line);
+            line = (line & ~mask) | (fill & mask);
+            std::memcpy(row, &line, sizeof line);
         }
         gx += 8;
     }
@@ -612,7 +736,6 @@ void Display::getImage(int x1, int y1, int x2, int y2, Image& out) const {
 }
 
 void Display::putImage(int x0, int y0, const Image& image, PutOp op) {
-    change();
     const int xa = std::max(x0, 0);
     const int xb = std::min(x0 + image.width - 1, width() - 1);
     const int ya = std::max(y0, 0);
@@ -622,6 +745,18 @@ void Display::putImage(int x0, int y0, const Image& image, PutOp op) {
         return;
     const std::uint8_t keep = mode == VideoMode::Cga ? 0 : 15;
     const auto n = static_cast<std::size_t>(xb - xa + 1);
+    // A background put back over itself changes nothing (the pixels of the
+    // screen are always in the mode's range, so equal bytes are the same colours).
+    if (op == PutOp::Copy) {
+        bool same = true;
+        for (int y = ya; y <= yb && same; ++y)
+            same = std::memcmp(
+                       &pixels[static_cast<std::size_t>(y * width() + xa)],
+                       &image.pixels[static_cast<std::size_t>((y - y0) * image.width + (xa - x0))],
+                       n) == 0;
+        if (same) return;
+    }
+    change();
     // One pass a row, each operation a loop of its own; the mode's colour range is
     // kept as clampColour keeps it.
     auto each = [&](auto f) {

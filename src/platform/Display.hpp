@@ -2,7 +2,10 @@
 // The virtual display: an 80x25 colour text console and the VGA (640x480x16) or
 // CGA (640x200x2) graphics surface. Console writes land in the text cells, or in
 // graphics mode draw the glyph into the character cell; a shadow grid of the last
-// character and attribute written to each cell is kept in every mode.
+// character and attribute written to each cell is kept in every mode. A write
+// that would leave every pixel, cell and text mark as it is changes nothing, not
+// even the change count: the tracking cycle writes its panel, key bar and fixed
+// map items again in every pass, mostly with what is already there.
 
 #include <algorithm>
 #include <array>
@@ -135,6 +138,12 @@ class Display {
     }
     void putCell(int col, int row, std::uint8_t ch);
     void drawCellGlyph(int col, int row, std::uint8_t ch, int fg);
+    // The cell already holds what putCell(col, row, ch) would leave: character,
+    // attribute, text mark and pixels.
+    bool holdsCell(int col, int row, std::uint8_t ch) const;
+    // The picture already shows the graphics-font text at (x, y) in the drawing
+    // colour, with its text marks.
+    bool holdsText(int x, int y, std::string_view cp437) const;
     // The eight pixels of a glyph row as bytes of 0xFF where a bit is set.
     static std::uint64_t glyphMask(std::uint8_t bits);
     void clearCellPixels(int col, int row, int colour);
@@ -156,7 +165,10 @@ class Display {
         bool shows = false;
         std::int16_t x = 0;  // the glyph's top left pixel
         std::int16_t y = 0;
+        friend bool operator==(const TextMark&, const TextMark&) = default;
     };
+    // The mark putCell leaves in its cell.
+    TextMark consoleMark(int col, int row, std::uint8_t ch) const;
     static std::size_t markIndex(int col, int row) {
         return static_cast<std::size_t>((row - 1) * columns + (col - 1));
     }
@@ -169,7 +181,15 @@ class Display {
     // redraws costs nothing until a front-end or a script reads the screen.
     void checkMark(int col, int row);
     void settle() const;
+    // One waiting check done now; it stays queued, and settle() comes to the same.
+    void settleMark(std::size_t i) const;
     void setMark(int col, int row, const TextMark& m);
+    // Checks the graphics-font marks of a cell and its eight neighbours, whose
+    // glyphs may reach into it.
+    void checkFontMarksNear(int col, int row) {
+        if (fontMarksNear[markIndex(col, row)] != 0) checkFontMarksAround(col, row);
+    }
+    void checkFontMarksAround(int col, int row);
     void clearMarks();
     bool glyphShows(TextMark& m) const;
 
@@ -189,10 +209,21 @@ class Display {
     std::uint64_t changeCount = 0;
     mutable std::array<TextMark, columns * maxTextRows> marks{};
     mutable std::array<bool, columns * maxTextRows> unchecked{};
-    // Marks of graphics-font text in each row, whose glyphs may reach a neighbour.
+    // Marks of graphics-font text in each row, whose glyphs may reach a neighbour,
+    // and in each cell's block of nine: a dot or a console glyph far from any
+    // graphics text checks nothing.
     std::array<std::uint16_t, maxTextRows> fontMarks{};
+    std::array<std::uint8_t, columns * maxTextRows> fontMarksNear{};
+    void countFontMarkNear(int col, int row, int delta);
     mutable std::vector<std::uint16_t> toCheck;
     std::array<std::uint64_t, columns * maxTextRows> stamps{};
+    // Console cells whose pixels and mark are exactly what putCell leaves for
+    // their character and attribute, nothing having touched them since: one flag
+    // each, so that a panel rewritten with what it shows reads little memory.
+    mutable std::array<bool, columns * rows> exactCells{};
+    void touchCell(std::size_t i) {
+        if (i < exactCells.size()) exactCells[i] = false;
+    }
     std::array<std::uint64_t, maxTextRows> rowStamps{};
     std::uint64_t wholeChange = 0;
     void (*bellHandler)(void*) = nullptr;

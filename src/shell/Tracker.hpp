@@ -90,6 +90,9 @@ class Tracker {
     // through ProgramExit.
     [[noreturn]] void runStartup();
 
+    // Program time (ms) of the last tracking pass's clock reading.
+    std::int64_t lastPassClock() const { return lastPassClockMs; }
+
     // The satellite choice, ending in the satellite set-up.
     void chooseSatellites();
     void showSatelliteList();
@@ -182,9 +185,12 @@ class Tracker {
     void announceSingleMode();
     void viewTables();
     [[noreturn]] void endProgram();
-    // Real time: waits until untilMs after the last clock read of a tracking pass.
-    void paceTrackingPass(int untilMs);
+    // On the real clock: waits until a pass period after the last clock read of a
+    // tracking pass.
+    void paceTrackingPass();
     std::int64_t lastPassClockMs = 0;
+    // This tracking pass waits before key poll 2, the next one before its clock.
+    bool waitBeforeKeyPoll2 = false;
 };
 
 }  // namespace shell

@@ -21,12 +21,18 @@ using namespace platform::literals;
 
 namespace {
 
-// A real-time tracking pass reads the clock at most once in this period; more
-// panel updates than the display can show help nobody and burn a core. Half of
-// the wait comes before the second key poll, so that a key pressed meanwhile
-// reaches the first or the second poll about equally often, as when the pass's
-// own work filled its time.
-constexpr int passPeriodMs = 20;
+// A tracking pass on the real clock reads it at most once in this period; more
+// panel updates than the display can show help nobody and burn a core. The clock
+// gives whole seconds, so in real time the position, the panel and the rotators'
+// targets change once a second whatever the rate: 25 passes a second show each
+// change within 40 ms and answer a key as fast as an operator can tell. Test mode
+// keeps 50 a second, as below -5 degrees its time runs on by the pass. The wait
+// comes whole, before the second key poll in one pass and before the clock in
+// the next, so that a key pressed meanwhile reaches the first or the second poll
+// about equally often, as when the pass's own work filled its time. One wake-up
+// a pass, not two: waking costs the machine more than the pass's own work does.
+constexpr int passPeriodMs = 40;
+constexpr int testModePassPeriodMs = 20;
 
 void writeAt(platform::Display& d, int col, int row, std::string_view text) {
     d.gotoXY(col, row);
@@ -256,7 +262,8 @@ PassEnd Tracker::runPass() {
         carryOut(passHeaderDue(alt));
         writeTrendArrow();
         // 12, 13. Key polls 2 and 3.
-        paceTrackingPass(passPeriodMs / 2);
+        waitBeforeKeyPoll2 = !waitBeforeKeyPoll2;
+        if (waitBeforeKeyPoll2) paceTrackingPass();
         if (keyPoll2()) return PassEnd::ChooseSatellites;
         keyPoll3();
         // 14, 15. Tuning and rig script.
@@ -292,8 +299,8 @@ PassEnd Tracker::runPass() {
     }
     // 20. Fixed map items.
     worldMap.drawFixedMapItems(rotator.antennaControl);
-    // 21. Clock.
-    paceTrackingPass(passPeriodMs);
+    // 21. Clock; after a wait before key poll 2 the time is already up.
+    paceTrackingPass();
     lastPassClockMs = machine.clock.elapsedMs();
     time.readClockTime(machine, satellite.elements, look.elevation, false);
     rotator.supervisionCheck();
@@ -311,9 +318,9 @@ void Tracker::showDeviceNotices() {
         }
 }
 
-void Tracker::paceTrackingPass(int untilMs) {
+void Tracker::paceTrackingPass() {
     if (machine.clock.isVirtual()) return;
-    const auto due = lastPassClockMs + untilMs;
+    const auto due = lastPassClockMs + (state.testStep > 0 ? testModePassPeriodMs : passPeriodMs);
     const auto now = machine.clock.elapsedMs();
     if (now < due && now >= lastPassClockMs) machine.delay(static_cast<int>(due - now));
 }
