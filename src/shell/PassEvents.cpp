@@ -156,6 +156,9 @@ void PassEvents::run(PassEventKind kind, const PassEventFacts& facts) {
     posix_spawn_file_actions_addopen(&actions, 1, logName.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // Nothing of the tracker's own reaches the command: a command still running
+    // after the program ends would hold the web view's port or a daemon's link.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
     const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

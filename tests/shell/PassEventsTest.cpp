@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -176,6 +177,37 @@ TEST_F(PassEventsRun, ACommandStillRunningIsNotStartedTwiceAndAMissingOneIsLogge
                             " cannot be started: No such file or directory");
     EXPECT_EQ(lines[3].rfind("2018-01-21T12:00:00Z AOS ISS: " + slow + " still running (pid ", 0),
               0u);
+}
+
+TEST_F(PassEventsRun, TheCommandGetsNoDescriptorOfTheTrackersButItsThree) {
+    // A descriptor left open across exec, as a library's socket may be.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    struct stat pipeStat {};
+    ASSERT_EQ(::fstat(pipeEnds[0], &pipeStat), 0);
+    const std::string pipeName = "pipe:[" + std::to_string(pipeStat.st_ino) + "]";
+    std::ofstream(dir / "fds.sh")
+        << "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$1\"\n";
+    ::chmod((dir / "fds.sh").c_str(), 0755);
+    shell::PassEvents e;
+    e.configure((dir / "fds.sh").string() + " " + (dir / "fds.txt").string(), "", "",
+                dir / "orbikon-events.log");
+    auto facts = [] {
+        shell::PassEventFacts f;
+        f.satellite = "ISS";
+        f.currentTime = 21.5;
+        f.epochYear = 2018;
+        return f;
+    };
+    const datafiles::PString<13> name("ISS");
+    e.observe(name, -1, facts);
+    e.observe(name, 5, facts);
+    waitForEnd(e);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    const auto open = lines(dir / "fds.txt");
+    ASSERT_GE(open.size(), 3u);  // its input, its output and its errors at least
+    for (const auto& target : open) EXPECT_NE(target, pipeName);
 }
 
 class PassEventsDay : public CycleTest {};
