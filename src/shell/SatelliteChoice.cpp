@@ -29,110 +29,19 @@ std::optional<int> readChoiceNumber(platform::Machine& machine) {
 }  // namespace
 
 void Tracker::chooseSatellites() {
-    auto& d = machine.display;
     resetSatelliteState();
     state.alternation.priorityAosTime = 0;  // a new choice holds nothing
     state.currentSat.clear();
     state.sat2Name.clear();
 
-    if (!state.pairSat1.empty() || !state.pairSat2.empty()) {
-        // A pair with an element set that gives no orbit is not taken: the
-        // operator chooses by number instead.
-        for (const SatName* name : {&state.pairSat1, &state.pairSat2}) {
-            if (name->empty() || orbitUsable(*name)) continue;
-            clearMessageLine(3);
-            d.write(name->view());
-            refuseElements();
-            state.pairSat1.clear();
-            state.pairSat2.clear();
-            state.twoSatMode = false;
-            break;
-        }
-    }
+    if (!state.pairSat1.empty() || !state.pairSat2.empty()) dropUnusablePair();
     if (!state.pairSat1.empty() || !state.pairSat2.empty()) {
         state.sat1Name = state.pairSat1;
         state.currentSat = state.sat1Name;
         state.sat2Name = state.pairSat2;
         state.twoSatMode = !state.sat2Name.empty();
     } else {
-        if (!worldMap.mapScreenOn) {
-            d.gotoXY(1, 3);
-            d.write("Tiedostossa \"RADAT.SAT\" on seuraavien satelliittien ratatiedot:"_cp);
-            d.write("               ");
-        }
-        bool listDue = true;  // false when only the list is shown again (step 5)
-        for (;;) {
-            if (listDue && state.twoSatMode) state.chooseIndex = 2;
-            listDue = true;
-            showSatelliteList();
-            clearMessageLine(3);
-            if (!worldMap.mapScreenOn && state.chooseIndex == 1) {
-                do {
-                    clearMessageLine(3);
-                    const int r = d.whereY();
-                    d.gotoXY(1, r + 2);
-                    d.textColor(12);
-                    d.write("Pulssiohjauksessa Rx-alkuviritys ");
-                    d.write(platform::formatReal(tuning.rxTunedFrequency, 9, 4));
-                    d.writeLn(" MHz");
-                    d.gotoXY(1, r);
-                    d.textColor(14);
-                    d.write("Kahden satelliitin vuorottelu seurannassa k/e ? ");
-                } while (askKey() != 'K' && state.answerKey != 'E');
-                state.twoSatMode = state.answerKey == 'K';
-            }
-            std::optional<int> typed;
-            do {
-                clearMessageLine(3);
-                if (worldMap.mapScreenOn) {
-                    d.write("Valitaan satelliitti * no (tai kierratys 0) ? "_cp);
-                } else if (state.twoSatMode) {
-                    d.write("Valitaan ");
-                    d.write(platform::formatInt(state.chooseIndex));
-                    d.write(". satelliitti * no ? ");
-                } else {
-                    d.write("Valitaan satelliitti * no ? ");
-                }
-                typed = readChoiceNumber(machine);
-            } while (!typed);
-            state.chosenNumber = *typed;
-            clearMessageLine(3);
-            if (state.chosenNumber <= 0) {
-                listDue = false;  // the next page, or the whole list again
-                continue;
-            }
-            if (state.chosenNumber <= elementFile.satCount) {
-                const auto& name =
-                    elementFile.satNameTable[static_cast<std::size_t>(state.chosenNumber)];
-                if (!orbitUsable(name)) {
-                    clearMessageLine(3);
-                    if (!worldMap.mapScreenOn) d.textColor(12);
-                    d.write("no ");
-                    d.write(platform::formatInt(state.chosenNumber, 2));
-                    refuseElements();
-                    state.chooseIndex = 1;
-                    state.twoSatMode = false;
-                    continue;
-                }
-                if (state.chooseIndex == 1 || state.stateLetter == 's') state.currentSat = name;
-                if (state.chooseIndex == 2) state.sat2Name = name;
-                if (!state.twoSatMode) state.chooseIndex = 2;
-            } else {
-                clearMessageLine(3);
-                if (!worldMap.mapScreenOn) d.textColor(12);
-                d.write("no ");
-                d.write(platform::formatInt(state.chosenNumber, 2));
-                d.write("  ratatiedot puuttuvat !");
-                state.chooseIndex = 1;
-                state.twoSatMode = false;
-                d.textColor(14);
-                machine.bell();
-                machine.delay(2000);
-                clearMessageLine(3);
-                continue;
-            }
-            if (state.chooseIndex == 2) break;
-        }
+        chooseByNumber();
     }
 
     if (!worldMap.mapScreenOn) {
@@ -143,6 +52,118 @@ void Tracker::chooseSatellites() {
     state.sat1Name = state.currentSat;
     tuning.lookUpStartFrequencies(state.sat1Name, state.sat2Name);
     satelliteSetup();
+}
+
+// A pair with an element set that gives no orbit is not taken: the operator
+// chooses by number instead.
+void Tracker::dropUnusablePair() {
+    for (const SatName* name : {&state.pairSat1, &state.pairSat2}) {
+        if (name->empty() || orbitUsable(*name)) continue;
+        clearMessageLine(3);
+        machine.display.write(name->view());
+        refuseElements();
+        state.pairSat1.clear();
+        state.pairSat2.clear();
+        state.twoSatMode = false;
+        return;
+    }
+}
+
+void Tracker::chooseByNumber() {
+    auto& d = machine.display;
+    if (!worldMap.mapScreenOn) {
+        d.gotoXY(1, 3);
+        d.write("Tiedostossa \"RADAT.SAT\" on seuraavien satelliittien ratatiedot:"_cp);
+        d.write("               ");
+    }
+    bool listDue = true;  // false when only the list is shown again (step 5)
+    for (;;) {
+        if (listDue && state.twoSatMode) state.chooseIndex = 2;
+        listDue = true;
+        showSatelliteList();
+        clearMessageLine(3);
+        if (!worldMap.mapScreenOn && state.chooseIndex == 1) askAlternation();
+        state.chosenNumber = askSatelliteNumber();
+        clearMessageLine(3);
+        if (state.chosenNumber <= 0) {
+            listDue = false;  // the next page, or the whole list again
+            continue;
+        }
+        if (state.chosenNumber > elementFile.satCount) {
+            refuseMissingNumber();
+            continue;
+        }
+        const auto& name = elementFile.satNameTable[static_cast<std::size_t>(state.chosenNumber)];
+        if (!orbitUsable(name)) {
+            clearMessageLine(3);
+            if (!worldMap.mapScreenOn) d.textColor(12);
+            d.write("no ");
+            d.write(platform::formatInt(state.chosenNumber, 2));
+            refuseElements();
+            state.chooseIndex = 1;
+            state.twoSatMode = false;
+            continue;
+        }
+        if (state.chooseIndex == 1 || state.stateLetter == 's') state.currentSat = name;
+        if (state.chooseIndex == 2) state.sat2Name = name;
+        if (!state.twoSatMode) state.chooseIndex = 2;
+        if (state.chooseIndex == 2) return;
+    }
+}
+
+// The first choice in text mode asks whether two satellites alternate.
+void Tracker::askAlternation() {
+    auto& d = machine.display;
+    do {
+        clearMessageLine(3);
+        const int r = d.whereY();
+        d.gotoXY(1, r + 2);
+        d.textColor(12);
+        d.write("Pulssiohjauksessa Rx-alkuviritys ");
+        d.write(platform::formatReal(tuning.rxTunedFrequency, 9, 4));
+        d.writeLn(" MHz");
+        d.gotoXY(1, r);
+        d.textColor(14);
+        d.write("Kahden satelliitin vuorottelu seurannassa k/e ? ");
+    } while (askKey() != 'K' && state.answerKey != 'E');
+    state.twoSatMode = state.answerKey == 'K';
+}
+
+// Asked again until a whole number is typed.
+int Tracker::askSatelliteNumber() {
+    auto& d = machine.display;
+    std::optional<int> typed;
+    do {
+        clearMessageLine(3);
+        if (worldMap.mapScreenOn) {
+            d.write("Valitaan satelliitti * no (tai kierratys 0) ? "_cp);
+        } else if (state.twoSatMode) {
+            d.write("Valitaan ");
+            d.write(platform::formatInt(state.chooseIndex));
+            d.write(". satelliitti * no ? ");
+        } else {
+            d.write("Valitaan satelliitti * no ? ");
+        }
+        typed = readChoiceNumber(machine);
+    } while (!typed);
+    return *typed;
+}
+
+// A number past the element file's list: the bell, two seconds, and the choice
+// starts again from the first satellite.
+void Tracker::refuseMissingNumber() {
+    auto& d = machine.display;
+    clearMessageLine(3);
+    if (!worldMap.mapScreenOn) d.textColor(12);
+    d.write("no ");
+    d.write(platform::formatInt(state.chosenNumber, 2));
+    d.write("  ratatiedot puuttuvat !");
+    state.chooseIndex = 1;
+    state.twoSatMode = false;
+    d.textColor(14);
+    machine.bell();
+    machine.delay(2000);
+    clearMessageLine(3);
 }
 
 bool Tracker::orbitUsable(const SatName& name) {

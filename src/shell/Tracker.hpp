@@ -95,6 +95,11 @@ class Tracker {
 
     // The satellite choice, ending in the satellite set-up.
     void chooseSatellites();
+    void dropUnusablePair();
+    void chooseByNumber();
+    void askAlternation();
+    int askSatelliteNumber();
+    void refuseMissingNumber();
     void showSatelliteList();
 
     void resetSatelliteState();
