@@ -99,6 +99,15 @@ std::vector<std::string> lines(const std::filesystem::path& file) {
     return out;
 }
 
+// The ISS at noon of 21 January 2018 UTC.
+shell::PassEventFacts issFacts() {
+    shell::PassEventFacts f;
+    f.satellite = "ISS";
+    f.currentTime = 21.5;
+    f.epochYear = 2018;
+    return f;
+}
+
 // A directory with the recording script.
 class PassEventsRun : public ::testing::Test {
   protected:
@@ -150,19 +159,12 @@ TEST_F(PassEventsRun, ACommandStillRunningIsNotStartedTwiceAndAMissingOneIsLogge
     e.configure((dir / "slow.sh").string() + " " + (dir / "events.txt").string(),
                 (dir / "absent.sh").string(), "", dir / "orbikon-events.log");
     const datafiles::PString<13> name("ISS");
-    auto facts = [] {
-        shell::PassEventFacts f;
-        f.satellite = "ISS";
-        f.currentTime = 21.5;
-        f.epochYear = 2018;
-        return f;
-    };
-    for (double el : {5.0, -1.0, 5.0}) e.observe(name, el, facts);
+    for (double el : {5.0, -1.0, 5.0}) e.observe(name, el, issFacts);
     EXPECT_TRUE(e.running());
     waitForEnd(e);
     EXPECT_FALSE(e.running());
-    e.observe(name, -1, facts);
-    e.observe(name, 5, facts);
+    e.observe(name, -1, issFacts);
+    e.observe(name, 5, issFacts);
     waitForEnd(e);
     EXPECT_EQ(recorded().size(), 2u);
     std::ifstream log(dir / "orbikon-events.log");
@@ -192,16 +194,9 @@ TEST_F(PassEventsRun, TheCommandGetsNoDescriptorOfTheTrackersButItsThree) {
     shell::PassEvents e;
     e.configure((dir / "fds.sh").string() + " " + (dir / "fds.txt").string(), "", "",
                 dir / "orbikon-events.log");
-    auto facts = [] {
-        shell::PassEventFacts f;
-        f.satellite = "ISS";
-        f.currentTime = 21.5;
-        f.epochYear = 2018;
-        return f;
-    };
     const datafiles::PString<13> name("ISS");
-    e.observe(name, -1, facts);
-    e.observe(name, 5, facts);
+    e.observe(name, -1, issFacts);
+    e.observe(name, 5, issFacts);
     waitForEnd(e);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
