@@ -13,25 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "support/Loopback.hpp"
+
 extern char** environ;
 
 namespace bench {
 
-inline int freeLoopbackPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 class HamlibDaemon {
   public:
-    explicit HamlibDaemon(const char* program) : port(std::to_string(freeLoopbackPort())) {
+    explicit HamlibDaemon(const char* program)
+        : port(std::to_string(testsupport::freeLoopbackPort())) {
         std::vector<std::string> args = {program, "-m", "1", "-T", "127.0.0.1", "-t", port};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

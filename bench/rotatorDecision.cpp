@@ -27,6 +27,7 @@
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/sim/SimStation.hpp"
 #include "rotator/Rotator.hpp"
+#include "support/Loopback.hpp"
 
 namespace {
 
@@ -174,14 +175,7 @@ BENCHMARK(rotctldPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 class SlowDaemon {
   public:
     SlowDaemon() {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        listener = testsupport::loopbackSocket(SOCK_STREAM | SOCK_CLOEXEC, port);
         listen(listener, 1);
         server = std::thread([this] { serve(); });
     }

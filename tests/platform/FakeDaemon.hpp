@@ -19,6 +19,7 @@
 
 #include "platform/RotatorControlUnit.hpp"
 #include "rotator/Calibration.hpp"
+#include "support/Loopback.hpp"
 
 namespace testing_platform {
 
@@ -82,14 +83,7 @@ class RotatorReplies {
 class FakeDaemon {
   public:
     explicit FakeDaemon(FakeBehaviour b) : behaviour(std::move(b)) {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        listener = testsupport::loopbackSocket(SOCK_STREAM | SOCK_CLOEXEC, port);
         ::listen(listener, 4);
         [[maybe_unused]] int rc = ::pipe(stopPipe);
         server = std::thread([this] { serve(); });

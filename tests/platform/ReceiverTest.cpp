@@ -107,7 +107,7 @@ class Rigctld : public ::testing::Test {
         return {"127.0.0.1", std::to_string(daemon.port)};
     }
 
-    RigctldDaemon daemon{testing_platform::freeLocalPort()};
+    RigctldDaemon daemon{testsupport::freeLoopbackPort()};
     platform::UnconnectedLines lines;
     platform::ParallelPort port{0x378, lines};
     platform::PortBus bus;

@@ -38,7 +38,7 @@ class RigctldCatTest : public ::testing::Test {
     }
     std::string vfo(const char* command) const { return askRig(daemon.port, command); }
 
-    RigctldDaemon daemon{testing_platform::freeLocalPort()};
+    RigctldDaemon daemon{testsupport::freeLoopbackPort()};
     std::unique_ptr<platform::hamlib::RigctldCat> rig;
 };
 

@@ -14,21 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "support/Loopback.hpp"
+
 extern char** environ;
 
 namespace testing_platform {
-
-inline int freeLocalPort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 // Polls done until it holds or the real-time limit has passed.
 template <typename Condition>

@@ -18,6 +18,7 @@
 #include "FakeDaemon.hpp"
 #include "platform/ParallelPort.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
+#include "support/Loopback.hpp"
 
 extern char** environ;
 
@@ -27,18 +28,6 @@ using namespace std::chrono_literals;
 using platform::hamlib::RotctldUnit;
 using testing_platform::DegreeScale;
 using testing_platform::stationScale;
-
-int freePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 class Daemon {
   public:
@@ -83,7 +72,7 @@ class Daemon {
 class Rotctld : public ::testing::Test {
   public:
     void SetUp() override {
-        daemon = std::make_unique<Daemon>(freePort());
+        daemon = std::make_unique<Daemon>(testsupport::freeLoopbackPort());
         if (!daemon->running()) GTEST_SKIP() << "rotctld is not installed";
         std::string error;
         platform::hamlib::RotctldTiming t;
@@ -211,7 +200,7 @@ TEST(RotctldOpen, Ipv6Loopback) {
     const bool has = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     if (s >= 0) close(s);
     if (!has) GTEST_SKIP() << "this machine has no IPv6 loopback";
-    Daemon daemon(freePort(), "::1");
+    Daemon daemon(testsupport::freeLoopbackPort(), "::1");
     if (!daemon.running()) GTEST_SKIP() << "rotctld is not installed";
     DegreeScale scale;
     std::string error;
@@ -230,7 +219,7 @@ TEST(RotctldOpen, Ipv6Loopback) {
 TEST(RotctldOpen, NoDaemonIsOneClearLine) {
     DegreeScale scale;
     std::string error;
-    const int port = freePort();
+    const int port = testsupport::freeLoopbackPort();
     EXPECT_FALSE(RotctldUnit::open({"127.0.0.1", std::to_string(port)}, scale, error));
     EXPECT_EQ(error, "no rotctld answers at 127.0.0.1:" + std::to_string(port) +
                          " (Connection refused; start it first, for example rotctld -m MODEL -r "

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RemoteViewFixture.hpp"
+#include "support/Loopback.hpp"
 
 namespace {
 
@@ -16,16 +17,7 @@ using testing_remote::RemoteViewTest;
 
 // A UDP listener of the test on 127.0.0.1 at a free port.
 struct Listener {
-    Listener() {
-        fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t length = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-        port = ntohs(a.sin_port);
-    }
+    Listener() { fd = testsupport::loopbackSocket(SOCK_DGRAM, port); }
     ~Listener() { close(fd); }
     // One datagram, or empty after the wait.
     std::string receive(int waitMs) {

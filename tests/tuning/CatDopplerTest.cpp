@@ -113,7 +113,7 @@ class CatTuningTest : public TuningTest {
         tuning->tuningCadence(true);
     }
 
-    testing_platform::RigctldDaemon daemon{testing_platform::freeLocalPort()};
+    testing_platform::RigctldDaemon daemon{testsupport::freeLoopbackPort()};
     std::unique_ptr<platform::hamlib::RigctldCat> rig;
     StraightPass pass;
 };

@@ -438,7 +438,7 @@ namespace {
 // killed half way and started again.
 TEST_F(TuningTest, RigBehindRigctldEndsOnTheTunedFrequencyToTheHertz) {
     using namespace std::chrono_literals;
-    testing_platform::RigctldDaemon daemon(testing_platform::freeLocalPort());
+    testing_platform::RigctldDaemon daemon(testsupport::freeLoopbackPort());
     ASSERT_TRUE(daemon.running());
     std::string error;
     auto receiver =
