@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "texts/Catalogue.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Display.hpp"
 #include "shell/DeviceOptions.hpp"
@@ -31,6 +32,7 @@ struct Options {
     platform::Adapter adapter = platform::Adapter::Vga;
     std::string dir = ".";
     bool demo = false;                    // the installed demo station instead of dir
+    std::optional<texts::Language> language;  // the operator texts; else the station's
     std::vector<std::string> parameters;  // CP437, at most three
     DeviceChoice serial{"none", {}, {}};  // tty:PATH, capture:FILE or none
     bool serialLinesOn = false;           // DTR and RTS held on
@@ -51,6 +53,9 @@ struct Options {
     std::string onAos, onLos, onSatellite;  // commands run at the pass events
     std::optional<platform::DateTime> clockUtc;  // the PC clock started by UTC
 };
+
+// The station's choice of language for its screens, beside its data files.
+inline constexpr const char* stationLanguageFile = "LANGUAGE.TXT";
 
 // The command line of orbikon over o: parsing writes the fields.
 void addOptions(CLI::App& app, Options& o);

@@ -25,6 +25,7 @@
 #include "shell/Parameters.hpp"
 #include "shell/PassEvents.hpp"
 #include "tables/TableViewer.hpp"
+#include "texts/Catalogue.hpp"
 #include "tuning/Tuning.hpp"
 
 namespace remote {
@@ -82,7 +83,7 @@ enum class PassEnd {
 
 class Tracker {
   public:
-    Tracker(platform::Machine& machine, Parameters parameters);
+    Tracker(platform::Machine& machine, Parameters parameters, texts::Catalogue catalogue = {});
     Tracker(const Tracker&) = delete;
     Tracker& operator=(const Tracker&) = delete;
 
@@ -125,6 +126,7 @@ class Tracker {
     void writePassBoxes();
 
     platform::Machine& machine;
+    const texts::Catalogue catalogue;  // the operator texts of the language chosen at start
     Parameters params;
     TrackingState state;
     datafiles::LoadedConfig config;
