@@ -228,18 +228,18 @@ bool Tracker::prepareStartup() {
     d.textColor(14);
     if (params.param1 == "?") helpLoop();
     d.clrScr();
-    config = datafiles::loadTrackerConfig(machine);
+    config = datafiles::loadTrackerConfig(machine, catalogue);
     // The PC clock is kept on the zone the configuration names, as the DOS PC was.
     machine.clock.setZoneHours(config.file.clockOffsetHours);
     machine.delay(2000);
     d.clrScr();
-    elementFile.checkElementFile(machine);
+    elementFile.checkElementFile(machine, catalogue);
     if (params.pairNumber >= 1 && params.pairNumber <= 24) {
         auto pair = datafiles::readStartPair(machine, params.pairNumber);
         state.pairSat1 = pair.pairSat1;
         state.pairSat2 = pair.pairSat2;
     }
-    station.readStation(machine, params.param1, elementFile.radatDate);
+    station.readStation(machine, params.param1, elementFile.radatDate, catalogue);
     rotator.startupPhase = false;
     timeKeeper.resetForStartup(config.file.clockOffsetHours);
     tuning.resetBeepSpacing();
