@@ -18,6 +18,7 @@
 namespace shell {
 
 using namespace platform::literals;
+using T = texts::TextId;
 
 namespace {
 
@@ -107,7 +108,7 @@ void Tracker::satelliteSetup() {
     d.gotoXY(3, messages.messageRow1);
     d.write(state.currentSat.view());
     const auto epoch = orbit::epochDate(satellite.elements.epochYear, satellite.elements.epochDay);
-    d.write("  Ratatiedot ");
+    d.write(catalogue[T::setupEpoch]);
     writeTwoDigits(d, epoch.day);
     d.write(".");
     writeTwoDigits(d, epoch.month);
@@ -124,7 +125,7 @@ void Tracker::satelliteSetup() {
     modes.loadModeSchedule(state.currentSat);
     satellite.attitude.setUpAttitude(
         satellite.elements.eccentricity, state.currentSat, state.sat1Name, state.sat2Name,
-        [this](const SatName& name) { return askAttitude(machine, messages, name); });
+        [this](const SatName& name) { return askAttitude(machine, messages, name, catalogue); });
 
     if (state.stateLetter != 's') {
         worldMap.newSatelliteOnMap();
@@ -159,8 +160,7 @@ void Tracker::writeElementAge() {
     if (!orbit::elementsStale(age)) return;
     auto& d = machine.display;
     d.gotoXY(45, messages.messageRow1);
-    d.write("Ratatiedot " + platform::formatReal(platform::Int(std::fabs(age)), 1, 0) +
-            " vrk vanhat");
+    d.write(catalogue.fill(T::elementAge, {platform::formatReal(platform::Int(std::fabs(age)), 1, 0)}));
 }
 
 void Tracker::loadCurrentElements() {
@@ -168,7 +168,8 @@ void Tracker::loadCurrentElements() {
     // changed in the file since, and nothing of it may be computed.
     if (satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat)) !=
         orbit::Preparation::Ready)
-        datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM");
+        datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM",
+                                  catalogue);
 }
 
 void Tracker::automaticSwitch(const SatName& name) {
@@ -364,7 +365,7 @@ void Tracker::startSearch() {
     if (!state.twoSatMode)
         for (int strip = 1; strip <= 3; ++strip) worldMap.restoreMapStrip(strip);
     worldMap.restartPointList();
-    writeAt(d, 38, 1, "QRX !");
+    writeAt(d, 38, 1, catalogue[T::searchWait]);
     clearMessageLine(2);
     clearMessageLine(3);
 }
@@ -428,7 +429,8 @@ bool Tracker::keyPoll2() {
             return true;
         case KeyCommand::PairBrowser:
             leaveForChoice();
-            browseStoredPairs(machine, messages, passSearch, state.pairSat1, state.pairSat2);
+            browseStoredPairs(machine, messages, passSearch, state.pairSat1, state.pairSat2,
+                              catalogue);
             if (!state.pairSat1.empty() && !state.pairSat2.empty()) {
                 state.twoSatMode = true;
                 passSearch.slots[0].aosTime = 1.0;
@@ -472,7 +474,7 @@ void Tracker::announceSingleMode() {
     clearMessageLine(2);
     clearMessageLine(3);
     clearMessageLine(1);
-    machine.display.write("Ei satelliittien vuorottelua");
+    machine.display.write(catalogue[T::singleMode]);
     machine.delay(2000);
     state.twoSatMode = false;
 }
