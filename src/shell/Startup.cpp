@@ -65,7 +65,7 @@ Tracker::Tracker(platform::Machine& m, Parameters parameters, texts::Catalogue c
     : machine(m),
       catalogue(chosen),
       params(std::move(parameters)),
-      worldMap(m, passSearch.marksEnabled),
+      worldMap(m, passSearch.marksEnabled, catalogue),
       rotator(m, config, messages, satellite, worldMap),
       tuning(tuning::TuningLinks{m, config, messages, satellite, timeKeeper, passSearch, doppler,
                                  state.testStep, rotator.antennaControl,
