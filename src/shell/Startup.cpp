@@ -66,7 +66,7 @@ Tracker::Tracker(platform::Machine& m, Parameters parameters, texts::Catalogue c
       catalogue(chosen),
       params(std::move(parameters)),
       worldMap(m, passSearch.marksEnabled, catalogue),
-      rotator(m, config, messages, satellite, worldMap),
+      rotator(m, config, messages, satellite, worldMap, catalogue),
       tuning(tuning::TuningLinks{m, config, messages, satellite, timeKeeper, passSearch, doppler,
                                  state.testStep, rotator.antennaControl,
                                  rotator.rotatorControlImage, rotator.controlMinElevation,
