@@ -70,7 +70,7 @@ Tracker::Tracker(platform::Machine& m, Parameters parameters, texts::Catalogue c
       tuning(tuning::TuningLinks{m, config, messages, satellite, timeKeeper, passSearch, doppler,
                                  state.testStep, rotator.antennaControl,
                                  rotator.rotatorControlImage, rotator.controlMinElevation,
-                                 state.currentSat, state.sat1Name, state.sat2Name}),
+                                 state.currentSat, state.sat1Name, state.sat2Name, catalogue}),
       modes(m, messages, timeKeeper, worldMap.mapScreenOn),
       tables(m) {}
 
