@@ -71,8 +71,8 @@ Tracker::Tracker(platform::Machine& m, Parameters parameters, texts::Catalogue c
                                  state.testStep, rotator.antennaControl,
                                  rotator.rotatorControlImage, rotator.controlMinElevation,
                                  state.currentSat, state.sat1Name, state.sat2Name, catalogue}),
-      modes(m, messages, timeKeeper, worldMap.mapScreenOn),
-      tables(m) {}
+      modes(m, messages, timeKeeper, worldMap.mapScreenOn, catalogue),
+      tables(m, catalogue) {}
 
 void Tracker::clearRow(int row) {
     machine.display.gotoXY(1, row);

@@ -134,7 +134,8 @@ void Tracker::satelliteSetup() {
         state.trendReference = 0;
         clearMessageLine(2);
         clearMessageLine(3);
-        timeKeeper.startTrackingTime(machine, satellite.elements, satellite.look.elevation);
+        timeKeeper.startTrackingTime(machine, satellite.elements, satellite.look.elevation,
+                                     catalogue);
         if (!worldMap.stationMarkerDone) worldMap.drawStationMarker();
     }
 

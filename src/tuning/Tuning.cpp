@@ -256,7 +256,7 @@ void Tuning::tuningStep(double slantRange, double aosTime,
             writeFrxLine();
         else
             doppler.showRangeRateLine(machine.display, slantRange, time.utHours, prevRange,
-                                      prevRangeTime);
+                                      prevRangeTime, catalogue);
         return;
     }
     doppler.dopplerFigures(slantRange, time.utHours, prevRange, prevRangeTime, downlinkFrequency,
