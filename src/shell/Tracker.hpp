@@ -114,6 +114,8 @@ class Tracker {
     // Their notices on the row below the pair lines, which the tracking screen
     // leaves free, padded to its field so nothing of the panel is touched.
     void showDeviceNotices();
+    // A notice in the operator's language, CP437.
+    std::string noticeText(const platform::DeviceNotice& notice) const;
     static constexpr int noticeRow = 22;
     static constexpr int noticeColumn = 3;
     static constexpr std::size_t noticeWidth = 76;

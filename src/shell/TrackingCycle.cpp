@@ -311,10 +311,23 @@ PassEnd Tracker::runPass() {
     return PassEnd::Next;
 }
 
+std::string Tracker::noticeText(const platform::DeviceNotice& notice) const {
+    const std::string subject = platform::utf8ToCp437(notice.subject);
+    switch (notice.wording) {
+        case platform::NoticeWording::NoAnswer:
+            return catalogue.fill(T::deviceNoAnswer, {subject});
+        case platform::NoticeWording::NoSplit:
+            return catalogue.fill(T::deviceNoSplit, {subject});
+        case platform::NoticeWording::Verbatim:
+            break;
+    }
+    return platform::utf8ToCp437(notice.text);
+}
+
 void Tracker::showDeviceNotices() {
     for (auto* board : deviceNotices)
         for (const auto& notice : board->take()) {
-            std::string text = platform::utf8ToCp437(notice.text).substr(0, noticeWidth);
+            std::string text = noticeText(notice).substr(0, noticeWidth);
             text.resize(noticeWidth, ' ');
             writeAt(machine.display, noticeColumn, noticeRow, text);
         }

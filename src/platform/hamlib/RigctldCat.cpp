@@ -34,13 +34,13 @@ std::unique_ptr<RigctldCat> RigctldCat::open(const DaemonAddress& address, std::
         error = "rigctld at " + address.text() + ": " + why;
         return nullptr;
     }
-    const std::string lost = "rigctld " + address.text() + " ei vastaa";
+    const std::string lost = address.text();
     rig->client.start([r = rig.get()](LineClient&) { return r->work(); },
                       [r = rig.get(), lost](bool up) {
                           if (up) {
                               r->board.clear("rigctld link");
                           } else {
-                              r->board.raise("rigctld link", lost);
+                              r->board.raise("rigctld link", platform::NoticeWording::NoAnswer, lost);
                               r->linkLost();
                           }
                       });
@@ -108,8 +108,7 @@ int RigctldCat::work() {
             splitOn = wantSplit;
         } else {
             splitRefused = true;
-            board.raise("rigctld split", "rigctld " + client.address().text() +
-                                             " ei salli split-tilaa: vain Rx-taajuus ohjataan");
+            board.raise("rigctld split", platform::NoticeWording::NoSplit, client.address().text());
         }
         if (splitOn) triedTx = ackTx = -1;
     }
