@@ -4,6 +4,7 @@
 // the satellite choice and the tracking cycle until the program ends.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "datafiles/ElementFile.hpp"
@@ -170,6 +171,12 @@ class Tracker {
     // The set-up message's notice of element sets more than two weeks from the
     // tracking time, with their age in days, at (45, messageRow1).
     void writeElementAge();
+    std::string staleNotice;  // that notice, CP437; empty for elements fresh enough
+    // In English the notice stays in view on the notice row while tracking (the
+    // Finnish screens show it on the set-up line only, as they did), until a
+    // device's notice takes the row.
+    void writeStaleNotice();
+    bool noticeRowTaken = false;
     // The satellite's element set describes an orbit the tracker can follow.
     bool orbitUsable(const SatName& name);
     // "  ratatiedot virheelliset !" after the name or number written, the bell,

@@ -140,6 +140,10 @@ void Tracker::satelliteSetup() {
     }
 
     tuning.clearTuningPanel();
+    if (catalogue.english() && worldMap.mapScreenOn) {
+        noticeRowTaken = false;
+        writeStaleNotice();
+    }
     worldMap.setFootprintStep(satellite.elements.semiMajorAxis);
     satellite.prepareSatellite(timeKeeper.currentTime, station);
     if (state.stateLetter == 's') state.stateLetter = 'u';
@@ -158,10 +162,13 @@ void Tracker::writeElementAge() {
         trackingDay = probe.currentTime;
     }
     const double age = orbit::elementAgeDays(satellite.elements.epochDay, trackingDay);
+    staleNotice.clear();
     if (!orbit::elementsStale(age)) return;
+    staleNotice =
+        catalogue.fill(T::elementAge, {platform::formatReal(platform::Int(std::fabs(age)), 1, 0)});
     auto& d = machine.display;
     d.gotoXY(45, messages.messageRow1);
-    d.write(catalogue.fill(T::elementAge, {platform::formatReal(platform::Int(std::fabs(age)), 1, 0)}));
+    d.write(staleNotice);
 }
 
 void Tracker::loadCurrentElements() {
@@ -285,6 +292,8 @@ PassEnd Tracker::runPass() {
             worldMap.eraseFootprintAndMark();
             worldMap.drawSatelliteMark(point, currentIsSat1());
             worldMap.drawFootprint(point);
+            // The map's drawing crosses the notice row: the notice is written again.
+            if (catalogue.english() && !noticeRowTaken && !staleNotice.empty()) writeStaleNotice();
             state.stateLetter = 'x';
         }
         // 18. Status panel.
@@ -296,6 +305,8 @@ PassEnd Tracker::runPass() {
             state.lastFootprintTime = time.currentTime;
             worldMap.drawSatelliteMark(point, currentIsSat1());
             worldMap.drawFootprint(point);
+            // The map's drawing crosses the notice row: the notice is written again.
+            if (catalogue.english() && !noticeRowTaken && !staleNotice.empty()) writeStaleNotice();
         }
         if (remoteView) remoteView->publish(*this);
     }
@@ -324,12 +335,19 @@ std::string Tracker::noticeText(const platform::DeviceNotice& notice) const {
     return platform::utf8ToCp437(notice.text);
 }
 
+void Tracker::writeStaleNotice() {
+    std::string notice = staleNotice;
+    notice.resize(noticeWidth, ' ');
+    writeAt(machine.display, noticeColumn, noticeRow, notice);
+}
+
 void Tracker::showDeviceNotices() {
     for (auto* board : deviceNotices)
         for (const auto& notice : board->take()) {
             std::string text = noticeText(notice).substr(0, noticeWidth);
             text.resize(noticeWidth, ' ');
             writeAt(machine.display, noticeColumn, noticeRow, text);
+            noticeRowTaken = true;
         }
 }
 

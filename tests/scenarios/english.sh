@@ -73,6 +73,22 @@ for f in help1 help2 stations info banner reference choice summary pass list aga
   done
 done
 
+# Elements years old: the English notice stays on the notice row while tracking.
+cat >stale.script <<'S'
+until "Choice ?" 3000
+line 1
+until "y/n ?" 3000
+type n
+until "Choose satellite * no ?" 100
+line 3
+until "Orbit" 600000
+wait 3000
+text stale.txt
+key F10
+S
+run stale 0 --language en --clock "2027-01-03 12:00:00" k
+has stale.txt "  Elements 3269 days old"
+
 # The station's LANGUAGE.TXT chooses English; --language fi overrides it.
 echo en >LANGUAGE.TXT
 # (each ends while the program waits: exit code 124)
