@@ -28,8 +28,7 @@ struct MessageLines {
 // companion tool that writes it (in English the orbikon-data command), then the
 // program ends with exit code 0.
 [[noreturn]] void fatalFileError(platform::Machine& machine, std::string_view cp437FileName,
-                                 std::string_view cp437ToolName,
-                                 const texts::Catalogue& text = {});
+                                 std::string_view cp437ToolName, const texts::Catalogue& text = {});
 
 // The orbikon-data command that writes a data file ("stations" for ZOZ.DTA).
 std::string_view dataToolCommand(std::string_view fileName);

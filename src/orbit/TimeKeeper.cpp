@@ -198,8 +198,7 @@ void TimeKeeper::startTrackingTime(platform::Machine& machine, const ElementSet&
     readClockDate(machine);
     readClockTime(machine, elements, elevation, true);
     if (currentTime < elements.epochDay)
-        datafiles::stopScreen(machine,
-                              text[texts::TextId::clockBeforeEpoch],
+        datafiles::stopScreen(machine, text[texts::TextId::clockBeforeEpoch],
                               text[texts::TextId::clockBeforeEpochHint],
                               "the PC clock is before the epoch of the element set: check the "
                               "clock or load newer element sets");

@@ -78,8 +78,8 @@ struct TimeKeeper {
     void computeSiderealRef(int year);
     // Fixes the day count from the clock; a time before the element epoch ends the
     // program after its message screen.
-    void startTrackingTime(platform::Machine& machine, const ElementSet& elements,
-                           double elevation, const texts::Catalogue& text = {});
+    void startTrackingTime(platform::Machine& machine, const ElementSet& elements, double elevation,
+                           const texts::Catalogue& text = {});
     // The shown date starts at the day of currentTime (step 3 of the start).
     void startShownDate();
     // End of a tracking cycle: the clock, midnight, the clock text at (36,23).

@@ -34,8 +34,8 @@ struct AxisFacts {
     int lowTone, highTone;                       // the overdue alarm, Hz
     texts::TextId ready, moving, noControl, stop, unknown;  // 31 characters, the EL stop 32
     texts::TextId manualLabel;  // padded to 30 characters with the 3-wide reading
-    int readOutDelayMs;                       // after each write of the manual read-out ramp
-    int firstTrustedCount;                    // a read-out tripping lower keeps the last reading
+    int readOutDelayMs;         // after each write of the manual read-out ramp
+    int firstTrustedCount;      // a read-out tripping lower keeps the last reading
 };
 
 constexpr std::array<AxisFacts, 2> axisFacts{{

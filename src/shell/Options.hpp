@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "texts/Catalogue.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Display.hpp"
 #include "shell/DeviceOptions.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace CLI {
 class App;
@@ -31,11 +31,11 @@ struct Options {
     std::optional<platform::DateTime> clock;
     platform::Adapter adapter = platform::Adapter::Vga;
     std::string dir = ".";
-    bool demo = false;                    // the installed demo station instead of dir
+    bool demo = false;                        // the installed demo station instead of dir
     std::optional<texts::Language> language;  // the operator texts; else the station's
-    std::vector<std::string> parameters;  // CP437, at most three
-    DeviceChoice serial{"none", {}, {}};  // tty:PATH, capture:FILE or none
-    bool serialLinesOn = false;           // DTR and RTS held on
+    std::vector<std::string> parameters;      // CP437, at most three
+    DeviceChoice serial{"none", {}, {}};      // tty:PATH, capture:FILE or none
+    bool serialLinesOn = false;               // DTR and RTS held on
     // A rig daemon for the pulse-tuned receiver.
     std::optional<DeviceChoice> rigctld;
     // The device behind the parallel port: sim, none or ppdev:PATH.

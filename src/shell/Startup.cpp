@@ -22,15 +22,9 @@ std::optional<SupervisionLine> supervisionSummary(const datafiles::LoadedConfig&
     const bool azOff = c.azTurnHours == 0, elOff = c.elTurnHours == 0;
     const bool azLock = c.file.azLock, elLock = c.file.elLock;
     if (az && el) {
-        if (azLock && elLock)
-            return SupervisionLine{
-                9, text[T::supervisionBothBothLocks]};
-        if (azLock)
-            return SupervisionLine{12,
-                                   text[T::supervisionBothAzLock]};
-        if (elLock)
-            return SupervisionLine{12,
-                                   text[T::supervisionBothElLock]};
+        if (azLock && elLock) return SupervisionLine{9, text[T::supervisionBothBothLocks]};
+        if (azLock) return SupervisionLine{12, text[T::supervisionBothAzLock]};
+        if (elLock) return SupervisionLine{12, text[T::supervisionBothElLock]};
         return SupervisionLine{18, text[T::supervisionBothNoLock]};
     }
     if (az && elOff)
@@ -121,10 +115,11 @@ void Tracker::writeInformationScreen() {
         d.write(text);
     };
     at(8, 4, 14, catalogue[T::infoAntennaControl]);
-    at(23, 6, 14, catalogue.fill(T::infoThreshold, {platform::formatReal(f.antennaThreshold, 2, 0)}));
+    at(23, 6, 14,
+       catalogue.fill(T::infoThreshold, {platform::formatReal(f.antennaThreshold, 2, 0)}));
     at(14, 7, 14,
        catalogue.fill(T::infoSettings, {formatInt(f.clockOffsetHours, 2), formatInt(f.lptNumber, 1),
-                                   formatInt(f.pulseLengthMs, 3), formatInt(f.mapColour, 2)}));
+                                        formatInt(f.pulseLengthMs, 3), formatInt(f.mapColour, 2)}));
     at(7, 9, 14, catalogue[T::infoPulsePins]);
     at(11, 10, 14, catalogue[f.pulseBeep ? T::infoPulseBeep : T::infoNoPulseBeep]);
     at(6, 12, 11, catalogue[T::infoTools]);
@@ -210,7 +205,8 @@ void Tracker::writeTuningReferenceLines() {
     for (int row : {19, 20, 21}) clearRow(row);
     d.gotoXY(8, 22);
     d.clrEol();
-    d.write(catalogue.fill(T::referencePulseLine, {platform::formatReal(tuning.rxTunedFrequency, 9, 4)}));
+    d.write(catalogue.fill(T::referencePulseLine,
+                           {platform::formatReal(tuning.rxTunedFrequency, 9, 4)}));
     d.gotoXY(5, 23);
     d.write(catalogue[T::referenceScriptLine]);
     d.gotoXY(79, 24);

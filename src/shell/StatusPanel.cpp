@@ -123,10 +123,11 @@ void Tracker::writeStatusPanel() {
 
     if (look.elevation >= 0) {
         if (modes.hasSchedule() && passSearch.marksEnabled) modes.showCurrentMode(orbit.orbitPhase);
-        writeAt(d, 63, 1,
-                catalogue.fill(T::subPoint,
-                               {platform::formatReal(orbit.subLat * orbit::degreesPerRadian, 3, 0),
-                                platform::formatReal(orbit.subLon * orbit::degreesPerRadian, 4, 0)}));
+        writeAt(
+            d, 63, 1,
+            catalogue.fill(T::subPoint,
+                           {platform::formatReal(orbit.subLat * orbit::degreesPerRadian, 3, 0),
+                            platform::formatReal(orbit.subLon * orbit::degreesPerRadian, 4, 0)}));
     } else {
         writeAt(d, 1, 1, passSearch.aosText.view());
         writeAt(d, 27, 1, passSearch.maxText.view());

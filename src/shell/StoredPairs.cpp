@@ -35,9 +35,9 @@ std::uint8_t askAboutPair(platform::Machine& machine, const datafiles::MessageLi
                           const datafiles::PairRecord& pair, const texts::Catalogue& text) {
     platform::Display& d = machine.display;
     messages.clearMessageLine(d, 2);
-    d.write(text.fill(texts::TextId::pairLine, {platform::formatInt(pair.pairNo, 2),
-                                                rightAligned(pair.pairName1),
-                                                rightAligned(pair.pairName2)}));
+    d.write(text.fill(texts::TextId::pairLine,
+                      {platform::formatInt(pair.pairNo, 2), rightAligned(pair.pairName1),
+                       rightAligned(pair.pairName2)}));
     for (;;) {
         d.gotoXY(1, 3);
         d.write(text[texts::TextId::pairQuestion]);

@@ -23,7 +23,9 @@ constexpr bool inOrder() {
 static_assert(inOrder(), "the table follows TextId");
 }  // namespace
 
-std::span<const Entry> entries() { return table; }
+std::span<const Entry> entries() {
+    return table;
+}
 
 std::optional<Language> languageFromName(std::string_view name) {
     if (name == "fi") return Language::Finnish;
@@ -40,9 +42,13 @@ std::string Catalogue::fill(TextId id, std::initializer_list<std::string_view> p
     return fillPattern((*this)[id], parts);
 }
 
-std::string_view Catalogue::line(TextId id, std::size_t n) const { return lineOf((*this)[id], n); }
+std::string_view Catalogue::line(TextId id, std::size_t n) const {
+    return lineOf((*this)[id], n);
+}
 
-std::size_t Catalogue::lineCount(TextId id) const { return countLines((*this)[id]); }
+std::size_t Catalogue::lineCount(TextId id) const {
+    return countLines((*this)[id]);
+}
 
 std::uint8_t Catalogue::answer(std::uint8_t key) const {
     const std::uint8_t up = platform::upCaseKey(key);

@@ -70,7 +70,8 @@ TEST_F(CycleTest, WordedNoticesFollowTheLanguage) {
         {texts::Language::English, platform::NoticeWording::Verbatim, "rotctld: p -> RPRT -8"},
     };
     for (const Case& c : cases) {
-        const shell::Tracker t(machine(), shell::takeParameters({"s"}), texts::Catalogue(c.language));
+        const shell::Tracker t(machine(), shell::takeParameters({"s"}),
+                               texts::Catalogue(c.language));
         const platform::DeviceNotice notice{"kind", "rotctld: p -> RPRT -8", c.wording,
                                             "127.0.0.1:4532"};
         EXPECT_EQ(platform::cp437ToUtf8(t.noticeText(notice)), c.shown);

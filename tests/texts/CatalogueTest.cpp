@@ -24,7 +24,8 @@ std::size_t placeholders(std::string_view s) {
 
 std::size_t widestLine(std::string_view s) {
     std::size_t w = 0;
-    for (std::size_t n = 0; n < texts::countLines(s); ++n) w = std::max(w, texts::lineOf(s, n).size());
+    for (std::size_t n = 0; n < texts::countLines(s); ++n)
+        w = std::max(w, texts::lineOf(s, n).size());
     return w;
 }
 
@@ -53,8 +54,7 @@ TEST(Catalogue, EveryEnglishTextFitsTheFieldOfItsFinnishOne) {
 
 TEST(Catalogue, TheEntriesFollowTheirNamesAndFinnishIsTheDefault) {
     const auto all = texts::entries();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        EXPECT_EQ(static_cast<std::size_t>(all[i].id), i);
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(static_cast<std::size_t>(all[i].id), i);
     const Catalogue fi, en(Language::English);
     EXPECT_EQ(platform::cp437ToUtf8(fi[TextId::testQuestion]), "Ohjelman testaus k/e ? ");
     EXPECT_EQ(platform::cp437ToUtf8(en[TextId::testQuestion]), "Program test y/n ? ");
@@ -68,9 +68,9 @@ TEST(Catalogue, AnswersFoldToTheFinnishKeysAndTheFinnishKeysKeepWorking) {
         char key;
         std::uint8_t finnish, english;
     };
-    for (const Case c : {Case{'k', 'K', 'K'}, Case{'K', 'K', 'K'}, Case{'e', 'E', 'E'},
-                         Case{'y', 'Y', 'K'}, Case{'Y', 'Y', 'K'}, Case{'n', 'N', 'E'},
-                         Case{'x', 'X', 'X'}, Case{'1', '1', '1'}}) {
+    for (const Case c :
+         {Case{'k', 'K', 'K'}, Case{'K', 'K', 'K'}, Case{'e', 'E', 'E'}, Case{'y', 'Y', 'K'},
+          Case{'Y', 'Y', 'K'}, Case{'n', 'N', 'E'}, Case{'x', 'X', 'X'}, Case{'1', '1', '1'}}) {
         EXPECT_EQ(fi.answer(static_cast<std::uint8_t>(c.key)), c.finnish) << c.key;
         EXPECT_EQ(en.answer(static_cast<std::uint8_t>(c.key)), c.english) << c.key;
     }

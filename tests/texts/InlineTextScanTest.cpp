@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path sourceDir = fs::path(ORBIKON_SOURCE_DIR) / "src";
-const fs::path allowList = fs::path(ORBIKON_SOURCE_DIR) / "tests" / "texts" / "allowed-literals.txt";
+const fs::path allowList =
+    fs::path(ORBIKON_SOURCE_DIR) / "tests" / "texts" / "allowed-literals.txt";
 
 // The rooms that write on the screens.
 constexpr std::array rooms = {"shell", "datafiles", "tuning", "rotator",
@@ -30,11 +31,11 @@ constexpr std::array rooms = {"shell", "datafiles", "tuning", "rotator",
 // Files of those rooms that speak only to the command line, stderr or other
 // programs, never to the screen.
 constexpr std::array notScreens = {
-    "shell/Options.cpp",       "shell/Options.hpp",     "shell/DeviceOptions.cpp",
-    "shell/DeviceOptions.hpp", "shell/PassEvents.cpp",  "shell/PassEvents.hpp",
-    "shell/Program.cpp",       "shell/main.cpp",        "shell/DemoStation.cpp",
-    "shell/DemoStation.hpp",   "shell/ClockStart.cpp",  "shell/ParallelDevice.cpp",
-    "shell/RadioDevices.cpp",  "orbit/PassTable.cpp",   "orbit/PassTable.hpp",
+    "shell/Options.cpp",       "shell/Options.hpp",    "shell/DeviceOptions.cpp",
+    "shell/DeviceOptions.hpp", "shell/PassEvents.cpp", "shell/PassEvents.hpp",
+    "shell/Program.cpp",       "shell/main.cpp",       "shell/DemoStation.cpp",
+    "shell/DemoStation.hpp",   "shell/ClockStart.cpp", "shell/ParallelDevice.cpp",
+    "shell/RadioDevices.cpp",  "orbit/PassTable.cpp",  "orbit/PassTable.hpp",
 };
 
 std::string readAll(const fs::path& p) {

@@ -354,10 +354,9 @@ StationDescription readStationDescription(const std::string& text, const std::st
                          std::string(e.description()));
     }
     StationDescription d;
-    static const std::set<std::string> known{"config",        "station", "pair",
-                                             "frequency",     "modes",   "azCalibration",
-                                             "elCalibration", "tables",  "map",
-                                             "language"};
+    static const std::set<std::string> known{
+        "config",        "station",       "pair",   "frequency", "modes",
+        "azCalibration", "elCalibration", "tables", "map",       "language"};
     for (auto&& [key, node] : root)
         if (!known.count(std::string(key.str())))
             throw InputError(fileName, static_cast<long>(node.source().begin.line),

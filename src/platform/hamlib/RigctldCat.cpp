@@ -40,7 +40,8 @@ std::unique_ptr<RigctldCat> RigctldCat::open(const DaemonAddress& address, std::
                           if (up) {
                               r->board.clear("rigctld link");
                           } else {
-                              r->board.raise("rigctld link", platform::NoticeWording::NoAnswer, lost);
+                              r->board.raise("rigctld link", platform::NoticeWording::NoAnswer,
+                                             lost);
                               r->linkLost();
                           }
                       });

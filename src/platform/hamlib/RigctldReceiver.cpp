@@ -16,7 +16,8 @@ std::unique_ptr<RigctldReceiver> RigctldReceiver::open(const DaemonAddress& addr
                          if (up) {
                              r->board.clear("rigctld link");
                          } else {
-                             r->board.raise("rigctld link", platform::NoticeWording::NoAnswer, lost);
+                             r->board.raise("rigctld link", platform::NoticeWording::NoAnswer,
+                                            lost);
                              r->sentHz = -1;  // a daemon that comes back gets the latest dial
                          }
                      });
