@@ -145,6 +145,7 @@ void PassEvents::giveTime(Command& c) {
 void PassEvents::end() {
     bool signalled = false;
     for (auto& c : commands) {
+        giveTime(c);
         if (reap(c)) continue;
         log.line(c.words[0] + " (pid " + std::to_string(c.running) +
                  ") still running at the end, sent SIGTERM");

@@ -78,8 +78,9 @@ class PassEvents {
 
     // The commands (empty: none), the log their output goes to, and the
     // program's clock (none: the real one). On a virtual clock a command still
-    // running when its next event comes is given, in real time, the program time
-    // that has passed since its start, as a run in real time would have given it.
+    // running when its next event comes, or when the program ends, is given, in
+    // real time, the program time that has passed since its start, as a run in
+    // real time would have given it.
     void configure(const std::string& onAos, const std::string& onLos,
                    const std::string& onSatellite, std::filesystem::path logFile,
                    const platform::Clock* clock = nullptr);
