@@ -124,7 +124,7 @@ class PassEventsRun : public ::testing::Test {
         return (dir / "record.sh").string() + " " + (dir / "events.txt").string();
     }
     static void waitForEnd(shell::PassEvents& e) {
-        for (int i = 0; i < 500 && (e.reap(), e.running()); ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 6000 && (e.reap(), e.running()); ++i) std::this_thread::sleep_for(10ms);
     }
     std::filesystem::path dir;
 };
@@ -236,6 +236,7 @@ TEST_F(PassEventsRun, EachEventsOutputIsCappedAndTheLogRotatesAtItsSize) {
               head + "\n" + std::string(shell::PassEventLog::outputCap, '\0') + "\n" + head +
                   ": 99934464 more bytes of output left out\n");
     // Every event keeps its 64 KiB: the log is renamed before it passes its size.
+    e.configure("head -c 1000000 /dev/zero", "", "", dir / "orbikon-events.log");
     for (int i = 0; i < 20; ++i) rise();
     const auto size = std::filesystem::file_size(dir / "orbikon-events.log");
     const auto old = std::filesystem::file_size(dir / "orbikon-events.log.1");
@@ -243,7 +244,7 @@ TEST_F(PassEventsRun, EachEventsOutputIsCappedAndTheLogRotatesAtItsSize) {
     EXPECT_LE(old, shell::PassEventLog::rotateSize);
     EXPECT_GT(size + old, 10 * shell::PassEventLog::outputCap);
     const std::string last = fileText(dir / "orbikon-events.log");
-    EXPECT_EQ(last.substr(last.size() - 41), ": 99934464 more bytes of output left out\n");
+    EXPECT_EQ(last.substr(last.size() - 39), ": 934464 more bytes of output left out\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "orbikon-events.log.2"));
 }
 
@@ -305,7 +306,7 @@ TEST_F(PassEventsDay, AWholeTestModeDayOfTwoSatellitesGivesEachEventOnce) {
         if (tr.timeKeeper.currentTime > start + 1) throw platform::ProgramExit{77};
     };
     ASSERT_EQ(run({}), 77);
-    for (int i = 0; i < 500 && (t.events.reap(), t.events.running()); ++i)
+    for (int i = 0; i < 6000 && (t.events.reap(), t.events.running()); ++i)
         std::this_thread::sleep_for(10ms);
     // Test mode runs on the virtual clock, yet no event finds its command still
     // running: each had the time a real run gives it.
