@@ -31,11 +31,12 @@ constexpr std::array rooms = {"shell", "datafiles", "tuning", "rotator",
 // Files of those rooms that speak only to the command line, stderr or other
 // programs, never to the screen.
 constexpr std::array notScreens = {
-    "shell/Options.cpp",       "shell/Options.hpp",    "shell/DeviceOptions.cpp",
-    "shell/DeviceOptions.hpp", "shell/PassEvents.cpp", "shell/PassEvents.hpp",
-    "shell/Program.cpp",       "shell/main.cpp",       "shell/DemoStation.cpp",
-    "shell/DemoStation.hpp",   "shell/ClockStart.cpp", "shell/ParallelDevice.cpp",
-    "shell/RadioDevices.cpp",  "orbit/PassTable.cpp",  "orbit/PassTable.hpp",
+    "shell/Options.cpp",       "shell/Options.hpp",      "shell/DeviceOptions.cpp",
+    "shell/DeviceOptions.hpp", "shell/PassEvents.cpp",   "shell/PassEvents.hpp",
+    "shell/Program.cpp",       "shell/main.cpp",         "shell/DemoStation.cpp",
+    "shell/DemoStation.hpp",   "shell/ClockStart.cpp",   "shell/ParallelDevice.cpp",
+    "shell/RadioDevices.cpp",  "shell/PassEventLog.cpp", "shell/PassEventLog.hpp",
+    "orbit/PassTable.cpp",     "orbit/PassTable.hpp",
 };
 
 std::string readAll(const fs::path& p) {
@@ -71,10 +72,17 @@ std::vector<std::string> literals(const std::string& src) {
     return out;
 }
 
+// A letter of its own: the n of an escape \n is none.
 bool hasLetter(const std::string& s) {
-    return std::any_of(s.begin(), s.end(), [](char c) {
-        return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
-    });
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '\\') {
+            ++i;
+        } else if (std::isalpha(c) || c >= 0x80) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // "file<TAB>literal" lines; # starts a comment line.
