@@ -73,6 +73,12 @@ for f in help1 help2 stations info banner reference choice summary pass list aga
   done
 done
 
+# The CGA map screen takes the same texts.
+cp en.script cga.script
+run cga 0 --language en --adapter cga "?"
+has pass.txt "Height above Earth"
+has pass.txt "Azimuth: "
+
 # Elements years old: the English notice stays on the notice row while tracking.
 cat >stale.script <<'S'
 until "Choice ?" 3000
