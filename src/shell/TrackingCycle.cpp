@@ -379,6 +379,11 @@ void Tracker::writePassHeader() {
 
 KeyCommand Tracker::readPollKey(int poll) {
     if (!machine.keyPressed()) return KeyCommand::None;
+    // An extended key another poll acts on is left where it is (peek, then take):
+    // reading it here would lose the press.
+    auto& keys = machine.keyboard;
+    if (keys.peek() == 0 && keys.size() >= 2 && !pollTakes(poll, keys.peek(1)))
+        return KeyCommand::None;
     state.stateLetter = machine.readKey();
     if (state.stateLetter != 0) return KeyCommand::None;
     state.scanCode = machine.readKey();
