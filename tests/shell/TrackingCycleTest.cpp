@@ -61,12 +61,11 @@ TEST(KeyBuffer, PollTakesItsOwnKeysAndThoseNoPollActsOn) {
         std::uint8_t scanCode;
         bool taken;
     };
-    for (const auto [poll, scanCode, taken] : {Case{1, scan::F5, false}, Case{2, scan::F5, true},
-                                               Case{3, scan::F5, false}, Case{1, scan::F9, true},
-                                               Case{2, scan::F9, false}, Case{3, scan::F9, false},
-                                               Case{2, scan::F1, false}, Case{3, scan::F1, true},
-                                               Case{3, scan::F10, true}, Case{1, scan::F4, true},
-                                               Case{3, scan::Up, true}})
+    for (const auto [poll, scanCode, taken] :
+         {Case{1, scan::F5, false}, Case{2, scan::F5, true}, Case{3, scan::F5, false},
+          Case{1, scan::F9, true}, Case{2, scan::F9, false}, Case{3, scan::F9, false},
+          Case{2, scan::F1, false}, Case{3, scan::F1, true}, Case{3, scan::F10, true},
+          Case{1, scan::F4, true}, Case{3, scan::Up, true}})
         EXPECT_EQ(shell::pollTakes(poll, scanCode), taken) << poll << " " << int(scanCode);
 }
 
@@ -160,8 +159,8 @@ TEST_F(TrackingCycleTest, EveryPressAtARandomMomentIsAnsweredWithinOnePass) {
     int presses = 0, answers = 0, clockReadsWaiting = -1, slowest = 0;
     frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
         auto& m = t.machine;
-        const bool inTracking = t.worldMap.mapScreenOn && t.passSearch.marksEnabled &&
-                                t.passSearch.losFound;
+        const bool inTracking =
+            t.worldMap.mapScreenOn && t.passSearch.marksEnabled && t.passSearch.losFound;
         if (clockReadsWaiting >= 0) {
             if (why == platform::Pump::ClockRead) ++clockReadsWaiting;
             if (why == platform::Pump::Delay &&
