@@ -44,11 +44,11 @@ struct Options {
     std::optional<std::string> output;
     std::optional<std::string> png;
     bool skipBad = false;
-    std::optional<std::string> url;     // fetch: instead of a named source
-    std::optional<double> maxAgeHours;  // fetch: no download while the last is younger
+    std::optional<std::string> url;                // fetch: instead of a named source
+    std::optional<double> maxAgeHours;             // fetch: no download while the last is younger
     long timeoutSeconds = defaultDownloadTimeout;  // fetch: the whole download's time
-    std::optional<std::string> tle;     // station: RADAT.SAT from this file
-    std::optional<std::string> fetch;   // station: RADAT.SAT from this source
+    std::optional<std::string> tle;                // station: RADAT.SAT from this file
+    std::optional<std::string> fetch;              // station: RADAT.SAT from this source
     // station: the satellites its description names (CP437), which a first fetch takes.
     std::vector<std::string> describedNames;
     // Under station: the description read once, and the transaction every file of

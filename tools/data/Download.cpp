@@ -42,22 +42,23 @@ Curl openCurl() {
     Curl c;
     void* library = ::dlopen(curlSoname, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        c.missing = std::string(curlSoname) + " cannot be loaded (install libcurl4): " +
-                    ::dlerror();
+        c.missing =
+            std::string(curlSoname) + " cannot be loaded (install libcurl4): " + ::dlerror();
         return c;
     }
-    const bool all =
-        bind(library, "curl_global_init", c.globalInit) &&
-        bind(library, "curl_easy_init", c.easyInit) &&
-        bind(library, "curl_easy_cleanup", c.easyCleanup) &&
-        bind(library, "curl_easy_setopt", c.easySetopt) &&
-        bind(library, "curl_easy_perform", c.easyPerform) &&
-        bind(library, "curl_easy_getinfo", c.easyGetinfo) &&
-        bind(library, "curl_easy_strerror", c.easyStrerror) &&
-        bind(library, "curl_slist_append", c.slistAppend) &&
-        bind(library, "curl_slist_free_all", c.slistFreeAll);
-    if (!all) c.missing = std::string(curlSoname) + " lacks a function libcurl 7.85 has";
-    else if (c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.missing = "libcurl cannot start";
+    const bool all = bind(library, "curl_global_init", c.globalInit) &&
+                     bind(library, "curl_easy_init", c.easyInit) &&
+                     bind(library, "curl_easy_cleanup", c.easyCleanup) &&
+                     bind(library, "curl_easy_setopt", c.easySetopt) &&
+                     bind(library, "curl_easy_perform", c.easyPerform) &&
+                     bind(library, "curl_easy_getinfo", c.easyGetinfo) &&
+                     bind(library, "curl_easy_strerror", c.easyStrerror) &&
+                     bind(library, "curl_slist_append", c.slistAppend) &&
+                     bind(library, "curl_slist_free_all", c.slistFreeAll);
+    if (!all)
+        c.missing = std::string(curlSoname) + " lacks a function libcurl 7.85 has";
+    else if (c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        c.missing = "libcurl cannot start";
     return c;
 }
 

@@ -17,8 +17,8 @@ inline constexpr std::size_t maxDownloadBody = 16u << 20;
 
 struct DownloadRequest {
     std::string url;
-    std::string etag;          // sent as If-None-Match when not empty
-    std::string lastModified;  // sent as If-Modified-Since when not empty
+    std::string etag;                              // sent as If-None-Match when not empty
+    std::string lastModified;                      // sent as If-Modified-Since when not empty
     long timeoutSeconds = defaultDownloadTimeout;  // the whole transfer, redirects included
 };
 
