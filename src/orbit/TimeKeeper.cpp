@@ -269,9 +269,12 @@ bool TimeKeeper::updateShownTime() {
     }
     hhmm = Int(hours) * 100 + minutes;
     if (hhmm < 0) return false;
+    const ShownKey key{hhmm, displayDay, displayYear2, displayMonth};
+    if (shownTextsOf == key) return true;
+    shownTextsOf = key;
     hhmmString = formatHHMM(hhmm);
 
-    // Set in every cycle and search step: built in place, without allocating.
+    // Built in place, without allocating.
     std::array<char, 6> date{};
     int dd = static_cast<int>(displayDay);
     date[0] = static_cast<char>('0' + (dd / 10) % 10);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "datafiles/PString.hpp"
@@ -52,6 +53,15 @@ struct TimeKeeper {
     datafiles::PString<2> yearString;
     platform::DateTime pcDate;  // the date of the last readClockDate
 
+    // The shown time and date the texts were built from: a search step changes
+    // them about once a minute, and builds them only then.
+    struct ShownKey {
+        double hhmm, day, year2;
+        int month;
+        bool operator==(const ShownKey&) const = default;
+    };
+    std::optional<ShownKey> shownTextsOf;
+
     // Start-up: the configured clock offset, no simulated time, no shown texts.
     void resetForStartup(int offsetHours) {
         clockOffsetHours = offsetHours;
@@ -59,6 +69,7 @@ struct TimeKeeper {
         hhmmString.clear();
         yearString.clear();
         dateString.clear();
+        shownTextsOf.reset();
     }
     void setTestStep(int seconds) { testStep = seconds; }
 
