@@ -22,8 +22,8 @@ using namespace platform::literals;
 namespace {
 
 // A tracking pass on the real clock reads it at most once in this period while
-// something of the station keeps a rhythm of its own (rotators, tuning, a rig,
-// device notices, a tone, the web view): 25 passes a second serve it as they
+// something of the station keeps a rhythm of its own (an antenna turning, tuning,
+// a rig, device notices, a tone, the web view): 25 passes a second serve it as they
 // always did, the wait coming whole before the second key poll in one pass and
 // before the clock in the next. With none of them the clock's whole seconds are
 // all that changes, and the pass sleeps in one wait to the next second, woken
@@ -317,7 +317,15 @@ void Tracker::showDeviceNotices() {
 }
 
 bool Tracker::keepsPassRhythm() const {
-    return state.testStep > 0 || rotator.antennaControl || tuning.pulseTuningOn ||
+    // An antenna turning is watched pass by pass, so that its "ready" comes at once;
+    // one standing at its target changes only with the satellite's second.
+    const auto turning = [](const rotator::Axis& x) {
+        return x.moveRequest || x.supervisionState == rotator::moving ||
+               x.supervisionState == rotator::overdue;
+    };
+    const bool antennaTurning =
+        rotator.antennaControl && (turning(rotator.azimuth) || turning(rotator.elevation));
+    return state.testStep > 0 || antennaTurning || tuning.pulseTuningOn ||
            tuning.rigScriptMode || tuning.cat.active() || !deviceNotices.empty() ||
            remoteView != nullptr || machine.speaker.currentHz() != 0;
 }
