@@ -325,9 +325,9 @@ bool Tracker::keepsPassRhythm() const {
     };
     const bool antennaTurning =
         rotator.antennaControl && (turning(rotator.azimuth) || turning(rotator.elevation));
-    return state.testStep > 0 || antennaTurning || tuning.pulseTuningOn ||
-           tuning.rigScriptMode || tuning.cat.active() || !deviceNotices.empty() ||
-           remoteView != nullptr || machine.speaker.currentHz() != 0;
+    return state.testStep > 0 || antennaTurning || tuning.pulseTuningOn || tuning.rigScriptMode ||
+           tuning.cat.active() || !deviceNotices.empty() || remoteView != nullptr ||
+           machine.speaker.currentHz() != 0;
 }
 
 void Tracker::paceTrackingPass() {
