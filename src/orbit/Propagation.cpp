@@ -74,7 +74,10 @@ void propagate(const ElementSet& e, const SatelliteConstants& c, double currentT
 
 void Satellite::propagate(const TimeKeeper& time) {
     const double heldOrbit = orbit.orbitNumber;
-    orbit::propagate(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
+    if (sgp4)
+        propagateSgp4(time.currentTime);
+    else
+        orbit::propagate(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
     if (attitude.attitudeKnown) {
         // newOrbit ran exactly when the orbit number moved (or is no number).
         if (orbit.orbitNumber != heldOrbit) attitude.newOrbit(orbit);

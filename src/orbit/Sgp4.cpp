@@ -214,12 +214,16 @@ TemeState propagate(const Sgp4Model& m, double t) {
     }
     if (s.eccentricity < 1.0e-6) s.eccentricity = 1.0e-6;
     s.meanAnomaly += m.meanMotion * templ;
+    // Whole revolutions since the epoch, before the angle is reduced: the orbit count.
+    out.meanAnomalyTotal = s.meanAnomaly;
     const double xlm = std::fmod(s.meanAnomaly + s.argPerigee + s.raan, twoPi);
     s.raan = std::fmod(s.raan, twoPi);
     s.argPerigee = std::fmod(s.argPerigee, twoPi);
     s.meanAnomaly = std::fmod(xlm - s.argPerigee - s.raan, twoPi);
     out.meanMotion = nm;
     out.meanAnomaly = s.meanAnomaly < 0 ? s.meanAnomaly + twoPi : s.meanAnomaly;
+    out.raan = s.raan;
+    out.argPerigee = s.argPerigee;
 
     // Lunar-solar periodics.
     double sinIp = std::sin(s.inclination);

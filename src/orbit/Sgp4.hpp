@@ -93,8 +93,11 @@ struct Sgp4Model {
 struct TemeState {
     double position[3] = {0, 0, 0};  // km
     double velocity[3] = {0, 0, 0};  // km/s
-    double meanAnomaly = 0;          // radians, 0..2 pi, the osculating-free mean anomaly
+    double meanAnomaly = 0;          // radians, 0..2 pi, the mean anomaly of the model
+    double meanAnomalyTotal = 0;     // radians, the same counted on from the epoch's
     double meanMotion = 0;           // radians per minute, perturbed
+    double raan = 0;                 // radians, the mean node of the model
+    double argPerigee = 0;           // radians, the mean perigee of the model
     Sgp4Error error = Sgp4Error::None;
 };
 
