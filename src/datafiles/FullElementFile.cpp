@@ -166,4 +166,16 @@ FullElementRead decodeFullElementFile(std::string_view text) {
     return result;
 }
 
+std::optional<FullElementSet> findFullSet(const FullElementSlots& slots, std::string_view name) {
+    std::optional<FullElementSet> found;
+    for (const auto& s : slots)
+        if (s && s->name == name) found = s;
+    return found;
+}
+
+std::filesystem::path fullElementPath(const std::filesystem::path& elementFile) {
+    std::filesystem::path p = elementFile;
+    return p.replace_extension(".OMM");
+}
+
 }  // namespace datafiles

@@ -5,6 +5,7 @@
 // and the tool's predictions read it when the SGP4 model is chosen.
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +43,12 @@ struct FullElementRead {
     std::string error;  // "line 3: ..." when the text is not such a file; slots then empty
 };
 FullElementRead decodeFullElementFile(std::string_view text);
+
+// The set of the record whose name (UTF-8) is given, the last of them as the
+// tracker takes the last record of a name; none where no slot has it.
+std::optional<FullElementSet> findFullSet(const FullElementSlots& slots, std::string_view name);
+
+// RADAT.OMM beside an element file: its name with the extension .OMM.
+std::filesystem::path fullElementPath(const std::filesystem::path& elementFile);
 
 }  // namespace datafiles

@@ -165,16 +165,10 @@ datafiles::ElementRecord checkedRecord(const ElementSet& s, const std::string& i
     return r;
 }
 
-// RADAT.OMM, the whole sets, beside an element file: its name with .OMM.
-fs::path fullElementPath(const fs::path& elementFile) {
-    fs::path p = elementFile;
-    return p.replace_extension(".OMM");
-}
-
 // The whole sets written beside an element file; none where it has none or it
 // cannot be read, as the sets then come anew.
 datafiles::FullElementSlots oldFullSets(const fs::path& elementFile) {
-    const fs::path p = fullElementPath(elementFile);
+    const fs::path p = datafiles::fullElementPath(elementFile);
     if (!fs::exists(p)) return {};
     try {
         return datafiles::decodeFullElementFile(readTextFile(p.string())).slots;
@@ -224,11 +218,11 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     fs::path p = target(o, datafiles::ElementRecord::fileName);
     Writes files(o);
     files.stage(p, bytes);
-    stageText(files, fullElementPath(p), datafiles::encodeFullElementFile(full));
+    stageText(files, datafiles::fullElementPath(p), datafiles::encodeFullElementFile(full));
     files.commit();
     wrote(out, p, datafiles::ElementRecord::fileRecords,
           setCount(chosen.size()) + ", their whole sets in " +
-              fullElementPath(p).filename().string());
+              datafiles::fullElementPath(p).filename().string());
     return 0;
 }
 
@@ -664,7 +658,7 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
     Writes files(o);
     const bool same = bytes == old;
     if (!same) files.stage(p, bytes);
-    const fs::path fullPath = fullElementPath(p);
+    const fs::path fullPath = datafiles::fullElementPath(p);
     const std::string fullText = datafiles::encodeFullElementFile(full);
     if (!fs::exists(fullPath) || readTextFile(fullPath.string()) != fullText)
         stageText(files, fullPath, fullText);

@@ -12,10 +12,16 @@ The sets: the ISS, AO-91 (sun-synchronous) and MOLNIYA 1-53 of January 2018
 from the data tool's test file, and XM-3 (geostationary) of the published SGP4
 verification set. Each over the day after its epoch, every 20 minutes.
 
-Run: /usr/bin/python3 sgp4_reference.py > Sgp4ReferenceData.inc
+The pass events: rise through -0.3 degrees and set through -0.1 degrees, the
+thresholds of the tracker's pass search, of the three amateur-file sets over
+two days from 2018-01-21 0 h UTC, in seconds from that start.
+
+Run: /usr/bin/python3 sgp4_reference.py (writes Sgp4ReferenceData.inc and
+Sgp4PassEvents.inc beside it)
 """
 import datetime
 import os
+import sys
 
 from skyfield.api import EarthSatellite, load, wgs84
 
@@ -58,10 +64,49 @@ def full_set(name, l1, l2):
                 n=float(l2[52:63]), rev=int(l2[63:68] or 0))
 
 
+def crossings(sat, station, ts, t0, seconds, altitude, rising):
+    """Times (seconds from t0) the elevation crosses altitude, found in 10 s
+    samples and refined by bisection to 0.01 s. (find_events misses the short
+    gaps of a Molniya orbit, so the search is done here from skyfield's
+    positions.)"""
+    import numpy
+    grid = numpy.arange(0, seconds + 10, 10.0)
+    el = (sat - station).at(ts.tt_jd(t0.tt + grid / 86400)).altaz()[0].degrees - altitude
+    found = []
+    for k in numpy.nonzero((el[:-1] <= 0) & (el[1:] > 0) if rising else
+                           (el[:-1] > 0) & (el[1:] <= 0))[0]:
+        a, b = grid[k], grid[k + 1]
+        while b - a > 0.01:
+            m = (a + b) / 2
+            e = (sat - station).at(ts.tt_jd(t0.tt + m / 86400)).altaz()[0].degrees - altitude
+            if (e > 0) == rising:
+                b = m
+            else:
+                a = m
+        found.append((a + b) / 2)
+    return found
+
+
+def pass_events(out, sets, station):
+    ts = load.timescale(delta_t=32.184 + 37)
+    t0 = ts.utc(2018, 1, 21)
+    print("// Written by sgp4_reference.py (skyfield); do not edit.", file=out)
+    for name, l1, l2 in sets:
+        sat = EarthSatellite(l1, l2, name, ts)
+        rises = crossings(sat, station, ts, t0, 2 * 86400, -0.3, True)
+        # A pass that rises in the span is followed to its set, up to a day later.
+        sets_ = crossings(sat, station, ts, t0, 3 * 86400, -0.1, False)
+        seconds = lambda ts_: ", ".join("%.1f" % t for t in ts_)
+        print("{\"%s\", {%s}, {%s}}," % (name, seconds(rises), seconds(sets_)), file=out)
+
+
 def main():
     sets = [(n, *v) for n, v in sorted(named_sets(AMATEUR, {"ISS", "AO-91", "MOLNIYA 1-53"}).items())]
     sets.append(("XM-3", *verification_set(28626)))
     station = wgs84.latlon(*STATION[:2], elevation_m=STATION[2])
+    with open(os.path.join(HERE, "Sgp4PassEvents.inc"), "w") as out:
+        pass_events(out, sets[:3], station)
+    sys.stdout = open(os.path.join(HERE, "Sgp4ReferenceData.inc"), "w")
     print("// Written by sgp4_reference.py (skyfield); do not edit.")
     for name, l1, l2 in sets:
         f = full_set(name, l1, l2)
