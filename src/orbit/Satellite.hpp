@@ -224,13 +224,20 @@ struct Attitude {
 // secular J2 terms) or SGP4/SDP4 from the whole element set.
 enum class OrbitModel { Spec, Sgp4 };
 
+// A whole element set in the units SGP4 takes.
+sgp4::MeanElements meanElements(const datafiles::FullElementSet& set);
+
 // The SGP4 model of a satellite, from its whole element set.
 struct Sgp4Orbit {
     sgp4::Sgp4Model model;
     int epochYear = 0;           // four digits: the year currentTime counts from
     double epochDay = 1;         // day of that year with fraction, 1.0 = 0 h 1 January
     double epochRevolution = 0;  // revolution number at epoch
-    double stationEcefX = 0;     // km, the station on WGS-84
+    // Greenwich sidereal angle at epoch (radians) and its rate (radians a day): over
+    // the weeks of a set's use the IAU 1982 expression is linear to 1e-8 rad.
+    double siderealAtEpoch = 0;
+    double siderealRate = 0;
+    double stationEcefX = 0;  // km, the station on WGS-84
     double stationEcefY = 0;
     double stationEcefZ = 0;
 };

@@ -19,6 +19,12 @@ constexpr double qzms2t = [] {
 // Guards the division by 1 + cos i for an inclination of 180 degrees.
 constexpr double retrogradeGuard = 1.5e-12;
 
+// fmod(x, 2 pi) by the truncated quotient: the same sign and, for the angles of
+// decades of revolutions, within 1e-13 rad, at a fraction of the cost.
+double reduced(double x) {
+    return x - twoPi * std::trunc(x / twoPi);
+}
+
 double longPeriodCoefficient(double sinI, double cosI) {
     const double denominator =
         std::fabs(cosI + 1.0) > retrogradeGuard ? 1.0 + cosI : retrogradeGuard;
@@ -41,6 +47,13 @@ double greenwichSidereal(double julianDate) {
     double angle = std::fmod(seconds * (pi / 180.0) / 240.0, twoPi);
     if (angle < 0) angle += twoPi;
     return angle;
+}
+
+double greenwichSiderealRate(double julianDate) {
+    const double t = (julianDate - 2451545.0) / 36525.0;
+    const double secondsPerCentury =
+        -3 * 6.2e-6 * t * t + 2 * 0.093104 * t + (876600.0 * 3600.0 + 8640184.812866);
+    return secondsPerCentury / 36525.0 * (pi / 180.0) / 240.0;
 }
 
 Sgp4Model initialise(const MeanElements& el) {
@@ -205,8 +218,10 @@ TemeState propagate(const Sgp4Model& m, double t) {
         out.error = Sgp4Error::MeanMotion;
         return out;
     }
-    const double am = std::pow(xke / s.meanMotion, 2.0 / 3.0) * tempa * tempa;
-    const double nm = xke / std::pow(am, 1.5);
+    // The axis of the unperturbed mean motion is the model's own outside deep space.
+    const double axis = m.deepSpace ? std::pow(xke / s.meanMotion, 2.0 / 3.0) : m.semiMajorAxis;
+    const double am = axis * tempa * tempa;
+    const double nm = xke / (am * std::sqrt(am));
     s.eccentricity -= tempe;
     if (!(s.eccentricity < 1.0 && s.eccentricity >= -0.001)) {
         out.error = Sgp4Error::Eccentricity;
@@ -216,10 +231,10 @@ TemeState propagate(const Sgp4Model& m, double t) {
     s.meanAnomaly += m.meanMotion * templ;
     // Whole revolutions since the epoch, before the angle is reduced: the orbit count.
     out.meanAnomalyTotal = s.meanAnomaly;
-    const double xlm = std::fmod(s.meanAnomaly + s.argPerigee + s.raan, twoPi);
-    s.raan = std::fmod(s.raan, twoPi);
-    s.argPerigee = std::fmod(s.argPerigee, twoPi);
-    s.meanAnomaly = std::fmod(xlm - s.argPerigee - s.raan, twoPi);
+    const double xlm = reduced(s.meanAnomaly + s.argPerigee + s.raan);
+    s.raan = reduced(s.raan);
+    s.argPerigee = reduced(s.argPerigee);
+    s.meanAnomaly = reduced(xlm - s.argPerigee - s.raan);
     out.meanMotion = nm;
     out.meanAnomaly = s.meanAnomaly < 0 ? s.meanAnomaly + twoPi : s.meanAnomaly;
     out.raan = s.raan;
@@ -262,7 +277,7 @@ TemeState propagate(const Sgp4Model& m, double t) {
     const double xl = s.meanAnomaly + s.argPerigee + s.raan + temp * xlcof * axnl;
 
     // Kepler's equation in the Lyddane variables, the Newton step bounded.
-    const double u = std::fmod(xl - s.raan, twoPi);
+    const double u = reduced(xl - s.raan);
     double eo1 = u;
     double sinEo1 = 0;
     double cosEo1 = 1;

@@ -108,6 +108,8 @@ TemeState propagate(const Sgp4Model& model, double minutesSinceEpoch);
 
 // Greenwich mean sidereal angle (IAU 1982) at a UT1 Julian date, radians 0..2 pi.
 double greenwichSidereal(double julianDate);
+// Its rate there, radians per day.
+double greenwichSiderealRate(double julianDate);
 
 inline constexpr double earthRadiusWgs72 = 6378.135;  // km
 inline constexpr double muWgs72 = 398600.8;           // km^3/s^2

@@ -44,6 +44,9 @@ bool Satellite::useSgp4(const datafiles::FullElementSet& set) {
     o.epochYear = set.epochYear;
     o.epochDay = set.epochDay;
     o.epochRevolution = static_cast<double>(set.revolution);
+    o.siderealAtEpoch = o.model.siderealAtEpoch;
+    const sgp4::MeanElements e = meanElements(set);
+    o.siderealRate = sgp4::greenwichSiderealRate(e.epochJulian + e.epochFraction);
     sgp4 = o;
     return true;
 }
@@ -88,8 +91,8 @@ void Satellite::propagateSgp4(double currentTime) {
     o.height = r - earthRadius;
 
     // TEME to Earth-fixed by Greenwich mean sidereal time (UT1 taken as UTC).
-    o.siderealAngle =
-        sgp4::greenwichSidereal(sgp4::julianDateOfYear(g.epochYear) + currentTime - 1);
+    const double theta = g.siderealAtEpoch + g.siderealRate * o.elapsedDays;
+    o.siderealAngle = theta - exactTwoPi * std::floor(theta / exactTwoPi);
     const double cosT = std::cos(o.siderealAngle);
     const double sinT = std::sin(o.siderealAngle);
     o.satEcefX = o.satInertialX * cosT + o.satInertialY * sinT;
