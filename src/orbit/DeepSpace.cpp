@@ -86,6 +86,38 @@ BodyTerms bodyTerms(const Orientation& b, double cc, double cosim, double sinim,
     return r;
 }
 
+// The long-period coefficients of one body's terms (its orbit's eccentricity ze).
+Sgp4Model::BodyPeriodics bodyPeriodics(const BodyTerms& b, double ze, double eSq) {
+    Sgp4Model::BodyPeriodics p;
+    p.e2 = 2.0 * b.s1 * b.s6;
+    p.e3 = 2.0 * b.s1 * b.s7;
+    p.i2 = 2.0 * b.s2 * b.z12;
+    p.i3 = 2.0 * b.s2 * (b.z13 - b.z11);
+    p.l2 = -2.0 * b.s3 * b.z2;
+    p.l3 = -2.0 * b.s3 * (b.z3 - b.z1);
+    p.l4 = -2.0 * b.s3 * (-21.0 - 9.0 * eSq) * ze;
+    p.gh2 = 2.0 * b.s4 * b.z32;
+    p.gh3 = 2.0 * b.s4 * (b.z33 - b.z31);
+    p.gh4 = -18.0 * b.s4 * ze;
+    p.h2 = -2.0 * b.s2 * b.z22;
+    p.h3 = -2.0 * b.s2 * (b.z23 - b.z21);
+    return p;
+}
+
+// One body's long-period changes of e, i, l (mean longitude), g + h and h at t.
+struct PeriodicSums {
+    double e, i, l, gh, h;
+};
+PeriodicSums periodicSums(const Sgp4Model::BodyPeriodics& p, double n, double ze, double t) {
+    const double zm = p.meanAnomalyAtEpoch + n * t;
+    const double zf = zm + 2.0 * ze * std::sin(zm);
+    const double sinzf = std::sin(zf);
+    const double f2 = 0.5 * sinzf * sinzf - 0.25;
+    const double f3 = -0.5 * sinzf * std::cos(zf);
+    return {p.e2 * f2 + p.e3 * f3, p.i2 * f2 + p.i3 * f3, p.l2 * f2 + p.l3 * f3 + p.l4 * sinzf,
+            p.gh2 * f2 + p.gh3 * f3 + p.gh4 * sinzf, p.h2 * f2 + p.h3 * f3};
+}
+
 // The secular rates one body causes: de, di, dM, dw (before the node's share)
 // and dh times sin i.
 struct BodyRates {
@@ -291,33 +323,10 @@ void initialise(Sgp4Model& m) {
                    snodm * zcoshl - cnodm * zsinhl},
                   c1l, cosim, sinim, cosomm, sinomm, eSq, n);
 
-    Sgp4Model::Periodics& p = m.periodics;
-    p.zmol = std::fmod(4.7199672 + 0.22997150 * day - gam, twoPi);
-    p.zmos = std::fmod(6.2565837 + 0.017201977 * day, twoPi);
-    p.se2 = 2.0 * sun.s1 * sun.s6;
-    p.se3 = 2.0 * sun.s1 * sun.s7;
-    p.si2 = 2.0 * sun.s2 * sun.z12;
-    p.si3 = 2.0 * sun.s2 * (sun.z13 - sun.z11);
-    p.sl2 = -2.0 * sun.s3 * sun.z2;
-    p.sl3 = -2.0 * sun.s3 * (sun.z3 - sun.z1);
-    p.sl4 = -2.0 * sun.s3 * (-21.0 - 9.0 * eSq) * zes;
-    p.sgh2 = 2.0 * sun.s4 * sun.z32;
-    p.sgh3 = 2.0 * sun.s4 * (sun.z33 - sun.z31);
-    p.sgh4 = -18.0 * sun.s4 * zes;
-    p.sh2 = -2.0 * sun.s2 * sun.z22;
-    p.sh3 = -2.0 * sun.s2 * (sun.z23 - sun.z21);
-    p.ee2 = 2.0 * moon.s1 * moon.s6;
-    p.e3 = 2.0 * moon.s1 * moon.s7;
-    p.xi2 = 2.0 * moon.s2 * moon.z12;
-    p.xi3 = 2.0 * moon.s2 * (moon.z13 - moon.z11);
-    p.xl2 = -2.0 * moon.s3 * moon.z2;
-    p.xl3 = -2.0 * moon.s3 * (moon.z3 - moon.z1);
-    p.xl4 = -2.0 * moon.s3 * (-21.0 - 9.0 * eSq) * zel;
-    p.xgh2 = 2.0 * moon.s4 * moon.z32;
-    p.xgh3 = 2.0 * moon.s4 * (moon.z33 - moon.z31);
-    p.xgh4 = -18.0 * moon.s4 * zel;
-    p.xh2 = -2.0 * moon.s2 * moon.z22;
-    p.xh3 = -2.0 * moon.s2 * (moon.z23 - moon.z21);
+    m.sun = bodyPeriodics(sun, zes, eSq);
+    m.moon = bodyPeriodics(moon, zel, eSq);
+    m.moon.meanAnomalyAtEpoch = std::fmod(4.7199672 + 0.22997150 * day - gam, twoPi);
+    m.sun.meanAnomalyAtEpoch = std::fmod(6.2565837 + 0.017201977 * day, twoPi);
 
     // Secular rates: the Sun's, then the Moon's added.
     const BodyRates rs = bodyRates(sun, zns, eSq, m.inclination);
@@ -369,32 +378,13 @@ void secular(const Sgp4Model& m, double t, MeanState& s) {
 }
 
 void periodic(const Sgp4Model& m, double t, MeanState& s) {
-    const Sgp4Model::Periodics& p = m.periodics;
-    double zm = p.zmos + zns * t;
-    double zf = zm + 2.0 * zes * std::sin(zm);
-    double sinzf = std::sin(zf);
-    double f2 = 0.5 * sinzf * sinzf - 0.25;
-    double f3 = -0.5 * sinzf * std::cos(zf);
-    const double ses = p.se2 * f2 + p.se3 * f3;
-    const double sis = p.si2 * f2 + p.si3 * f3;
-    const double sls = p.sl2 * f2 + p.sl3 * f3 + p.sl4 * sinzf;
-    const double sghs = p.sgh2 * f2 + p.sgh3 * f3 + p.sgh4 * sinzf;
-    const double shs = p.sh2 * f2 + p.sh3 * f3;
-    zm = p.zmol + znl * t;
-    zf = zm + 2.0 * zel * std::sin(zm);
-    sinzf = std::sin(zf);
-    f2 = 0.5 * sinzf * sinzf - 0.25;
-    f3 = -0.5 * sinzf * std::cos(zf);
-    const double sel = p.ee2 * f2 + p.e3 * f3;
-    const double sil = p.xi2 * f2 + p.xi3 * f3;
-    const double sll = p.xl2 * f2 + p.xl3 * f3 + p.xl4 * sinzf;
-    const double sghl = p.xgh2 * f2 + p.xgh3 * f3 + p.xgh4 * sinzf;
-    const double shll = p.xh2 * f2 + p.xh3 * f3;
-    const double pe = ses + sel;
-    const double pinc = sis + sil;
-    const double pl = sls + sll;
-    double pgh = sghs + sghl;
-    double ph = shs + shll;
+    const PeriodicSums sun = periodicSums(m.sun, zns, zes, t);
+    const PeriodicSums moon = periodicSums(m.moon, znl, zel, t);
+    const double pe = sun.e + moon.e;
+    const double pinc = sun.i + moon.i;
+    const double pl = sun.l + moon.l;
+    double pgh = sun.gh + moon.gh;
+    double ph = sun.h + moon.h;
 
     s.inclination += pinc;
     s.eccentricity += pe;

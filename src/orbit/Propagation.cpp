@@ -63,13 +63,16 @@ void propagate(const ElementSet& e, const SatelliteConstants& c, double currentT
                earthRadius;
 
     o.siderealAngle = siderealAngle;
-    const double cosT = std::cos(o.siderealAngle);
-    const double sinT = std::sin(o.siderealAngle);
+    earthFixed(std::cos(siderealAngle), std::sin(siderealAngle),
+               {c.stationEcefX, c.stationEcefY, c.stationEcefZ}, o);
+}
+
+void earthFixed(double cosT, double sinT, const Vector3& station, OrbitState& o) {
     o.satEcefX = o.satInertialX * cosT + o.satInertialY * sinT;
     o.satEcefY = o.satInertialY * cosT - o.satInertialX * sinT;
-    o.rangeX = o.satEcefX - c.stationEcefX;
-    o.rangeY = o.satEcefY - c.stationEcefY;
-    o.rangeZ = o.satInertialZ - c.stationEcefZ;
+    o.rangeX = o.satEcefX - station.x;
+    o.rangeY = o.satEcefY - station.y;
+    o.rangeZ = o.satInertialZ - station.z;
 }
 
 void Satellite::propagate(const TimeKeeper& time) {

@@ -142,6 +142,10 @@ struct OrbitState {
 // and its floor.
 void propagate(const ElementSet& elements, const SatelliteConstants& constants, double currentTime,
                double siderealAngle, OrbitState& state);
+// The Earth-fixed part of state from its inertial position: the satellite turned
+// by the sidereal angle (state.siderealAngle, its cosine and sine given), and the
+// range vector from the station there (km).
+void earthFixed(double cosSidereal, double sinSidereal, const Vector3& station, OrbitState& state);
 
 struct LookAngles {
     double slantRange = 0;  // km

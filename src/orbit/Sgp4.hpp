@@ -71,14 +71,14 @@ struct Sgp4Model {
     double xlcof = 0, aycof = 0;
     double delmo = 0, sinmao = 0;
 
-    // SDP4: the lunar-solar periodic coefficients (sun s*, moon l*).
-    struct Periodics {
-        double se2 = 0, se3 = 0, si2 = 0, si3 = 0, sl2 = 0, sl3 = 0, sl4 = 0;
-        double sgh2 = 0, sgh3 = 0, sgh4 = 0, sh2 = 0, sh3 = 0;
-        double ee2 = 0, e3 = 0, xi2 = 0, xi3 = 0, xl2 = 0, xl3 = 0, xl4 = 0;
-        double xgh2 = 0, xgh3 = 0, xgh4 = 0, xh2 = 0, xh3 = 0;
-        double zmos = 0, zmol = 0;
-    } periodics;
+    // SDP4: the lunar-solar periodic coefficients of one body (Sun or Moon), and
+    // its mean anomaly at epoch.
+    struct BodyPeriodics {
+        double e2 = 0, e3 = 0, i2 = 0, i3 = 0, l2 = 0, l3 = 0, l4 = 0;
+        double gh2 = 0, gh3 = 0, gh4 = 0, h2 = 0, h3 = 0;
+        double meanAnomalyAtEpoch = 0;
+    };
+    BodyPeriodics sun, moon;
     // SDP4: the lunar-solar secular rates, per minute.
     double dedt = 0, didt = 0, dmdt = 0, domdt = 0, dnodt = 0;
     // SDP4: the resonance of 12-hour (2) and one-day (1) orbits; 0 none.

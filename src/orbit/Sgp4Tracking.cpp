@@ -95,11 +95,7 @@ void Satellite::propagateSgp4(double currentTime) {
     o.siderealAngle = theta - exactTwoPi * std::floor(theta / exactTwoPi);
     const double cosT = std::cos(o.siderealAngle);
     const double sinT = std::sin(o.siderealAngle);
-    o.satEcefX = o.satInertialX * cosT + o.satInertialY * sinT;
-    o.satEcefY = o.satInertialY * cosT - o.satInertialX * sinT;
-    o.rangeX = o.satEcefX - g.stationEcefX;
-    o.rangeY = o.satEcefY - g.stationEcefY;
-    o.rangeZ = o.satInertialZ - g.stationEcefZ;
+    earthFixed(cosT, sinT, {g.stationEcefX, g.stationEcefY, g.stationEcefZ}, o);
     // The velocity Earth-fixed: rotated, less the frame's own turning (omega x r).
     const double vx =
         s.velocity[0] * cosT + s.velocity[1] * sinT + earthRotationPerSecond * o.satEcefY;
