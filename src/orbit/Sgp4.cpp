@@ -25,6 +25,17 @@ double reduced(double x) {
     return x - twoPi * std::trunc(x / twoPi);
 }
 
+// The sine and cosine of a small angle: below 1e-2 rad (every orbit but those
+// about to fail) to the last bit by four terms of the series.
+struct Turn {
+    double sin, cos;
+};
+Turn smallTurn(double a) {
+    if (std::fabs(a) > 1e-2) return {std::sin(a), std::cos(a)};
+    const double a2 = a * a;
+    return {a * (1.0 - a2 / 6.0 * (1.0 - a2 / 20.0)), 1.0 - a2 / 2.0 * (1.0 - a2 / 12.0)};
+}
+
 double longPeriodCoefficient(double sinI, double cosI) {
     const double denominator =
         std::fabs(cosI + 1.0) > retrogradeGuard ? 1.0 + cosI : retrogradeGuard;
@@ -241,8 +252,8 @@ TemeState propagate(const Sgp4Model& m, double t) {
     out.argPerigee = s.argPerigee;
 
     // Lunar-solar periodics.
-    double sinIp = std::sin(s.inclination);
-    double cosIp = std::cos(s.inclination);
+    double sinIp = m.sinIncl;
+    double cosIp = m.cosIncl;
     double xlcof = m.xlcof;
     double aycof = m.aycof;
     double x3cos2m1 = m.x3cos2m1;
@@ -306,7 +317,6 @@ TemeState propagate(const Sgp4Model& m, double t) {
     temp = esine / (1.0 + betal);
     const double sinu = am / rl * (sinEo1 - aynl - axnl * temp);
     const double cosu = am / rl * (cosEo1 - axnl + aynl * temp);
-    double su = std::atan2(sinu, cosu);
     const double sin2u = (cosu + cosu) * sinu;
     const double cos2u = 1.0 - 2.0 * sinu * sinu;
     temp = 1.0 / pl;
@@ -314,16 +324,20 @@ TemeState propagate(const Sgp4Model& m, double t) {
     const double temp2 = temp1 * temp;
 
     const double mrt = rl * (1.0 - 1.5 * temp2 * betal * x3cos2m1) + 0.5 * temp1 * x1mcos2 * cos2u;
-    su -= 0.25 * temp2 * x7cos2m1 * sin2u;
+    // The short-period changes of the argument of latitude and the inclination,
+    // small angles, turn the angles' sines and cosines.
+    const Turn du = smallTurn(-0.25 * temp2 * x7cos2m1 * sin2u);
     const double xnode = s.raan + 1.5 * temp2 * cosIp * sin2u;
-    const double xinc = s.inclination + 1.5 * temp2 * cosIp * sinIp * cos2u;
+    const Turn di = smallTurn(1.5 * temp2 * cosIp * sinIp * cos2u);
     const double mvt = rdotl - nm * temp1 * x1mcos2 * sin2u / xke;
     const double rvdot = rvdotl + nm * temp1 * (x1mcos2 * cos2u + 1.5 * x3cos2m1) / xke;
 
     // Orientation vectors.
-    const double sinsu = std::sin(su), cossu = std::cos(su);
+    const double sinsu = sinu * du.cos + cosu * du.sin;
+    const double cossu = cosu * du.cos - sinu * du.sin;
     const double snod = std::sin(xnode), cnod = std::cos(xnode);
-    const double sini = std::sin(xinc), cosi = std::cos(xinc);
+    const double sini = sinIp * di.cos + cosIp * di.sin;
+    const double cosi = cosIp * di.cos - sinIp * di.sin;
     const double xmx = -snod * cosi;
     const double xmy = cnod * cosi;
     const double ux = xmx * sinsu + cnod * cossu;
