@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OrbitFixture.hpp"
+#include "reference/ReferenceElements.hpp"
 
 namespace {
 
@@ -86,5 +87,42 @@ INSTANTIATE_TEST_SUITE_P(Sets, Sgp4Reference, ::testing::ValuesIn(references), [
         n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
+
+}  // namespace
+
+namespace {
+
+using namespace orbit_test;
+
+// The orbit count and phase of the SGP4 path come from SGP4's own mean anomaly:
+// at the epoch the set's revolution and mean anomaly, a day on 15.5 revolutions
+// more (the ISS), and the phase's 256 steps a revolution from perigee.
+TEST(Sgp4Orbit, CountAndPhaseFromSgp4sMeanAnomaly) {
+    orbit::Satellite sat;
+    ASSERT_EQ(sat.prepareElements(referenceRecord("ISS")), orbit::Preparation::Ready);
+    ASSERT_TRUE(sat.useSgp4(referenceFullSet("ISS")));
+    sat.prepareSatellite(sat.elements.epochDay, helsinki());
+    const double epoch = sat.elements.epochDay;
+    sat.orbit = {};
+    sat.resetOrbit();
+    sat.propagateSgp4(epoch);
+    EXPECT_EQ(sat.orbit.orbitNumber, 9561);
+    EXPECT_NEAR(sat.orbit.orbitPhase, 39.5332 / 360 * 256, 1);
+    sat.propagateSgp4(epoch + 1);
+    EXPECT_EQ(sat.orbit.orbitNumber, 9561 + 15);  // 0.11 + 15.54 revolutions on
+    EXPECT_GE(sat.orbit.orbitPhase, 0);
+    EXPECT_LE(sat.orbit.orbitPhase, 256);
+    EXPECT_NEAR(sat.orbit.revolutionCount - 9561, 39.5332 / 360 + 15.5419, 0.01);
+}
+
+// A set SGP4 cannot follow is refused, and the program's own model stays.
+TEST(Sgp4Orbit, RefusedSetKeepsTheOwnModel) {
+    orbit::Satellite sat;
+    ASSERT_EQ(sat.prepareElements(referenceRecord("ISS")), orbit::Preparation::Ready);
+    auto set = referenceFullSet("ISS");
+    set.eccentricity = 1.2;
+    EXPECT_FALSE(sat.useSgp4(set));
+    EXPECT_FALSE(sat.sgp4);
+}
 
 }  // namespace
