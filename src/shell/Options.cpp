@@ -131,7 +131,7 @@ void addRunOptions(CLI::App& app, Options& o) {
                    "orbit model: spec (the program's own, default) or sgp4 (SGP4/SDP4 from the "
                    "whole element sets of RADAT.OMM, which orbikon-data fetch writes)")
         ->type_name("spec|sgp4")
-        ->check(CLI::IsMember({"spec", "sgp4"}));
+        ->check(CLI::IsMember({"spec", "sgp4"}).description(""));
 }
 
 void addTerminalOptions(CLI::App& app, Options& o) {

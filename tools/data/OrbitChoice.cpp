@@ -14,7 +14,7 @@ void addOrbitOption(CLI::App& app, std::string& orbit) {
                    "orbit model: spec (the tracker's own, default) or sgp4 (SGP4/SDP4 from the "
                    "whole element sets of RADAT.OMM)")
         ->type_name("spec|sgp4")
-        ->check(CLI::IsMember({"spec", "sgp4"}));
+        ->check(CLI::IsMember({"spec", "sgp4"}).description(""));
 }
 
 datafiles::FullElementSet wholeSet(const std::string& elementsPath, std::string_view recordName) {
