@@ -126,3 +126,27 @@ TEST(Sgp4Orbit, RefusedSetKeepsTheOwnModel) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace orbit_test;
+
+// SDP4 through the tracker's state with the antenna-axis model on: the axis
+// follows SGP4's node and perigee, and the squint stays a figure, over a day.
+TEST(Sgp4Orbit, MolniyaSquintFromSdp4sOrbit) {
+    orbit::Satellite sat;
+    ASSERT_EQ(sat.prepareElements(referenceRecord("MOLNIYA 1-53")), orbit::Preparation::Ready);
+    ASSERT_TRUE(sat.useSgp4(referenceFullSet("MOLNIYA 1-53")));
+    ASSERT_TRUE(sat.sgp4->model.deepSpace);
+    sat.attitude.attitudeKnown = true;
+    for (const char* utc : {"2018-01-21 00:00:00", "2018-01-21 09:30:00", "2018-01-21 21:10:00"}) {
+        orbit::TimeKeeper time = timeAt(utc, sat.elements);
+        computeAt(sat, time, helsinki());
+        EXPECT_GE(sat.attitude.squintAngle, 0) << utc;
+        EXPECT_LE(sat.attitude.squintAngle, 180) << utc;
+        EXPECT_NEAR(sat.orbit.raanNow, sat.sgp4->model.raan, 0.01) << utc;  // 0.14 deg/day
+        EXPECT_GT(sat.orbit.height, 400) << utc;
+    }
+}
+
+}  // namespace
