@@ -228,6 +228,10 @@ struct Attitude {
 // secular J2 terms) or SGP4/SDP4 from the whole element set.
 enum class OrbitModel { Spec, Sgp4 };
 
+// The whole set is that of the record: the same epoch (a RADAT.OMM left behind
+// by a RADAT.SAT written anew is not).
+bool sameEpoch(const datafiles::FullElementSet& set, const datafiles::ElementRecord& record);
+
 // A whole element set in the units SGP4 takes.
 sgp4::MeanElements meanElements(const datafiles::FullElementSet& set);
 
@@ -261,8 +265,8 @@ struct Satellite {
     // Per-satellite constants at currentTime, for the chosen station.
     void prepareSatellite(double currentTime, const datafiles::Station& station);
     // After prepareElements, before prepareSatellite: SGP4/SDP4 from the whole set
-    // of the same satellite (its epoch year that of the record). False, and the
-    // tracker's own model kept, where SGP4 refuses the set.
+    // of the same satellite. False, and the tracker's own model kept, where SGP4
+    // refuses the set or it is not the working set's (sameEpoch).
     bool useSgp4(const datafiles::FullElementSet& set);
     void propagateSgp4(double currentTime);
     void stationOnWgs84(const datafiles::Station& station);

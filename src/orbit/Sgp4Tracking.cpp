@@ -33,7 +33,20 @@ sgp4::MeanElements meanElements(const datafiles::FullElementSet& set) {
     return e;
 }
 
+bool sameEpoch(const datafiles::FullElementSet& set, const datafiles::ElementRecord& record) {
+    // RADAT.SAT's Real48 keeps the day to 1e-9, RADAT.OMM to the microsecond.
+    return set.epochYear % 100 == record.epochYear &&
+           std::fabs(set.epochDay - record.epochDay) < 1e-6;
+}
+
 bool Satellite::useSgp4(const datafiles::FullElementSet& set) {
+    datafiles::ElementRecord working;
+    working.epochYear = static_cast<std::int16_t>(elements.epochYear);
+    working.epochDay = elements.epochDay;
+    if (!sameEpoch(set, working)) {
+        sgp4.reset();
+        return false;
+    }
     Sgp4Orbit o;
     o.model = sgp4::initialise(meanElements(set));
     if (o.model.initError != sgp4::Sgp4Error::None ||

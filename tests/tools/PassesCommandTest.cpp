@@ -300,6 +300,16 @@ TEST_F(PassesCommandTest, Sgp4RefusesASatelliteWithoutItsWholeSetNamingTheComman
     tooltest::writeText(dir / "RADAT.OMM", datafiles::encodeFullElementFile({}));
     EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--orbit", "sgp4"}), 1);
     EXPECT_THAT(err.str(), HasSubstr("RADAT.OMM: has no set of ISS"));
+    // One left behind by a RADAT.SAT written anew: another epoch.
+    datafiles::FullElementSlots slots;
+    slots[3] = orbit_test::referenceFullSet("ISS");
+    slots[3]->epochDay += 1;
+    tooltest::writeText(dir / "RADAT.OMM", datafiles::encodeFullElementFile(slots));
+    EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--orbit", "sgp4"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("the set of ISS has another epoch than in"));
+    slots[3] = orbit_test::referenceFullSet("ISS");
+    tooltest::writeText(dir / "RADAT.OMM", datafiles::encodeFullElementFile(slots));
+    EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--orbit", "sgp4"}), 0) << err.str();
     EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--orbit", "kepler"}), 2);
 }
 

@@ -209,7 +209,7 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
         auto record = findElements(elementBytes, o.elements, satellite);
         auto& t = *tables.emplace_back(std::make_unique<orbit::PassTable>());
         std::optional<datafiles::FullElementSet> full;
-        if (o.orbit == "sgp4") full = wholeSet(o.elements, record.name.view());
+        if (o.orbit == "sgp4") full = wholeSet(o.elements, record);
         switch (t.setUp(record, station, *start, full ? &*full : nullptr)) {
             case orbit::PassTableStatus::Sgp4Refused:
                 throw InputError(o.elements, 0,

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ToolError.hpp"
+#include "orbit/Satellite.hpp"
 #include "platform/Cp437.hpp"
 
 namespace tool {
@@ -17,8 +18,9 @@ void addOrbitOption(CLI::App& app, std::string& orbit) {
         ->check(CLI::IsMember({"spec", "sgp4"}).description(""));
 }
 
-datafiles::FullElementSet wholeSet(const std::string& elementsPath, std::string_view recordName) {
-    const std::string name = platform::cp437ToUtf8(recordName);
+datafiles::FullElementSet wholeSet(const std::string& elementsPath,
+                                   const datafiles::ElementRecord& record) {
+    const std::string name = platform::cp437ToUtf8(record.name.view());
     const std::string path = datafiles::fullElementPath(elementsPath).string();
     const std::string remedy =
         ": --orbit sgp4 needs its whole element set, which orbikon-data fetch (or elements) "
@@ -32,6 +34,10 @@ datafiles::FullElementSet wholeSet(const std::string& elementsPath, std::string_
     if (!read.error.empty()) throw InputError(path, 0, read.error);
     auto found = datafiles::findFullSet(read.slots, name);
     if (!found) throw InputError(path, 0, "has no set of " + name + remedy);
+    if (!orbit::sameEpoch(*found, record))
+        throw InputError(path, 0,
+                         "the set of " + name + " has another epoch than in " + elementsPath +
+                             ": orbikon-data fetch (or elements) writes both anew");
     return *found;
 }
 

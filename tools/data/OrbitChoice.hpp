@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/ElementRecord.hpp"
 #include "datafiles/FullElementFile.hpp"
 
 namespace CLI {
@@ -15,9 +16,10 @@ namespace tool {
 
 void addOrbitOption(CLI::App& app, std::string& orbit);
 
-// The whole set of the RADAT.SAT record named recordName (CP437) in the
-// RADAT.OMM beside elementsPath. Throws InputError naming the satellite and the
-// command that writes the file when there is none.
-datafiles::FullElementSet wholeSet(const std::string& elementsPath, std::string_view recordName);
+// The whole set of the RADAT.SAT record in the RADAT.OMM beside elementsPath.
+// Throws InputError naming the satellite and the command that writes the file
+// when there is none, or when it is not the record's set.
+datafiles::FullElementSet wholeSet(const std::string& elementsPath,
+                                   const datafiles::ElementRecord& record);
 
 }  // namespace tool

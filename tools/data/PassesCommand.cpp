@@ -199,7 +199,7 @@ int runPasses(const PassesOptions& o, std::ostream& out, std::ostream& err) {
     std::optional<datafiles::FullElementSet> full;
     if (o.orbit == "sgp4") {
         try {
-            full = wholeSet(o.elements, record->name.view());
+            full = wholeSet(o.elements, *record);
         } catch (const InputError& e) {
             err << "orbikon-data passes: " << e.what() << "\n";
             return 1;
