@@ -36,8 +36,9 @@ void stopScreen(platform::Machine& machine, std::string_view redLine, std::strin
 }
 
 std::string_view dataToolCommand(std::string_view fileName) {
-    constexpr std::array<std::pair<std::string_view, std::string_view>, 9> commands = {{
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 10> commands = {{
         {"RADAT.SAT", "elements"},
+        {"RADAT.OMM", "fetch"},
         {"TRCFG.DTA", "config"},
         {"ZOZ.DTA", "stations"},
         {"SATSEL.DTA", "pairs"},

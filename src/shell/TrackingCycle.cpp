@@ -176,6 +176,12 @@ void Tracker::loadCurrentElements() {
         orbit::Preparation::Ready)
         datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM",
                                   catalogue);
+    satellite.sgp4.reset();
+    if (!wholeSets) return;
+    const auto set = wholeSetOf(state.currentSat);
+    if (!set || !satellite.useSgp4(*set))
+        datafiles::fatalFileError(machine, datafiles::fullElementFileName, "orbikon-data fetch",
+                                  catalogue);
 }
 
 void Tracker::automaticSwitch(const SatName& name) {

@@ -36,7 +36,7 @@ constexpr std::array notScreens = {
     "shell/Program.cpp",       "shell/main.cpp",         "shell/DemoStation.cpp",
     "shell/DemoStation.hpp",   "shell/ClockStart.cpp",   "shell/ParallelDevice.cpp",
     "shell/RadioDevices.cpp",  "shell/PassEventLog.cpp", "shell/PassEventLog.hpp",
-    "orbit/PassTable.cpp",     "orbit/PassTable.hpp",
+    "orbit/PassTable.cpp",     "orbit/PassTable.hpp",    "datafiles/FullElementFile.cpp",
 };
 
 std::string readAll(const fs::path& p) {
