@@ -37,6 +37,13 @@ void propagate(const ElementSet& e, const SatelliteConstants& c, double currentT
     o.elapsedDays = currentTime - e.epochDay;
     o.revolutionCount = o.elapsedDays * c.meanMotionNow + c.epochRevs;
     if (Int(o.revolutionCount) != o.orbitNumber) newOrbit(e, c, o);
+    propagateHeld(e, c, currentTime, siderealAngle, o);
+}
+
+void propagateHeld(const ElementSet& e, const SatelliteConstants& c, double currentTime,
+                   double siderealAngle, OrbitState& o) {
+    o.elapsedDays = currentTime - e.epochDay;
+    o.revolutionCount = o.elapsedDays * c.meanMotionNow + c.epochRevs;
     o.meanAnomalyNow = (o.revolutionCount - o.orbitNumber) * twoPi;
 
     const double ecc = e.eccentricity;
@@ -70,6 +77,28 @@ void propagate(const ElementSet& e, const SatelliteConstants& c, double currentT
     o.rangeX = o.satEcefX - c.stationEcefX;
     o.rangeY = o.satEcefY - c.stationEcefY;
     o.rangeZ = o.satInertialZ - c.stationEcefZ;
+}
+
+RangeRate rangeRateAt(const Satellite& satellite, const TimeKeeper& time, double day) {
+    // The tracking holds the orientation for a revolution, so its position
+    // steps by a revolution's precession at each new one (1.7 km, a third of a
+    // second's travel, for FO-29): a range rate across that step is kilometres a
+    // second off. Here the orientation is the one of this very moment, and the
+    // ranges half a second either side keep it: a rate without steps.
+    constexpr double h = 0.5 / 86400;
+    OrbitState o = satellite.orbit;
+    o.orbitNumber = orbitNotComputed;
+    propagate(satellite.elements, satellite.constants, day, time.siderealAngleAt(day), o);
+    const double r0 = slantRangeOf(o);
+    propagateHeld(satellite.elements, satellite.constants, day - h, time.siderealAngleAt(day - h),
+                  o);
+    const double before = slantRangeOf(o);
+    propagateHeld(satellite.elements, satellite.constants, day + h, time.siderealAngleAt(day + h),
+                  o);
+    const double after = slantRangeOf(o);
+    const double hHours = h * 24;
+    return RangeRate{r0, (before - after) / (2 * hHours),
+                     -(after - 2 * r0 + before) / (hHours * hHours)};
 }
 
 void Satellite::propagate(const TimeKeeper& time) {

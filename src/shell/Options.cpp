@@ -60,6 +60,16 @@ void addStationOptions(CLI::App& app, Options& o) {
                    "with --rig-doppler, send a frequency again when it moved by more (default 10)")
         ->type_name("HZ")
         ->check(CLI::Range(0L, 100000L));
+    app.add_option("--rig-interval", o.rigIntervalMs,
+                   "with --rig-doppler, the least time from one rig command to the next "
+                   "(default 100)")
+        ->type_name("MS")
+        ->check(CLI::Range(1L, 10000L));
+    app.add_option("--rig-lead", o.rigLeadMs,
+                   "with --rig-doppler, send the frequency for this much later: the rig's own "
+                   "delay per command (default 0)")
+        ->type_name("MS")
+        ->check(CLI::Range(0L, 5000L));
     const std::array<std::pair<const char*, std::string*>, 3> events{{
         {"--on-aos", &o.onAos},
         {"--on-los", &o.onLos},

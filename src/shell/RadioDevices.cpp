@@ -12,8 +12,10 @@ bool openSerial(const DeviceChoice& choice, DeviceContext& c, std::string& error
 
 bool openRigctld(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
     if (c.options.rigDoppler) {
-        c.radio->rigCat =
-            platform::hamlib::RigctldCat::open(choice.address, c.options.rigStepHz, error);
+        const platform::hamlib::CatPacing pacing{c.options.rigStepHz,
+                                                 static_cast<int>(c.options.rigIntervalMs),
+                                                 static_cast<int>(c.options.rigLeadMs)};
+        c.radio->rigCat = platform::hamlib::RigctldCat::open(choice.address, pacing, error);
         return c.radio->rigCat != nullptr;
     }
     c.radio->rigReceiver = platform::hamlib::RigctldReceiver::open(choice.address, error);

@@ -310,12 +310,20 @@ PassEnd Tracker::runPass() {
 }
 
 void Tracker::showDeviceNotices() {
-    for (auto* board : deviceNotices)
+    for (auto* board : deviceNotices) {
+        for (const auto& kind : board->takeGone())
+            if (kind == noticeShown) {
+                writeBlanks(machine.display, noticeColumn, noticeRow,
+                            static_cast<int>(noticeWidth));
+                noticeShown.clear();
+            }
         for (const auto& notice : board->take()) {
             std::string text = platform::utf8ToCp437(notice.text).substr(0, noticeWidth);
             text.resize(noticeWidth, ' ');
             writeAt(machine.display, noticeColumn, noticeRow, text);
+            noticeShown = notice.kind;
         }
+    }
 }
 
 void Tracker::paceTrackingPass() {

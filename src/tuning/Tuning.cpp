@@ -218,8 +218,7 @@ void Tuning::testModeLabel(const datafiles::PString<13>& currentSat) {
 
 void Tuning::tuningCadence(bool currentIsSat1) {
     if (cat.active()) {
-        cat.step(machine.display, doppler, time.currentTime, satellite.look.slantRange,
-                 satellite.look.elevation);
+        cat.step(machine.display, doppler, satellite, time, machine.clock.elapsedMs());
         if (cat.tuningOn()) {
             rxTargetFrequency = doppler.rxTargetFrequency;
             return;
