@@ -25,8 +25,9 @@ class CatRig {
     virtual ~CatRig() = default;
     virtual void tune(const CatTarget& target) = 0;
     // How far the operator has turned the receive VFO away from the posted
-    // frequency during this pass, Hz (read back from the rig).
-    virtual std::int64_t dialOffsetHz() const = 0;
+    // frequency during the pass of that number, Hz (read back from the rig); 0
+    // while the rig has not yet begun that pass.
+    virtual std::int64_t dialOffsetHz(std::uint32_t pass) const = 0;
 };
 
 }  // namespace platform

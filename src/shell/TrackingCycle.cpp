@@ -395,6 +395,9 @@ KeyCommand Tracker::readPollKey(int poll) {
 
 void Tracker::keyPoll1() {
     switch (readPollKey(1)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;
@@ -419,6 +422,9 @@ void Tracker::keyPoll1() {
 
 bool Tracker::keyPoll2() {
     switch (readPollKey(2)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            return false;
         case KeyCommand::StartPair:
             if (params.param3.empty()) return false;
             state.twoSatMode = true;
@@ -454,6 +460,9 @@ bool Tracker::keyPoll2() {
 
 void Tracker::keyPoll3() {
     switch (readPollKey(3)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;

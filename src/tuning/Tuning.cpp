@@ -144,7 +144,8 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
         }
         if (cat.active()) {
             pulseTuningOn = false;
-            cat.setUp(downlinkFrequency, frequencyOffset, uplinkFrequency);
+            cat.setUp(machine.files.directory(), currentSat, downlinkFrequency, frequencyOffset,
+                      uplinkFrequency);
         }
     }
 

@@ -78,7 +78,7 @@ TEST_F(RigctldCatTest, ATurnedDialIsKeptAsAnOffsetUntilTheNextPass) {
     // The operator tunes across the transponder: both dials.
     EXPECT_EQ(vfo("F 145951500\n"), "RPRT 0");
     EXPECT_EQ(vfo("I 432123500\n"), "RPRT 0");
-    ASSERT_TRUE(eventually([&] { return rig->dialOffsetHz() == 1500; }));
+    ASSERT_TRUE(eventually([&] { return rig->dialOffsetHz(1) == 1500; }));
     // The Doppler moves on; the turn moves with it.
     post(*rig, 145949000, 432127000, 1);
     ASSERT_TRUE(eventually([&] { return vfo("f\n") == "145950500"; }));
@@ -87,7 +87,7 @@ TEST_F(RigctldCatTest, ATurnedDialIsKeptAsAnOffsetUntilTheNextPass) {
     post(*rig, 145949000, 432127000, 2);
     ASSERT_TRUE(eventually([&] { return vfo("f\n") == "145949000"; }));
     ASSERT_TRUE(eventually([&] { return vfo("i\n") == "432127000"; }));
-    EXPECT_EQ(rig->dialOffsetHz(), 0);
+    EXPECT_EQ(rig->dialOffsetHz(2), 0);
 }
 
 TEST_F(RigctldCatTest, ADaemonThatStopsIsToldOnceAndSetAgainWhenBack) {

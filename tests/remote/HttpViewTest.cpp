@@ -48,7 +48,7 @@ TEST_F(RemoteViewTest, StatusJsonHoldsThePanelsValues) {
 TEST_F(RemoteViewTest, TunedFrequencyIsTheCatRigsWhenOneTunes) {
     struct Rig : platform::CatRig {
         void tune(const platform::CatTarget&) override {}
-        std::int64_t dialOffsetHz() const override { return 0; }
+        std::int64_t dialOffsetHz(std::uint32_t) const override { return 0; }
     } rig;
     atPass(2, [&](shell::Tracker& t) {
         t.doppler.rxTargetFrequency = 145.8021;

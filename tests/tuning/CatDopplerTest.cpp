@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TuningFixture.hpp"
+#include "datafiles/DialOffsets.hpp"
 #include "orbit/OrbitFixture.hpp"
 #include "platform/Numbers.hpp"
 #include "platform/RigctldDaemon.hpp"
@@ -71,7 +72,7 @@ orbit_test::Elements fo29() {
 // What a rig is posted, kept.
 struct RecordingRig final : platform::CatRig {
     void tune(const platform::CatTarget& t) override { posts.push_back(t); }
-    std::int64_t dialOffsetHz() const override { return 0; }
+    std::int64_t dialOffsetHz(std::uint32_t) const override { return 0; }
     std::vector<platform::CatTarget> posts;
 };
 
@@ -221,8 +222,9 @@ TEST_F(Fo29OnRigctld, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
     ASSERT_TRUE(testing_platform::eventually([&] { return rig->acknowledgedTxHz() > 0; }));
     const std::int64_t dial = rig->acknowledgedRxHz() + 5000;
     EXPECT_EQ(testing_platform::askRig(daemon.port, "F " + std::to_string(dial) + "\n"), "RPRT 0");
-    ASSERT_TRUE(testing_platform::eventually([&] { return rig->dialOffsetHz() > 4900; }));
-    const std::int64_t turn = rig->dialOffsetHz();
+    ASSERT_TRUE(
+        testing_platform::eventually([&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
+    const std::int64_t turn = rig->dialOffsetHz(tuning->cat.pass);
     passesUpTo(tca);
     ASSERT_TRUE(testing_platform::eventually(
         [&] { return std::abs(rig->acknowledgedRxHz() - (tuning->cat.last.rxHz + turn)) <= 20; }));
@@ -232,7 +234,77 @@ TEST_F(Fo29OnRigctld, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
     passesUpTo(los + 40);  // the rounded elevation below 0
     ASSERT_TRUE(testing_platform::eventually(
         [&] { return std::abs(rig->acknowledgedRxHz() - tuning->cat.last.rxHz) <= 20; }));
-    EXPECT_EQ(rig->dialOffsetHz(), 0);
+    EXPECT_EQ(rig->dialOffsetHz(tuning->cat.pass), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A rig whose operator turns the receive dial.
+struct TurnedRig final : platform::CatRig {
+    void tune(const platform::CatTarget& t) override { last = t; }
+    std::int64_t dialOffsetHz(std::uint32_t pass) const override {
+        return pass == turnPass ? turnHz : 0;
+    }
+    platform::CatTarget last;
+    std::uint32_t turnPass = 0;
+    std::int64_t turnHz = 0;
+};
+
+TEST_F(Fo29Tuning, ADialOffsetIsKeptPerSatelliteForTheNextPassAndStartTillCleared) {
+    TurnedRig rig;
+    tuning->cat.rig = &rig;
+    currentSat.assign("FO-29");
+    tuning->setUpFrequencyControl(currentSat);
+    const auto offsetNow = [&] {
+        return rig.last.rxHz -
+               doppler(static_cast<double>(std::llround((time.currentTime - start) * 86400) * 1000))
+                   .rxHz;
+    };
+    passAtMs(300'000);
+    EXPECT_EQ(offsetNow(), 0);
+    EXPECT_EQ(at(54, 19, 22), std::string(22, ' '));
+    // The operator turns the dial by -1.2 kHz in mid-pass: kept at once.
+    rig.turnPass = tuning->cat.pass;
+    rig.turnHz = -1200;
+    passAtMs(301'000);
+    EXPECT_EQ(at(54, 19, 16), "Kalibr. -1200 Hz");
+    std::string error;
+    auto stored = datafiles::readDialOffsets(dir, error);
+    ASSERT_TRUE(stored && stored->find("FO-29", 435850000)) << error;
+    EXPECT_EQ(stored->find("FO-29", 435850000)->offsetHz, -1200);
+    // After LOS the rig forgets the turn; the next pass starts on the offset.
+    passAtMs(1'000'000);
+    EXPECT_EQ(offsetNow(), -1200);
+    // A new start of the program, on a rig of its own, takes it up too.
+    rig = TurnedRig{};
+    auto fresh = std::make_unique<tuning::Tuning>(links(*machine));
+    fresh->startUp();
+    fresh->cat.rig = &rig;
+    tuning.swap(fresh);
+    fresh.reset();
+    tuning->setUpFrequencyControl(currentSat);
+    passAtMs(300'000);
+    EXPECT_EQ(offsetNow(), -1200);
+    EXPECT_EQ(at(54, 19, 16), "Kalibr. -1200 Hz");
+    // The key forgets it, in the file too.
+    tuning->cat.clearCalibration();
+    passAtMs(301'000);
+    EXPECT_EQ(offsetNow(), 0);
+    EXPECT_EQ(at(54, 19, 22), std::string(22, ' '));
+    stored = datafiles::readDialOffsets(dir, error);
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->find("FO-29", 435850000));
+    // Another satellite's offset, set by orbikon-data offsets, is its own.
+    stored->set("AO-7", 145950000, 700);
+    ASSERT_TRUE(datafiles::writeDialOffsets(dir, *stored, error));
+    tuning->setUpFrequencyControl(currentSat);
+    passAtMs(302'000);
+    EXPECT_EQ(offsetNow(), 0);
+    currentSat.assign("AO-7");
+    tuning->setUpFrequencyControl(currentSat);
+    EXPECT_EQ(tuning->cat.calibrationHz(), 700);
 }
 
 }  // namespace

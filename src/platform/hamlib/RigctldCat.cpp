@@ -60,6 +60,11 @@ RigctldCat::~RigctldCat() {
     client.stop();
 }
 
+std::int64_t RigctldCat::dialOffsetHz(std::uint32_t p) const {
+    std::lock_guard lock(turnMutex);
+    return p == rxOffsetPass ? rxOffset : 0;
+}
+
 void RigctldCat::tune(const CatTarget& target) {
     bool news = false;
     {
@@ -118,7 +123,9 @@ int RigctldCat::work() {
     const CatTarget& t = w.target;
     if (t.pass != pass) {
         pass = t.pass;
-        rxOffset.store(0);
+        std::lock_guard lock(turnMutex);
+        rxOffset = 0;
+        rxOffsetPass = pass;
         txOffset = 0;
     }
     if (now >= nextReadBack) {
@@ -154,7 +161,8 @@ int RigctldCat::work() {
         std::int64_t& acked = rx ? ackRx : ackTx;
         if (auto hz = frequencyOf(*a); hz && acked > 0 && distance(*hz, acked) > turn) {
             if (rx) {
-                rxOffset.fetch_add(*hz - acked);
+                std::lock_guard lock(turnMutex);
+                rxOffset += *hz - acked;
                 ackedRx.store(ackRx = triedRx = *hz);
             } else {
                 txOffset += *hz - acked;
@@ -165,7 +173,7 @@ int RigctldCat::work() {
     }
 
     constexpr auto never = std::numeric_limits<std::int64_t>::max();
-    const std::int64_t rx = t.rxHz > 0 ? ahead(t.rxHz, t.rxHzPerS, now, w) + rxOffset.load() : 0;
+    const std::int64_t rx = t.rxHz > 0 ? ahead(t.rxHz, t.rxHzPerS, now, w) + dialOffsetHz(pass) : 0;
     const std::int64_t tx =
         splitOn && t.txHz > 0 ? ahead(t.txHz, t.txHzPerS, now, w) + txOffset : 0;
     const std::int64_t rxMove = rx > 0 ? (triedRx < 0 ? never : distance(rx, triedRx)) : 0;

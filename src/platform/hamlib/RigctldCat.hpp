@@ -46,7 +46,7 @@ class RigctldCat final : public CatRig {
     RigctldCat& operator=(const RigctldCat&) = delete;
 
     void tune(const CatTarget& target) override;
-    std::int64_t dialOffsetHz() const override { return rxOffset.load(); }
+    std::int64_t dialOffsetHz(std::uint32_t pass) const override;
 
     // "rigctld HOST:PORT ei vastaa" once per outage; a refused split once per
     // link; an odd reply once until the daemon answers well again.
@@ -77,7 +77,9 @@ class RigctldCat final : public CatRig {
     const CatPacing pace;
     std::mutex mutex;
     Wanted wanted;  // under mutex
-    std::atomic<std::int64_t> rxOffset{0};
+    mutable std::mutex turnMutex;
+    std::int64_t rxOffset = 0;       // under turnMutex
+    std::uint32_t rxOffsetPass = 0;  // the pass it belongs to, under turnMutex
     std::atomic<std::int64_t> ackedRx{-1};
     std::atomic<std::int64_t> ackedTx{-1};
     std::atomic<long> sent{0};
