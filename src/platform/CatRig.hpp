@@ -17,6 +17,10 @@ struct CatTarget {
     double txHzPerS = 0;
     // A new pass number forgets the operator's dial turn of the previous pass.
     std::uint32_t pass = 0;
+    // A linear transponder: a turn of the receive dial by d moves the transmit
+    // frequency by txPerRxTurn × d (-1 inverting, +1 not), so the operator
+    // stays on their own signal; 0 keeps it (FM).
+    int txPerRxTurn = 0;
     bool operator==(const CatTarget&) const = default;
 };
 

@@ -192,6 +192,9 @@ void addDeviceOptions(CLI::App& app, Options& o) {
     addDeviceOption(app, o, "--rigctld",
                     "the pulse-tuned receiver is a rig behind rigctld (port 4532 by default)",
                     "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rigctld = d; });
+    addDeviceOption(app, o, "--rigctld-tx",
+                    "with --rig-doppler, the up-link goes to this second rig behind rigctld",
+                    "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rigctldTx = d; });
     addDeviceOption(app, o, "--parallel",
                     "what is on the parallel port (default sim, the simulated station)",
                     "sim|none|ppdev:PATH", [](Options& to, DeviceChoice d) {
@@ -282,6 +285,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (o.rigDoppler && !o.rigctld) {
         error = "--rig-doppler sets the rig behind --rigctld HOST:PORT; give that too";
+        return false;
+    }
+    if (o.rigctldTx && !o.rigDoppler) {
+        error = "--rigctld-tx is the transmit rig of --rig-doppler; give that too";
         return false;
     }
     if (o.clock && o.clockUtc) {

@@ -36,6 +36,8 @@ struct Options {
     bool serialLinesOn = false;           // DTR and RTS held on
     // A rig daemon for the pulse-tuned receiver.
     std::optional<DeviceChoice> rigctld;
+    // With --rig-doppler: a second rig behind rigctld for the up-link.
+    std::optional<DeviceChoice> rigctldTx;
     // The device behind the parallel port: sim, none or ppdev:PATH.
     DeviceChoice parallel{"sim", {}, {}};
     bool parallelGiven = false;

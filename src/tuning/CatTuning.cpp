@@ -13,12 +13,13 @@ std::int64_t downlinkHz(double mhz) {
 }  // namespace
 
 void CatTuning::setUp(const std::filesystem::path& stationDir, const datafiles::PString<13>& name,
-                      double downlinkMHz, double offsetMHz, double uplinkMHz) {
+                      double downlinkMHz, double offsetMHz, double uplinkMHz, int txPerRxTurn) {
     dir = stationDir;
     satName = name;
     downlink = downlinkMHz;
     offset = offsetMHz;
     uplink = uplinkMHz;
+    follow = txPerRxTurn;
     last = platform::CatTarget{};
     wasUp = false;
     shownTime = -1;
@@ -47,8 +48,26 @@ void CatTuning::step(platform::Display& display, orbit::Doppler& doppler,
     if (!tuningOn()) return;
     const orbit::RangeRate rate = orbit::rangeRateAt(satellite, time, time.exactTime(nowMs));
     last = catTarget(downlink, offset, uplink, rate, pass);
+    last.txPerRxTurn = follow;
     if (last.rxHz > 0) last.rxHz += calibration;
-    rig->tune(last);
+    // The stored offset is a turn of the receive dial: across a linear
+    // transponder the transmit side made it too.
+    if (last.rxHz > 0 && last.txHz > 0) last.txHz += follow * calibration;
+    if (txRig) {
+        // Each rig its own side; the receive dial's turn reaches the other rig
+        // through the tuning.
+        platform::CatTarget rx = last;
+        rx.txHz = 0;
+        rx.txHzPerS = 0;
+        rig->tune(rx);
+        platform::CatTarget tx{};
+        if (last.txHz > 0) tx.rxHz = last.txHz + follow * turn;
+        tx.rxHzPerS = last.txHzPerS;
+        tx.pass = pass;
+        txRig->tune(tx);
+    } else {
+        rig->tune(last);
+    }
     if (const std::int64_t t = rig->dialOffsetHz(pass); t != turn) {
         turn = t;
         store();

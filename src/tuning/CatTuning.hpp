@@ -26,12 +26,16 @@ class CatTuning {
     // The rig; without one the mode is off and the pulses tune.
     platform::CatRig* rig = nullptr;
     bool active() const { return rig != nullptr; }
+    // A second rig for the up-link (--rigctld-tx): it is set on its own VFO, and
+    // the first one receives only.
+    platform::CatRig* txRig = nullptr;
 
     // Satellite set-up: the station directory of the offsets, the satellite and
     // its entry's links (MHz, 0 = none). The satellite is tuned when it has
     // either link; its stored dial offset is taken up.
+    // txPerRxTurn: the transponder's passband (FrequencyEntry).
     void setUp(const std::filesystem::path& stationDir, const datafiles::PString<13>& name,
-               double downlinkMHz, double offsetMHz, double uplinkMHz);
+               double downlinkMHz, double offsetMHz, double uplinkMHz, int txPerRxTurn);
     bool tuningOn() const { return active() && (downlink > 0 || uplink > 0); }
 
     // One tracking pass, on the satellite's state as the pass computed it; nowMs
@@ -64,6 +68,7 @@ class CatTuning {
     double downlink = 0;           // MHz
     double offset = 0;             // MHz
     double uplink = 0;             // MHz
+    int follow = 0;                // the transmit side\'s move per receive dial turn
     std::int64_t calibration = 0;  // Hz, stored before this pass
     std::int64_t turn = 0;         // Hz, the dial's turn in this pass
     bool wasUp = false;

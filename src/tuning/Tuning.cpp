@@ -117,6 +117,7 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
     doppler.rxTargetFrequency = 0;
     pulseTuningOn = false;
     currentFsk = false;
+    txPerRxTurn = 0;
 
     platform::TextFile script;
     if (!cat.active() &&
@@ -141,11 +142,12 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
             downlinkFrequency = e->downlinkMHz;
             frequencyOffset = e->offsetMHz;
             currentFsk = e->fsk;
+            txPerRxTurn = e->txPerRxTurn;
         }
         if (cat.active()) {
             pulseTuningOn = false;
             cat.setUp(machine.files.directory(), currentSat, downlinkFrequency, frequencyOffset,
-                      uplinkFrequency);
+                      uplinkFrequency, txPerRxTurn);
         }
     }
 

@@ -318,4 +318,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, RigPacing,
                                            PacingCase{"Interval", 0, 200, 200}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Across a linear transponder a turn of the receive dial moves the transmit
+// side with it (the other way when the passband inverts): the operator stays
+// on their own signal. A single pair of frequencies keeps its up-link.
+struct FollowCase {
+    const char* name;
+    int txPerRxTurn;
+};
+
+class PassbandFollowed : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(PassbandFollowed, TheTransmitSideMovesWithTheReceiveDialWithinAFewCommands) {
+    SplitRig fake;
+    std::string error;
+    auto rig = platform::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(fake.daemon.port)},
+                                                  {}, error);
+    ASSERT_NE(rig, nullptr) << error;
+    platform::CatTarget t{145950000, 432125000, 0, 0, 1, GetParam().txPerRxTurn};
+    rig->tune(t);
+    ASSERT_TRUE(eventually([&] { return rig->acknowledgedTxHz() == 432125000; }));
+    const int before = static_cast<int>(fake.daemon.seen().size());
+    fake.rx = 145951000;  // the operator's dial: +1 kHz
+    const long long want = 432125000 + 1000LL * GetParam().txPerRxTurn;
+    ASSERT_TRUE(eventually([&] { return rig->dialOffsetHz(1) == 1000; }));
+    if (GetParam().txPerRxTurn != 0) {
+        ASSERT_TRUE(eventually([&] { return fake.tx == want; }));
+        // The dial read at every few commands, the up-link sent right after it.
+        const auto seen = fake.daemon.seen();
+        std::size_t sentAt = seen.size();
+        for (std::size_t i = static_cast<std::size_t>(before); i < seen.size(); ++i)
+            if (seen[i] == "+I " + std::to_string(want)) sentAt = i;
+        EXPECT_LE(sentAt - static_cast<std::size_t>(before),
+                  static_cast<std::size_t>(platform::hamlib::RigctldCat::followReadCommands + 2));
+    } else {
+        ASSERT_TRUE(eventually([&] { return fake.daemon.count("+i") >= 2; }));
+        EXPECT_EQ(fake.tx, 432125000);
+    }
+    // The Doppler moves on, the turn rides on both sides.
+    t.rxHz -= 500;
+    t.txHz += 500;
+    rig->tune(t);
+    ASSERT_TRUE(eventually([&] { return fake.rx == 145950500 && fake.tx == want + 500; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Passbands, PassbandFollowed,
+                         ::testing::Values(FollowCase{"Inverting", -1}, FollowCase{"Linear", 1},
+                                           FollowCase{"SinglePair", 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace

@@ -85,8 +85,9 @@ class Fo29Tuning : public TuningTest {
         time = orbit_test::timeAt("2018-01-21 18:20:00", satellite.elements);
         orbit_test::computeAt(satellite, time, orbit_test::helsinki());
         start = time.currentTime;
-        writeList({testing_tuning::entry("FO-29", 435.85, 0, 0, false, 145.95),
-                   testing_tuning::entry("AO-7", 145.95, 0, 0, false, 432.125)});
+        auto fo29 = testing_tuning::entry("FO-29", 435.85, 0, 0, false, 145.95);
+        fo29.spareWord = datafiles::FrequencyRecord::InvertingLinear;
+        writeList({fo29, testing_tuning::entry("AO-7", 145.95, 0, 0, false, 432.125)});
         writeText("FO-29com.dta", "");  // a rig script is not used in this mode
     }
     void TearDown() override {
@@ -305,6 +306,32 @@ TEST_F(Fo29Tuning, ADialOffsetIsKeptPerSatelliteForTheNextPassAndStartTillCleare
     currentSat.assign("AO-7");
     tuning->setUpFrequencyControl(currentSat);
     EXPECT_EQ(tuning->cat.calibrationHz(), 700);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fo29Tuning, TwoRigsGetEachOnlyItsOwnSideAndTheUplinkFollowsTheReceiveDial) {
+    TurnedRig receiver, transmitter;
+    tuning->cat.rig = &receiver;
+    tuning->cat.txRig = &transmitter;
+    currentSat.assign("FO-29");
+    tuning->setUpFrequencyControl(currentSat);
+    passAtMs(300'000);
+    const auto want = doppler(300'000);
+    EXPECT_EQ(receiver.last.rxHz, want.rxHz);
+    EXPECT_EQ(receiver.last.txHz, 0);             // no split on the receiver
+    EXPECT_EQ(transmitter.last.rxHz, want.txHz);  // the up-link on the transmitter's VFO
+    EXPECT_EQ(transmitter.last.txHz, 0);
+    EXPECT_NEAR(transmitter.last.rxHzPerS, want.txHzPerS, 1e-6);
+    // FO-29 inverts: +800 Hz on the receive dial is -800 Hz on the transmitter.
+    receiver.turnPass = tuning->cat.pass;
+    receiver.turnHz = 800;
+    passAtMs(301'000);
+    passAtMs(301'040);
+    EXPECT_EQ(transmitter.last.rxHz, doppler(301'040).txHz - 800);
+    tuning->cat.txRig = nullptr;
 }
 
 }  // namespace

@@ -133,6 +133,10 @@ int RigctldCat::work() {
         readRxDue = ackRx > 0;
         readTxDue = splitOn && ackTx > 0;
     }
+    // Across a linear transponder the transmit side follows the receive dial:
+    // that dial is read every few commands.
+    if (t.txPerRxTurn != 0 && now >= lastRxRead + followReadCommands * interval)
+        readRxDue = ackRx > 0;
 
     // Split first, so that "I" finds the transmit VFO. A lost link ends the
     // round; the client reconnects and linkLost() starts the rig afresh.
@@ -156,6 +160,7 @@ int RigctldCat::work() {
     if (readRxDue || readTxDue) {
         const bool rx = readRxDue;
         (rx ? readRxDue : readTxDue) = false;
+        if (rx) lastRxRead = now;
         const auto a = rx ? ask("f", "get_freq:") : ask("i", "get_split_freq:");
         if (!a) return pace.intervalMs;
         std::int64_t& acked = rx ? ackRx : ackTx;
@@ -163,6 +168,7 @@ int RigctldCat::work() {
             if (rx) {
                 std::lock_guard lock(turnMutex);
                 rxOffset += *hz - acked;
+                txOffset += t.txPerRxTurn * (*hz - acked);
                 ackedRx.store(ackRx = triedRx = *hz);
             } else {
                 txOffset += *hz - acked;

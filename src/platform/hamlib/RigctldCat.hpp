@@ -6,7 +6,8 @@
 // interval after the one before; a frequency is sent when it moved by more than
 // the step, as it will be when the rig has it (the lead). Once a second it reads
 // the VFOs back ("f", "i"): a turn of a dial away from what was sent is kept as
-// an offset until the next pass. Opened by shell/RadioDevices.cpp for
+// an offset until the next pass, and across a linear transponder a turn of the
+// receive dial moves the transmit side with it. Opened by shell/RadioDevices.cpp for
 // --rig-doppler and handed to the tuning; its notices are taken by the tracking
 // cycle.
 
@@ -33,6 +34,9 @@ struct CatPacing {
 class RigctldCat final : public CatRig {
   public:
     static constexpr int readBackMs = 1000;
+    // With a linear transponder the receive dial is read at every this many
+    // commands.
+    static constexpr int followReadCommands = 3;
     // A post is carried on by its rates for at most this long: the tracking posts
     // every pass, and one that has stopped (a search, a message's wait) is held.
     static constexpr int maxAheadMs = 100;
@@ -95,6 +99,7 @@ class RigctldCat final : public CatRig {
     bool readTxDue = false;
     bool lastWasRx = false;
     std::chrono::steady_clock::time_point nextReadBack{};
+    std::chrono::steady_clock::time_point lastRxRead{};
     std::chrono::steady_clock::time_point lastSent{};
 };
 
