@@ -10,26 +10,10 @@
 
 namespace {
 
-// FO-29 on 21 January 2018 over Helsinki: a pass from 18:21 to 18:36 UTC that
-// begins a new revolution at 18:31:38, 23 degrees up.
-orbit_test::Elements fo29() {
-    orbit_test::Elements e;
-    e.epochDay = 20.85842795;
-    e.inclination = 98.5306;
-    e.raan = 239.7962;
-    e.eccentricity = 0.0351150;
-    e.argPerigee = 133.0233;
-    e.meanAnomaly = 230.0898;
-    e.meanMotion = 13.53080693;
-    e.decayRate = -0.00000002;
-    e.epochOrbit = 5806;
-    return e;
-}
-
 class RangeRateTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(sat.prepareElements(orbit_test::record("FO-29", fo29())),
+        ASSERT_EQ(sat.prepareElements(orbit_test::record("FO-29", orbit_test::fo29())),
                   orbit::Preparation::Ready);
         time = orbit_test::timeAt("2018-01-21 18:20:00", sat.elements);
         orbit_test::computeAt(sat, time, orbit_test::helsinki());

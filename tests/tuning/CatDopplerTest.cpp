@@ -55,20 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
 // degrees, a new revolution at 18:31:38, LOS 18:36:10 (seconds past 18:20 below).
 constexpr double aos = 70, tca = 525, newRevolution = 698, los = 970;
 
-orbit_test::Elements fo29() {
-    orbit_test::Elements e;
-    e.epochDay = 20.85842795;
-    e.inclination = 98.5306;
-    e.raan = 239.7962;
-    e.eccentricity = 0.0351150;
-    e.argPerigee = 133.0233;
-    e.meanAnomaly = 230.0898;
-    e.meanMotion = 13.53080693;
-    e.decayRate = -0.00000002;
-    e.epochOrbit = 5806;
-    return e;
-}
-
 // What a rig is posted, kept.
 struct RecordingRig final : platform::CatRig {
     void tune(const platform::CatTarget& t) override { posts.push_back(t); }
@@ -80,7 +66,7 @@ struct RecordingRig final : platform::CatRig {
 class Fo29Tuning : public TuningTest {
   protected:
     void SetUp() override {
-        ASSERT_EQ(satellite.prepareElements(orbit_test::record("FO-29", fo29())),
+        ASSERT_EQ(satellite.prepareElements(orbit_test::record("FO-29", orbit_test::fo29())),
                   orbit::Preparation::Ready);
         time = orbit_test::timeAt("2018-01-21 18:20:00", satellite.elements);
         orbit_test::computeAt(satellite, time, orbit_test::helsinki());
