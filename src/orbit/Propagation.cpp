@@ -70,13 +70,16 @@ void propagateHeld(const ElementSet& e, const SatelliteConstants& c, double curr
                earthRadius;
 
     o.siderealAngle = siderealAngle;
-    const double cosT = std::cos(o.siderealAngle);
-    const double sinT = std::sin(o.siderealAngle);
+    earthFixed(std::cos(siderealAngle), std::sin(siderealAngle),
+               {c.stationEcefX, c.stationEcefY, c.stationEcefZ}, o);
+}
+
+void earthFixed(double cosT, double sinT, const Vector3& station, OrbitState& o) {
     o.satEcefX = o.satInertialX * cosT + o.satInertialY * sinT;
     o.satEcefY = o.satInertialY * cosT - o.satInertialX * sinT;
-    o.rangeX = o.satEcefX - c.stationEcefX;
-    o.rangeY = o.satEcefY - c.stationEcefY;
-    o.rangeZ = o.satInertialZ - c.stationEcefZ;
+    o.rangeX = o.satEcefX - station.x;
+    o.rangeY = o.satEcefY - station.y;
+    o.rangeZ = o.satInertialZ - station.z;
 }
 
 RangeRate rangeRateAt(const Satellite& satellite, const TimeKeeper& time, double day) {
@@ -86,6 +89,18 @@ RangeRate rangeRateAt(const Satellite& satellite, const TimeKeeper& time, double
     // second off. Here the orientation is the one of this very moment, and the
     // ranges half a second either side keep it: a rate without steps.
     constexpr double h = 0.5 / 86400;
+    const double hHours = h * 24;
+    if (satellite.sgp4) {
+        // SGP4/SDP4 gives the velocity itself, and its orientation moves smoothly.
+        Satellite s = satellite;
+        s.propagateSgp4(day);
+        const double r0 = slantRangeOf(s.orbit), rate0 = s.orbit.rangeRate;
+        s.propagateSgp4(day - h);
+        const double before = s.orbit.rangeRate;
+        s.propagateSgp4(day + h);
+        const double after = s.orbit.rangeRate;
+        return RangeRate{r0, -rate0 * 3600, -(after - before) * 3600 / (2 * hHours)};
+    }
     OrbitState o = satellite.orbit;
     o.orbitNumber = orbitNotComputed;
     propagate(satellite.elements, satellite.constants, day, time.siderealAngleAt(day), o);
@@ -96,14 +111,16 @@ RangeRate rangeRateAt(const Satellite& satellite, const TimeKeeper& time, double
     propagateHeld(satellite.elements, satellite.constants, day + h, time.siderealAngleAt(day + h),
                   o);
     const double after = slantRangeOf(o);
-    const double hHours = h * 24;
     return RangeRate{r0, (before - after) / (2 * hHours),
                      -(after - 2 * r0 + before) / (hHours * hHours)};
 }
 
 void Satellite::propagate(const TimeKeeper& time) {
     const double heldOrbit = orbit.orbitNumber;
-    orbit::propagate(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
+    if (sgp4)
+        propagateSgp4(time.currentTime);
+    else
+        orbit::propagate(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
     if (attitude.attitudeKnown) {
         // newOrbit ran exactly when the orbit number moved (or is no number).
         if (orbit.orbitNumber != heldOrbit) attitude.newOrbit(orbit);

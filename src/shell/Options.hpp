@@ -54,6 +54,7 @@ struct Options {
     long rigLeadMs = 0;                     // the rig's delay from a command to its frequency
     std::string onAos, onLos, onSatellite;  // commands run at the pass events
     std::optional<platform::DateTime> clockUtc;  // the PC clock started by UTC
+    std::string orbit = "spec";                  // the orbit model: spec or sgp4
 };
 
 // The command line of orbikon over o: parsing writes the fields.
