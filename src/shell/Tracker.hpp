@@ -123,6 +123,7 @@ class Tracker {
     static constexpr int noticeRow = 22;
     static constexpr int noticeColumn = 3;
     static constexpr std::size_t noticeWidth = 76;
+    std::string noticeShown;  // the kind of the notice on its row; empty when clear
     // currentSat := name, the reset, the element set and the set-up.
     void automaticSwitch(const SatName& name);
 
@@ -176,10 +177,9 @@ class Tracker {
     void writeElementAge();
     std::string staleNotice;  // that notice, CP437; empty for elements fresh enough
     // In English the notice stays in view on the notice row while tracking (the
-    // Finnish screens show it on the set-up line only, as they did), until a
-    // device's notice takes the row.
+    // Finnish screens show it on the set-up line only, as they did), while no
+    // device's notice holds the row.
     void writeStaleNotice();
-    bool noticeRowTaken = false;
     // The satellite's element set describes an orbit the tracker can follow.
     bool orbitUsable(const SatName& name);
     // Under --orbit sgp4, its whole set with an orbit SGP4 can follow.

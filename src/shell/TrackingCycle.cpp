@@ -138,10 +138,7 @@ void Tracker::satelliteSetup() {
     }
 
     tuning.clearTuningPanel();
-    if (catalogue.english() && worldMap.mapScreenOn) {
-        noticeRowTaken = false;
-        writeStaleNotice();
-    }
+    if (catalogue.english() && worldMap.mapScreenOn && noticeShown.empty()) writeStaleNotice();
     worldMap.setFootprintStep(satellite.elements.semiMajorAxis);
     satellite.prepareSatellite(timeKeeper.currentTime, station);
     if (state.stateLetter == 's') state.stateLetter = 'u';
@@ -297,7 +294,8 @@ PassEnd Tracker::runPass() {
             worldMap.drawSatelliteMark(point, currentIsSat1());
             worldMap.drawFootprint(point);
             // The map's drawing crosses the notice row: the notice is written again.
-            if (catalogue.english() && !noticeRowTaken && !staleNotice.empty()) writeStaleNotice();
+            if (catalogue.english() && noticeShown.empty() && !staleNotice.empty())
+                writeStaleNotice();
             state.stateLetter = 'x';
         }
         // 18. Status panel.
@@ -310,7 +308,8 @@ PassEnd Tracker::runPass() {
             worldMap.drawSatelliteMark(point, currentIsSat1());
             worldMap.drawFootprint(point);
             // The map's drawing crosses the notice row: the notice is written again.
-            if (catalogue.english() && !noticeRowTaken && !staleNotice.empty()) writeStaleNotice();
+            if (catalogue.english() && noticeShown.empty() && !staleNotice.empty())
+                writeStaleNotice();
         }
         if (remoteView) remoteView->publish(*this);
     }
@@ -346,13 +345,20 @@ void Tracker::writeStaleNotice() {
 }
 
 void Tracker::showDeviceNotices() {
-    for (auto* board : deviceNotices)
+    for (auto* board : deviceNotices) {
+        for (const auto& kind : board->takeGone())
+            if (kind == noticeShown) {
+                writeBlanks(machine.display, noticeColumn, noticeRow,
+                            static_cast<int>(noticeWidth));
+                noticeShown.clear();
+            }
         for (const auto& notice : board->take()) {
             std::string text = noticeText(notice).substr(0, noticeWidth);
             text.resize(noticeWidth, ' ');
             writeAt(machine.display, noticeColumn, noticeRow, text);
-            noticeRowTaken = true;
+            noticeShown = notice.kind;
         }
+    }
 }
 
 bool Tracker::keepsPassRhythm() const {
@@ -448,6 +454,9 @@ KeyCommand Tracker::readPollKey(int poll) {
 
 void Tracker::keyPoll1() {
     switch (readPollKey(1)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;
@@ -472,6 +481,9 @@ void Tracker::keyPoll1() {
 
 bool Tracker::keyPoll2() {
     switch (readPollKey(2)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            return false;
         case KeyCommand::StartPair:
             if (params.param3.empty()) return false;
             state.twoSatMode = true;
@@ -508,6 +520,9 @@ bool Tracker::keyPoll2() {
 
 void Tracker::keyPoll3() {
     switch (readPollKey(3)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;

@@ -68,6 +68,7 @@ Tuning::Tuning(const TuningLinks& l)
       sat1Name(l.sat1Name),
       sat2Name(l.sat2Name) {
     rxTunedFrequency = real48(435.150);
+    cat.catalogue = catalogue;
 }
 
 void Tuning::startUp() {
@@ -123,6 +124,7 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
     doppler.rxTargetFrequency = 0;
     pulseTuningOn = false;
     currentFsk = false;
+    txPerRxTurn = 0;
 
     platform::TextFile script;
     if (!cat.active() &&
@@ -147,10 +149,12 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
             downlinkFrequency = e->downlinkMHz;
             frequencyOffset = e->offsetMHz;
             currentFsk = e->fsk;
+            txPerRxTurn = e->txPerRxTurn;
         }
         if (cat.active()) {
             pulseTuningOn = false;
-            cat.setUp(downlinkFrequency, frequencyOffset, uplinkFrequency);
+            cat.setUp(machine.files.directory(), currentSat, downlinkFrequency, frequencyOffset,
+                      uplinkFrequency, txPerRxTurn);
         }
     }
 
@@ -224,8 +228,7 @@ void Tuning::testModeLabel(const datafiles::PString<13>& currentSat) {
 
 void Tuning::tuningCadence(bool currentIsSat1) {
     if (cat.active()) {
-        cat.step(machine.display, doppler, time.currentTime, satellite.look.slantRange,
-                 satellite.look.elevation);
+        cat.step(machine.display, doppler, satellite, time, machine.clock.elapsedMs());
         if (cat.tuningOn()) {
             rxTargetFrequency = doppler.rxTargetFrequency;
             return;

@@ -31,12 +31,13 @@ constexpr std::array rooms = {"shell", "datafiles", "tuning", "rotator",
 // Files of those rooms that speak only to the command line, stderr or other
 // programs, never to the screen.
 constexpr std::array notScreens = {
-    "shell/Options.cpp",       "shell/Options.hpp",      "shell/DeviceOptions.cpp",
-    "shell/DeviceOptions.hpp", "shell/PassEvents.cpp",   "shell/PassEvents.hpp",
-    "shell/Program.cpp",       "shell/main.cpp",         "shell/DemoStation.cpp",
-    "shell/DemoStation.hpp",   "shell/ClockStart.cpp",   "shell/ParallelDevice.cpp",
-    "shell/RadioDevices.cpp",  "shell/PassEventLog.cpp", "shell/PassEventLog.hpp",
-    "orbit/PassTable.cpp",     "orbit/PassTable.hpp",    "datafiles/FullElementFile.cpp",
+    "shell/Options.cpp",         "shell/Options.hpp",      "shell/DeviceOptions.cpp",
+    "shell/DeviceOptions.hpp",   "shell/PassEvents.cpp",   "shell/PassEvents.hpp",
+    "shell/Program.cpp",         "shell/main.cpp",         "shell/DemoStation.cpp",
+    "shell/DemoStation.hpp",     "shell/ClockStart.cpp",   "shell/ParallelDevice.cpp",
+    "shell/RadioDevices.cpp",    "shell/PassEventLog.cpp", "shell/PassEventLog.hpp",
+    "orbit/PassTable.cpp",       "orbit/PassTable.hpp",    "datafiles/FullElementFile.cpp",
+    "datafiles/DialOffsets.cpp",
 };
 
 std::string readAll(const fs::path& p) {
