@@ -373,8 +373,12 @@ void Rotator::writeStatus(const Axis& x, std::string_view text) {
 }
 
 // The antenna on the map: the azimuth as the direction line, the elevation as
-// its marker beside the satellite's.
+// its marker beside the satellite's. A unit that reads its position back shows
+// where the antenna is, not where it was sent.
 void Rotator::showAntenna(const Axis& x, double degrees) {
+    if (antennaPosition)
+        if (const auto at = antennaPosition->antennaDirection())
+            degrees = isAzimuth(x) ? at->azimuthDeg : at->elevationDeg;
     if (isAzimuth(x)) {
         worldMap.dirLineAzimuth = degrees;
         worldMap.updateDirectionLine();

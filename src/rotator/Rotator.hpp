@@ -16,6 +16,7 @@
 #include "map/WorldMap.hpp"
 #include "orbit/Satellite.hpp"
 #include "platform/Machine.hpp"
+#include "platform/RotatorControlUnit.hpp"
 #include "rotator/Calibration.hpp"
 
 namespace rotator {
@@ -92,6 +93,8 @@ class Rotator {
     const datafiles::MessageLines& messages;
     const orbit::Satellite& satellite;
     map::WorldMap& worldMap;
+    // The unit's read-back, for a unit that has one.
+    const platform::AntennaPosition* antennaPosition = nullptr;
 
     std::uint8_t rotatorControlImage = 0;
     int currentRotatorChannel = azimuthChannel;

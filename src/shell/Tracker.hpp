@@ -24,6 +24,7 @@
 #include "shell/KeyTable.hpp"
 #include "shell/Parameters.hpp"
 #include "shell/PassEvents.hpp"
+#include "shell/RotatorPlans.hpp"
 #include "tables/TableViewer.hpp"
 #include "tuning/Tuning.hpp"
 
@@ -144,6 +145,7 @@ class Tracker {
     SatName pendingSwitch;                      // target of the switch a pass ended with
     remote::StationView* remoteView = nullptr;  // the web view and feed, when on
     PassEvents events;  // the station's commands at AOS, LOS and a new satellite
+    RotatorPlans rotatorPlans;  // each pass planned, pre-pointed and parked, behind rotctld
     PassEventFacts passEventFacts() const;
 
   private:

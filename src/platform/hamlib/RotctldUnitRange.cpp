@@ -1,0 +1,95 @@
+#include "platform/hamlib/RotctldUnitRange.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/Numbers.hpp"
+
+namespace platform::hamlib {
+
+namespace {
+
+constexpr double degree = 3.14159265358979323846 / 180;
+
+double wrap360(double a) {
+    a = std::fmod(a, 360.0);
+    return a < 0 ? a + 360 : a;
+}
+
+std::optional<double> number(std::string_view text) {
+    double v = 0;
+    if (!parseReal(std::string(text), v) || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string degrees(double v) {
+    return formatReal(v, 0, v == std::round(v) ? 0 : 1);
+}
+
+}  // namespace
+
+std::string RotatorRange::text() const {
+    return degrees(azMinDeg) + ":" + degrees(azMaxDeg) + "," + degrees(elMaxDeg);
+}
+
+std::optional<RotatorRange> parseRotatorRange(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const auto comma = text.find(',', colon);
+    const auto low = number(text.substr(0, colon));
+    const auto high = number(text.substr(colon + 1, comma == std::string_view::npos
+                                                        ? std::string_view::npos
+                                                        : comma - colon - 1));
+    RotatorRange r;
+    if (!low || !high) return std::nullopt;
+    r.azMinDeg = *low;
+    r.azMaxDeg = *high;
+    if (comma != std::string_view::npos) {
+        const auto el = number(text.substr(comma + 1));
+        if (!el || *el < 1 || *el > 180) return std::nullopt;
+        r.elMaxDeg = *el;
+    }
+    const double span = r.azMaxDeg - r.azMinDeg;
+    if (span < 360 || span > 720 || r.azMinDeg < -360 || r.azMaxDeg > 720) return std::nullopt;
+    return r;
+}
+
+PassLayout PassLayout::whole(const RotatorRange& range, bool flip) {
+    return {flip, range.azMinDeg, range.azMaxDeg, range.azMinDeg};
+}
+
+Direction physicalDirection(Direction satellite, const PassLayout& layout,
+                            const RotatorRange& range, double nearAzDeg) {
+    const double az = wrap360(satellite.azimuthDeg + (layout.flip ? 180 : 0));
+    const double el = layout.flip ? 180 - satellite.elevationDeg : satellite.elevationDeg;
+    const double lowSpan = layout.spanLowDeg - layoutMarginDeg;
+    const double highSpan = layout.spanHighDeg + layoutMarginDeg;
+    double best = std::numeric_limits<double>::quiet_NaN();
+    bool bestInSpan = false;
+    for (double a = az - 720; a <= az + 720; a += 360) {
+        if (a < range.azMinDeg - 1e-9 || a > range.azMaxDeg + 1e-9) continue;
+        const bool inSpan = a >= lowSpan && a <= highSpan;
+        const bool nearer = std::isnan(best) || std::fabs(a - nearAzDeg) < std::fabs(best - nearAzDeg);
+        if ((inSpan && !bestInSpan) || (inSpan == bestInSpan && nearer)) {
+            best = a;
+            bestInSpan = inSpan;
+        }
+    }
+    if (std::isnan(best)) best = std::clamp(az, range.azMinDeg, range.azMaxDeg);
+    return {best, el};
+}
+
+Direction pointedDirection(Direction physical, bool flip) {
+    if (!flip) return {wrap360(physical.azimuthDeg), physical.elevationDeg};
+    return {wrap360(physical.azimuthDeg + 180), 180 - physical.elevationDeg};
+}
+
+double separationDeg(Direction a, Direction b) {
+    const double ea = a.elevationDeg * degree, eb = b.elevationDeg * degree;
+    const double c = std::sin(ea) * std::sin(eb) +
+                     std::cos(ea) * std::cos(eb) * std::cos((a.azimuthDeg - b.azimuthDeg) * degree);
+    return std::acos(std::clamp(c, -1.0, 1.0)) / degree;
+}
+
+}  // namespace platform::hamlib
