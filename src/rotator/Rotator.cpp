@@ -315,7 +315,18 @@ void Rotator::executeAxis(Axis& x, double e, double direction) {
     if (!rotatorUnitOn()) {
         writeAt(f.column, 24, blanks31);
         writeStatus(x, f.noControl);
+        x.unitWasOff = true;
         return;
+    }
+    // A unit back on (a daemon that was stopped and continued) shows so at
+    // once, not at the next AOS, and is commanded afresh. The decision may have
+    // written its own text over the field already.
+    if (x.unitWasOff) {
+        x.unitWasOff = false;
+        const std::string_view row = machine.display.rowText(25);
+        if (row.substr(static_cast<std::size_t>(f.column - 1)).starts_with(f.noControl))
+            writeAt(f.column, 25, blanks31);
+        x.force = true;
     }
     manualCheck(x);
     // The azimuth was drawn by aim, before the manual check.

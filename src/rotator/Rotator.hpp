@@ -43,6 +43,7 @@ struct Axis {
     bool fullAllowance = false;  // the next supervised move is allowed the whole turn time
     double correction = 0;       // degrees, added to the satellite's direction
     double manualReading = 0;    // degrees, the last read back in manual mode
+    bool unitWasOff = false;     // the last execution found the control unit off
 };
 
 // The time between a move's start and now, in hours, both taken from the PC clock

@@ -149,6 +149,22 @@ TEST_F(Rotctld, DaemonGoneIsUnitOffAndBackIsControlAgain) {
     EXPECT_TRUE(within(10s, [&] { return (status(0) & 0x10) && (status(1) & 0x10); }));
 }
 
+// A daemon stopped (SIGSTOP) keeps its socket and answers nothing: the unit
+// reads as off once the reply time has passed. Continued, it answers the
+// question waiting and the unit is on again within seconds, and a target
+// latched then is reached.
+TEST_F(Rotctld, AStoppedDaemonContinuedIsBackWithinSeconds) {
+    ASSERT_TRUE(within(2s, [&] { return (status(0) & 0x80) != 0; }));
+    ::kill(daemon->pid, SIGSTOP);
+    EXPECT_TRUE(within(30s, [&] { return (status(0) & 0x80) == 0; }));
+    std::this_thread::sleep_for(3s);  // a reconnection or two meanwhile
+    ::kill(daemon->pid, SIGCONT);
+    EXPECT_TRUE(within(5s, [&] { return (status(0) & 0x80) != 0; }));
+    latch(0, 12);
+    latch(1, 12);
+    EXPECT_TRUE(within(10s, [&] { return (status(0) & 0x10) && (status(1) & 0x10); }));
+}
+
 TEST_F(Rotctld, TargetBeyondTheLimitIsShownAndTrackingGoesOn) {
     ASSERT_TRUE(within(2s, [&] { return (status(0) & 0x80) != 0; }));
     latch(1, 120);  // 60 degrees, above max_el 45

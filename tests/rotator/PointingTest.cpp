@@ -129,6 +129,15 @@ TEST_F(RotatorTest, UnitOffShowsNoControlAndLatchesNothing) {
     for (const auto& a : unit.log) EXPECT_NE(a.kind, 'D');
     EXPECT_EQ(at(14, 25, 31), "Suunta: Ei ohjausta            ");
     EXPECT_EQ(at(48, 25, 31), "Korkeus: Ei ohjausta           ");
+    // Back on: the no-control texts go at once and both axes are commanded at
+    // the next decision.
+    unit.unitOn = true;
+    look(210, 30);
+    rot.antennaDecision();
+    EXPECT_EQ(at(14, 25, 31), std::string(31, ' '));
+    EXPECT_EQ(at(48, 25, 31), std::string(31, ' '));
+    EXPECT_TRUE(rot.azimuth.force);
+    EXPECT_TRUE(rot.elevation.force);
 }
 
 TEST_F(RotatorTest, AntennaControlOffDoesNothingOnTheBus) {
