@@ -30,7 +30,14 @@ struct RotctldTiming {
     int settleMs = 50;   // a latch must stand this long before it is sent
     int targetMs = 300;  // at most one target this often
     int pollMs = 500;    // the position is asked this often
-    LineTiming line;
+    // A stopped daemon's listen queue fills and its connections then fail: the
+    // back-off stays short, so one continued is found again within seconds.
+    LineTiming line = shortBackOff();
+    static LineTiming shortBackOff() {
+        LineTiming t;
+        t.retryMaxMs = 2000;
+        return t;
+    }
 };
 
 class RotctldUnit final : public ParallelLines, public AntennaPosition {
