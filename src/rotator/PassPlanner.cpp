@@ -30,17 +30,17 @@ Direction between(const PassTrack::Point& a, const PassTrack::Point& b, double t
     double az = a.direction.azimuthDeg + f * dAz;
     if (az < 0) az += 360;
     if (az >= 360) az -= 360;
-    return {az, a.direction.elevationDeg +
-                    f * (b.direction.elevationDeg - a.direction.elevationDeg)};
+    return {az,
+            a.direction.elevationDeg + f * (b.direction.elevationDeg - a.direction.elevationDeg)};
 }
 
 struct Antenna {
     Direction at;
     void step(Direction target, const PlanInput& in) {
-        at.azimuthDeg = towards(at.azimuthDeg, target.azimuthDeg,
-                                in.rates.azimuthDegPerS * stepSeconds);
-        at.elevationDeg = towards(at.elevationDeg, target.elevationDeg,
-                                  in.rates.elevationDegPerS * stepSeconds);
+        at.azimuthDeg =
+            towards(at.azimuthDeg, target.azimuthDeg, in.rates.azimuthDegPerS * stepSeconds);
+        at.elevationDeg =
+            towards(at.elevationDeg, target.elevationDeg, in.rates.elevationDegPerS * stepSeconds);
     }
 };
 
@@ -104,9 +104,9 @@ PassPlan planPass(const PlanInput& in) {
     const RotatorRange& r = in.range;
     auto consider = [&](PlanKind kind, const PassLayout& layout) {
         const double off = offTargetSeconds(in, layout);
-        const bool better = off < best.offTargetSeconds - equalSeconds ||
-                            (off < best.offTargetSeconds + equalSeconds &&
-                             rank(kind) < rank(best.kind));
+        const bool better =
+            off < best.offTargetSeconds - equalSeconds ||
+            (off < best.offTargetSeconds + equalSeconds && rank(kind) < rank(best.kind));
         if (!better) return;
         best.kind = kind;
         best.layout = layout;
@@ -123,8 +123,7 @@ PassPlan planPass(const PlanInput& in) {
             fitted = true;
             const PassLayout layout{flip, lo + shift, hi + shift, first + shift};
             const bool beyond = lo + shift < 0 || hi + shift > 360;
-            consider(flip ? PlanKind::Flip : beyond ? PlanKind::Overlap : PlanKind::Normal,
-                     layout);
+            consider(flip ? PlanKind::Flip : beyond ? PlanKind::Overlap : PlanKind::Normal, layout);
         }
         if (fitted) continue;
         // No span of the range holds the pass: it turns round at a stop, from
@@ -134,14 +133,15 @@ PassPlan planPass(const PlanInput& in) {
             if (a < r.azMinDeg - 1e-9 || a > r.azMaxDeg + 1e-9) continue;
             PassLayout layout = PassLayout::whole(r, flip);
             layout.startAzDeg = a;
-            consider(flip ? PlanKind::Flip : (a < 0 || a > 360) ? PlanKind::Overlap
-                                                                : PlanKind::Normal,
+            consider(flip                 ? PlanKind::Flip
+                     : (a < 0 || a > 360) ? PlanKind::Overlap
+                                          : PlanKind::Normal,
                      layout);
         }
     }
     if (in.track.count > 0)
-        best.start = physicalDirection(in.track.points[0].direction, best.layout, r,
-                                       best.layout.startAzDeg);
+        best.start =
+            physicalDirection(in.track.points[0].direction, best.layout, r, best.layout.startAzDeg);
     best.start.elevationDeg = std::clamp(best.start.elevationDeg, 0.0, r.elMaxDeg);
     if (!std::isfinite(best.offTargetSeconds)) best.offTargetSeconds = 0;
     return best;

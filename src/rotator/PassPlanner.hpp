@@ -40,9 +40,9 @@ struct PlanInput {
     PassTrack track;
     RotatorRange range;
     TurnRates rates;
-    Direction antenna;          // physical, where the antenna is when the pre-point starts
-    double leadSeconds = 0;     // from then to AOS
-    double toleranceDeg = 5;    // the antenna is on the satellite within this
+    Direction antenna;        // physical, where the antenna is when the pre-point starts
+    double leadSeconds = 0;   // from then to AOS
+    double toleranceDeg = 5;  // the antenna is on the satellite within this
 };
 
 enum class PlanKind : std::uint8_t { Normal, Overlap, Flip };

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/Numbers.hpp"
+#include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/linux/PpdevLines.hpp"
 
 namespace shell {
@@ -76,8 +76,8 @@ bool openRotctld(const DeviceChoice& choice, DeviceContext& c, std::string& erro
         if (p->azimuthDeg < r.azMinDeg || p->azimuthDeg > r.azMaxDeg ||
             p->elevationDeg > r.elMaxDeg) {
             error = "--park " + platform::formatReal(p->azimuthDeg, 0, 1) + "," +
-                    platform::formatReal(p->elevationDeg, 0, 1) + " lies outside the rotator's range " +
-                    r.text();
+                    platform::formatReal(p->elevationDeg, 0, 1) +
+                    " lies outside the rotator's range " + r.text();
             return false;
         }
     }

@@ -31,8 +31,8 @@ struct StationSettings {
 struct ParallelDevice {
     std::unique_ptr<rotator::CalibrationScale> scale;
     std::unique_ptr<platform::ParallelLines> lines;
-    platform::sim::SimStation* station = nullptr;  // set for sim
-    platform::DeviceNotices* notices = nullptr;    // set for a device that has any
+    platform::sim::SimStation* station = nullptr;      // set for sim
+    platform::DeviceNotices* notices = nullptr;        // set for a device that has any
     platform::hamlib::RotctldUnit* rotctld = nullptr;  // set for rotctld
     std::unique_ptr<platform::ParallelPort> port;
 };

@@ -39,7 +39,9 @@ void RotatorPlans::attach(platform::hamlib::RotctldUnit& u, const RotatorPlanSet
 }
 
 double RotatorPlans::leadDays(int testStep) const {
-    return settings.azTurnSeconds * speedUp(testStep) / secondsPerDay;
+    // A flip's elevation travels over the zenith, twice the 90 degrees.
+    const double elTravel = settings.elTurnSeconds * (unit ? unit->range().elMaxDeg : 90) / 90;
+    return std::max(settings.azTurnSeconds, elTravel) * speedUp(testStep) / secondsPerDay;
 }
 
 rotator::PassTrack RotatorPlans::predictTrack(const orbit::Satellite& satellite,
@@ -138,7 +140,8 @@ void RotatorPlans::describe(remote::RotatorPlanInfo& info, remote::AntennaReadBa
                 break;
         }
         const auto name = satellite.view();
-        info.satellite.length = static_cast<std::uint8_t>(std::min(name.size(), info.satellite.bytes.size()));
+        info.satellite.length =
+            static_cast<std::uint8_t>(std::min(name.size(), info.satellite.bytes.size()));
         if (info.satellite.length > 0)
             std::memcpy(info.satellite.bytes.data(), name.data(), info.satellite.length);
         info.offTargetSeconds = plan.offTargetSeconds;

@@ -72,7 +72,7 @@ class RotatorPlans {
     platform::DeviceNotices notices;
 
   private:
-    // A full turn's time in computation days.
+    // The longest the antenna takes to reach any position, in computation days.
     double leadDays(int testStep) const;
     void parkNow();
     bool parkPending = false;  // a pass has ended and no plan has come since

@@ -144,7 +144,7 @@ class Tracker {
 
     SatName pendingSwitch;                      // target of the switch a pass ended with
     remote::StationView* remoteView = nullptr;  // the web view and feed, when on
-    PassEvents events;  // the station's commands at AOS, LOS and a new satellite
+    PassEvents events;          // the station's commands at AOS, LOS and a new satellite
     RotatorPlans rotatorPlans;  // each pass planned, pre-pointed and parked, behind rotctld
     PassEventFacts passEventFacts() const;
 

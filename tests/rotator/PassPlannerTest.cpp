@@ -9,62 +9,12 @@
 
 #include "platform/hamlib/RotctldUnitRange.hpp"
 #include "rotator/PassPlanner.hpp"
+#include "support/SkyPass.hpp"
 
 namespace {
 
 using platform::hamlib::parseRotatorRange;
 using rotator::PlanKind;
-
-constexpr double degree = 3.14159265358979323846 / 180;
-
-// A pass of a satellite 420 km up on a circular orbit of 92.6 minutes, over a
-// round Earth: it culminates at maxEl in the direction culminationAz, moving
-// clockwise round the station, and is seen from 0 degrees on each side.
-struct Sky {
-    double culminationAz;
-    double maxEl;
-    // The direction at orbit angle theta (radians) from the culmination, with
-    // the ground track's closest point beta (radians) from the station.
-    platform::Direction at(double beta, double theta) const {
-        constexpr double earth = 6371, orbit = 6371 + 420;
-        const double u = culminationAz * degree;
-        const double a[3] = {std::sin(beta) * std::cos(u), std::sin(beta) * std::sin(u),
-                             std::cos(beta)};
-        const double b[3] = {-std::sin(u), std::cos(u), 0};
-        double rel[3];
-        for (int i = 0; i < 3; ++i)
-            rel[i] = orbit * (std::cos(theta) * a[i] + std::sin(theta) * b[i]);
-        rel[2] -= earth;
-        double az = std::atan2(rel[1], rel[0]) / degree;
-        if (az < 0) az += 360;
-        return {az, std::asin(rel[2] / std::hypot(rel[0], rel[1], rel[2])) / degree};
-    }
-};
-
-// The root of f between lo (f > 0) and hi (f < 0).
-template <class F>
-double halve(F f, double lo, double hi) {
-    for (int i = 0; i < 60; ++i) {
-        const double mid = (lo + hi) / 2;
-        (f(mid) > 0 ? lo : hi) = mid;
-    }
-    return lo;
-}
-
-rotator::PassTrack orbitPass(double culminationAz, double maxEl) {
-    const Sky sky{culminationAz, maxEl};
-    const double beta =
-        halve([&](double b) { return sky.at(b, 0).elevationDeg - maxEl; }, 0, 0.5);
-    const double edge = halve([&](double t) { return sky.at(beta, t).elevationDeg; }, 0, 0.5);
-    const double radiansPerSecond = 2 * 3.14159265358979323846 / (92.6 * 60);
-    rotator::PassTrack track;
-    const auto last = rotator::PassTrack::capacity - 1;
-    for (std::size_t i = 0; i <= last; ++i) {
-        const double theta = -edge + 2 * edge * static_cast<double>(i) / last;
-        track.add((theta + edge) / radiansPerSecond, sky.at(beta, theta));
-    }
-    return track;
-}
 
 struct PlanCase {
     const char* name;
@@ -83,7 +33,7 @@ class Planner : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(Planner, ChoosesThePlanWithTheLeastTimeOffTarget) {
     const PlanCase& c = GetParam();
     rotator::PlanInput in;
-    in.track = orbitPass(c.culminationAz, c.maxEl);
+    in.track = testsupport::orbitPass(c.culminationAz, c.maxEl);
     in.range = *parseRotatorRange(c.range);
     in.antenna = c.antenna;
     in.leadSeconds = c.leadSeconds;
@@ -123,10 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The last pass left the antenna at 100 degrees two seconds before AOS:
         // the overlap starts 190 degrees round, the flip 13 degrees round but
         // with the elevation to raise to 180.
-        PlanCase{"soonAfterTheLastOn450", 0, 20, "0:450", PlanKind::Overlap, 20, 40,
-                 {100, 0}, 2},
-        PlanCase{"soonAfterTheLastOnFlip", 0, 20, "0:360,180", PlanKind::Flip, 15, 35,
-                 {100, 0}, 2}),
+        PlanCase{"soonAfterTheLastOn450", 0, 20, "0:450", PlanKind::Overlap, 20, 40, {100, 0}, 2},
+        PlanCase{
+            "soonAfterTheLastOnFlip", 0, 20, "0:360,180", PlanKind::Flip, 15, 35, {100, 0}, 2}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST(RotatorRange, FormsOfTheOptionAndTheirRefusals) {
@@ -170,6 +119,13 @@ TEST(RotatorRange, DirectionsLaidIntoTheRangeAndBack) {
     const auto back = pointedDirection(p, true);
     EXPECT_EQ(back.azimuthDeg, 350);
     EXPECT_EQ(back.elevationDeg, 30);
+    // On its way over the top, below 90 degrees, it looks where it stands.
+    const auto rising = pointedDirection({50, 40}, true);
+    EXPECT_EQ(rising.azimuthDeg, 50);
+    EXPECT_EQ(rising.elevationDeg, 40);
+    const auto over = pointedDirection({50, 120}, false);
+    EXPECT_EQ(over.azimuthDeg, 230);
+    EXPECT_EQ(over.elevationDeg, 60);
     // A range short of a whole turn is no range this takes, but a direction it
     // cannot reach goes to the stop.
     const platform::hamlib::RotatorRange narrow{0, 300, 90};

@@ -90,10 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--park"},
                    false,
                    "--park is for the rotator behind --rotctld HOST:PORT; give that too"},
-        OptionCase{"parkOneNumber",
-                   {"--rotctld", "127.0.0.1", "--park=180"},
-                   false,
-                   "--park: wants AZ,EL in degrees, or nothing for the daemon's park, not \"180\""}),
+        OptionCase{
+            "parkOneNumber",
+            {"--rotctld", "127.0.0.1", "--park=180"},
+            false,
+            "--park: wants AZ,EL in degrees, or nothing for the daemon's park, not \"180\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A malformed value is a wrong command line (exit 2) named by its option; a

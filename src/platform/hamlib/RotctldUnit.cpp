@@ -31,7 +31,8 @@ std::unique_ptr<RotctldUnit> RotctldUnit::open(const DaemonAddress& address,
                                                const CountScale& scale, std::string& error,
                                                RotctldTiming timing,
                                                std::optional<RotatorRange> range) {
-    std::unique_ptr<RotctldUnit> unit(new RotctldUnit(address, scale, timing, range.value_or(RotatorRange{})));
+    std::unique_ptr<RotctldUnit> unit(
+        new RotctldUnit(address, scale, timing, range.value_or(RotatorRange{})));
     std::string why;
     if (!unit->client.connect(why)) {
         error = "no rotctld answers at " + address.text() + " (" + why +

@@ -38,9 +38,8 @@ std::optional<RotatorRange> parseRotatorRange(std::string_view text) {
     if (colon == std::string_view::npos) return std::nullopt;
     const auto comma = text.find(',', colon);
     const auto low = number(text.substr(0, colon));
-    const auto high = number(text.substr(colon + 1, comma == std::string_view::npos
-                                                        ? std::string_view::npos
-                                                        : comma - colon - 1));
+    const auto high = number(text.substr(
+        colon + 1, comma == std::string_view::npos ? std::string_view::npos : comma - colon - 1));
     RotatorRange r;
     if (!low || !high) return std::nullopt;
     r.azMinDeg = *low;
@@ -70,7 +69,8 @@ Direction physicalDirection(Direction satellite, const PassLayout& layout,
     for (double a = az - 720; a <= az + 720; a += 360) {
         if (a < range.azMinDeg - 1e-9 || a > range.azMaxDeg + 1e-9) continue;
         const bool inSpan = a >= lowSpan && a <= highSpan;
-        const bool nearer = std::isnan(best) || std::fabs(a - nearAzDeg) < std::fabs(best - nearAzDeg);
+        const bool nearer =
+            std::isnan(best) || std::fabs(a - nearAzDeg) < std::fabs(best - nearAzDeg);
         if ((inSpan && !bestInSpan) || (inSpan == bestInSpan && nearer)) {
             best = a;
             bestInSpan = inSpan;
@@ -81,8 +81,14 @@ Direction physicalDirection(Direction satellite, const PassLayout& layout,
 }
 
 Direction pointedDirection(Direction physical, bool flip) {
-    if (!flip) return {wrap360(physical.azimuthDeg), physical.elevationDeg};
-    return {wrap360(physical.azimuthDeg + 180), 180 - physical.elevationDeg};
+    double az = physical.azimuthDeg + (flip ? 180 : 0);
+    double el = flip ? 180 - physical.elevationDeg : physical.elevationDeg;
+    // Past the zenith the antenna looks the other way round.
+    if (el > 90) {
+        az += 180;
+        el = 180 - el;
+    }
+    return {wrap360(az), el};
 }
 
 double separationDeg(Direction a, Direction b) {

@@ -51,7 +51,8 @@ inline constexpr double layoutMarginDeg = 20;
 Direction physicalDirection(Direction satellite, const PassLayout& layout,
                             const RotatorRange& range, double nearAzDeg);
 
-// The satellite direction (azimuth 0 .. below 360) a physical position points to.
+// The satellite direction (azimuth 0 .. below 360, elevation up to 90) a
+// physical position points to.
 Direction pointedDirection(Direction physical, bool flip);
 
 // The angle between two satellite directions, degrees.
