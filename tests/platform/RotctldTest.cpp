@@ -244,9 +244,14 @@ TEST_P(RotctldPass, NorthCrossingPassFollowedWithoutTurningRound) {
     const FlownPass& c = GetParam();
     ASSERT_TRUE(within(2s, [&] { return unit->position().has_value(); }));
     EXPECT_EQ(unit->range().text(), c.range);
-    // The start-up check's ramps: nothing is tracked and nothing turns.
+    // The start-up check's ramps, each to its trip: nothing is tracked and
+    // nothing turns.
     for (int channel : {0, 1})
-        for (int v = 0; v <= 255; ++v) latch(channel, static_cast<std::uint8_t>(v));
+        for (int v = 0; v <= 255; ++v) {
+            latch(channel, static_cast<std::uint8_t>(v));
+            std::this_thread::sleep_for(1ms);
+            if (status(channel) & 0x10) break;
+        }
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(unit->positionCommandsSent(), 0);
     EXPECT_EQ(*unit->position(), (platform::Direction{0, 0}));
@@ -309,11 +314,12 @@ TEST_P(RotctldPass, NorthCrossingPassFollowedWithoutTurningRound) {
     }
     EXPECT_LE(fastest, turnDegPerS * 1.1);
     EXPECT_LE(worst, toleranceDeg);
+    std::printf("fastest %.2f worst %.2f\n", fastest, worst);
     // After LOS the daemon's park takes it back towards 0, 0.
     const double atLos = unit->position()->azimuthDeg;
     unit->park();
     EXPECT_TRUE(within(5s, [&] { return unit->position()->azimuthDeg < atLos - 3; }));
-    EXPECT_TRUE(unit->notices().take().empty());
+    for (const auto& n : unit->notices().take()) ADD_FAILURE() << n.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotators, RotctldPass,
