@@ -314,7 +314,6 @@ TEST_P(RotctldPass, NorthCrossingPassFollowedWithoutTurningRound) {
     }
     EXPECT_LE(fastest, turnDegPerS * 1.1);
     EXPECT_LE(worst, toleranceDeg);
-    std::printf("fastest %.2f worst %.2f\n", fastest, worst);
     // After LOS the daemon's park takes it back towards 0, 0.
     const double atLos = unit->position()->azimuthDeg;
     unit->park();
