@@ -109,6 +109,26 @@ TEST_F(RotatorTest, CorrectionsReachTheLatches) {
     EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 5);
 }
 
+// A unit that reads its position back: the map shows where the antenna is,
+// while the targets stay the satellite's.
+TEST_F(RotatorTest, TheReadBackIsWhatTheMapShows) {
+    struct ReadBack final : platform::AntennaPosition {
+        std::optional<platform::Direction> at;
+        std::optional<platform::Direction> antennaDirection() const override { return at; }
+    } antenna;
+    auto& rot = tracking(100, 20);
+    rot.antennaPosition = &antenna;
+    rot.azimuth.force = rot.elevation.force = true;
+    look(120, 30);
+    rot.antennaDecision();
+    EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 120);  // nothing read back yet
+    antenna.at = platform::Direction{104.5, 22};
+    look(121, 30);
+    rot.antennaDecision();
+    EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 104.5);
+    EXPECT_EQ(unit.latches.target[0], std::lround(rot.calibration.azimuthToCount(120)));
+}
+
 TEST_F(RotatorTest, ElevationAboveTheMaximumIsLowered) {
     auto& rot = tracking(100, 20);
     rot.calibration.elMaxDeg = 60;
