@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "platform/Numbers.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/linux/PpdevLines.hpp"
 
@@ -75,8 +74,7 @@ bool openRotctld(const DeviceChoice& choice, DeviceContext& c, std::string& erro
         const auto& r = unit->range();
         if (p->azimuthDeg < r.azMinDeg || p->azimuthDeg > r.azMaxDeg ||
             p->elevationDeg > r.elMaxDeg) {
-            error = "--park " + platform::formatReal(p->azimuthDeg, 0, 1) + "," +
-                    platform::formatReal(p->elevationDeg, 0, 1) +
+            error = "--park " + platform::hamlib::directionText(*p) +
                     " lies outside the rotator's range " + r.text();
             return false;
         }

@@ -33,6 +33,10 @@ std::string RotatorRange::text() const {
     return degrees(azMinDeg) + ":" + degrees(azMaxDeg) + "," + degrees(elMaxDeg);
 }
 
+std::string directionText(Direction d) {
+    return degrees(d.azimuthDeg) + "," + degrees(d.elevationDeg);
+}
+
 std::optional<RotatorRange> parseRotatorRange(std::string_view text) {
     const auto colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;

@@ -23,6 +23,9 @@ struct RotatorRange {
     std::string text() const;
 };
 
+// "AZ,EL" as the operator writes it, whole degrees without decimals.
+std::string directionText(Direction d);
+
 // "0:450", "-180:180", "0:360,180": the azimuth span at least 360 and at most
 // 720 degrees, within -360 .. 720; the elevation 1 .. 180. Empty otherwise.
 std::optional<RotatorRange> parseRotatorRange(std::string_view text);
