@@ -2,7 +2,7 @@
 // The rotator behind rotctld flown pass by pass: when a pass search has found
 // the next pass, its plan is made from the predicted track (normal, overlap or
 // flip, rotator/PassPlanner); the antenna is pre-pointed to where the plan
-// starts from the later of the last LOS and a full turn's time before AOS, and
+// starts from the later of the last LOS and its longest move before AOS, and
 // parked after LOS when no pass follows within that time; the plan is told on
 // the notice row. The tracking cycle calls planNextPass when a search has ended
 // and follow once per tracking pass. Nothing moves before a pass is planned.
