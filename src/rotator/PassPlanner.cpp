@@ -79,7 +79,7 @@ double offTargetSeconds(const PlanInput& in, const PassLayout& layout) {
     const Direction start =
         physicalDirection(track.points[0].direction, layout, in.range, layout.startAzDeg);
     for (double t = 0; t < in.leadSeconds; t += stepSeconds) antenna.step(start, in);
-    double lastAz = start.azimuthDeg;
+    Direction last = start;
     double off = 0;
     const double end = track.points[track.count - 1].seconds;
     std::size_t i = 0;
@@ -88,9 +88,10 @@ double offTargetSeconds(const PlanInput& in, const PassLayout& layout) {
         const auto& a = track.points[i];
         const auto& b = track.points[std::min(i + 1, track.count - 1)];
         const Direction satellite = between(a, b, t);
-        Direction target = physicalDirection(satellite, layout, in.range, lastAz);
+        Direction target =
+            physicalDirection(satellite, layout, in.range, last.azimuthDeg, last.elevationDeg);
         target.elevationDeg = std::clamp(target.elevationDeg, 0.0, in.range.elMaxDeg);
-        lastAz = target.azimuthDeg;
+        last = target;
         antenna.step(target, in);
         if (separationDeg(pointedDirection(antenna.at, layout.flip), satellite) > in.toleranceDeg)
             off += stepSeconds;

@@ -51,7 +51,8 @@ TEST_P(Planner, ChoosesThePlanWithTheLeastTimeOffTarget) {
 }
 
 // A pass crosses north at 20 degrees (low) and 75 (high); an overhead one at
-// 89.5 swings its azimuth round at the zenith; a short one rises to 3 degrees.
+// 89.5 swings its azimuth round at the zenith, which a flip rotator flies over
+// the top; a short one rises to 3 degrees.
 INSTANTIATE_TEST_SUITE_P(
     Passes, Planner,
     ::testing::Values(
@@ -62,9 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"northHighOn360", 0, 75, "0:360", PlanKind::Normal, 30, 90},
         PlanCase{"northHighOn450", 0, 75, "0:450", PlanKind::Overlap, 0, 0},
         PlanCase{"northHighOnFlip", 0, 75, "0:360,180", PlanKind::Flip, 0, 0},
-        PlanCase{"overheadOn360", 90, 89.5, "0:360", PlanKind::Normal, 10, 60},
-        // A flip for the whole pass swings the azimuth at the zenith as much.
-        PlanCase{"overheadOnFlip", 90, 89.5, "0:360,180", PlanKind::Normal, 10, 60},
+        PlanCase{"overheadOn360", 200, 89.5, "0:360", PlanKind::Normal, 10, 60},
+        PlanCase{"overheadOnFlip", 200, 89.5, "0:360,180", PlanKind::Flip, 0, 1},
         PlanCase{"southOn360", 180, 30, "0:360", PlanKind::Normal, 0, 0},
         PlanCase{"southOn450", 180, 30, "0:450", PlanKind::Normal, 0, 0},
         PlanCase{"southOnFlip", 180, 30, "0:360,180", PlanKind::Normal, 0, 0},
@@ -126,6 +126,14 @@ TEST(RotatorRange, DirectionsLaidIntoTheRangeAndBack) {
     const auto over = pointedDirection({50, 120}, false);
     EXPECT_EQ(over.azimuthDeg, 230);
     EXPECT_EQ(over.elevationDeg, 60);
+    // Just past the zenith a flip rotator goes on over the top rather than
+    // swinging round to the satellite's new azimuth.
+    const PassLayout south{false, 100, 280, 100};
+    const auto top = physicalDirection({10, 88}, south, flipRange, 190, 89);
+    EXPECT_EQ(top.azimuthDeg, 190);
+    EXPECT_EQ(top.elevationDeg, 92);
+    // Without the elevation last sent, the layout's own way.
+    EXPECT_EQ(physicalDirection({10, 88}, south, flipRange, 190).elevationDeg, 88);
     // A range short of a whole turn is no range this takes, but a direction it
     // cannot reach goes to the stop.
     const platform::hamlib::RotatorRange narrow{0, 300, 90};

@@ -208,8 +208,8 @@ void RotctldUnit::sendSettledTarget() {
             if (std::fabs(present - t) > 0.5) moves = true;
         }
         if (!moves) return;
-        want = physicalDirection({logical[0], logical[1]}, layout, physical,
-                                 sentOnce ? lastSentDeg[0] : positionDeg[0]);
+        const auto& near = sentOnce ? lastSentDeg : positionDeg;
+        want = physicalDirection({logical[0], logical[1]}, layout, physical, near[0], near[1]);
         if (sentOnce && want.azimuthDeg == lastSentDeg[0] && want.elevationDeg == lastSentDeg[1])
             return;
     }

@@ -62,26 +62,47 @@ PassLayout PassLayout::whole(const RotatorRange& range, bool flip) {
     return {flip, range.azMinDeg, range.azMaxDeg, range.azMinDeg};
 }
 
-Direction physicalDirection(Direction satellite, const PassLayout& layout,
-                            const RotatorRange& range, double nearAzDeg) {
-    const double az = wrap360(satellite.azimuthDeg + (layout.flip ? 180 : 0));
-    const double el = layout.flip ? 180 - satellite.elevationDeg : satellite.elevationDeg;
+namespace {
+
+struct Placed {
+    double azimuthDeg = std::numeric_limits<double>::quiet_NaN();
+    bool inSpan = false;
+};
+
+// Of the azimuths naming az within the range, the one in the span nearest near.
+Placed place(double az, const PassLayout& layout, const RotatorRange& range, double near) {
     const double lowSpan = layout.spanLowDeg - layoutMarginDeg;
     const double highSpan = layout.spanHighDeg + layoutMarginDeg;
-    double best = std::numeric_limits<double>::quiet_NaN();
-    bool bestInSpan = false;
+    Placed best;
     for (double a = az - 720; a <= az + 720; a += 360) {
         if (a < range.azMinDeg - 1e-9 || a > range.azMaxDeg + 1e-9) continue;
         const bool inSpan = a >= lowSpan && a <= highSpan;
         const bool nearer =
-            std::isnan(best) || std::fabs(a - nearAzDeg) < std::fabs(best - nearAzDeg);
-        if ((inSpan && !bestInSpan) || (inSpan == bestInSpan && nearer)) {
-            best = a;
-            bestInSpan = inSpan;
-        }
+            std::isnan(best.azimuthDeg) || std::fabs(a - near) < std::fabs(best.azimuthDeg - near);
+        if ((inSpan && !best.inSpan) || (inSpan == best.inSpan && nearer)) best = {a, inSpan};
     }
-    if (std::isnan(best)) best = std::clamp(az, range.azMinDeg, range.azMaxDeg);
-    return {best, el};
+    return best;
+}
+
+}  // namespace
+
+Direction physicalDirection(Direction satellite, const PassLayout& layout,
+                            const RotatorRange& range, double nearAzDeg, double nearElDeg) {
+    auto way = [&](bool flip) {
+        const double az = wrap360(satellite.azimuthDeg + (flip ? 180 : 0));
+        const double el = flip ? 180 - satellite.elevationDeg : satellite.elevationDeg;
+        Placed p = place(az, layout, range, nearAzDeg);
+        if (std::isnan(p.azimuthDeg)) p.azimuthDeg = std::clamp(az, range.azMinDeg, range.azMaxDeg);
+        return std::pair{p, Direction{p.azimuthDeg, el}};
+    };
+    const auto [placed, direction] = way(layout.flip);
+    if (!range.flips() || !std::isfinite(nearElDeg)) return direction;
+    const auto [otherPlaced, other] = way(!layout.flip);
+    auto cost = [&](const Direction& d) {
+        return std::fabs(d.azimuthDeg - nearAzDeg) + std::fabs(d.elevationDeg - nearElDeg);
+    };
+    if (otherPlaced.inSpan && (!placed.inSpan || cost(other) < cost(direction))) return other;
+    return direction;
 }
 
 Direction pointedDirection(Direction physical, bool flip) {

@@ -5,6 +5,7 @@
 // 180 - e). The shell's pass planner chooses the layout; RotctldUnit maps each
 // target it sends and each position it reads back through it.
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,9 +51,13 @@ inline constexpr double layoutMarginDeg = 20;
 // The physical direction of a satellite direction (0-360 degrees of azimuth):
 // of the azimuths that name it within the range, the one inside the layout's
 // span nearest nearAzDeg (the azimuth last sent), or failing that the nearest in
-// the range; an end stop when the range cannot reach it at all.
+// the range; an end stop when the range cannot reach it at all. Given the
+// elevation last sent too, a rotator that flips may take the direction the
+// other way over the top where that lies nearer: a pass near the zenith is
+// then flown over it instead of swinging the azimuth round.
 Direction physicalDirection(Direction satellite, const PassLayout& layout,
-                            const RotatorRange& range, double nearAzDeg);
+                            const RotatorRange& range, double nearAzDeg,
+                            double nearElDeg = std::numeric_limits<double>::quiet_NaN());
 
 // The satellite direction (azimuth 0 .. below 360, elevation up to 90) a
 // physical position points to.
