@@ -168,6 +168,11 @@ void Tracker::loadCurrentElements() {
     if (satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat)) !=
         orbit::Preparation::Ready)
         datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM");
+    satellite.sgp4.reset();
+    if (!wholeSets) return;
+    const auto set = wholeSetOf(state.currentSat);
+    if (!set || !satellite.useSgp4(*set))
+        datafiles::fatalFileError(machine, datafiles::fullElementFileName, "orbikon-data fetch");
 }
 
 void Tracker::automaticSwitch(const SatName& name) {
