@@ -115,8 +115,10 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
     if (radio.serial->line && radio.serial->line->notices())
         tracker->deviceNotices.push_back(radio.serial->line->notices());
     if (radio.rigCat) tracker->deviceNotices.push_back(&radio.rigCat->notices());
+    if (radio.rigCatTx) tracker->deviceNotices.push_back(&radio.rigCatTx->notices());
     if (view.running()) tracker->deviceNotices.push_back(&view.notices);
     tracker->tuning.cat.rig = radio.rigCat.get();
+    tracker->tuning.cat.txRig = radio.rigCatTx.get();
     tracker->events.configure(options.onAos, options.onLos, options.onSatellite,
                               std::filesystem::path(options.dir) / "orbikon-events.log",
                               &machine.clock);

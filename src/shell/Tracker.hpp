@@ -4,6 +4,7 @@
 // the satellite choice and the tracking cycle until the program ends.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "datafiles/ElementFile.hpp"
@@ -120,6 +121,7 @@ class Tracker {
     static constexpr int noticeRow = 22;
     static constexpr int noticeColumn = 3;
     static constexpr std::size_t noticeWidth = 76;
+    std::string noticeShown;  // the kind of the notice on its row; empty when clear
     // currentSat := name, the reset, the element set and the set-up.
     void automaticSwitch(const SatName& name);
 

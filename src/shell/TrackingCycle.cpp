@@ -319,12 +319,20 @@ PassEnd Tracker::runPass() {
 }
 
 void Tracker::showDeviceNotices() {
-    for (auto* board : deviceNotices)
+    for (auto* board : deviceNotices) {
+        for (const auto& kind : board->takeGone())
+            if (kind == noticeShown) {
+                writeBlanks(machine.display, noticeColumn, noticeRow,
+                            static_cast<int>(noticeWidth));
+                noticeShown.clear();
+            }
         for (const auto& notice : board->take()) {
             std::string text = platform::utf8ToCp437(notice.text).substr(0, noticeWidth);
             text.resize(noticeWidth, ' ');
             writeAt(machine.display, noticeColumn, noticeRow, text);
+            noticeShown = notice.kind;
         }
+    }
 }
 
 bool Tracker::keepsPassRhythm() const {
@@ -420,6 +428,9 @@ KeyCommand Tracker::readPollKey(int poll) {
 
 void Tracker::keyPoll1() {
     switch (readPollKey(1)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;
@@ -444,6 +455,9 @@ void Tracker::keyPoll1() {
 
 bool Tracker::keyPoll2() {
     switch (readPollKey(2)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            return false;
         case KeyCommand::StartPair:
             if (params.param3.empty()) return false;
             state.twoSatMode = true;
@@ -479,6 +493,9 @@ bool Tracker::keyPoll2() {
 
 void Tracker::keyPoll3() {
     switch (readPollKey(3)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;

@@ -18,6 +18,7 @@
 #include "Download.hpp"
 #include "ElementSets.hpp"
 #include "LocCommand.hpp"
+#include "OffsetsCommand.hpp"
 #include "OutputFile.hpp"
 #include "PassesCommand.hpp"
 #include "StationDescription.hpp"
@@ -755,7 +756,8 @@ constexpr std::array<Subcommand, 12> subcommands{{
 }};
 
 // The subcommands over o and passes; each writes the fields of its options.
-void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& loc) {
+void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& loc,
+                 OffsetsOptions& offsets) {
     app.set_version_flag("--version", "orbikon-data " ORBIKON_VERSION);
     app.require_subcommand(1);
     // An option given twice counts by its last value, as before.
@@ -822,6 +824,10 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
     }
     addPassesOptions(*app.add_subcommand("passes", "prints a pass table; writes no file"), passes);
     addLocOptions(*app.add_subcommand("loc", "writes a tracking table (.LOC) for the viewer"), loc);
+    addOffsetsOptions(*app.add_subcommand("offsets",
+                                          "lists, sets or clears the CAT rig's dial "
+                                          "offsets kept per satellite"),
+                      offsets);
 }
 
 }  // namespace
@@ -834,7 +840,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     Options o;
     PassesOptions passes;
     LocOptions loc;
-    addCommands(app, o, passes, loc);
+    OffsetsOptions offsets;
+    addCommands(app, o, passes, loc, offsets);
     // CLI11 takes the words last first.
     std::vector<std::string> words(args.rbegin(), args.rend());
     try {
@@ -855,6 +862,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string command = app.get_subcommands().at(0)->get_name();
     if (command == "passes") return runPasses(passes, out, err);
     if (command == "loc") return runLocParsed(loc, out, err);
+    if (command == "offsets") return runOffsets(offsets, out, err);
     for (const Subcommand& c : subcommands) {
         if (command != c.name) continue;
         try {
