@@ -18,6 +18,7 @@ template <std::size_t N>
 struct FixedText {
     std::array<char, N> bytes{};
     std::uint8_t length = 0;
+    bool operator==(const FixedText&) const = default;
 };
 
 using SatelliteName = FixedText<13>;
@@ -30,6 +31,7 @@ struct PassInfo {
     bool losKnown = false;
     double los = 0;
     double maxElevation = 0;  // degrees
+    bool operator==(const PassInfo&) const = default;
 };
 
 enum class RotatorState : std::uint8_t { Idle, Moving, Overdue, Stopped };
@@ -38,10 +40,11 @@ struct AxisInfo {
     bool automatic = false;  // the unit's manual line is low
     RotatorState state = RotatorState::Idle;
     double target = 0;  // degrees: the satellite direction at the last latched move
+    bool operator==(const AxisInfo&) const = default;
 };
 
 struct Snapshot {
-    std::uint64_t pass = 0;  // counts published passes; 0 = none yet
+    std::uint64_t pass = 0;  // the tracking pass it was taken in, from 1; 0 = none yet
     double utc = 0;          // seconds of the Unix epoch, the computation time
     SatelliteName satellite;
     SatelliteName otherSatellite;  // empty in single mode
@@ -64,6 +67,7 @@ struct Snapshot {
     // The text cells, CP437 with their colours.
     std::array<std::array<platform::Cell, platform::Display::columns>, platform::Display::rows>
         screen{};
+    bool operator==(const Snapshot&) const = default;
 };
 static_assert(std::is_trivially_copyable_v<Snapshot>);
 static_assert(sizeof(Snapshot::screen) ==

@@ -166,7 +166,7 @@ bool StationView::startHttp(const Endpoint& where, std::string& error, std::stri
         return false;
     }
     if (!isLoopback(where.host))
-        warning = "the web view on " + where.host + ":" + std::to_string(http->port()) +
+        warning = "the web view on " + hostAndPort(where.host, http->port()) +
                   " has no access control: anyone who reaches this address sees the station";
     return true;
 }
@@ -187,8 +187,15 @@ int StationView::httpPort() const {
 void StationView::publish(const shell::Tracker& tracker) {
     Snapshot& s = snapshots.back();
     takeSnapshot(tracker, rate, s);
-    s.pass = ++passes;
-    snapshots.publish();
+    ++passes;
+    // The real clock gives whole seconds: most passes see what the one before
+    // saw, and readers make their texts once per new snapshot, not per pass.
+    s.pass = published.pass;
+    if (s.pass == 0 || !(s == published)) {
+        s.pass = passes;
+        published = s;
+        snapshots.publish();
+    }
     pictures.offer(tracker.machine.display);
     if (feed) {
         if (const std::string e = feed->takeError(); !e.empty()) notices.raise("feed", e);

@@ -68,6 +68,7 @@ class StationView {
     std::unique_ptr<Feed> feed;
     RangeRate rate;
     std::uint64_t passes = 0;
+    Snapshot published;  // the last one published
 };
 
 }  // namespace remote
