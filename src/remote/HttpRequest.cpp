@@ -88,6 +88,13 @@ HttpRequest parseHttpRequest(std::string_view received) {
     while (start < received.size() && (received[start] == '\r' || received[start] == '\n'))
         ++start;
     const Line first = lineAt(received, start);
+    // A method is capitals: anything else before the first space (a TLS hello,
+    // a binary probe) is refused at once, not when the head is overdue.
+    const auto methodEnd = std::min(received.find(' ', start), received.size());
+    if (!std::all_of(received.begin() + static_cast<std::ptrdiff_t>(start),
+                     received.begin() + static_cast<std::ptrdiff_t>(methodEnd),
+                     [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return refused(400);
     if (first.next == std::string_view::npos) {
         // A target too long is told as such before the line ends.
         if (received.size() - start > maxTargetLength + 32) return refused(414);

@@ -148,6 +148,7 @@ struct HttpView::Loop {
     HttpView& view;
     int listenFd = -1;
     int wakeFd = -1;
+    int spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     std::atomic<bool> stopping{false};
     std::list<Connection> connections;
     std::map<std::string, int> perAddress;
@@ -166,6 +167,7 @@ struct HttpView::Loop {
             if (c.fd >= 0) ::close(c.fd);
         if (listenFd >= 0) ::close(listenFd);
         if (wakeFd >= 0) ::close(wakeFd);
+        if (spareFd >= 0) ::close(spareFd);
     }
 
     void wake() {
@@ -350,7 +352,18 @@ void HttpView::Loop::acceptAll(Clock::time_point now) {
         socklen_t length = sizeof from;
         const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&from), &length,
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) {
+            // Out of descriptors: the one kept spare takes the waiting client
+            // off the queue, so that it is refused rather than polled for ever.
+            if ((errno == EMFILE || errno == ENFILE) && spareFd >= 0) {
+                ::close(spareFd);
+                const int refused = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (refused >= 0) ::close(refused);
+                spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                continue;
+            }
+            return;
+        }
         std::string address = peerAddress(from);
         int& fromThere = perAddress[address];
         if (fromThere >= maxConnectionsPerAddress ||

@@ -192,8 +192,11 @@ TEST_F(RemoteViewTest, TwentyClientsAtOnceAreServedWhileThePassesGoOn) {
                      }
                  });
          }});
-    // The cycle runs on meanwhile, publishing every pass.
-    frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t) && served >= 200; },
+    // The cycle runs on meanwhile, publishing every pass that shows something new.
+    frontEnd.steps.push_back({[&](shell::Tracker& t) {
+                                  return tracking(t) && served >= 200 &&
+                                         view.snapshots.read().pass > firstPass;
+                              },
                               [&](platform::Machine& m) {
                                   lastPass = view.snapshots.read().pass;
                                   stop = true;
