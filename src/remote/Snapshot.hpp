@@ -43,6 +43,40 @@ struct AxisInfo {
     bool operator==(const AxisInfo&) const = default;
 };
 
+// How the rotator behind rotctld flies the next or present pass.
+enum class RotatorPlanKind : std::uint8_t { None, Normal, Overlap, Flip };
+
+struct RotatorPlanInfo {
+    RotatorPlanKind kind = RotatorPlanKind::None;  // None: no pass planned
+    SatelliteName satellite;
+    double aos = 0;  // seconds of the Unix epoch
+    double los = 0;
+    double offTargetSeconds = 0;  // predicted, from AOS to LOS
+    double spanLow = 0;           // physical azimuths the pass keeps to, degrees
+    double spanHigh = 0;
+    double startAzimuth = 0;  // physical, where the pre-point sends the antenna
+    double startElevation = 0;
+    bool operator==(const RotatorPlanInfo&) const = default;
+};
+
+// Where the antenna is, as the rotator reports it.
+struct AntennaReadBack {
+    bool known = false;
+    double azimuth = 0;  // degrees: the satellite direction it points to
+    double elevation = 0;
+    double physicalAzimuth = 0;  // the rotator's own figures, beyond 360 or past 90 when so
+    double physicalElevation = 0;
+    bool operator==(const AntennaReadBack&) const = default;
+};
+
+// What a CAT rig was last sent; 0: that side is not tuned.
+struct RigInfo {
+    bool cat = false;
+    double rxMHz = 0;
+    double txMHz = 0;
+    bool operator==(const RigInfo&) const = default;
+};
+
 struct Snapshot {
     std::uint64_t pass = 0;  // the tracking pass it was taken in, from 1; 0 = none yet
     double utc = 0;          // seconds of the Unix epoch, the computation time
@@ -62,8 +96,14 @@ struct Snapshot {
     bool antennaControl = false;
     AxisInfo azimuthAxis;
     AxisInfo elevationAxis;
+    RotatorPlanInfo rotatorPlan;
+    AntennaReadBack antenna;
+    RigInfo rig;
     double tunedMHz = 0;  // the receive frequency the radio is taken to be on
     int testStep = 0;     // simulated seconds per real second; 0 = real time
+    double zoneOffsetHours = 0;  // the station's zone: its PC clock ahead of UTC
+    double elementAgeDays = 0;   // from the element set's epoch to the computation time
+    FixedText<76> notice;        // the device notice shown last, CP437; empty: none
     // The text cells, CP437 with their colours.
     std::array<std::array<platform::Cell, platform::Display::columns>, platform::Display::rows>
         screen{};

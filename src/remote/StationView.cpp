@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "orbit/Calendar.hpp"
 #include "platform/Numbers.hpp"
 #include "remote/Feed.hpp"
 #include "remote/HttpView.hpp"
@@ -48,6 +49,23 @@ RotatorState rotatorState(std::int16_t s) {
 
 AxisInfo axisInfo(const rotator::Axis& x) {
     return {x.automatic, rotatorState(x.supervisionState), x.commanded};
+}
+
+// What the parallel-port unit tells of the antenna: in manual mode its read-out,
+// in automatic mode the target once the unit reports it reached. Neither is
+// known while an automatic axis moves.
+AntennaReadBack readBack(const rotator::Rotator& r) {
+    AntennaReadBack a;
+    const auto known = [](const rotator::Axis& x) {
+        return !x.automatic || x.supervisionState == rotator::idle;
+    };
+    if (!r.antennaControl || !known(r.azimuth) || !known(r.elevation)) return a;
+    a.known = true;
+    a.azimuth = r.azimuth.automatic ? r.azimuth.commanded : r.azimuth.manualReading;
+    a.elevation = r.elevation.automatic ? r.elevation.commanded : r.elevation.manualReading;
+    a.physicalAzimuth = a.azimuth;
+    a.physicalElevation = a.elevation;
+    return a;
 }
 
 std::optional<int> portOf(const std::string& text) {
@@ -131,10 +149,17 @@ void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s) {
     s.antennaControl = r.antennaControl;
     s.azimuthAxis = axisInfo(r.azimuth);
     s.elevationAxis = axisInfo(r.elevation);
+    s.antenna = readBack(r);
+    s.rig.cat = t.tuning.cat.active();
+    s.rig.rxMHz = s.rig.cat ? static_cast<double>(t.tuning.cat.last.rxHz) / 1e6 : 0;
+    s.rig.txMHz = s.rig.cat ? static_cast<double>(t.tuning.cat.last.txHz) / 1e6 : 0;
     // A CAT rig is on the frequency the panel shows; the pulse receiver's dial
     // stands still meanwhile.
     s.tunedMHz = t.tuning.cat.active() ? t.doppler.rxTargetFrequency : t.tuning.rxTunedFrequency;
     s.testStep = st.testStep;
+    s.zoneOffsetHours = time.clockOffsetHours;
+    s.elementAgeDays = orbit::elementAgeDays(t.satellite.elements.epochDay, time.currentTime);
+    copyText(s.notice, t.shownNotice);
     // The cells in one copy where the display keeps them in one block, as it
     // does; cell by cell otherwise.
     const auto& d = t.machine.display;

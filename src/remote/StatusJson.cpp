@@ -1,10 +1,12 @@
 #include "remote/StatusJson.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <vector>
 
 #include "platform/Cp437.hpp"
 
@@ -29,6 +31,20 @@ const char* stateName(RotatorState s) {
             break;
     }
     return "idle";
+}
+
+const char* planName(RotatorPlanKind k) {
+    switch (k) {
+        case RotatorPlanKind::Normal:
+            return "normal";
+        case RotatorPlanKind::Overlap:
+            return "overlap";
+        case RotatorPlanKind::Flip:
+            return "flip";
+        case RotatorPlanKind::None:
+            break;
+    }
+    return "none";
 }
 
 nlohmann::json axis(const AxisInfo& a) {
@@ -98,15 +114,55 @@ std::string isoTime(double unixSeconds) {
     return buf;
 }
 
+std::string localTime(double unixSeconds, double offsetHours) {
+    const auto offsetMinutes = static_cast<long>(std::lround(offsetHours * 60));
+    std::string t = isoTime(unixSeconds + static_cast<double>(offsetMinutes) * 60);
+    t.pop_back();
+    const long m = std::labs(offsetMinutes);
+    char zone[48];
+    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', m / 60, m % 60);
+    return t + zone;
+}
+
+std::vector<const PassInfo*> passesByAos(const Snapshot& s) {
+    std::vector<const PassInfo*> out;
+    for (const auto& p : s.passes)
+        if (p.satellite.length != 0) out.push_back(&p);
+    // The soonest first; a pass not found yet after every found one.
+    std::stable_sort(out.begin(), out.end(), [](const PassInfo* a, const PassInfo* b) {
+        if (a->aosKnown != b->aosKnown) return a->aosKnown;
+        return a->aosKnown && a->aos < b->aos;
+    });
+    return out;
+}
+
 std::string statusJson(const Snapshot& s, bool withScreen) {
     nlohmann::json passes = nlohmann::json::array();
-    for (const auto& p : s.passes) {
-        if (p.satellite.length == 0) continue;
-        passes.push_back({{"satellite", utf8(p.satellite)},
-                          {"aos", timeOrNull(p.aosKnown, p.aos)},
-                          {"los", timeOrNull(p.losKnown, p.los)},
-                          {"maxElevation", p.maxElevation}});
+    for (const PassInfo* p : passesByAos(s)) {
+        passes.push_back({{"satellite", utf8(p->satellite)},
+                          {"aos", timeOrNull(p->aosKnown, p->aos)},
+                          {"los", timeOrNull(p->losKnown, p->los)},
+                          {"maxElevation", p->maxElevation}});
     }
+    const auto& plan = s.rotatorPlan;
+    nlohmann::json rotatorPlan = nullptr;
+    if (plan.kind != RotatorPlanKind::None)
+        rotatorPlan = {{"kind", planName(plan.kind)},
+                       {"satellite", utf8(plan.satellite)},
+                       {"aos", isoTime(plan.aos)},
+                       {"los", isoTime(plan.los)},
+                       {"offTargetSeconds", plan.offTargetSeconds},
+                       {"spanLow", plan.spanLow},
+                       {"spanHigh", plan.spanHigh},
+                       {"startAzimuth", plan.startAzimuth},
+                       {"startElevation", plan.startElevation}};
+    nlohmann::json antenna = nullptr;
+    if (s.antenna.known)
+        antenna = {{"azimuth", s.antenna.azimuth},
+                   {"elevation", s.antenna.elevation},
+                   {"physicalAzimuth", s.antenna.physicalAzimuth},
+                   {"physicalElevation", s.antenna.physicalElevation}};
+    const auto mhzOrNull = [](double v) { return v > 0 ? nlohmann::json(v) : nlohmann::json(nullptr); };
     nlohmann::json j = {
         {"pass", s.pass},
         {"time", isoTime(s.utc)},
@@ -126,10 +182,17 @@ std::string statusJson(const Snapshot& s, bool withScreen) {
         {"rotators",
          {{"control", s.antennaControl},
           {"azimuth", axis(s.azimuthAxis)},
-          {"elevation", axis(s.elevationAxis)}}},
+          {"elevation", axis(s.elevationAxis)},
+          {"antenna", antenna},
+          {"plan", rotatorPlan}}},
         {"tunedMHz", s.tunedMHz},
+        {"rig", {{"cat", s.rig.cat}, {"rxMHz", mhzOrNull(s.rig.rxMHz)}, {"txMHz", mhzOrNull(s.rig.txMHz)}}},
         {"testMode", s.testStep > 0},
         {"testStep", s.testStep},
+        {"localTime", localTime(s.utc, s.zoneOffsetHours)},
+        {"zoneOffsetHours", s.zoneOffsetHours},
+        {"elementAgeDays", s.elementAgeDays},
+        {"notice", s.notice.length > 0 ? nlohmann::json(utf8(s.notice)) : nlohmann::json(nullptr)},
     };
     if (withScreen) {
         nlohmann::json rows = nlohmann::json::array();
@@ -160,12 +223,11 @@ std::string figuresHtml(const Snapshot& s) {
     line("subpoint", "Below the satellite " + number(s.subLatitude, 1) + "\xC2\xB0 N, " +
                          number(s.subLongitude, 1) + "\xC2\xB0 E");
     std::string passes;
-    for (const auto& p : s.passes) {
-        if (p.satellite.length == 0) continue;
+    for (const PassInfo* p : passesByAos(s)) {
         if (!passes.empty()) passes += "; ";
-        passes += utf8(p.satellite) + ": AOS " + (p.aosKnown ? hhmm(p.aos) : "not found");
-        if (p.losKnown) passes += ", LOS " + hhmm(p.los);
-        if (p.aosKnown) passes += ", max " + number(p.maxElevation, 0) + "\xC2\xB0";
+        passes += utf8(p->satellite) + ": AOS " + (p->aosKnown ? hhmm(p->aos) : "not found");
+        if (p->losKnown) passes += ", LOS " + hhmm(p->los);
+        if (p->aosKnown) passes += ", max " + number(p->maxElevation, 0) + "\xC2\xB0";
     }
     line("passes", passes);
     line("rotators", s.antennaControl

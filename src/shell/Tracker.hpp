@@ -116,6 +116,7 @@ class Tracker {
     static constexpr int noticeRow = 22;
     static constexpr int noticeColumn = 3;
     static constexpr std::size_t noticeWidth = 76;
+    std::string shownNotice;  // the last one shown, CP437, for the web view
     // currentSat := name, the reset, the element set and the set-up.
     void automaticSwitch(const SatName& name);
 

@@ -313,6 +313,7 @@ void Tracker::showDeviceNotices() {
     for (auto* board : deviceNotices)
         for (const auto& notice : board->take()) {
             std::string text = platform::utf8ToCp437(notice.text).substr(0, noticeWidth);
+            shownNotice = text;
             text.resize(noticeWidth, ' ');
             writeAt(machine.display, noticeColumn, noticeRow, text);
         }
