@@ -182,14 +182,16 @@ StationView::~StationView() {
     // The servers go before the buffers they read.
     http.reset();
     feed.reset();
+    passList.stop();
 }
 
 bool StationView::startHttp(const Endpoint& where, std::string& error, std::string& warning) {
-    http = std::make_unique<HttpView>(snapshots, pictures);
+    http = std::make_unique<HttpView>(snapshots, pictures, &passList.json());
     if (!http->start(where.host, where.port, error)) {
         http.reset();
         return false;
     }
+    passList.start();
     if (!isLoopback(where.host))
         warning = "the web view on " + hostAndPort(where.host, http->port()) +
                   " has no access control: anyone who reaches this address sees the station";

@@ -169,6 +169,9 @@ void Tracker::loadCurrentElements() {
     if (satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat)) !=
         orbit::Preparation::Ready)
         datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM");
+    // The web view's pass list follows the file as this set-up reads it.
+    if (remoteView && remoteView->wantsSky())
+        remoteView->setSky(station, elementFile.loadNamedRecords(machine));
 }
 
 void Tracker::automaticSwitch(const SatName& name) {

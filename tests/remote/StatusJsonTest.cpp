@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "remote/HttpView.hpp"
 #include "remote/StationView.hpp"
@@ -41,6 +43,49 @@ TEST(StatusJson, UnknownPassesAreNullAndTheScreenKeepsItsSymbols) {
     EXPECT_EQ(j["screen"][2].get<std::string>().substr(0, 6), "   \u2191");
     EXPECT_EQ(j["screen"][0].get<std::string>().substr(0, 2), "\u00e4");
     EXPECT_FALSE(nlohmann::json::parse(remote::statusJson(s, false)).contains("screen"));
+}
+
+remote::SatelliteName named(const std::string& text) {
+    remote::SatelliteName n;
+    for (std::size_t i = 0; i < text.size(); ++i) n.bytes[i] = text[i];
+    n.length = static_cast<std::uint8_t>(text.size());
+    return n;
+}
+
+// The second satellite's rise may come first; one not found yet comes last.
+TEST(StatusJson, NextPassesComeByAos) {
+    const struct {
+        bool firstKnown;
+        double firstAos;
+        bool secondKnown;
+        double secondAos;
+        std::vector<std::string> order;
+    } cases[] = {
+        {true, 2000, true, 1000, {"AO-91", "ISS"}},
+        {true, 1000, true, 2000, {"ISS", "AO-91"}},
+        {false, 0, true, 2000, {"AO-91", "ISS"}},
+        {true, 3000, false, 0, {"ISS", "AO-91"}},
+    };
+    for (const auto& c : cases) {
+        remote::Snapshot s;
+        s.pass = 1;
+        s.twoSatellites = true;
+        s.passes[0] = {named("ISS"), c.firstKnown, c.firstAos, false, 0, 10};
+        s.passes[1] = {named("AO-91"), c.secondKnown, c.secondAos, false, 0, 20};
+        const auto j = nlohmann::json::parse(remote::statusJson(s, false));
+        std::vector<std::string> order;
+        for (const auto& p : j["nextPasses"]) order.push_back(p["satellite"]);
+        EXPECT_EQ(order, c.order) << c.firstAos << " " << c.secondAos;
+        const auto html = remote::figuresHtml(s);
+        EXPECT_LT(html.find(c.order[0] + ": AOS"), html.find(c.order[1] + ": AOS"));
+    }
+}
+
+TEST(StatusJson, LocalTimeCarriesTheZone) {
+    EXPECT_EQ(remote::localTime(1516536005, 2), "2018-01-21T14:00:05+02:00");
+    EXPECT_EQ(remote::localTime(1516536005, -5), "2018-01-21T07:00:05-05:00");
+    EXPECT_EQ(remote::localTime(1516536005, 5.5), "2018-01-21T17:30:05+05:30");
+    EXPECT_EQ(remote::localTime(1516536005, 0), "2018-01-21T12:00:05+00:00");
 }
 
 TEST(StatusJson, PageFiguresEscapeWhatTheyShow) {
