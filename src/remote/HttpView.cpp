@@ -157,6 +157,8 @@ struct HttpView::Loop {
     std::uint64_t madePass = ~std::uint64_t{0};
     Bytes json;
     Bytes page;
+    Bytes pagePasses;  // the pass list the page holds
+    std::string figures;
     Bytes event;  // one chunk of the event stream
     Clock::time_point nextEvent{};
     bool pictureAsked = false;
@@ -175,16 +177,31 @@ struct HttpView::Loop {
         [[maybe_unused]] const auto n = ::write(wakeFd, &one, sizeof one);
     }
 
+    // The texts of the newest snapshot, each made once for every reader; the
+    // page only when one asks for it.
     void refresh() {
         const Snapshot s = view.snapshots.read();
-        if (s.pass == madePass && json) return;
+        Bytes passes = view.passes ? view.passes->get() : nullptr;
+        const bool newSnapshot = s.pass != madePass || !json;
+        if (!newSnapshot && passes == pagePasses) return;
+        pagePasses = std::move(passes);
+        page.reset();
+        if (!newSnapshot) return;
         madePass = s.pass;
+        figures = figuresHtml(s);
         json = textBytes(statusJson(s));
-        page = textBytes(pageHtml(figuresHtml(s)));
         const std::string data = "data: " + *json + "\n\n";
         char size[24];
         std::snprintf(size, sizeof size, "%zx\r\n", data.size());
         event = textBytes(size + data + "\r\n");
+    }
+
+    const Bytes& pageNow() {
+        refresh();
+        if (!page)
+            page = textBytes(pageHtml(figures, madePass != 0 ? *json : std::string(),
+                                      pagePasses ? *pagePasses : std::string()));
+        return page;
     }
 
     void run();
@@ -471,12 +488,11 @@ void HttpView::Loop::answer(Connection& c, const HttpRequest& r, Clock::time_poi
         send(c, 404, "text/plain", nullptr, keep, false);
         return;
     }
-    if (r.path == "/" || r.path == "/status.json") {
+    if (r.path == "/") {
+        send(c, 200, "text/html; charset=utf-8", pageNow(), keep, head);
+    } else if (r.path == "/status.json") {
         refresh();
-        if (r.path == "/")
-            send(c, 200, "text/html; charset=utf-8", page, keep, head);
-        else
-            send(c, 200, "application/json", json, keep, head);
+        send(c, 200, "application/json", json, keep, head);
     } else if (r.path == "/passes.json") {
         const Bytes list = view.passes ? view.passes->get() : nullptr;
         if (list)

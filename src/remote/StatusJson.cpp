@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orbit/Calendar.hpp"
 #include "platform/Cp437.hpp"
 
 namespace remote {
@@ -202,20 +203,28 @@ std::string statusJson(const Snapshot& s, bool withScreen) {
     return j.dump();
 }
 
+std::string elementAgeText(double days) {
+    return "Elements " + number(std::fabs(days), 1) + (days < 0 ? " days ahead" : " days old");
+}
+
 std::string figuresHtml(const Snapshot& s) {
     std::string out;
-    auto line = [&out](const std::string& id, const std::string& text) {
-        out += "<p id=\"" + id + "\">" + escapeHtml(text) + "</p>\n";
+    auto line = [&out](const std::string& id, const std::string& text, bool warn = false) {
+        out += "<p id=\"" + id + "\"" + (warn ? " class=\"warn\"" : "") + ">" + escapeHtml(text) +
+               "</p>\n";
     };
     line("satellite", "Satellite " + utf8(s.satellite));
     if (s.pass == 0) {
         // The ids are there for the page's script to fill once the cycle runs.
         line("time", "Waiting for the first tracking pass");
-        for (const char* id : {"direction", "range", "subpoint", "passes", "rotators", "radio"})
+        for (const char* id : {"local", "direction", "range", "subpoint", "passes", "rotators",
+                               "radio", "rig", "elements", "notice"})
             line(id, "");
         return out;
     }
     line("time", isoTime(s.utc).substr(11, 8) + " UTC");
+    const std::string local = localTime(s.utc, s.zoneOffsetHours);
+    line("local", local.substr(11, 8) + " station time (UTC" + local.substr(19) + ")");
     line("direction", "Azimuth " + number(s.azimuth, 0) + "\xC2\xB0, elevation " +
                           number(s.elevation, 0) + "\xC2\xB0");
     line("range", "Range " + number(s.rangeKm, 0) + " km, range rate " + number(s.rangeRateKmS, 2) +
@@ -239,6 +248,14 @@ std::string figuresHtml(const Snapshot& s) {
     line("radio", "Receiver " + number(s.tunedMHz, 4) + " MHz, Doppler " +
                       number(s.dopplerHzPerMHz, 1) + " Hz/MHz" +
                       (s.testStep > 0 ? ", test mode" : ""));
+    std::string rig;
+    if (s.rig.cat)
+        rig = "CAT rig: receive " + (s.rig.rxMHz > 0 ? number(s.rig.rxMHz, 6) + " MHz" : "off") +
+              ", transmit " + (s.rig.txMHz > 0 ? number(s.rig.txMHz, 6) + " MHz" : "off");
+    line("rig", rig);
+    line("elements", elementAgeText(s.elementAgeDays),
+         orbit::elementsStale(s.elementAgeDays));
+    line("notice", s.notice.length > 0 ? "Notice: " + utf8(s.notice) : "");
     return out;
 }
 
