@@ -156,8 +156,7 @@ function drawList() {
   const rows = list.passes.filter(p => Date.parse(p.los) > now);
   body.replaceChildren(...rows.map(p => {
     const tr = document.createElement("tr");
-    if (p.tracked) tr.className = "tracked";
-    if (Date.parse(p.aos) <= now) tr.className += " now";
+    tr.className = (p.tracked ? "tracked" : "other") + (Date.parse(p.aos) <= now ? " now" : "");
     const cells = [(p.tracked ? "\u2605 " : "") + p.satellite, clock(p.aos), Math.round(p.aosAzimuth) + deg,
       clock(p.culmination), p.maxElevation.toFixed(0) + deg, Math.round(p.culminationAzimuth) + deg,
       clock(p.los), Math.round(p.losAzimuth) + deg];

@@ -52,7 +52,8 @@ const char* skipReason(orbit::PassTableStatus s) {
 
 PassList computePassList(const std::vector<datafiles::ElementRecord>& records,
                          const datafiles::Station& station, double from,
-                         const std::vector<std::string>& tracked, const std::string& current) {
+                         const std::vector<std::string>& tracked, const std::string& current,
+                         const std::atomic<bool>* cancel) {
     PassList list;
     list.from = from;
     list.to = from + passListHours * 3600;
@@ -67,6 +68,7 @@ PassList computePassList(const std::vector<datafiles::ElementRecord>& records,
     const auto start = platform::fromEpochMs(static_cast<std::int64_t>(from - lookBackSeconds) * 1000);
     const double days = (passListHours * 3600 + lookBackSeconds) / 86400;
     for (const auto& name : order) {
+        if (cancel && cancel->load()) break;
         const std::string shown = platform::cp437ToUtf8(name);
         orbit::PassTable table;
         std::vector<orbit::PassPrediction> found;
@@ -198,7 +200,10 @@ void UpcomingPasses::run() {
             if (p.satellite.length > 0)
                 tracked.emplace_back(p.satellite.bytes.data(), p.satellite.length);
         const std::string current(s.satellite.bytes.data(), s.satellite.length);
-        text.set(passListJson(computePassList(sets, where, std::floor(s.utc), tracked, current)));
+        const PassList list =
+            computePassList(sets, where, std::floor(s.utc), tracked, current, &stopping);
+        if (stopping) break;
+        text.set(passListJson(list));
         basis.made = true;
         basis.sky = sky;
         basis.utc = s.utc;

@@ -5,6 +5,7 @@
 // after each pass of the tracked satellite and every ten minutes of station
 // time. The tracking pass never waits for it.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -58,10 +59,11 @@ constexpr double passListHours = 24;
 // The passes of every record whose LOS comes after from and whose AOS before
 // from plus the span; tracked names (CP437) are marked, and current's pass
 // gets its track. A name twice in the file counts once, by its last record, as
-// the tracker loads it.
+// the tracker loads it. A cancel set meanwhile ends it after the satellite in hand.
 PassList computePassList(const std::vector<datafiles::ElementRecord>& records,
                          const datafiles::Station& station, double from,
-                         const std::vector<std::string>& tracked, const std::string& current);
+                         const std::vector<std::string>& tracked, const std::string& current,
+                         const std::atomic<bool>* cancel = nullptr);
 
 // The JSON of /passes.json.
 std::string passListJson(const PassList& list);
@@ -101,7 +103,7 @@ class UpcomingPasses {
     std::thread thread;
     std::mutex lock;
     std::condition_variable wake;
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
     std::uint64_t skyCount = 0;
     datafiles::Station station;
     std::vector<datafiles::ElementRecord> records;
