@@ -2,8 +2,9 @@
 // demo station's pair for a minute of wall time (or the seconds given as the
 // first argument), and the process's own CPU time over that minute is printed as
 // a share of one core. bench/measure-cpu.sh runs it; it is no Google benchmark.
-// Usage: bench_realTimeCpu [SECONDS] STATION_DIR (the station's first pair, station 1
-// taken without asking).
+// Usage: bench_realTimeCpu [--http PORT] [SECONDS] STATION_DIR (the station's first
+// pair, station 1 taken without asking; with --http the web view on 127.0.0.1:PORT,
+// for bench/web-view-cpu.sh to load).
 
 #include <time.h>
 
@@ -14,6 +15,7 @@
 
 #include "platform/Clock.hpp"
 #include "platform/Machine.hpp"
+#include "remote/StationView.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
 #include "shell/Tracker.hpp"
@@ -58,8 +60,14 @@ class MeasuringFrontEnd final : public platform::FrontEnd {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int httpPort = 0;
+    if (argc > 3 && std::string(argv[1]) == "--http") {
+        httpPort = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s [SECONDS] STATION_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--http PORT] [SECONDS] STATION_DIR\n", argv[0]);
         return 2;
     }
     MeasuringFrontEnd frontEnd;
@@ -78,6 +86,15 @@ int main(int argc, char** argv) {
     parallel.port->attachTo(machine.ports);
     shell::Tracker tracker(machine, shell::takeParameters({"s", "", "1"}));
     frontEnd.tracker = &tracker;
+    remote::StationView view;
+    if (httpPort != 0) {
+        std::string warning;
+        if (!view.startHttp({"127.0.0.1", httpPort}, error, warning)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        tracker.remoteView = &view;
+    }
     try {
         tracker.runStartup();
     } catch (const platform::ProgramExit&) {
