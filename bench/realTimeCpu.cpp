@@ -22,10 +22,17 @@
 
 namespace {
 
-double processCpuSeconds() {
+double cpuSeconds(clockid_t which) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(which, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double processCpuSeconds() {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+// The tracking thread's own, the web view's threads apart.
+double threadCpuSeconds() {
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Starts measuring at the first tracking pass after the first search and stops
@@ -41,18 +48,24 @@ class MeasuringFrontEnd final : public platform::FrontEnd {
             measuring = true;
             started = now;
             cpuAtStart = processCpuSeconds();
+            threadCpuAtStart = threadCpuSeconds();
         }
         // The pass's clock and the rotators' supervision both read the clock: a
         // pass is counted once, by the time its pacing took.
         if (tracker->lastPassClock() != passClockMs) ++passes;
         passClockMs = tracker->lastPassClock();
-        if (now - started >= std::chrono::duration<double>(seconds)) throw platform::ProgramExit{0};
+        if (now - started >= std::chrono::duration<double>(seconds)) {
+            threadCpu = threadCpuSeconds() - threadCpuAtStart;
+            throw platform::ProgramExit{0};
+        }
     }
     shell::Tracker* tracker = nullptr;
     double seconds = 60;
+    double threadCpu = 0;
     bool measuring = false;
     std::chrono::steady_clock::time_point started;
     double cpuAtStart = 0;
+    double threadCpuAtStart = 0;
     long passes = 0;
     std::int64_t passClockMs = -1;
 };
@@ -110,5 +123,7 @@ int main(int argc, char** argv) {
         "headless real time: %.1f s tracked, %ld passes (%.1f a second), CPU %.3f s = %.2f %% of "
         "one core\n",
         wall, frontEnd.passes, static_cast<double>(frontEnd.passes) / wall, cpu, 100 * cpu / wall);
+    std::printf("  of which the tracking thread: CPU %.3f s = %.2f %% of one core\n",
+                frontEnd.threadCpu, 100 * frontEnd.threadCpu / wall);
     return 0;
 }

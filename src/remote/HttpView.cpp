@@ -154,7 +154,8 @@ struct HttpView::Loop {
     std::map<std::string, int> perAddress;
     int streams = 0;
     // Made once per snapshot, sent to every client that asks.
-    std::uint64_t madePass = ~std::uint64_t{0};
+    std::uint64_t madeCount = 0;
+    std::uint64_t madePass = 0;
     Bytes json;
     Bytes page;
     Bytes pagePasses;  // the pass list the page holds
@@ -180,13 +181,16 @@ struct HttpView::Loop {
     // The texts of the newest snapshot, each made once for every reader; the
     // page only when one asks for it.
     void refresh() {
-        const Snapshot s = view.snapshots.read();
         Bytes passes = view.passes ? view.passes->get() : nullptr;
-        const bool newSnapshot = s.pass != madePass || !json;
+        const std::uint64_t count = view.snapshots.publishedCount();
+        const bool newSnapshot = count != madeCount || !json;
         if (!newSnapshot && passes == pagePasses) return;
         pagePasses = std::move(passes);
         page.reset();
         if (!newSnapshot) return;
+        // Counted before the copy: one published meanwhile is made at the next ask.
+        madeCount = count;
+        const Snapshot s = view.snapshots.read();
         madePass = s.pass;
         figures = figuresHtml(s);
         json = textBytes(statusJson(s));

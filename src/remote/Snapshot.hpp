@@ -124,7 +124,11 @@ class SnapshotBuffer {
         writeIndex = middle.exchange(static_cast<std::uint8_t>(writeIndex | fresh),
                                      std::memory_order_acq_rel) &
                      indexMask;
+        published.fetch_add(1, std::memory_order_release);
     }
+    // How many have been published: a reader that has seen this many needs no
+    // copy to know it has the newest.
+    std::uint64_t publishedCount() const { return published.load(std::memory_order_acquire); }
     // The latest published snapshot (pass 0 before the first).
     Snapshot read() {
         std::lock_guard lock(readers);
@@ -140,6 +144,7 @@ class SnapshotBuffer {
     std::uint8_t writeIndex = 0;
     std::uint8_t readIndex = 1;
     std::atomic<std::uint8_t> middle{2};
+    std::atomic<std::uint64_t> published{0};
     std::mutex readers;
 };
 
