@@ -7,13 +7,13 @@
 // Times three requests after 1.5 s of attack, then holds the attack for SECONDS
 // more (for a stop to be timed meanwhile) and prints one line.
 
+#include "support/WebAttack.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "support/WebAttack.hpp"
 
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
@@ -31,11 +31,12 @@ int main(int argc, char** argv) {
         const auto colon = arg.find(':');
         const std::string kind = arg.substr(0, colon);
         const int count = std::atoi(arg.c_str() + colon + 1);
-        const Attack a = kind == "idle" ? Attack::Idle
+        const Attack a = kind == "idle"   ? Attack::Idle
                          : kind == "drip" ? Attack::Drip
                                           : Attack::Stream;
         attackers.push_back(std::make_unique<testsupport::WebAttacker>(port, a, count));
-        what += (what.empty() ? "" : " + ") + std::to_string(count) + " " + testsupport::attackName(a);
+        what +=
+            (what.empty() ? "" : " + ") + std::to_string(count) + " " + testsupport::attackName(a);
     }
     std::this_thread::sleep_for(1500ms);
     std::string times;
@@ -45,9 +46,9 @@ int main(int argc, char** argv) {
         const auto t = testsupport::timedGet(port, "/status.json", 30000ms);
         if (t.status != 200) failed = true;
         worst = std::max(worst, static_cast<long>(t.took.count()));
-        times += (i ? ", " : "") +
-                 (t.status == 200 ? std::to_string(t.took.count()) + " ms"
-                                  : "no answer in " + std::to_string(t.took.count()) + " ms");
+        times += (i ? ", " : "") + (t.status == 200
+                                        ? std::to_string(t.took.count()) + " ms"
+                                        : "no answer in " + std::to_string(t.took.count()) + " ms");
     }
     std::printf("%-28s /status.json: %s%s\n", what.c_str(), times.c_str(),
                 failed ? "" : (worst < 1000 ? "" : " (over 1 s)"));

@@ -62,8 +62,8 @@ HttpRequest requestLine(std::string_view line) {
     const auto method = line.substr(0, sp1);
     const auto target = line.substr(sp1 + 1, sp2 - sp1 - 1);
     const auto version = line.substr(sp2 + 1);
-    if (method.empty() || !std::all_of(method.begin(), method.end(),
-                                       [](char c) { return c >= 'A' && c <= 'Z'; }))
+    if (method.empty() ||
+        !std::all_of(method.begin(), method.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         return refused(400);
     if (target.size() > maxTargetLength) return refused(414);
     if (target.empty() || target.front() != '/') return refused(400);
@@ -85,8 +85,7 @@ HttpRequest requestLine(std::string_view line) {
 HttpRequest parseHttpRequest(std::string_view received) {
     // Blank lines before a request are allowed and skipped.
     std::size_t start = 0;
-    while (start < received.size() && (received[start] == '\r' || received[start] == '\n'))
-        ++start;
+    while (start < received.size() && (received[start] == '\r' || received[start] == '\n')) ++start;
     const Line first = lineAt(received, start);
     // A method is capitals: anything else before the first space (a TLS hello,
     // a binary probe) is refused at once, not when the head is overdue.

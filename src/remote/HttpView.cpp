@@ -265,9 +265,9 @@ bool HttpView::start(const std::string& host, int port, std::string& error) {
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
     getsockname(l->listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
-    boundPort = ntohs(bound.ss_family == AF_INET6
-                          ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
-                          : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    boundPort =
+        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
+                                          : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
     l->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (l->wakeFd < 0) return false;
     error.clear();
@@ -461,8 +461,8 @@ void HttpView::Loop::handleInput(Connection& c, Clock::time_point now) {
         if (r.outcome == HttpRequest::Outcome::Incomplete) return;
         if (r.outcome == HttpRequest::Outcome::Refused) {
             c.in.clear();
-            send(c, r.status, "text/plain", textBytes(std::string(reason(r.status)) + "\n"),
-                 false, false);
+            send(c, r.status, "text/plain", textBytes(std::string(reason(r.status)) + "\n"), false,
+                 false);
             return;
         }
         c.in.erase(0, r.headLength);

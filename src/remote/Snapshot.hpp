@@ -99,8 +99,8 @@ struct Snapshot {
     RotatorPlanInfo rotatorPlan;
     AntennaReadBack antenna;
     RigInfo rig;
-    double tunedMHz = 0;  // the receive frequency the radio is taken to be on
-    int testStep = 0;     // simulated seconds per real second; 0 = real time
+    double tunedMHz = 0;         // the receive frequency the radio is taken to be on
+    int testStep = 0;            // simulated seconds per real second; 0 = real time
     double zoneOffsetHours = 0;  // the station's zone: its PC clock ahead of UTC
     double elementAgeDays = 0;   // from the element set's epoch to the computation time
     FixedText<76> notice;        // the device notice shown last, CP437; empty: none

@@ -121,7 +121,8 @@ std::string localTime(double unixSeconds, double offsetHours) {
     t.pop_back();
     const long m = std::labs(offsetMinutes);
     char zone[48];
-    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', m / 60, m % 60);
+    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', m / 60,
+                  m % 60);
     return t + zone;
 }
 
@@ -163,7 +164,9 @@ std::string statusJson(const Snapshot& s, bool withScreen) {
                    {"elevation", s.antenna.elevation},
                    {"physicalAzimuth", s.antenna.physicalAzimuth},
                    {"physicalElevation", s.antenna.physicalElevation}};
-    const auto mhzOrNull = [](double v) { return v > 0 ? nlohmann::json(v) : nlohmann::json(nullptr); };
+    const auto mhzOrNull = [](double v) {
+        return v > 0 ? nlohmann::json(v) : nlohmann::json(nullptr);
+    };
     nlohmann::json j = {
         {"pass", s.pass},
         {"time", isoTime(s.utc)},
@@ -187,7 +190,10 @@ std::string statusJson(const Snapshot& s, bool withScreen) {
           {"antenna", antenna},
           {"plan", rotatorPlan}}},
         {"tunedMHz", s.tunedMHz},
-        {"rig", {{"cat", s.rig.cat}, {"rxMHz", mhzOrNull(s.rig.rxMHz)}, {"txMHz", mhzOrNull(s.rig.txMHz)}}},
+        {"rig",
+         {{"cat", s.rig.cat},
+          {"rxMHz", mhzOrNull(s.rig.rxMHz)},
+          {"txMHz", mhzOrNull(s.rig.txMHz)}}},
         {"testMode", s.testStep > 0},
         {"testStep", s.testStep},
         {"localTime", localTime(s.utc, s.zoneOffsetHours)},
@@ -253,8 +259,7 @@ std::string figuresHtml(const Snapshot& s) {
         rig = "CAT rig: receive " + (s.rig.rxMHz > 0 ? number(s.rig.rxMHz, 6) + " MHz" : "off") +
               ", transmit " + (s.rig.txMHz > 0 ? number(s.rig.txMHz, 6) + " MHz" : "off");
     line("rig", rig);
-    line("elements", elementAgeText(s.elementAgeDays),
-         orbit::elementsStale(s.elementAgeDays));
+    line("elements", elementAgeText(s.elementAgeDays), orbit::elementsStale(s.elementAgeDays));
     line("notice", s.notice.length > 0 ? "Notice: " + utf8(s.notice) : "");
     return out;
 }

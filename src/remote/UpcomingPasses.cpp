@@ -65,7 +65,8 @@ PassList computePassList(const std::vector<datafiles::ElementRecord>& records,
         if (!byName.count(name)) order.push_back(name);
         byName[name] = &r;
     }
-    const auto start = platform::fromEpochMs(static_cast<std::int64_t>(from - lookBackSeconds) * 1000);
+    const auto start =
+        platform::fromEpochMs(static_cast<std::int64_t>(from - lookBackSeconds) * 1000);
     const double days = (passListHours * 3600 + lookBackSeconds) / 86400;
     for (const auto& name : order) {
         if (cancel && cancel->load()) break;
@@ -98,9 +99,9 @@ PassList computePassList(const std::vector<datafiles::ElementRecord>& records,
             ++shownPasses;
         }
         if (shownPasses == 0)
-            list.skipped.push_back(
-                {shown, status == orbit::PassTableStatus::StillInView ? "always above the horizon"
-                                                                       : skipReason(status)});
+            list.skipped.push_back({shown, status == orbit::PassTableStatus::StillInView
+                                               ? "always above the horizon"
+                                               : skipReason(status)});
     }
     std::stable_sort(list.passes.begin(), list.passes.end(),
                      [](const UpcomingPass& a, const UpcomingPass& b) { return a.aos < b.aos; });
@@ -120,7 +121,8 @@ std::string passListJson(const PassList& list) {
                           {"los", isoTime(p.los)},
                           {"losAzimuth", std::round(p.losAzimuth)}});
     nlohmann::json skipped = nlohmann::json::array();
-    for (const auto& s : list.skipped) skipped.push_back({{"satellite", s.satellite}, {"why", s.why}});
+    for (const auto& s : list.skipped)
+        skipped.push_back({{"satellite", s.satellite}, {"why", s.why}});
     nlohmann::json track = nullptr;
     if (!list.trackSatellite.empty()) {
         nlohmann::json points = nlohmann::json::array();

@@ -39,8 +39,8 @@ struct SkyPoint {
 };
 
 struct PassList {
-    double from = 0;  // seconds of the Unix epoch: the station time it was made at
-    double to = 0;    // from plus the span
+    double from = 0;                   // seconds of the Unix epoch: the station time it was made at
+    double to = 0;                     // from plus the span
     std::vector<UpcomingPass> passes;  // by AOS
     struct Skipped {
         std::string satellite;

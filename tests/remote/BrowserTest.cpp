@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,16 +144,17 @@ TEST_F(RemoteViewTest, DashboardShowsThePassOnADesktopAndAPhone) {
                  // Kept beside the test program for a look.
                  const auto shot = std::filesystem::current_path() / ("dashboard-" + size + ".png");
                  std::filesystem::remove(shot);
-                 runChromium(chromium, dir / ("profile-" + size),
-                             {"--window-size=" + std::to_string(width) + "," + std::to_string(height),
-                              "--screenshot=" + shot.string(), url},
-                             code);
+                 runChromium(
+                     chromium, dir / ("profile-" + size),
+                     {"--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                      "--screenshot=" + shot.string(), url},
+                     code);
                  EXPECT_EQ(code, 0);
                  std::ifstream in(shot, std::ios::binary);
                  const std::string png((std::istreambuf_iterator<char>(in)),
                                        std::istreambuf_iterator<char>());
-                 EXPECT_EQ(pngSize(png), std::pair(static_cast<unsigned>(width),
-                                                   static_cast<unsigned>(height)));
+                 EXPECT_EQ(pngSize(png),
+                           std::pair(static_cast<unsigned>(width), static_cast<unsigned>(height)));
              }
              const auto dom = runChromium(chromium, dir / "profile-dom",
                                           {"--window-size=360,740", "--dump-dom", url}, code);

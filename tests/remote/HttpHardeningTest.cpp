@@ -73,14 +73,14 @@ TEST_P(HeldSockets, StatusIsServedWithinASecond) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attacks, HeldSockets,
-    ::testing::Values(AttackCase{"EightDrips", {{Attack::Drip, 8}}},
-                      AttackCase{"HundredIdle", {{Attack::Idle, 100}}},
-                      AttackCase{"HundredDrips", {{Attack::Drip, 100}}},
-                      AttackCase{"FourStreamsFourDrips", {{Attack::Stream, 4}, {Attack::Drip, 4}}},
-                      AttackCase{"ThousandIdle", {{Attack::Idle, 1000}}}),
-    [](const auto& c) { return c.param.name; });
+INSTANTIATE_TEST_SUITE_P(Attacks, HeldSockets,
+                         ::testing::Values(AttackCase{"EightDrips", {{Attack::Drip, 8}}},
+                                           AttackCase{"HundredIdle", {{Attack::Idle, 100}}},
+                                           AttackCase{"HundredDrips", {{Attack::Drip, 100}}},
+                                           AttackCase{"FourStreamsFourDrips",
+                                                      {{Attack::Stream, 4}, {Attack::Drip, 4}}},
+                                           AttackCase{"ThousandIdle", {{Attack::Idle, 1000}}}),
+                         [](const auto& c) { return c.param.name; });
 
 // A silent or dripping client is closed once its head is overdue, and one
 // address gets no more than its share.
@@ -135,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"TlsHello", "\x16\x03\x01\x02\x05\x01", "HTTP/1.1 400 Bad Request"},
         Refusal{"NoVersion", "GET /\r\n\r\n", "HTTP/1.1 400 Bad Request"},
-        Refusal{"HeaderWithoutColon", "GET / HTTP/1.1\r\nHost\r\n\r\n",
-                "HTTP/1.1 400 Bad Request"},
+        Refusal{"HeaderWithoutColon", "GET / HTTP/1.1\r\nHost\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         Refusal{"ChunkedBody", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
                 "HTTP/1.1 400 Bad Request"},
         Refusal{"BodyTooLarge", "POST / HTTP/1.1\r\nContent-Length: 100000\r\n\r\n",
@@ -194,7 +193,8 @@ TEST(HttpRequest, ReadsWhatTheViewActsOn) {
     EXPECT_EQ(remote::parseHttpRequest("GE").outcome, O::Incomplete);
     r = remote::parseHttpRequest("POST / HTTP/1.1\r\nContent-Length: 12\r\n\r\n");
     EXPECT_EQ(r.bodyLength, 12u);
-    r = remote::parseHttpRequest("POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\n");
+    r = remote::parseHttpRequest(
+        "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\n");
     EXPECT_EQ(r.status, 400);
     r = remote::parseHttpRequest("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n");
     EXPECT_EQ(r.status, 400);

@@ -52,9 +52,9 @@ TEST_F(UpcomingPassesTest, PassesAreTheDataToolsForTheSameDay) {
         EXPECT_EQ(p["tracked"].get<bool>(), p["satellite"] == "ISS");
     }
     for (const std::string name : {"ISS", "AO-91"}) {
-        const std::string csv = runTool("passes --elements " + (dir / "RADAT.SAT").string() +
-                                        " --satellite " + name +
-                                        " --zoz --start \"2018-01-21 12:00:00\" --days 1 --csv");
+        const std::string csv =
+            runTool("passes --elements " + (dir / "RADAT.SAT").string() + " --satellite " + name +
+                    " --zoz --start \"2018-01-21 12:00:00\" --days 1 --csv");
         std::istringstream lines(csv);
         std::string line;
         std::getline(lines, line);  // the header
@@ -115,8 +115,8 @@ TEST(UpcomingPasses, DuplicatesAndUnusableSetsAreNamed) {
     older.meanAnomaly += 90;
     const auto list = remote::computePassList({older, broken, testing_shell::issElements()},
                                               helsinki(), noon, {}, "");
-    const auto again = remote::computePassList({testing_shell::issElements()}, helsinki(), noon,
-                                               {}, "");
+    const auto again =
+        remote::computePassList({testing_shell::issElements()}, helsinki(), noon, {}, "");
     ASSERT_EQ(list.passes.size(), again.passes.size());
     for (std::size_t i = 0; i < list.passes.size(); ++i)
         EXPECT_EQ(list.passes[i].aos, again.passes[i].aos);

@@ -60,7 +60,10 @@ inline int loopbackClient(int port, const char* source) {
 class WebAttacker {
   public:
     WebAttacker(int port, Attack kind, int count, const char* source = "127.0.0.2")
-        : serverPort(port), attack(kind), from(source), sockets(static_cast<std::size_t>(count), -1) {
+        : serverPort(port),
+          attack(kind),
+          from(source),
+          sockets(static_cast<std::size_t>(count), -1) {
         for (auto& s : sockets) s = open();
         opened = count;
         thread = std::thread([this] { run(); });
@@ -169,7 +172,8 @@ inline Timed timedGet(int port, const std::string& path, std::chrono::millisecon
     const auto start = std::chrono::steady_clock::now();
     const int s = loopbackClient(port, "127.0.0.1");
     if (s < 0) return t;
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string request =
+        "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     ::send(s, request.data(), request.size(), MSG_NOSIGNAL);
     std::string reply;
     for (;;) {
@@ -191,8 +195,8 @@ inline Timed timedGet(int port, const std::string& path, std::chrono::millisecon
         reply.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(s);
-    t.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                   start);
+    t.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
     return t;
 }
 
