@@ -22,10 +22,9 @@ cleanup() {
 trap cleanup EXIT
 
 station="$work/station"
-mkdir "$station"
-cp "$build"/demo-station/* "$station"/
-printf '[modes]\nautoStation = true\n' >"$station/auto.toml"
-"$build/tools/orbikon-data" modes --dir "$station" "$station/auto.toml" >/dev/null
+# shellcheck source=bench/auto-station.sh
+. "$root/bench/auto-station.sh"
+autoStation "$build" "$station"
 
 # Starts PROGRAM on PORT in a tmux pane; its PID in $pid once the port answers.
 start() {

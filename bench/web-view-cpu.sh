@@ -13,10 +13,9 @@ cmake --build "$build" -j6 --target orbikon-data demo_station bench_realTimeCpu 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 station="$work/station"
-mkdir "$station"
-cp "$build"/demo-station/* "$station"/
-printf '[modes]\nautoStation = true\n' >"$station/auto.toml"
-"$build/tools/orbikon-data" modes --dir "$station" "$station/auto.toml" >/dev/null
+# shellcheck source=bench/auto-station.sh
+. "$root/bench/auto-station.sh"
+autoStation "$build" "$station"
 
 port=$((20000 + RANDOM % 20000))
 echo "without viewers:"

@@ -423,7 +423,11 @@ void HttpView::Loop::readFrom(Connection& c, Clock::time_point now) {
             // What follows an event stream's request, or a refused one, is dropped.
             if (c.phase != Phase::Streaming && c.phase != Phase::Closing)
                 c.in.append(buffer.data(), static_cast<std::size_t>(n));
-            if (c.in.size() > maxHeadLength + maxBodyLength) break;
+            // Less than a buffer full: that was all for now, and the next poll
+            // tells of more without another call that finds nothing.
+            if (static_cast<std::size_t>(n) < buffer.size() ||
+                c.in.size() > maxHeadLength + maxBodyLength)
+                break;
             continue;
         }
         if (n == 0) {
