@@ -38,7 +38,14 @@ start() {
     sleep 0.1
   done
   pid="$(cat "$work/pid")"
-  sleep 3 # the first pass search
+  # Tracking, the first pass search over: the search takes F10 only at its end.
+  for _ in $(seq 600); do
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf 'GET /status.json HTTP/1.0\r\n\r\n' >&3
+    grep -q '"nextPasses":\[{"aos":"' <&3 && { exec 3<&-; break; }
+    exec 3<&-
+    sleep 0.2
+  done
 }
 
 finish() {
