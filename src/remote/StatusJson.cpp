@@ -199,7 +199,8 @@ std::string statusJson(const Snapshot& s, bool withScreen) {
         {"localTime", localTime(s.utc, s.zoneOffsetHours)},
         {"zoneOffsetHours", s.zoneOffsetHours},
         {"elementAgeDays", s.elementAgeDays},
-        {"notice", s.notice.length > 0 ? nlohmann::json(utf8(s.notice)) : nlohmann::json(nullptr)},
+        {"notice", s.notice.length > 0 ? nlohmann::json(noticeInEnglish(utf8(s.notice)))
+                                       : nlohmann::json(nullptr)},
     };
     if (withScreen) {
         nlohmann::json rows = nlohmann::json::array();
@@ -207,6 +208,21 @@ std::string statusJson(const Snapshot& s, bool withScreen) {
         j["screen"] = rows;
     }
     return j.dump();
+}
+
+std::string noticeInEnglish(const std::string& shown) {
+    // The device notices' own phrases; the rest (addresses, daemons' replies,
+    // system errors) is English already.
+    static const std::pair<std::string_view, std::string_view> phrases[] = {
+        {" ei salli split-tilaa: vain Rx-taajuus ohjataan",
+         " refuses split: only the receive frequency is tuned"},
+        {" ei vastaa", " does not answer"},
+    };
+    std::string text = shown;
+    for (const auto& [finnish, english] : phrases)
+        if (const auto at = text.find(finnish); at != std::string::npos)
+            text.replace(at, finnish.size(), english);
+    return text;
 }
 
 std::string elementAgeText(double days) {
@@ -260,7 +276,7 @@ std::string figuresHtml(const Snapshot& s) {
               ", transmit " + (s.rig.txMHz > 0 ? number(s.rig.txMHz, 6) + " MHz" : "off");
     line("rig", rig);
     line("elements", elementAgeText(s.elementAgeDays), orbit::elementsStale(s.elementAgeDays));
-    line("notice", s.notice.length > 0 ? "Notice: " + utf8(s.notice) : "");
+    line("notice", s.notice.length > 0 ? "Notice: " + noticeInEnglish(utf8(s.notice)) : "");
     return out;
 }
 

@@ -21,6 +21,9 @@ std::string localTime(double unixSeconds, double offsetHours);
 // whose rise is not found yet comes last.
 std::vector<const PassInfo*> passesByAos(const Snapshot& s);
 
+// A device notice as the tracking screen shows it, in English.
+std::string noticeInEnglish(const std::string& shown);
+
 // The figures as HTML lines, for the page's first load.
 std::string figuresHtml(const Snapshot& s);
 

@@ -88,6 +88,32 @@ TEST(StatusJson, LocalTimeCarriesTheZone) {
     EXPECT_EQ(remote::localTime(1516536005, 0), "2018-01-21T12:00:05+00:00");
 }
 
+// The notices the screen shows in Finnish are told in English; the others as
+// they are.
+TEST(StatusJson, NoticesInEnglish) {
+    const struct {
+        const char* shown;
+        const char* english;
+    } cases[] = {
+        {"rigctld 127.0.0.1:4532 ei vastaa", "rigctld 127.0.0.1:4532 does not answer"},
+        {"rigctld 127.0.0.1:4532 ei salli split-tilaa: vain Rx-taajuus ohjataan",
+         "rigctld 127.0.0.1:4532 refuses split: only the receive frequency is tuned"},
+        {"rotctld: P 10 20 -> RPRT -1", "rotctld: P 10 20 -> RPRT -1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(remote::noticeInEnglish(c.shown), c.english);
+        remote::Snapshot s;
+        s.pass = 1;
+        const std::string shown = c.shown;
+        s.notice.length = static_cast<std::uint8_t>(shown.size());
+        std::copy(shown.begin(), shown.end(), s.notice.bytes.begin());
+        EXPECT_EQ(nlohmann::json::parse(remote::statusJson(s, false))["notice"], c.english);
+        std::string html = std::string("Notice: ") + c.english;
+        if (const auto gt = html.find('>'); gt != std::string::npos) html.replace(gt, 1, "&gt;");
+        EXPECT_NE(remote::figuresHtml(s).find(html), std::string::npos);
+    }
+}
+
 TEST(StatusJson, PageFiguresEscapeWhatTheyShow) {
     remote::Snapshot s;
     const std::string name = "<b>&";
