@@ -33,17 +33,15 @@ start() {
   printf 'echo $$ > %q\nexec %q --terminal=symbols --dir %q --clock %q --http 127.0.0.1:%d s "" 1\n' \
     "$work/pid" "$program" "$station" "2018-01-21 12:00:00" "$port" >"$work/run.sh"
   tmux -L "$socket" -f /dev/null new-session -d -s m -x 80 -y 25 "sh $work/run.sh"
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ -s "$work/pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
     sleep 0.1
   done
   pid="$(cat "$work/pid")"
   # Tracking, the first pass search over: the search takes F10 only at its end.
   for _ in $(seq 600); do
-    exec 3<>"/dev/tcp/127.0.0.1/$port"
-    printf 'GET /status.json HTTP/1.0\r\n\r\n' >&3
-    grep -q '"nextPasses":\[{"aos":"' <&3 && { exec 3<&-; break; }
-    exec 3<&-
+    (exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'GET /status.json HTTP/1.0\r\n\r\n' >&3 &&
+      grep -q '"nextPasses":\[{"aos":"' <&3) 2>/dev/null && break
     sleep 0.2
   done
 }
