@@ -446,15 +446,9 @@ std::string sourceUrl(const std::optional<std::string>& source,
                      "': celestrak:GROUP, celestrak-catnr:NUMBER or satnogs");
 }
 
-// The last download, kept beside the element file: the URL, its validators, and
-// the body, so that a source that answers "not modified" costs nothing.
-struct FetchCache {
-    std::string url;
-    std::string etag;
-    std::string lastModified;
-    std::string body;
-};
 constexpr std::string_view cacheHeading = "orbikon-data fetch cache\n";
+
+}  // namespace
 
 std::optional<FetchCache> readCache(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -486,6 +480,8 @@ std::string cacheText(const FetchCache& c) {
     return std::string(cacheHeading) + "url " + c.url + "\netag " + c.etag + "\nlast-modified " +
            c.lastModified + "\n\n" + c.body;
 }
+
+namespace {
 
 // RADAT.SAT with each stored satellite's set renewed in its own record, under its
 // own name, so that the pairs, frequencies and mode schedules go on matching. A
