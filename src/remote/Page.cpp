@@ -59,6 +59,7 @@ constexpr const char* tail = R"page(<p id="stale"></p>
 <text x="3" y="-31" font-size="7" text-anchor="start">60&#176;</text>
 </g>
 <path id="overlap" fill="none" stroke="#f80" stroke-width="5" opacity="0.8"/>
+<text id="flip" y="-6" font-size="9" fill="#f80" text-anchor="middle" visibility="hidden">flip</text>
 <polyline id="track" fill="none" stroke="#6cf" stroke-width="1.6"/>
 <g id="marks" font-size="8" fill="#eee"></g>
 <g id="antennaTarget" stroke="#f6c" stroke-width="1.6" visibility="hidden">
@@ -70,7 +71,7 @@ constexpr const char* tail = R"page(<p id="stale"></p>
 <p class="legend"><span style="color:#ff6">&#9679; satellite</span>
 <span style="color:#f6c">+ antenna target</span>
 <span style="color:#6f6">&#9675; antenna read-back</span>
-<span style="color:#f80">&#9644; rotator overlap</span></p>
+<span style="color:#f80">&#9644; rotator overlap, flip over the zenith</span></p>
 <p id="plan"></p>
 </section>
 <section id="upcoming">
@@ -206,6 +207,7 @@ function show(s) {
   // The overlap is the part of the span past a full turn, either way.
   $("overlap").setAttribute("d", plan && plan.kind === "overlap" ?
       arc(Math.max(plan.spanLow, 360), plan.spanHigh) + arc(plan.spanLow, Math.min(plan.spanHigh, 0)) : "");
+  $("flip").setAttribute("visibility", plan && plan.kind === "flip" ? "visible" : "hidden");
   set("plan", plan ? "Rotator plan for " + plan.satellite + ": " + plan.kind +
       (plan.kind === "overlap" ? " (azimuth " + Math.round(plan.spanLow) + deg + " to " +
        Math.round(plan.spanHigh) + deg + ")" : "") +
