@@ -39,9 +39,9 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
         double stepAzimuth = 0;
         for (;;) {
             time.applyTimeFloor();  // each step is a search pass of the cycle
+            // The cycle's search step without its map track: a table has none.
             satellite.propagate(time);
             satellite.lookAngles();
-            satellite.subSatellitePoint();
             time.updateShownTime();
             const bool aosRecorded = search.riseMarker > -9 || search.aosFound;
             if (!aosRecorded && time.currentTime >= end) {

@@ -194,6 +194,8 @@ class Tracker {
     // On the real clock: waits until a pass period after the last clock read of a
     // tracking pass.
     void paceTrackingPass();
+    // Something of the station needs passes at their full rate in real time.
+    bool keepsPassRhythm() const;
     std::int64_t lastPassClockMs = 0;
     // This tracking pass waits before key poll 2, the next one before its clock.
     bool waitBeforeKeyPoll2 = false;

@@ -125,6 +125,7 @@ struct FailedDownload {
     const char* name;
     const char* path;
     const char* says;
+    const char* timeout = nullptr;  // --timeout, when given
 };
 
 class FailedFetch : public FetchCommand, public ::testing::WithParamInterface<FailedDownload> {};
@@ -136,7 +137,9 @@ TEST_P(FailedFetch, LeavesTheOldFileAndSaysWhyInOneLine) {
     std::string name, line1, line2;
     std::getline(sets, name) && std::getline(sets, line1) && std::getline(sets, line2);
     writeText(server.files() / "strangers.tle", "NOBODY\n" + line1 + "\n" + line2 + "\n");
-    EXPECT_EQ(fetch(GetParam().path), 1);
+    std::vector<std::string> more;
+    if (GetParam().timeout) more = {"--timeout", GetParam().timeout};
+    EXPECT_EQ(fetch(GetParam().path, more), 1);
     const std::string said = err.str();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_THAT(err.str(), HasSubstr(server.url(GetParam().path)));
@@ -153,7 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedDownload{"HtmlPage", "garbage.txt", "no element sets found"},
                       FailedDownload{"Garbage", "noise.tle", "missing its line 1 or 2"},
                       FailedDownload{"NoneOfOurs", "strangers.tle", "none of the 4 satellites"},
-                      FailedDownload{"RedirectToPlainHttp", "redirect-to-http", "http"}),
+                      FailedDownload{"RedirectToPlainHttp", "redirect-to-http", "http"},
+                      // Bodies that never end: the time limit or the size cap ends them.
+                      FailedDownload{"Dripping", "drip", "no whole answer within 1 s", "1"},
+                      FailedDownload{"AnnouncedHuge", "huge", "larger than 16 MiB"},
+                      FailedDownload{"Endless", "endless", "larger than 16 MiB"},
+                      FailedDownload{"GzipBomb", "bomb", "larger than 16 MiB"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(FetchCommand, TrustsOnlyTheCertificateItWasGiven) {

@@ -44,10 +44,11 @@ struct Options {
     std::optional<std::string> output;
     std::optional<std::string> png;
     bool skipBad = false;
-    std::optional<std::string> url;     // fetch: instead of a named source
-    std::optional<double> maxAgeHours;  // fetch: no download while the last is younger
-    std::optional<std::string> tle;     // station: RADAT.SAT from this file
-    std::optional<std::string> fetch;   // station: RADAT.SAT from this source
+    std::optional<std::string> url;                // fetch: instead of a named source
+    std::optional<double> maxAgeHours;             // fetch: no download while the last is younger
+    long timeoutSeconds = defaultDownloadTimeout;  // fetch: the whole download's time
+    std::optional<std::string> tle;                // station: RADAT.SAT from this file
+    std::optional<std::string> fetch;              // station: RADAT.SAT from this source
     // station: the satellites its description names (CP437), which a first fetch takes.
     std::vector<std::string> describedNames;
     // Under station: the description read once, and the transaction every file of
@@ -576,7 +577,8 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
             return 0;
         }
     }
-    DownloadRequest request{url, cache ? cache->etag : "", cache ? cache->lastModified : ""};
+    DownloadRequest request{url, cache ? cache->etag : "", cache ? cache->lastModified : "",
+                            o.timeoutSeconds};
     DownloadResult got = download(request);
     if (got.notModified && !cache)
         throw InputError(url, 0, "304 Not Modified to a request that asked for no condition");
@@ -737,11 +739,18 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
                    "also RADAT.SAT from this source, as fetch does")
                 ->type_name("SOURCE");
         }
-        if (fetches || c.run == stationCommand)
+        if (fetches || c.run == stationCommand) {
             sub->add_option_function<std::string>(
                    "--url", [&o](const std::string& v) { o.url = v; },
                    "download from this https URL instead of a named source")
                 ->type_name("URL");
+            sub->add_option_function<long>(
+                   "--timeout", [&o](long v) { o.timeoutSeconds = v; },
+                   "give the download up after this long (default " +
+                       std::to_string(defaultDownloadTimeout) + ")")
+                ->type_name("SECONDS")
+                ->check(CLI::Range(1L, 86400L));
+        }
         if (fetches)
             sub->add_option_function<double>(
                    "--max-age", [&o](double v) { o.maxAgeHours = v; },
