@@ -38,10 +38,15 @@ start() {
     sleep 0.1
   done
   pid="$(cat "$work/pid")"
-  # Tracking, the first pass search over: the search takes F10 only at its end.
-  for _ in $(seq 600); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port" && printf 'GET /status.json HTTP/1.0\r\n\r\n' >&3 &&
-      grep -q '"nextPasses":\[{"aos":"' <&3) 2>/dev/null && break
+  # Tracking, the pass searches of both satellites over: a search takes F10
+  # only at its end.
+  local status
+  for _ in $(seq 900); do
+    status="$( (exec 3<>"/dev/tcp/127.0.0.1/$port" &&
+      printf 'GET /status.json HTTP/1.0\r\n\r\n' >&3 && cat <&3) 2>/dev/null || true)"
+    case "$status" in
+      *'"nextPasses":[{"aos":"'*) [[ "$status" != *'"aos":null'* ]] && break ;;
+    esac
     sleep 0.2
   done
 }
