@@ -76,7 +76,10 @@ measure() {
   local t0 t1
   t0="$(date +%s.%N)"
   tmux -L "$socket" send-keys -t m F10
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  # Ended once it has exited, whenever tmux reaps it.
+  while [ -e "/proc/$pid" ] && [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ]; do
+    sleep 0.01
+  done
   t1="$(date +%s.%N)"
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%-28s process ended %.2f s after F10\n", "20 drip + 100 idle", b - a }'
   kill "$attacker" 2>/dev/null || true
