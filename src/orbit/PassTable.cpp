@@ -10,8 +10,11 @@ namespace orbit {
 
 PassTableStatus PassTable::setUp(const datafiles::ElementRecord& record,
                                  const datafiles::Station& station,
-                                 const platform::DateTime& startUtc) {
+                                 const platform::DateTime& startUtc,
+                                 const datafiles::FullElementSet* full) {
     if (satellite.prepareElements(record) != Preparation::Ready) return PassTableStatus::NoOrbit;
+    satellite.sgp4.reset();
+    if (full && !satellite.useSgp4(*full)) return PassTableStatus::Sgp4Refused;
     name.assign(record.name.view());
     time = TimeKeeper{};
     time.setClockDate(startUtc);

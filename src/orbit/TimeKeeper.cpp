@@ -97,6 +97,8 @@ void TimeKeeper::readClockDate(platform::Machine& machine) {
 void TimeKeeper::readClockTime(platform::Machine& machine, const ElementSet& elements,
                                double elevation, bool fixDayCount) {
     platform::DateTime t = machine.now();
+    clockReadMs = machine.clock.elapsedMs();
+    clockFractionS = t.hundredths / 100.0;
     setClockTime(t.hour, t.minute, t.second, elements, elevation, fixDayCount);
 }
 
@@ -168,6 +170,7 @@ void TimeKeeper::setClockTime(int hour, int minute, int second, const ElementSet
     if (fixDayCount) {
         dayCount = yearOffsetDays + clockDayOfYear;
         currentTime = dayCount + utHours / 24;
+        clockDayNumber = currentTime;
         lastUtHours = utHours;
     }
 
@@ -232,6 +235,7 @@ void TimeKeeper::finishAdvance(platform::Display& display) {
         lastUtHours = utHours;
     }
     currentTime = dayCount + utHours / 24;
+    clockDayNumber = currentTime;
     display.gotoXY(36, 23);
     display.write(clockString.view());
 }

@@ -2,7 +2,8 @@
 // What a device has to tell the operator (a refused command, a daemon gone
 // quiet), held until the tracking cycle takes it: devices never write the
 // display. A kind is raised once until its device clears it, so a fault that
-// repeats every cycle is shown once. Safe to use from any thread.
+// repeats every cycle is shown once, and its row is cleared when it has gone.
+// Safe to use from any thread.
 
 #include <mutex>
 #include <set>
@@ -24,20 +25,30 @@ class DeviceNotices {
         if (!raised.insert(kind).second) return;
         pending.push_back({kind, std::move(text)});
     }
-    // The kind may be raised again, once the fault it names has gone.
+    // The kind may be raised again, once the fault it names has gone; a notice
+    // already shown is then told as gone, one not yet taken is dropped.
     void clear(const std::string& kind) {
         std::lock_guard lock(mutex);
-        raised.erase(kind);
+        if (raised.erase(kind) == 0) return;
+        const auto before = pending.size();
+        std::erase_if(pending, [&](const DeviceNotice& n) { return n.kind == kind; });
+        if (pending.size() == before) gone.push_back(kind);
     }
     std::vector<DeviceNotice> take() {
         std::lock_guard lock(mutex);
         return std::exchange(pending, {});
+    }
+    // The kinds of taken notices whose fault has gone since.
+    std::vector<std::string> takeGone() {
+        std::lock_guard lock(mutex);
+        return std::exchange(gone, {});
     }
 
   private:
     std::mutex mutex;
     std::set<std::string> raised;
     std::vector<DeviceNotice> pending;
+    std::vector<std::string> gone;
 };
 
 }  // namespace platform

@@ -159,7 +159,7 @@ void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s) {
     s.testStep = st.testStep;
     s.zoneOffsetHours = time.clockOffsetHours;
     s.elementAgeDays = orbit::elementAgeDays(t.satellite.elements.epochDay, time.currentTime);
-    copyText(s.notice, t.shownNotice);
+    copyText(s.notice, t.noticeText);
     // The cells in one copy where the display keeps them in one block, as it
     // does; cell by cell otherwise.
     const auto& d = t.machine.display;

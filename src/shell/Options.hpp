@@ -36,6 +36,8 @@ struct Options {
     bool serialLinesOn = false;           // DTR and RTS held on
     // A rig daemon for the pulse-tuned receiver.
     std::optional<DeviceChoice> rigctld;
+    // With --rig-doppler: a second rig behind rigctld for the up-link.
+    std::optional<DeviceChoice> rigctldTx;
     // The device behind the parallel port: sim, none or ppdev:PATH.
     DeviceChoice parallel{"sim", {}, {}};
     bool parallelGiven = false;
@@ -48,8 +50,11 @@ struct Options {
     // The radio and the station as operated today, beside the pulses.
     bool rigDoppler = false;                // the rig behind --rigctld set straight to the Doppler
     long rigStepHz = 10;                    // a frequency is sent again when it moved by more
+    long rigIntervalMs = 100;               // from one rig command to the next
+    long rigLeadMs = 0;                     // the rig's delay from a command to its frequency
     std::string onAos, onLos, onSatellite;  // commands run at the pass events
     std::optional<platform::DateTime> clockUtc;  // the PC clock started by UTC
+    std::string orbit = "spec";                  // the orbit model: spec or sgp4
 };
 
 // The command line of orbikon over o: parsing writes the fields.

@@ -4,6 +4,7 @@
 // the satellite choice and the tracking cycle until the program ends.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "datafiles/ElementFile.hpp"
@@ -108,6 +109,9 @@ class Tracker {
     [[noreturn]] void trackingCycle();
     // One pass, steps 1-22.
     PassEnd runPass();
+    // Set under --orbit sgp4: the whole element sets of RADAT.OMM, from which
+    // every figure comes; a satellite without one is refused at the choice.
+    std::optional<datafiles::FullElementSlots> wholeSets;
     // What the station's devices have to tell, taken once per tracking pass.
     std::vector<platform::DeviceNotices*> deviceNotices;
     // Their notices on the row below the pair lines, which the tracking screen
@@ -116,7 +120,8 @@ class Tracker {
     static constexpr int noticeRow = 22;
     static constexpr int noticeColumn = 3;
     static constexpr std::size_t noticeWidth = 76;
-    std::string shownNotice;  // the last one shown, CP437, for the web view
+    std::string noticeShown;  // the kind of the notice on its row; empty when clear
+    std::string noticeText;   // its text, CP437, for the web view; empty when clear
     // currentSat := name, the reset, the element set and the set-up.
     void automaticSwitch(const SatName& name);
 
@@ -169,9 +174,12 @@ class Tracker {
     void writeElementAge();
     // The satellite's element set describes an orbit the tracker can follow.
     bool orbitUsable(const SatName& name);
-    // "  ratatiedot virheelliset !" after the name or number written, the bell,
-    // two seconds, message row 3 cleared.
-    void refuseElements();
+    // Under --orbit sgp4, its whole set with an orbit SGP4 can follow.
+    std::optional<datafiles::FullElementSet> wholeSetOf(const SatName& name);
+    // "  ratatiedot virheelliset !" after the name or number written (under
+    // --orbit sgp4, for a set SGP4 lacks, the name and the command that writes
+    // it), the bell, two seconds, message row 3 cleared.
+    void refuseElements(const SatName& name, bool nameWritten);
     bool currentIsSat1() const { return state.currentSat == state.sat1Name; }
     bool searchRunning() const;
     void enableMarks();

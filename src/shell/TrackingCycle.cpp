@@ -170,6 +170,11 @@ void Tracker::loadCurrentElements() {
     // The web view's pass list follows the file as this set-up reads it.
     if (remoteView && remoteView->wantsSky())
         remoteView->setSky(station, elementFile.loadNamedRecords(machine));
+    satellite.sgp4.reset();
+    if (!wholeSets) return;
+    const auto set = wholeSetOf(state.currentSat);
+    if (!set || !satellite.useSgp4(*set))
+        datafiles::fatalFileError(machine, datafiles::fullElementFileName, "orbikon-data fetch");
 }
 
 void Tracker::automaticSwitch(const SatName& name) {
@@ -311,13 +316,22 @@ PassEnd Tracker::runPass() {
 }
 
 void Tracker::showDeviceNotices() {
-    for (auto* board : deviceNotices)
+    for (auto* board : deviceNotices) {
+        for (const auto& kind : board->takeGone())
+            if (kind == noticeShown) {
+                writeBlanks(machine.display, noticeColumn, noticeRow,
+                            static_cast<int>(noticeWidth));
+                noticeShown.clear();
+                noticeText.clear();
+            }
         for (const auto& notice : board->take()) {
             std::string text = platform::utf8ToCp437(notice.text).substr(0, noticeWidth);
-            shownNotice = text;
+            noticeText = text;
             text.resize(noticeWidth, ' ');
             writeAt(machine.display, noticeColumn, noticeRow, text);
+            noticeShown = notice.kind;
         }
+    }
 }
 
 bool Tracker::keepsPassRhythm() const {
@@ -413,6 +427,9 @@ KeyCommand Tracker::readPollKey(int poll) {
 
 void Tracker::keyPoll1() {
     switch (readPollKey(1)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;
@@ -437,6 +454,9 @@ void Tracker::keyPoll1() {
 
 bool Tracker::keyPoll2() {
     switch (readPollKey(2)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            return false;
         case KeyCommand::StartPair:
             if (params.param3.empty()) return false;
             state.twoSatMode = true;
@@ -472,6 +492,9 @@ bool Tracker::keyPoll2() {
 
 void Tracker::keyPoll3() {
     switch (readPollKey(3)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;

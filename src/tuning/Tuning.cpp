@@ -120,6 +120,7 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
     doppler.rxTargetFrequency = 0;
     pulseTuningOn = false;
     currentFsk = false;
+    txPerRxTurn = 0;
 
     platform::TextFile script;
     if (!cat.active() &&
@@ -144,10 +145,12 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
             downlinkFrequency = e->downlinkMHz;
             frequencyOffset = e->offsetMHz;
             currentFsk = e->fsk;
+            txPerRxTurn = e->txPerRxTurn;
         }
         if (cat.active()) {
             pulseTuningOn = false;
-            cat.setUp(downlinkFrequency, frequencyOffset, uplinkFrequency);
+            cat.setUp(machine.files.directory(), currentSat, downlinkFrequency, frequencyOffset,
+                      uplinkFrequency, txPerRxTurn);
         }
     }
 
@@ -221,8 +224,7 @@ void Tuning::testModeLabel(const datafiles::PString<13>& currentSat) {
 
 void Tuning::tuningCadence(bool currentIsSat1) {
     if (cat.active()) {
-        cat.step(machine.display, doppler, time.currentTime, satellite.look.slantRange,
-                 satellite.look.elevation);
+        cat.step(machine.display, doppler, satellite, time, machine.clock.elapsedMs());
         if (cat.tuningOn()) {
             rxTargetFrequency = doppler.rxTargetFrequency;
             return;

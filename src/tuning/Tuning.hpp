@@ -132,6 +132,7 @@ class Tuning {
     bool pulseTuningOn = false;
     bool rigScriptMode = false;
     bool currentFsk = false;  // the current satellite's list entry carries FSK
+    int txPerRxTurn = 0;      // its passband (FrequencyEntry)
     std::int16_t pulseSum = 0;
     int testBeepSpacingMs = 0;
     std::uint8_t tuningControlByte = control::idle;

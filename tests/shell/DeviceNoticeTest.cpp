@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,37 @@ TEST_F(CycleTest, ADeviceNoticeIsShownOnceBelowThePanelAndTheHeaderStaysWhole) {
         EXPECT_EQ(s[2].find("rotctld"), std::string::npos) << s[2];
     }
     EXPECT_TRUE(board.take().empty());
+}
+
+TEST_F(CycleTest, ANoticeWhoseFaultHasGoneLeavesItsRowAndOnlyItsOwn) {
+    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    keys("e1\r");
+    platform::DeviceNotices rig, rotator;
+    tracker().deviceNotices.push_back(&rig);
+    tracker().deviceNotices.push_back(&rotator);
+    std::vector<std::string> rows;
+    int looks = 0;
+    auto at = [&](int n, std::function<void()> act) {
+        frontEnd.steps.push_back({[&, n](shell::Tracker& t) { return tracking(t) && ++looks == n; },
+                                  [act](platform::Machine&) { act(); }});
+    };
+    at(3, [&] { rig.raise("rigctld link", "rigctld 127.0.0.1:4532 ei vastaa"); });
+    at(6, [&] { rows.push_back(row(22)); });
+    at(7, [&] { rig.clear("rigctld link"); });  // the daemon answers again
+    at(10, [&] {
+        rows.push_back(row(22));
+        rotator.raise("rotctld p", "rotctld: p -> RPRT -1");
+    });
+    at(13, [&] { rig.clear("rigctld link"); });  // not raised: nothing to clear
+    at(16, [&] {
+        rows.push_back(row(22));
+        machine().keyboard.pushExtended(scan::F10);
+    });
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "  rigctld 127.0.0.1:4532 ei vastaa");
+    EXPECT_EQ(rows[1], "");
+    EXPECT_EQ(rows[2], "  rotctld: p -> RPRT -1");
 }
 
 }  // namespace

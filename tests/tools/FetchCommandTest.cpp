@@ -11,6 +11,7 @@
 #include "HttpsServer.hpp"
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/FullElementFile.hpp"
 #include "datafiles/RecordBytes.hpp"
 
 namespace {
@@ -88,6 +89,28 @@ TEST_F(FetchCommand, RenewsEachStoredSatelliteInItsOwnRecord) {
     EXPECT_EQ(r[2].encode(), renewed("ISS (ZARYA)", "ISS").encode());
     EXPECT_EQ(r[3].encode(), renewed("SAUDISAT 1C (SO-50)", "SO-50").encode());
     EXPECT_EQ(r[5].encode(), namedOnly("HOMEMADE-1").encode());
+}
+
+// RADAT.OMM renewed with RADAT.SAT: each renewed record's whole set under the
+// station's name; a kept record keeps the line it had, and only under its name.
+TEST_F(FetchCommand, RenewsTheWholeSetsBesideInTheSameRecords) {
+    datafiles::FullElementSlots old;
+    old[5] = datafiles::FullElementSet{};
+    old[5]->name = "HOMEMADE-1";
+    old[5]->catalogueNumber = 99999;
+    old[2] = datafiles::FullElementSet{};
+    old[2]->name = "ISS";  // to be renewed
+    writeText(dir / "RADAT.OMM", datafiles::encodeFullElementFile(old));
+    ASSERT_EQ(fetch("sets.tle"), 0) << err.str();
+    const auto read = datafiles::decodeFullElementFile(readText(dir / "RADAT.OMM"));
+    ASSERT_EQ(read.error, "");
+    ASSERT_TRUE(read.slots[0] && read.slots[2] && read.slots[3] && read.slots[5]);
+    EXPECT_EQ(read.slots[2]->name, "ISS");
+    EXPECT_EQ(read.slots[2]->catalogueNumber, 25544);
+    EXPECT_EQ(read.slots[2]->bstar, 0.38550e-4);
+    EXPECT_EQ(read.slots[3]->name, "SO-50");
+    EXPECT_EQ(read.slots[5]->catalogueNumber, 99999);
+    EXPECT_FALSE(read.slots[1]);
 }
 
 TEST_F(FetchCommand, AsksAgainOnlyForAChangeAndHonoursMaxAge) {

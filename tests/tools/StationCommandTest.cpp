@@ -9,6 +9,7 @@
 #include "HttpsServer.hpp"
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/FullElementFile.hpp"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(StationCommand, WritesWhatTheNineCommandsWrite) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 10) << report;
     EXPECT_THAT(out.str(), HasSubstr("KARPISTE.DTA"));
     const auto single = filesOf(dir);
-    EXPECT_EQ(single.size(), 10u);
+    EXPECT_EQ(single.size(), 11u);  // RADAT.OMM beside RADAT.SAT
     EXPECT_TRUE(filesOf(out2.path()) == single);
 }
 
@@ -126,7 +127,17 @@ TEST_F(StationCommand, FetchesTheElementSetsToo) {
               0)
         << err.str();
     EXPECT_THAT(out.str(), HasSubstr("RADAT.SAT: 49 records, 2 element sets from https://"));
-    EXPECT_EQ(filesOf(out2.path()).size(), 11u);  // with the download's cache
+    const auto files = filesOf(out2.path());
+    EXPECT_EQ(files.size(), 12u);  // with the download's cache and RADAT.OMM
+    // The whole sets of the two records, in the same records.
+    const auto full = datafiles::decodeFullElementFile(files.at("RADAT.OMM"));
+    ASSERT_EQ(full.error, "");
+    ASSERT_TRUE(full.slots[0] && full.slots[1]);
+    EXPECT_EQ(full.slots[0]->name, "ISS");
+    EXPECT_EQ(full.slots[0]->catalogueNumber, 25544);
+    EXPECT_NE(full.slots[0]->bstar, 0);
+    EXPECT_EQ(full.slots[1]->name, "AO-91");
+    EXPECT_FALSE(full.slots[2]);
     // A later fetch renews those two.
     ASSERT_EQ(run({"fetch", "--dir", out2.path().string(), "--url", server.url("amateur.tle")}), 0)
         << err.str();

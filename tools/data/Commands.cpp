@@ -18,6 +18,7 @@
 #include "Download.hpp"
 #include "ElementSets.hpp"
 #include "LocCommand.hpp"
+#include "OffsetsCommand.hpp"
 #include "OutputFile.hpp"
 #include "PassesCommand.hpp"
 #include "StationDescription.hpp"
@@ -166,9 +167,28 @@ datafiles::ElementRecord checkedRecord(const ElementSet& s, const std::string& i
     return r;
 }
 
-// The 49 records of RADAT.SAT from the chosen sets, in their order.
+// The whole sets written beside an element file; none where it has none or it
+// cannot be read, as the sets then come anew.
+datafiles::FullElementSlots oldFullSets(const fs::path& elementFile) {
+    const fs::path p = datafiles::fullElementPath(elementFile);
+    if (!fs::exists(p)) return {};
+    try {
+        return datafiles::decodeFullElementFile(readTextFile(p.string())).slots;
+    } catch (const InputError&) {
+        return {};
+    }
+}
+
+void stageText(Writes& files, const fs::path& p, const std::string& text) {
+    files.stage(p, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                 text.size()));
+}
+
+// The 49 records of RADAT.SAT from the chosen sets, in their order; full gets
+// each one's whole set.
 std::vector<std::uint8_t> elementFile(const std::vector<ElementSet>& chosen,
-                                      const std::string& input, bool selected, std::ostream& err) {
+                                      const std::string& input, bool selected, std::ostream& err,
+                                      datafiles::FullElementSlots& full) {
     if (chosen.size() > datafiles::ElementRecord::fileRecords)
         throw InputError(input, 0,
                          std::to_string(chosen.size()) + " element sets, the element file holds " +
@@ -176,7 +196,12 @@ std::vector<std::uint8_t> elementFile(const std::vector<ElementSet>& chosen,
                              (selected ? "" : ": choose with --select"));
     std::vector<std::uint8_t> bytes;
     std::map<std::string, std::string> seen;
-    for (const auto& s : chosen) append(bytes, checkedRecord(s, input, seen, err));
+    full = {};
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        const auto record = checkedRecord(chosen[k], input, seen, err);
+        full[k] = toFullElementSet(chosen[k], record.name);
+        append(bytes, record);
+    }
     datafiles::ElementRecord empty;
     for (std::size_t i = chosen.size(); i < datafiles::ElementRecord::fileRecords; ++i)
         append(bytes, empty);
@@ -190,10 +215,16 @@ std::string setCount(std::size_t n) {
 int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& input = onlyInput(o);
     auto chosen = selectSets(readSets(o, readTextFile(input), input, err), o.selections, input);
-    auto bytes = elementFile(chosen, input, !o.selections.empty(), err);
+    datafiles::FullElementSlots full;
+    auto bytes = elementFile(chosen, input, !o.selections.empty(), err, full);
     fs::path p = target(o, datafiles::ElementRecord::fileName);
-    write(o, p, bytes);
-    wrote(out, p, datafiles::ElementRecord::fileRecords, setCount(chosen.size()));
+    Writes files(o);
+    files.stage(p, bytes);
+    stageText(files, datafiles::fullElementPath(p), datafiles::encodeFullElementFile(full));
+    files.commit();
+    wrote(out, p, datafiles::ElementRecord::fileRecords,
+          setCount(chosen.size()) + ", their whole sets in " +
+              datafiles::fullElementPath(p).filename().string());
     return 0;
 }
 
@@ -491,7 +522,10 @@ namespace {
 std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& old,
                                              const std::vector<ElementSet>& sets,
                                              const std::string& input, bool keepMissing,
-                                             std::size_t& renewed, std::ostream& err) {
+                                             std::size_t& renewed, std::ostream& err,
+                                             datafiles::FullElementSlots& full) {
+    const datafiles::FullElementSlots oldFull = full;
+    full = {};
     std::vector<std::uint8_t> bytes;
     std::size_t named = 0;
     renewed = 0;
@@ -525,6 +559,8 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
                      << input
                      << (keepMissing ? "; its old element set is kept\n" : "; it is left out\n");
             append(bytes, keepMissing ? r : datafiles::ElementRecord{});
+            // The kept set's whole set is kept only where it is that of the record.
+            if (keepMissing && oldFull[k] && oldFull[k]->name == shown) full[k] = oldFull[k];
             continue;
         }
         if (ties > 0)
@@ -539,6 +575,7 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
                      << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
                         "cannot follow\n";
         append(bytes, renewedRecord);
+        full[k] = toFullElementSet(*best, r.name);
         ++renewed;
     }
     if (named > 0 && renewed == 0)
@@ -590,11 +627,12 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (fs::exists(p)) old = readBinaryFile(p.string());
     std::vector<std::uint8_t> bytes;
     std::string what;
+    datafiles::FullElementSlots full = oldFullSets(p);
     const std::size_t fileBytes =
         datafiles::ElementRecord::fileRecords * datafiles::ElementRecord::size;
     if (o.selections.empty() && old.size() == fileBytes) {
         std::size_t renewed = 0;
-        bytes = renewedElementFile(old, sets, url, true, renewed, err);
+        bytes = renewedElementFile(old, sets, url, true, renewed, err, full);
         what = setCount(renewed) + " renewed";
     } else if (o.selections.empty() && old.empty() && !o.describedNames.empty()) {
         // A new station's satellites are those its description names, under those names.
@@ -605,7 +643,7 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
             append(named, r);
         }
         std::size_t found = 0;
-        bytes = renewedElementFile(named, sets, url, false, found, err);
+        bytes = renewedElementFile(named, sets, url, false, found, err, full);
         what = setCount(found) + " of the satellites the description names";
     } else {
         if (o.selections.empty() && !old.empty())
@@ -613,16 +651,18 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
                              "is not 49 records of 78 bytes, so its satellites cannot be "
                              "renewed: choose with --select");
         auto chosen = selectSets(sets, o.selections, url);
-        bytes = elementFile(chosen, url, !o.selections.empty(), err);
+        bytes = elementFile(chosen, url, !o.selections.empty(), err, full);
         what = setCount(chosen.size());
     }
     Writes files(o);
     const bool same = bytes == old;
     if (!same) files.stage(p, bytes);
+    const fs::path fullPath = datafiles::fullElementPath(p);
+    const std::string fullText = datafiles::encodeFullElementFile(full);
+    if (!fs::exists(fullPath) || readTextFile(fullPath.string()) != fullText)
+        stageText(files, fullPath, fullText);
     // Written on every answer: its time is that of the last download --max-age counts from.
-    const std::string text = cacheText(next);
-    files.stage(cachePath, std::span<const std::uint8_t>(
-                               reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    stageText(files, cachePath, cacheText(next));
     files.commit();
     if (got.notModified) out << url << ": not modified since the last download\n";
     if (same)
@@ -716,7 +756,8 @@ constexpr std::array<Subcommand, 12> subcommands{{
 }};
 
 // The subcommands over o and passes; each writes the fields of its options.
-void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& loc) {
+void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& loc,
+                 OffsetsOptions& offsets) {
     app.set_version_flag("--version", "orbikon-data " ORBIKON_VERSION);
     app.require_subcommand(1);
     // An option given twice counts by its last value, as before.
@@ -783,6 +824,10 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
     }
     addPassesOptions(*app.add_subcommand("passes", "prints a pass table; writes no file"), passes);
     addLocOptions(*app.add_subcommand("loc", "writes a tracking table (.LOC) for the viewer"), loc);
+    addOffsetsOptions(*app.add_subcommand("offsets",
+                                          "lists, sets or clears the CAT rig's dial "
+                                          "offsets kept per satellite"),
+                      offsets);
 }
 
 }  // namespace
@@ -795,7 +840,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     Options o;
     PassesOptions passes;
     LocOptions loc;
-    addCommands(app, o, passes, loc);
+    OffsetsOptions offsets;
+    addCommands(app, o, passes, loc, offsets);
     // CLI11 takes the words last first.
     std::vector<std::string> words(args.rbegin(), args.rend());
     try {
@@ -816,6 +862,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string command = app.get_subcommands().at(0)->get_name();
     if (command == "passes") return runPasses(passes, out, err);
     if (command == "loc") return runLocParsed(loc, out, err);
+    if (command == "offsets") return runOffsets(offsets, out, err);
     for (const Subcommand& c : subcommands) {
         if (command != c.name) continue;
         try {

@@ -201,6 +201,14 @@ datafiles::FrequencyRecord readFrequency(Section s) {
     r.downlinkMHz = s.real("downlinkMHz", 0.0, 0, 300000);
     r.rxStartMHz = s.real("rxStartMHz", 0.0, 0, 300000);
     r.offsetKHz = s.real("offsetKHz", 0.0, -100000, 100000);
+    const std::string passband = s.text("passband", std::string("single"), 9);
+    if (passband == "linear")
+        r.spareWord = datafiles::FrequencyRecord::Linear;
+    else if (passband == "inverting")
+        r.spareWord = datafiles::FrequencyRecord::InvertingLinear;
+    else if (passband != "single")
+        s.fail(s.table.get("passband"),
+               "'passband' must be \"single\", \"linear\" or \"inverting\"");
     s.finish();
     return r;
 }
@@ -542,6 +550,9 @@ std::string describeFrequencies(const std::vector<datafiles::FrequencyRecord>& r
         s += realLine("downlinkMHz", r.downlinkMHz);
         s += realLine("rxStartMHz", r.rxStartMHz);
         s += realLine("offsetKHz", r.offsetKHz);
+        if (r.spareWord == datafiles::FrequencyRecord::Linear) s += "passband = \"linear\"\n";
+        if (r.spareWord == datafiles::FrequencyRecord::InvertingLinear)
+            s += "passband = \"inverting\"\n";
     }
     return s;
 }
