@@ -33,10 +33,9 @@ cleanup() {
 trap cleanup EXIT
 
 station="$work/station"
-mkdir "$station"
-cp "$build"/demo-station/* "$station"/
-printf '[modes]\nautoStation = true\n' >"$station/auto.toml"
-"$build/tools/orbikon-data" modes --dir "$station" "$station/auto.toml" >/dev/null
+# shellcheck source=bench/auto-station.sh
+. "$root/bench/auto-station.sh"
+autoStation "$build" "$station"
 clock="2018-01-21 12:00:00"
 program=("$build/src/orbikon" --dir "$station" --clock "$clock" s "" 1)
 

@@ -2,8 +2,9 @@
 // demo station's pair for a minute of wall time (or the seconds given as the
 // first argument), and the process's own CPU time over that minute is printed as
 // a share of one core. bench/measure-cpu.sh runs it; it is no Google benchmark.
-// Usage: bench_realTimeCpu [SECONDS] STATION_DIR (the station's first pair, station 1
-// taken without asking).
+// Usage: bench_realTimeCpu [--http PORT] [SECONDS] STATION_DIR (the station's first
+// pair, station 1 taken without asking; with --http the web view on 127.0.0.1:PORT,
+// for bench/web-view-cpu.sh to load).
 
 #include <time.h>
 
@@ -14,16 +15,24 @@
 
 #include "platform/Clock.hpp"
 #include "platform/Machine.hpp"
+#include "remote/StationView.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
 #include "shell/Tracker.hpp"
 
 namespace {
 
-double processCpuSeconds() {
+double cpuSeconds(clockid_t which) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(which, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double processCpuSeconds() {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+// The tracking thread's own, the web view's threads apart.
+double threadCpuSeconds() {
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Starts measuring at the first tracking pass after the first search and stops
@@ -39,18 +48,24 @@ class MeasuringFrontEnd final : public platform::FrontEnd {
             measuring = true;
             started = now;
             cpuAtStart = processCpuSeconds();
+            threadCpuAtStart = threadCpuSeconds();
         }
         // The pass's clock and the rotators' supervision both read the clock: a
         // pass is counted once, by the time its pacing took.
         if (tracker->lastPassClock() != passClockMs) ++passes;
         passClockMs = tracker->lastPassClock();
-        if (now - started >= std::chrono::duration<double>(seconds)) throw platform::ProgramExit{0};
+        if (now - started >= std::chrono::duration<double>(seconds)) {
+            threadCpu = threadCpuSeconds() - threadCpuAtStart;
+            throw platform::ProgramExit{0};
+        }
     }
     shell::Tracker* tracker = nullptr;
     double seconds = 60;
+    double threadCpu = 0;
     bool measuring = false;
     std::chrono::steady_clock::time_point started;
     double cpuAtStart = 0;
+    double threadCpuAtStart = 0;
     long passes = 0;
     std::int64_t passClockMs = -1;
 };
@@ -58,8 +73,14 @@ class MeasuringFrontEnd final : public platform::FrontEnd {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int httpPort = 0;
+    if (argc > 3 && std::string(argv[1]) == "--http") {
+        httpPort = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s [SECONDS] STATION_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--http PORT] [SECONDS] STATION_DIR\n", argv[0]);
         return 2;
     }
     MeasuringFrontEnd frontEnd;
@@ -78,6 +99,15 @@ int main(int argc, char** argv) {
     parallel.port->attachTo(machine.ports);
     shell::Tracker tracker(machine, shell::takeParameters({"s", "", "1"}));
     frontEnd.tracker = &tracker;
+    remote::StationView view;
+    if (httpPort != 0) {
+        std::string warning;
+        if (!view.startHttp({"127.0.0.1", httpPort}, error, warning)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        tracker.remoteView = &view;
+    }
     try {
         tracker.runStartup();
     } catch (const platform::ProgramExit&) {
@@ -93,5 +123,7 @@ int main(int argc, char** argv) {
         "headless real time: %.1f s tracked, %ld passes (%.1f a second), CPU %.3f s = %.2f %% of "
         "one core\n",
         wall, frontEnd.passes, static_cast<double>(frontEnd.passes) / wall, cpu, 100 * cpu / wall);
+    std::printf("  of which the tracking thread: CPU %.3f s = %.2f %% of one core\n",
+                frontEnd.threadCpu, 100 * frontEnd.threadCpu / wall);
     return 0;
 }

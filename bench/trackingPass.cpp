@@ -1,7 +1,8 @@
 // The tracking cycle: one tracking pass of the ISS over Helsinki on VGA in real
 // time (panel, direction line, map items and key polls, no hardware), the same in
 // test mode (mark and footprint redrawn in every pass), the real-time pass with
-// the web view and the feed on and five browsers following it, and a whole
+// the web view and the feed on, 50 clients asking its figures once a second, four
+// event streams and the pass list made meanwhile, and a whole
 // headless day of two-satellite tracking in test mode at a step of 59 s. Prints
 // the time per pass, the allocations per pass of the tracking thread (there must
 // be none) and the day's wall time. Last, the ISS's pass followed in test mode
@@ -40,6 +41,7 @@
 #include "platform/Machine.hpp"
 #include "platform/ParallelPort.hpp"
 #include "platform/hamlib/RigctldCat.hpp"
+#include "remote/HttpView.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
 
@@ -170,9 +172,10 @@ struct Station {
     ~Station() { std::filesystem::remove_all(dir); }
 };
 
-// The web view on 127.0.0.1 with five clients that follow it as the page does
-// (the event stream, the picture and the figures once a second), and the feed to
-// a socket of its own.
+// The web view on 127.0.0.1 with the clients of a busy station: four event
+// streams, the picture once a second and 50 clients asking the figures once a
+// second; the pass list made from the station's element sets; the feed to a
+// socket of its own.
 class WatchedStation {
   public:
     explicit WatchedStation(shell::Tracker& t) {
@@ -189,21 +192,22 @@ class WatchedStation {
             !view->startFeed({"127.0.0.1", ntohs(a.sin_port)}, error))
             return;
         t.remoteView = view.get();
+        view->setSky(t.station, t.elementFile.loadNamedRecords(t.machine));
         const int port = view->httpPort();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < remote::HttpView::maxEventStreams; ++i)
             clients.emplace_back([this, port] {
                 httplib::Client c("127.0.0.1", port);
                 c.Get("/events", [this](const char*, std::size_t) { return !stop.load(); });
             });
-            clients.emplace_back([this, port] {
+        for (int i = 0; i < 51; ++i)
+            clients.emplace_back([this, port, i] {
                 httplib::Client c("127.0.0.1", port);
+                const char* path = i == 0 ? "/screen.png" : "/status.json";
                 while (!stop) {
-                    c.Get("/screen.png");
-                    c.Get("/status.json");
+                    c.Get(path);
                     std::this_thread::sleep_for(std::chrono::seconds(1));
                 }
             });
-        }
         ok = true;
     }
     ~WatchedStation() {
@@ -249,12 +253,16 @@ void trackingPasses(benchmark::State& state, bool testMode, bool watched = false
     for (int i = 0; i < 100; ++i) t.runPass();
     const long before = bench::threadAllocations;
     long passes = 0;
+    std::chrono::steady_clock::duration longest{};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(t.runPass());
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
         ++passes;
     }
     state.counters["allocations_per_pass"] =
         static_cast<double>(bench::threadAllocations - before) / static_cast<double>(passes);
+    state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
     t.remoteView = nullptr;
 }
 

@@ -60,4 +60,16 @@ ElementRecord ElementFile::loadElementRecord(platform::Machine& machine,
     return r;
 }
 
+std::vector<ElementRecord> ElementFile::loadNamedRecords(platform::Machine& machine) const {
+    platform::RecordFile file;
+    if (int code = file.open(machine.files, fileName, ElementRecord::size);
+        code != platform::io::ok)
+        platform::ioStop(fileName, code);
+    std::vector<ElementRecord> out;
+    for (std::size_t n = 0; n < recordCount; ++n)
+        if (ElementRecord r = readRecord(file, n); r.name.size() > 1) out.push_back(r);
+    file.close();
+    return out;
+}
+
 }  // namespace datafiles

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/PString.hpp"
@@ -34,6 +35,8 @@ struct ElementFile {
     // The record whose name matches chosenName (the stored name's first 13
     // characters; the last match wins); without a match the record found last time.
     ElementRecord loadElementRecord(platform::Machine& machine, const PString<13>& chosenName);
+    // Every record with a name, in file order, for the pass list of the web view.
+    std::vector<ElementRecord> loadNamedRecords(platform::Machine& machine) const;
 };
 
 // True when a stored name, cut to 13 characters as every list holds it, is name.

@@ -29,6 +29,7 @@ struct Image {
 struct Cell {
     std::uint8_t ch = ' ';
     std::uint8_t attr = 0x07;  // blink bit 7, background bits 4-6, foreground bits 0-3
+    bool operator==(const Cell&) const = default;
 };
 
 // A character that shows on the graphics screen in a cell of its character grid:

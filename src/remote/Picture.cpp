@@ -42,18 +42,25 @@ std::uint64_t PictureExchange::take(std::vector<std::uint32_t>& pixels, int& wid
     return readyCount;
 }
 
-std::string PngCache::png() {
+std::shared_ptr<const std::string> PngCache::png() {
     std::lock_guard guard(lock);
     const auto now = std::chrono::steady_clock::now();
-    if (bytes.empty() || now - madeAt >= period) {
+    if (!bytes || now - madeAt >= period) {
         int width = 0;
         int height = 0;
         const auto count = pictures.take(pixels, width, height, std::chrono::milliseconds(250));
         // Without a tracking pass meanwhile (a search, the table viewer) the
-        // last picture stands.
+        // last picture stands; so does one whose pixels are all as they were.
         if (count != 0 && count != encodedCount &&
-            platform::encodePng(pixels, width, height, bytes))
-            encodedCount = count;
+            !(bytes && width == encodedWidth && pixels == encodedPixels)) {
+            std::string encoded;
+            if (platform::encodePng(pixels, width, height, encoded)) {
+                bytes = std::make_shared<const std::string>(std::move(encoded));
+                encodedPixels.swap(pixels);
+                encodedWidth = width;
+            }
+        }
+        if (count != 0) encodedCount = count;
         madeAt = now;
     }
     return bytes;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,22 +45,24 @@ class PictureExchange {
 };
 
 // The PNG bytes of the latest picture, made at most once per period whatever the
-// number of readers.
+// number of readers, and encoded only when the picture changed.
 class PngCache {
   public:
     explicit PngCache(PictureExchange& source,
                       std::chrono::milliseconds minimumAge = std::chrono::milliseconds(1000))
         : pictures(source), period(minimumAge) {}
-    // Empty before the first picture.
-    std::string png();
+    // Null before the first picture.
+    std::shared_ptr<const std::string> png();
 
   private:
     PictureExchange& pictures;
     std::chrono::milliseconds period;
     std::mutex lock;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     std::chrono::steady_clock::time_point madeAt{};
     std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t> encodedPixels;
+    int encodedWidth = 0;
     std::uint64_t encodedCount = 0;
 };
 

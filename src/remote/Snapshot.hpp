@@ -18,6 +18,7 @@ template <std::size_t N>
 struct FixedText {
     std::array<char, N> bytes{};
     std::uint8_t length = 0;
+    bool operator==(const FixedText&) const = default;
 };
 
 using SatelliteName = FixedText<13>;
@@ -30,6 +31,7 @@ struct PassInfo {
     bool losKnown = false;
     double los = 0;
     double maxElevation = 0;  // degrees
+    bool operator==(const PassInfo&) const = default;
 };
 
 enum class RotatorState : std::uint8_t { Idle, Moving, Overdue, Stopped };
@@ -38,6 +40,7 @@ struct AxisInfo {
     bool automatic = false;  // the unit's manual line is low
     RotatorState state = RotatorState::Idle;
     double target = 0;  // degrees: the satellite direction at the last latched move
+    bool operator==(const AxisInfo&) const = default;
 };
 
 // How the rotator behind rotctld flies the next or present pass.
@@ -53,19 +56,29 @@ struct RotatorPlanInfo {
     double spanHigh = 0;
     double startAzimuth = 0;  // physical, where the pre-point sends the antenna
     double startElevation = 0;
+    bool operator==(const RotatorPlanInfo&) const = default;
 };
 
-// Where the antenna is, as the daemon reports it.
+// Where the antenna is, as the rotator reports it.
 struct AntennaReadBack {
     bool known = false;
     double azimuth = 0;  // degrees: the satellite direction it points to
     double elevation = 0;
     double physicalAzimuth = 0;  // the rotator's own figures, beyond 360 or past 90 when so
     double physicalElevation = 0;
+    bool operator==(const AntennaReadBack&) const = default;
+};
+
+// What a CAT rig was last sent; 0: that side is not tuned.
+struct RigInfo {
+    bool cat = false;
+    double rxMHz = 0;
+    double txMHz = 0;
+    bool operator==(const RigInfo&) const = default;
 };
 
 struct Snapshot {
-    std::uint64_t pass = 0;  // counts published passes; 0 = none yet
+    std::uint64_t pass = 0;  // the tracking pass it was taken in, from 1; 0 = none yet
     double utc = 0;          // seconds of the Unix epoch, the computation time
     SatelliteName satellite;
     SatelliteName otherSatellite;  // empty in single mode
@@ -85,11 +98,16 @@ struct Snapshot {
     AxisInfo elevationAxis;
     RotatorPlanInfo rotatorPlan;
     AntennaReadBack antenna;
-    double tunedMHz = 0;  // the receive frequency the radio is taken to be on
-    int testStep = 0;     // simulated seconds per real second; 0 = real time
+    RigInfo rig;
+    double tunedMHz = 0;         // the receive frequency the radio is taken to be on
+    int testStep = 0;            // simulated seconds per real second; 0 = real time
+    double zoneOffsetHours = 0;  // the station's zone: its PC clock ahead of UTC
+    double elementAgeDays = 0;   // from the element set's epoch to the computation time
+    FixedText<76> notice;        // the device notice shown last, CP437; empty: none
     // The text cells, CP437 with their colours.
     std::array<std::array<platform::Cell, platform::Display::columns>, platform::Display::rows>
         screen{};
+    bool operator==(const Snapshot&) const = default;
 };
 static_assert(std::is_trivially_copyable_v<Snapshot>);
 static_assert(sizeof(Snapshot::screen) ==
@@ -106,7 +124,11 @@ class SnapshotBuffer {
         writeIndex = middle.exchange(static_cast<std::uint8_t>(writeIndex | fresh),
                                      std::memory_order_acq_rel) &
                      indexMask;
+        published.fetch_add(1, std::memory_order_release);
     }
+    // How many have been published: a reader that has seen this many needs no
+    // copy to know it has the newest.
+    std::uint64_t publishedCount() const { return published.load(std::memory_order_acquire); }
     // The latest published snapshot (pass 0 before the first).
     Snapshot read() {
         std::lock_guard lock(readers);
@@ -122,6 +144,7 @@ class SnapshotBuffer {
     std::uint8_t writeIndex = 0;
     std::uint8_t readIndex = 1;
     std::atomic<std::uint8_t> middle{2};
+    std::atomic<std::uint64_t> published{0};
     std::mutex readers;
 };
 

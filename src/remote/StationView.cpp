@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "orbit/Calendar.hpp"
 #include "platform/Numbers.hpp"
 #include "remote/Feed.hpp"
 #include "remote/HttpView.hpp"
@@ -48,6 +49,23 @@ RotatorState rotatorState(std::int16_t s) {
 
 AxisInfo axisInfo(const rotator::Axis& x) {
     return {x.automatic, rotatorState(x.supervisionState), x.commanded};
+}
+
+// What the parallel-port unit tells of the antenna: in manual mode its read-out,
+// in automatic mode the target once the unit reports it reached. Neither is
+// known while an automatic axis moves.
+AntennaReadBack readBack(const rotator::Rotator& r) {
+    AntennaReadBack a;
+    const auto known = [](const rotator::Axis& x) {
+        return !x.automatic || x.supervisionState == rotator::idle;
+    };
+    if (!r.antennaControl || !known(r.azimuth) || !known(r.elevation)) return a;
+    a.known = true;
+    a.azimuth = r.azimuth.automatic ? r.azimuth.commanded : r.azimuth.manualReading;
+    a.elevation = r.elevation.automatic ? r.elevation.commanded : r.elevation.manualReading;
+    a.physicalAzimuth = a.azimuth;
+    a.physicalElevation = a.elevation;
+    return a;
 }
 
 std::optional<int> portOf(const std::string& text) {
@@ -131,13 +149,23 @@ void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s) {
     s.antennaControl = r.antennaControl;
     s.azimuthAxis = axisInfo(r.azimuth);
     s.elevationAxis = axisInfo(r.elevation);
-    t.rotatorPlans.describe(s.rotatorPlan, s.antenna);
-    s.rotatorPlan.aos = unixTime(year, t.rotatorPlans.aosDay);
-    s.rotatorPlan.los = unixTime(year, t.rotatorPlans.losDay);
+    s.antenna = readBack(r);
+    if (t.rotatorPlans.attached()) {
+        // The daemon's own report beats what the old unit's lines tell.
+        t.rotatorPlans.describe(s.rotatorPlan, s.antenna);
+        s.rotatorPlan.aos = unixTime(year, t.rotatorPlans.aosDay);
+        s.rotatorPlan.los = unixTime(year, t.rotatorPlans.losDay);
+    }
+    s.rig.cat = t.tuning.cat.active();
+    s.rig.rxMHz = s.rig.cat ? static_cast<double>(t.tuning.cat.last.rxHz) / 1e6 : 0;
+    s.rig.txMHz = s.rig.cat ? static_cast<double>(t.tuning.cat.last.txHz) / 1e6 : 0;
     // A CAT rig is on the frequency the panel shows; the pulse receiver's dial
     // stands still meanwhile.
     s.tunedMHz = t.tuning.cat.active() ? t.doppler.rxTargetFrequency : t.tuning.rxTunedFrequency;
     s.testStep = st.testStep;
+    s.zoneOffsetHours = time.clockOffsetHours;
+    s.elementAgeDays = orbit::elementAgeDays(t.satellite.elements.epochDay, time.currentTime);
+    copyText(s.notice, t.noticeShownText);
     // The cells in one copy where the display keeps them in one block, as it
     // does; cell by cell otherwise.
     const auto& d = t.machine.display;
@@ -160,16 +188,18 @@ StationView::~StationView() {
     // The servers go before the buffers they read.
     http.reset();
     feed.reset();
+    passList.stop();
 }
 
 bool StationView::startHttp(const Endpoint& where, std::string& error, std::string& warning) {
-    http = std::make_unique<HttpView>(snapshots, pictures);
+    http = std::make_unique<HttpView>(snapshots, pictures, &passList.json());
     if (!http->start(where.host, where.port, error)) {
         http.reset();
         return false;
     }
+    passList.start();
     if (!isLoopback(where.host))
-        warning = "the web view on " + where.host + ":" + std::to_string(http->port()) +
+        warning = "the web view on " + hostAndPort(where.host, http->port()) +
                   " has no access control: anyone who reaches this address sees the station";
     return true;
 }
@@ -190,8 +220,15 @@ int StationView::httpPort() const {
 void StationView::publish(const shell::Tracker& tracker) {
     Snapshot& s = snapshots.back();
     takeSnapshot(tracker, rate, s);
-    s.pass = ++passes;
-    snapshots.publish();
+    ++passes;
+    // The real clock gives whole seconds: most passes see what the one before
+    // saw, and readers make their texts once per new snapshot, not per pass.
+    s.pass = published.pass;
+    if (s.pass == 0 || !(s == published)) {
+        s.pass = passes;
+        published = s;
+        snapshots.publish();
+    }
     pictures.offer(tracker.machine.display);
     if (feed) {
         if (const std::string e = feed->takeError(); !e.empty()) notices.raise("feed", e);

@@ -10,6 +10,7 @@
 #include "platform/DeviceNotices.hpp"
 #include "remote/Picture.hpp"
 #include "remote/Snapshot.hpp"
+#include "remote/UpcomingPasses.hpp"
 
 namespace shell {
 class Tracker;
@@ -56,18 +57,25 @@ class StationView {
 
     // The tracking pass's one call.
     void publish(const shell::Tracker& tracker);
+    // At a satellite set-up: the web view's pass list wants the element sets.
+    bool wantsSky() const { return http != nullptr; }
+    void setSky(const datafiles::Station& station, std::vector<datafiles::ElementRecord> records) {
+        passList.setSky(station, std::move(records));
+    }
 
     // A feed error, for the tracking cycle to show once.
     platform::DeviceNotices notices;
 
     SnapshotBuffer snapshots;
     PictureExchange pictures;
+    UpcomingPasses passList{snapshots};
 
   private:
     std::unique_ptr<HttpView> http;
     std::unique_ptr<Feed> feed;
     RangeRate rate;
     std::uint64_t passes = 0;
+    Snapshot published;  // the last one published
 };
 
 }  // namespace remote

@@ -1,11 +1,14 @@
 #include "remote/StatusJson.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <vector>
 
+#include "orbit/Calendar.hpp"
 #include "platform/Cp437.hpp"
 
 namespace remote {
@@ -131,15 +134,40 @@ std::string isoTime(double unixSeconds) {
     return buf;
 }
 
+std::string localTime(double unixSeconds, double offsetHours) {
+    const auto offsetMinutes = static_cast<long>(std::lround(offsetHours * 60));
+    std::string t = isoTime(unixSeconds + static_cast<double>(offsetMinutes) * 60);
+    t.pop_back();
+    const long m = std::labs(offsetMinutes);
+    char zone[48];
+    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', m / 60,
+                  m % 60);
+    return t + zone;
+}
+
+std::vector<const PassInfo*> passesByAos(const Snapshot& s) {
+    std::vector<const PassInfo*> out;
+    for (const auto& p : s.passes)
+        if (p.satellite.length != 0) out.push_back(&p);
+    // The soonest first; a pass not found yet after every found one.
+    std::stable_sort(out.begin(), out.end(), [](const PassInfo* a, const PassInfo* b) {
+        if (a->aosKnown != b->aosKnown) return a->aosKnown;
+        return a->aosKnown && a->aos < b->aos;
+    });
+    return out;
+}
+
 std::string statusJson(const Snapshot& s, bool withScreen) {
     nlohmann::json passes = nlohmann::json::array();
-    for (const auto& p : s.passes) {
-        if (p.satellite.length == 0) continue;
-        passes.push_back({{"satellite", utf8(p.satellite)},
-                          {"aos", timeOrNull(p.aosKnown, p.aos)},
-                          {"los", timeOrNull(p.losKnown, p.los)},
-                          {"maxElevation", p.maxElevation}});
+    for (const PassInfo* p : passesByAos(s)) {
+        passes.push_back({{"satellite", utf8(p->satellite)},
+                          {"aos", timeOrNull(p->aosKnown, p->aos)},
+                          {"los", timeOrNull(p->losKnown, p->los)},
+                          {"maxElevation", p->maxElevation}});
     }
+    const auto mhzOrNull = [](double v) {
+        return v > 0 ? nlohmann::json(v) : nlohmann::json(nullptr);
+    };
     nlohmann::json j = {
         {"pass", s.pass},
         {"time", isoTime(s.utc)},
@@ -163,8 +191,17 @@ std::string statusJson(const Snapshot& s, bool withScreen) {
           {"plan", plan(s.rotatorPlan)},
           {"antenna", antenna(s.antenna)}}},
         {"tunedMHz", s.tunedMHz},
+        {"rig",
+         {{"cat", s.rig.cat},
+          {"rxMHz", mhzOrNull(s.rig.rxMHz)},
+          {"txMHz", mhzOrNull(s.rig.txMHz)}}},
         {"testMode", s.testStep > 0},
         {"testStep", s.testStep},
+        {"localTime", localTime(s.utc, s.zoneOffsetHours)},
+        {"zoneOffsetHours", s.zoneOffsetHours},
+        {"elementAgeDays", s.elementAgeDays},
+        {"notice", s.notice.length > 0 ? nlohmann::json(noticeInEnglish(utf8(s.notice)))
+                                       : nlohmann::json(nullptr)},
     };
     if (withScreen) {
         nlohmann::json rows = nlohmann::json::array();
@@ -174,20 +211,43 @@ std::string statusJson(const Snapshot& s, bool withScreen) {
     return j.dump();
 }
 
+std::string noticeInEnglish(const std::string& shown) {
+    // The device notices' own phrases; the rest (addresses, daemons' replies,
+    // system errors) is English already.
+    static const std::pair<std::string_view, std::string_view> phrases[] = {
+        {" ei salli split-tilaa: vain Rx-taajuus ohjataan",
+         " refuses split: only the receive frequency is tuned"},
+        {" ei vastaa", " does not answer"},
+    };
+    std::string text = shown;
+    for (const auto& [finnish, english] : phrases)
+        if (const auto at = text.find(finnish); at != std::string::npos)
+            text.replace(at, finnish.size(), english);
+    return text;
+}
+
+std::string elementAgeText(double days) {
+    return "Elements " + number(std::fabs(days), 1) + (days < 0 ? " days ahead" : " days old");
+}
+
 std::string figuresHtml(const Snapshot& s) {
     std::string out;
-    auto line = [&out](const std::string& id, const std::string& text) {
-        out += "<p id=\"" + id + "\">" + escapeHtml(text) + "</p>\n";
+    auto line = [&out](const std::string& id, const std::string& text, bool warn = false) {
+        out += "<p id=\"" + id + "\"" + (warn ? " class=\"warn\"" : "") + ">" + escapeHtml(text) +
+               "</p>\n";
     };
     line("satellite", "Satellite " + utf8(s.satellite));
     if (s.pass == 0) {
         // The ids are there for the page's script to fill once the cycle runs.
         line("time", "Waiting for the first tracking pass");
-        for (const char* id : {"direction", "range", "subpoint", "passes", "rotators", "radio"})
+        for (const char* id : {"local", "direction", "range", "subpoint", "passes", "rotators",
+                               "radio", "rig", "elements", "notice"})
             line(id, "");
         return out;
     }
     line("time", isoTime(s.utc).substr(11, 8) + " UTC");
+    const std::string local = localTime(s.utc, s.zoneOffsetHours);
+    line("local", local.substr(11, 8) + " station time (UTC" + local.substr(19) + ")");
     line("direction", "Azimuth " + number(s.azimuth, 0) + "\xC2\xB0, elevation " +
                           number(s.elevation, 0) + "\xC2\xB0");
     line("range", "Range " + number(s.rangeKm, 0) + " km, range rate " + number(s.rangeRateKmS, 2) +
@@ -195,12 +255,11 @@ std::string figuresHtml(const Snapshot& s) {
     line("subpoint", "Below the satellite " + number(s.subLatitude, 1) + "\xC2\xB0 N, " +
                          number(s.subLongitude, 1) + "\xC2\xB0 E");
     std::string passes;
-    for (const auto& p : s.passes) {
-        if (p.satellite.length == 0) continue;
+    for (const PassInfo* p : passesByAos(s)) {
         if (!passes.empty()) passes += "; ";
-        passes += utf8(p.satellite) + ": AOS " + (p.aosKnown ? hhmm(p.aos) : "not found");
-        if (p.losKnown) passes += ", LOS " + hhmm(p.los);
-        if (p.aosKnown) passes += ", max " + number(p.maxElevation, 0) + "\xC2\xB0";
+        passes += utf8(p->satellite) + ": AOS " + (p->aosKnown ? hhmm(p->aos) : "not found");
+        if (p->losKnown) passes += ", LOS " + hhmm(p->los);
+        if (p->aosKnown) passes += ", max " + number(p->maxElevation, 0) + "\xC2\xB0";
     }
     line("passes", passes);
     line("rotators", s.antennaControl
@@ -212,6 +271,13 @@ std::string figuresHtml(const Snapshot& s) {
     line("radio", "Receiver " + number(s.tunedMHz, 4) + " MHz, Doppler " +
                       number(s.dopplerHzPerMHz, 1) + " Hz/MHz" +
                       (s.testStep > 0 ? ", test mode" : ""));
+    std::string rig;
+    if (s.rig.cat)
+        rig = "CAT rig: receive " + (s.rig.rxMHz > 0 ? number(s.rig.rxMHz, 6) + " MHz" : "off") +
+              ", transmit " + (s.rig.txMHz > 0 ? number(s.rig.txMHz, 6) + " MHz" : "off");
+    line("rig", rig);
+    line("elements", elementAgeText(s.elementAgeDays), orbit::elementsStale(s.elementAgeDays));
+    line("notice", s.notice.length > 0 ? "Notice: " + noticeInEnglish(utf8(s.notice)) : "");
     return out;
 }
 

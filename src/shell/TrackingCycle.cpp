@@ -174,6 +174,9 @@ void Tracker::loadCurrentElements() {
         orbit::Preparation::Ready)
         datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM",
                                   catalogue);
+    // The web view's pass list follows the file as this set-up reads it.
+    if (remoteView && remoteView->wantsSky())
+        remoteView->setSky(station, elementFile.loadNamedRecords(machine));
     satellite.sgp4.reset();
     if (!wholeSets) return;
     const auto set = wholeSetOf(state.currentSat);
@@ -357,9 +360,11 @@ void Tracker::showDeviceNotices() {
                 writeBlanks(machine.display, noticeColumn, noticeRow,
                             static_cast<int>(noticeWidth));
                 noticeShown.clear();
+                noticeShownText.clear();
             }
         for (const auto& notice : board->take()) {
             std::string text = noticeText(notice).substr(0, noticeWidth);
+            noticeShownText = text;
             text.resize(noticeWidth, ' ');
             writeAt(machine.display, noticeColumn, noticeRow, text);
             noticeShown = notice.kind;

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "RemoteViewFixture.hpp"
 #include "platform/PngWriter.hpp"
+#include "remote/StatusJson.hpp"
 
 namespace {
 
@@ -93,6 +95,103 @@ TEST_F(RemoteViewTest, ChromiumShowsTheSatelliteAndItsAzimuth) {
         // Far more than a blank page: the screen picture and the figures are on it.
         EXPECT_GT(png.size(), 20000u);
     });
+}
+
+// The width and height of a PNG file's first image.
+std::pair<unsigned, unsigned> pngSize(const std::string& png) {
+    auto be32 = [&](std::size_t at) {
+        unsigned v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(png[at + i]);
+        return v;
+    };
+    if (png.size() < 24 || png.substr(1, 3) != "PNG") return {0, 0};
+    return {be32(16), be32(20)};
+}
+
+// During a test-mode pass of the ISS: the page in a desktop window and on a
+// phone's screen, and its text as the browser built it from the snapshot and the
+// pass list of the same moment.
+TEST_F(RemoteViewTest, DashboardShowsThePassOnADesktopAndAPhone) {
+    const std::string chromium = findChromium();
+    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
+    const auto url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    testModeStartKeys(30);
+    keys("e1\r");
+    tracker({}).remoteView = &view;
+    bool checked = false;
+    frontEnd.steps.push_back(
+        {[this](shell::Tracker& t) {
+             // Up and in the list the worker made for this pass.
+             if (!tracking(t) || t.satellite.look.elevationExact < 5) return false;
+             const auto list = view.passList.json().get();
+             if (!list) return false;
+             // Made for a moment close enough that the worker does not make it
+             // again while the tracker waits for the check.
+             const auto j = nlohmann::json::parse(*list);
+             const double now = view.snapshots.read().utc;
+             return !j["track"].is_null() && j["track"]["satellite"] == "ISS" &&
+                    remote::isoTime(now) > j["track"]["points"][0]["time"] &&
+                    remote::isoTime(now - 300) < j["from"];
+         },
+         [&](platform::Machine& m) {
+             const auto status = nlohmann::json::parse(client().Get("/status.json")->body);
+             const auto passes = nlohmann::json::parse(client().Get("/passes.json")->body);
+             ASSERT_TRUE(status["testMode"].get<bool>());
+             int code = -1;
+             for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{360, 740}}) {
+                 const std::string size = std::to_string(width) + "x" + std::to_string(height);
+                 // Kept beside the test program for a look.
+                 const auto shot = std::filesystem::current_path() / ("dashboard-" + size + ".png");
+                 std::filesystem::remove(shot);
+                 runChromium(
+                     chromium, dir / ("profile-" + size),
+                     {"--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                      "--screenshot=" + shot.string(), url},
+                     code);
+                 EXPECT_EQ(code, 0);
+                 std::ifstream in(shot, std::ios::binary);
+                 const std::string png((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+                 EXPECT_EQ(pngSize(png),
+                           std::pair(static_cast<unsigned>(width), static_cast<unsigned>(height)));
+             }
+             const auto dom = runChromium(chromium, dir / "profile-dom",
+                                          {"--window-size=360,740", "--dump-dom", url}, code);
+             EXPECT_EQ(code, 0);
+             const auto has = [&](const std::string& text) {
+                 EXPECT_NE(dom.find(text), std::string::npos) << text;
+             };
+             has("Satellite ISS");
+             has(status["time"].get<std::string>().substr(11, 8) + " UTC");
+             has(status["localTime"].get<std::string>().substr(11, 8) +
+                 " station time (UTC+02:00)");
+             has("Azimuth " + std::to_string(shown(status["azimuth"].get<double>())) +
+                 "\u00b0, elevation " + std::to_string(shown(status["elevation"].get<double>())) +
+                 "\u00b0");
+             // The satellite's mark on the plot, and the track of its pass with
+             // AOS and LOS as the list has them.
+             has("id=\"sat\" r=\"4.5\" fill=\"#ff6\" stroke=\"#000\" visibility=\"visible\"");
+             const auto& points = passes["track"]["points"];
+             has("AOS " + points[0]["time"].get<std::string>().substr(11, 5));
+             has("LOS " + points[points.size() - 1]["time"].get<std::string>().substr(11, 5));
+             has("ISS: AOS " + points[0]["time"].get<std::string>().substr(11, 5) + " UTC");
+             // Every pass not over yet is a row; the tracked ones marked.
+             std::size_t rows = 0;
+             for (const auto& p : passes["passes"])
+                 if (p["los"] > status["time"]) ++rows;
+             std::size_t shownRows = 0;
+             for (auto at = dom.find("<tr class=\""); at != std::string::npos;
+                  at = dom.find("<tr class=\"", at + 1))
+                 ++shownRows;
+             EXPECT_EQ(shownRows, rows);
+             has("<tr class=\"tracked now\"><td>\u2605 ISS</td>");
+             has("Next AOS: ");
+             checked = true;
+             m.keyboard.pushExtended(platform::scan::F10);
+         }});
+    EXPECT_EQ(run({}), 0);
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace

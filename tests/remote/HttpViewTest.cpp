@@ -63,6 +63,26 @@ TEST_F(RemoteViewTest, TunedFrequencyIsTheCatRigsWhenOneTunes) {
     });
 }
 
+// A pass that sees what the one before saw publishes nothing new, so readers
+// make their texts once per change; a changed figure is published at once.
+TEST_F(RemoteViewTest, OnlyAChangedSnapshotIsPublished) {
+    atPass(2, [&](shell::Tracker& t) {
+        const auto before = view.snapshots.publishedCount();
+        const auto pass = view.snapshots.read().pass;
+        view.publish(t);
+        view.publish(t);
+        EXPECT_EQ(view.snapshots.publishedCount(), before);
+        EXPECT_EQ(view.snapshots.read().pass, pass);
+        t.tuning.rxTunedFrequency += 0.001;
+        view.publish(t);
+        EXPECT_EQ(view.snapshots.publishedCount(), before + 1);
+        EXPECT_GT(view.snapshots.read().pass, pass);
+        const auto status = nlohmann::json::parse(client().Get("/status.json")->body);
+        EXPECT_EQ(status["tunedMHz"].get<double>(), t.tuning.rxTunedFrequency);
+        t.tuning.rxTunedFrequency -= 0.001;
+    });
+}
+
 TEST_F(RemoteViewTest, ScreenPngIsTheVgaPicture) {
     atPass(3, [&](shell::Tracker&) {
         auto res = client().Get("/screen.png");
@@ -192,8 +212,11 @@ TEST_F(RemoteViewTest, TwentyClientsAtOnceAreServedWhileThePassesGoOn) {
                      }
                  });
          }});
-    // The cycle runs on meanwhile, publishing every pass.
-    frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t) && served >= 200; },
+    // The cycle runs on meanwhile, publishing every pass that shows something new.
+    frontEnd.steps.push_back({[&](shell::Tracker& t) {
+                                  return tracking(t) && served >= 200 &&
+                                         view.snapshots.read().pass > firstPass;
+                              },
                               [&](platform::Machine& m) {
                                   lastPass = view.snapshots.read().pass;
                                   stop = true;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/Display.hpp"
@@ -51,11 +52,47 @@ TEST(PngCache, MakesOnePictureASecondWhateverTheReaders) {
     remote::PictureExchange pictures;
     remote::PngCache cache(pictures, 1000ms);
     pictures.offer(display);  // the first is wanted from the start
-    const std::string first = cache.png();
-    ASSERT_FALSE(first.empty());
+    const auto first = cache.png();
+    ASSERT_TRUE(first && !first->empty());
     display.putPixel(1, 1, 1);
     pictures.offer(display);  // nobody asked: not taken
     EXPECT_EQ(cache.png(), first);
+}
+
+// A picture the tracking pass rendered again without a pixel changed is not
+// encoded again: the same bytes go out.
+TEST(PngCache, EncodesOnlyAChangedPicture) {
+    platform::Display display(platform::Adapter::Cga);
+    ASSERT_TRUE(display.openGraphics());
+    remote::PictureExchange pictures;
+    remote::PngCache cache(pictures, 0ms);
+    std::mutex displayLock;
+    std::atomic<bool> done{false};
+    // The tracking pass: it renders whenever a reader asked.
+    std::thread pass([&] {
+        while (!done) {
+            {
+                std::lock_guard guard(displayLock);
+                pictures.offer(display);
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    const auto first = cache.png();
+    const auto unchanged = cache.png();
+    {
+        std::lock_guard guard(displayLock);
+        display.putPixel(1, 1, 1);
+    }
+    auto changed = cache.png();
+    // Under load the pass may not have rendered again within a take's wait.
+    for (int i = 0; i < 100 && changed == first; ++i) changed = cache.png();
+    done = true;
+    pass.join();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(unchanged, first);
+    ASSERT_TRUE(changed);
+    EXPECT_NE(*changed, *first);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "remote/HttpView.hpp"
 #include "remote/StationView.hpp"
@@ -41,6 +43,75 @@ TEST(StatusJson, UnknownPassesAreNullAndTheScreenKeepsItsSymbols) {
     EXPECT_EQ(j["screen"][2].get<std::string>().substr(0, 6), "   \u2191");
     EXPECT_EQ(j["screen"][0].get<std::string>().substr(0, 2), "\u00e4");
     EXPECT_FALSE(nlohmann::json::parse(remote::statusJson(s, false)).contains("screen"));
+}
+
+remote::SatelliteName named(const std::string& text) {
+    remote::SatelliteName n;
+    for (std::size_t i = 0; i < text.size(); ++i) n.bytes[i] = text[i];
+    n.length = static_cast<std::uint8_t>(text.size());
+    return n;
+}
+
+// The second satellite's rise may come first; one not found yet comes last.
+TEST(StatusJson, NextPassesComeByAos) {
+    const struct {
+        bool firstKnown;
+        double firstAos;
+        bool secondKnown;
+        double secondAos;
+        std::vector<std::string> order;
+    } cases[] = {
+        {true, 2000, true, 1000, {"AO-91", "ISS"}},
+        {true, 1000, true, 2000, {"ISS", "AO-91"}},
+        {false, 0, true, 2000, {"AO-91", "ISS"}},
+        {true, 3000, false, 0, {"ISS", "AO-91"}},
+    };
+    for (const auto& c : cases) {
+        remote::Snapshot s;
+        s.pass = 1;
+        s.twoSatellites = true;
+        s.passes[0] = {named("ISS"), c.firstKnown, c.firstAos, false, 0, 10};
+        s.passes[1] = {named("AO-91"), c.secondKnown, c.secondAos, false, 0, 20};
+        const auto j = nlohmann::json::parse(remote::statusJson(s, false));
+        std::vector<std::string> order;
+        for (const auto& p : j["nextPasses"]) order.push_back(p["satellite"]);
+        EXPECT_EQ(order, c.order) << c.firstAos << " " << c.secondAos;
+        const auto html = remote::figuresHtml(s);
+        EXPECT_LT(html.find(c.order[0] + ": AOS"), html.find(c.order[1] + ": AOS"));
+    }
+}
+
+TEST(StatusJson, LocalTimeCarriesTheZone) {
+    EXPECT_EQ(remote::localTime(1516536005, 2), "2018-01-21T14:00:05+02:00");
+    EXPECT_EQ(remote::localTime(1516536005, -5), "2018-01-21T07:00:05-05:00");
+    EXPECT_EQ(remote::localTime(1516536005, 5.5), "2018-01-21T17:30:05+05:30");
+    EXPECT_EQ(remote::localTime(1516536005, 0), "2018-01-21T12:00:05+00:00");
+}
+
+// The notices the screen shows in Finnish are told in English; the others as
+// they are.
+TEST(StatusJson, NoticesInEnglish) {
+    const struct {
+        const char* shown;
+        const char* english;
+    } cases[] = {
+        {"rigctld 127.0.0.1:4532 ei vastaa", "rigctld 127.0.0.1:4532 does not answer"},
+        {"rigctld 127.0.0.1:4532 ei salli split-tilaa: vain Rx-taajuus ohjataan",
+         "rigctld 127.0.0.1:4532 refuses split: only the receive frequency is tuned"},
+        {"rotctld: P 10 20 -> RPRT -1", "rotctld: P 10 20 -> RPRT -1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(remote::noticeInEnglish(c.shown), c.english);
+        remote::Snapshot s;
+        s.pass = 1;
+        const std::string shown = c.shown;
+        s.notice.length = static_cast<std::uint8_t>(shown.size());
+        std::copy(shown.begin(), shown.end(), s.notice.bytes.begin());
+        EXPECT_EQ(nlohmann::json::parse(remote::statusJson(s, false))["notice"], c.english);
+        std::string html = std::string("Notice: ") + c.english;
+        if (const auto gt = html.find('>'); gt != std::string::npos) html.replace(gt, 1, "&gt;");
+        EXPECT_NE(remote::figuresHtml(s).find(html), std::string::npos);
+    }
 }
 
 TEST(StatusJson, PageFiguresEscapeWhatTheyShow) {
