@@ -124,7 +124,7 @@ class Tracker {
     static constexpr int noticeRow = 22;
     static constexpr int noticeColumn = 3;
     static constexpr std::size_t noticeWidth = 76;
-    std::string noticeShown;  // the kind of the notice on its row; empty when clear
+    std::string noticeShown;      // the kind of the notice on its row; empty when clear
     std::string noticeShownText;  // its text, CP437, for the web view; empty when clear
     // currentSat := name, the reset, the element set and the set-up.
     void automaticSwitch(const SatName& name);
