@@ -82,8 +82,8 @@ class TransmittersCommand : public ScratchDir {
         before = readText(dir / "FREQSAT.DTA");
     }
     int fetch(const std::string& path, std::vector<std::string> more = {}) {
-        std::vector<std::string> args{"fetch", "satnogs-transmitters", "--url", server.url(path),
-                                      "--dir", dir.string()};
+        std::vector<std::string> args{
+            "fetch", "satnogs-transmitters", "--url", server.url(path), "--dir", dir.string()};
         args.insert(args.end(), more.begin(), more.end());
         return run(args);
     }

@@ -57,7 +57,7 @@ struct Options {
     // the commands goes into.
     const StationDescription* parsed = nullptr;
     OutputFiles* transaction = nullptr;
-    bool transmitters = false;                    // station: frequency entries from SatNOGS
+    bool transmitters = false;                   // station: frequency entries from SatNOGS
     std::optional<std::string> transmittersUrl;  // station: instead of SatNOGS's own
     // Under station: the whole sets its element step staged, and the frequency list
     // its description gave, where the files on disk are not yet theirs.
@@ -712,8 +712,8 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
 // or the sets the station's own element step staged.
 datafiles::FullElementSlots stationSatellites(const Options& o) {
     if (o.writtenFull && *o.writtenFull) return **o.writtenFull;
-    const fs::path omm =
-        datafiles::fullElementPath(fs::path(o.dir.value_or(".")) / datafiles::ElementRecord::fileName);
+    const fs::path omm = datafiles::fullElementPath(fs::path(o.dir.value_or(".")) /
+                                                    datafiles::ElementRecord::fileName);
     if (!fs::exists(omm))
         throw InputError(omm.string(), 0,
                          "not there: the satellites' catalogue numbers are in it; write it with "

@@ -27,8 +27,9 @@ double frequency(const nlohmann::json& e, const char* key) {
     if (!it->is_number()) throw BadEntry{std::string(key) + " is not a number"};
     const double hz = it->get<double>();
     if (!std::isfinite(hz) || hz < lowestHz || hz > highestHz)
-        throw BadEntry{std::string(key) + " " + it->dump() + " Hz is not a frequency from 1 MHz "
-                                                             "to 300 GHz"};
+        throw BadEntry{std::string(key) + " " + it->dump() +
+                       " Hz is not a frequency from 1 MHz "
+                       "to 300 GHz"};
     return hz;
 }
 
@@ -88,7 +89,9 @@ bool sameText(std::string_view a, std::string_view b) {
            });
 }
 
-double middle(double low, double high) { return high == 0 ? low : (low + high) / 2; }
+double middle(double low, double high) {
+    return high == 0 ? low : (low + high) / 2;
+}
 
 }  // namespace
 
