@@ -133,6 +133,7 @@ TEST_F(TransmittersCommand, FillsTheSatellitesWithoutAnEntryByTheRule) {
     // Again: every satellite with a transmitter has its entry, and a selection
     // (a mode or a transmitter's uuid) changes none of them.
     ASSERT_EQ(fetch("transmitters.json", {"--select", "AFSK"}), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("not modified since the last download"));
     EXPECT_THAT(out.str(), HasSubstr("unchanged"));
     expectEntry(list()[2], entry("ISS", 145.99, 437.8));
 }

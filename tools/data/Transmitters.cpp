@@ -54,7 +54,7 @@ void passband(double low, double& high, const char* key) {
     if (high == 0) return;
     if (low == 0) throw BadEntry{std::string(key) + "_high without " + key + "_low"};
     if (high < low) throw BadEntry{std::string(key) + "_high below " + key + "_low"};
-    if (high - low > 10e6) throw BadEntry{std::string(key) + " passband wider than 10 MHz"};
+    if (high - low > 100e6) throw BadEntry{std::string(key) + " passband wider than 100 MHz"};
     if (high == low) high = 0;
 }
 
@@ -111,7 +111,7 @@ std::vector<Transmitter> parseTransmitters(std::string_view text, const std::str
             if (t.catalogueNumber > 0) out.push_back(std::move(t));
         } catch (const BadEntry& e) {
             const std::string what = "transmitter " + std::to_string(k + 1) + ": " + e.what;
-            if (!skipped) throw InputError(source, 0, what);
+            if (!skipped) throw InputError(source, 0, what + " (--skip-bad leaves it out)");
             skipped->push_back(source + ": warning: " + what + "; left out");
         }
     }
