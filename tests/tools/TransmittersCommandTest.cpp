@@ -9,7 +9,6 @@
 #include "ToolTestSupport.hpp"
 #include "datafiles/FrequencyRecord.hpp"
 #include "datafiles/FullElementFile.hpp"
-#include "datafiles/RecordBytes.hpp"
 
 namespace {
 
@@ -88,13 +87,7 @@ class TransmittersCommand : public ScratchDir {
         return run(args);
     }
     std::vector<FrequencyRecord> list() const {
-        const std::string bytes = readText(dir / "FREQSAT.DTA");
-        std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        bytes.size());
-        std::vector<FrequencyRecord> records;
-        for (std::size_t i = 0; i < datafiles::wholeRecords<FrequencyRecord>(b); ++i)
-            records.push_back(*datafiles::recordAt<FrequencyRecord>(b, i));
-        return records;
+        return recordsOf<FrequencyRecord>(readText(dir / "FREQSAT.DTA"));
     }
     static void expectEntry(const FrequencyRecord& r, const FrequencyRecord& want) {
         EXPECT_EQ(r.satName.view(), want.satName.view());
