@@ -197,13 +197,12 @@ void TimeKeeper::computeSiderealRef(int year) {
 }
 
 void TimeKeeper::startTrackingTime(platform::Machine& machine, const ElementSet& elements,
-                                   double elevation) {
+                                   double elevation, const texts::Catalogue& text) {
     readClockDate(machine);
     readClockTime(machine, elements, elevation, true);
     if (currentTime < elements.epochDay)
-        datafiles::stopScreen(machine,
-                              "Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp,
-                              "         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp,
+        datafiles::stopScreen(machine, text[texts::TextId::clockBeforeEpoch],
+                              text[texts::TextId::clockBeforeEpochHint],
                               "the PC clock is before the epoch of the element set: check the "
                               "clock or load newer element sets");
     startShownDate();

@@ -14,6 +14,7 @@
 #include "orbit/Satellite.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Machine.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace orbit {
 
@@ -93,8 +94,8 @@ struct TimeKeeper {
     void computeSiderealRef(int year);
     // Fixes the day count from the clock; a time before the element epoch ends the
     // program after its message screen.
-    void startTrackingTime(platform::Machine& machine, const ElementSet& elements,
-                           double elevation);
+    void startTrackingTime(platform::Machine& machine, const ElementSet& elements, double elevation,
+                           const texts::Catalogue& text = {});
     // The shown date starts at the day of currentTime (step 3 of the start).
     void startShownDate();
     // End of a tracking cycle: the clock, midnight, the clock text at (36,23).

@@ -137,6 +137,12 @@ void addRunOptions(CLI::App& app, Options& o) {
         ->type_name("DIR");
     app.add_flag("--demo", o.demo,
                  "track the demo station installed with the program, from a private copy");
+    app.add_option_function<std::string>(
+           "--language", [&o](const std::string& v) { o.language = texts::languageFromName(v); },
+           "language of the screens: fi (default) or en; else the station's LANGUAGE.TXT")
+        ->type_name("fi|en")
+        ->check(wants("wants fi or en",
+                      [](const std::string& v) { return texts::languageFromName(v).has_value(); }));
     app.add_option("--orbit", o.orbit,
                    "orbit model: spec (the program's own, default) or sgp4 (SGP4/SDP4 from the "
                    "whole element sets of RADAT.OMM, which orbikon-data fetch writes)")

@@ -107,7 +107,9 @@ void CatTuning::showCalibration(platform::Display& display) {
     if (!calibrationShown && hz == 0) return;
     display.gotoXY(calibrationColumn, calibrationRow);
     std::string text;
-    if (hz != 0) text = "Kalibr. " + std::string(hz > 0 ? "+" : "") + std::to_string(hz) + " Hz";
+    if (hz != 0)
+        text = catalogue.fill(texts::TextId::catCalibration,
+                              {std::string(hz > 0 ? "+" : "") + std::to_string(hz)});
     text.resize(22, ' ');
     display.write(text);
     calibrationShown = hz != 0;

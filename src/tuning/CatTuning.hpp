@@ -17,6 +17,7 @@
 #include "orbit/TimeKeeper.hpp"
 #include "platform/CatRig.hpp"
 #include "platform/Display.hpp"
+#include "texts/Catalogue.hpp"
 #include "tuning/CatDoppler.hpp"
 
 namespace tuning {
@@ -58,6 +59,7 @@ class CatTuning {
     // At 54,19 while there is an offset.
     static constexpr int calibrationColumn = 54;
     static constexpr int calibrationRow = 19;
+    texts::Catalogue catalogue;  // the operator texts, set by the tuning that owns it
 
   private:
     void store();

@@ -24,6 +24,7 @@
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
+#include "texts/Catalogue.hpp"
 #include "tuning/CatTuning.hpp"
 #include "tuning/FrequencyList.hpp"
 
@@ -53,6 +54,7 @@ struct TuningLinks {
     const datafiles::PString<13>& currentSat;
     const datafiles::PString<13>& sat1Name;
     const datafiles::PString<13>& sat2Name;
+    texts::Catalogue text{};  // the operator texts
 };
 
 // v at the precision of the files' reals. Frequencies are kept so, which lets a
@@ -157,6 +159,7 @@ class Tuning {
     void sendLine(std::uint16_t base, std::string_view text);
 
     platform::Machine& machine;
+    const texts::Catalogue catalogue;
     const datafiles::LoadedConfig& config;
     const datafiles::MessageLines& messages;
     const orbit::Satellite& satellite;

@@ -28,10 +28,10 @@ void post(platform::hamlib::RigctldCat& rig, std::int64_t rxHz, std::int64_t txH
     rig.tune({rxHz, txHz, rxHzPerS, txHzPerS, pass});
 }
 
-std::optional<std::string> takeNotice(platform::hamlib::RigctldCat& rig) {
+std::optional<platform::DeviceNotice> takeNotice(platform::hamlib::RigctldCat& rig) {
     auto notices = rig.notices().take();
     if (notices.empty()) return std::nullopt;
-    return notices.front().text;
+    return notices.front();
 }
 
 class RigctldCatTest : public ::testing::Test {
@@ -129,10 +129,10 @@ TEST(RigctldCatNoSplit, IsToldOnceAndTheReceiveSideStillFollows) {
                                                   {}, error);
     ASSERT_NE(rig, nullptr) << error;
     post(*rig, 145950000, 432125000, 1);
-    std::optional<std::string> notice;
+    std::optional<platform::DeviceNotice> notice;
     ASSERT_TRUE(eventually([&] { return (notice = takeNotice(*rig)).has_value(); }));
-    EXPECT_EQ(*notice, "rigctld 127.0.0.1:" + std::to_string(fake.daemon.port) +
-                           " ei salli split-tilaa: vain Rx-taajuus ohjataan");
+    EXPECT_EQ(notice->wording, platform::NoticeWording::NoSplit);
+    EXPECT_EQ(notice->subject, "127.0.0.1:" + std::to_string(fake.daemon.port));
     for (int i = 1; i <= 5; ++i) {
         post(*rig, 145950000 + i * 1000, 432125000 - i * 1000, i < 3 ? 1 : 2);
         ASSERT_TRUE(eventually([&] { return fake.frequency == 145950000 + i * 1000; }));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CycleFixture.hpp"
+#include "platform/Cp437.hpp"
 #include "platform/DeviceNotices.hpp"
 
 namespace {
@@ -49,6 +50,33 @@ TEST_F(CycleTest, ADeviceNoticeIsShownOnceBelowThePanelAndTheHeaderStaysWhole) {
         EXPECT_EQ(s[2].find("rotctld"), std::string::npos) << s[2];
     }
     EXPECT_TRUE(board.take().empty());
+}
+
+// The daemons' own notices are worded by the tracker in the operator's language.
+TEST_F(CycleTest, WordedNoticesFollowTheLanguage) {
+    struct Case {
+        texts::Language language;
+        platform::NoticeWording wording;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {texts::Language::Finnish, platform::NoticeWording::NoAnswer,
+         "rigctld 127.0.0.1:4532 ei vastaa"},
+        {texts::Language::Finnish, platform::NoticeWording::NoSplit,
+         "rigctld 127.0.0.1:4532 ei salli split-tilaa: vain Rx-taajuus ohjataan"},
+        {texts::Language::English, platform::NoticeWording::NoAnswer,
+         "rigctld 127.0.0.1:4532 does not answer"},
+        {texts::Language::English, platform::NoticeWording::NoSplit,
+         "rigctld 127.0.0.1:4532 refuses split: only the Rx frequency is set"},
+        {texts::Language::English, platform::NoticeWording::Verbatim, "rotctld: p -> RPRT -8"},
+    };
+    for (const Case& c : cases) {
+        const shell::Tracker t(machine(), shell::takeParameters({"s"}),
+                               texts::Catalogue(c.language));
+        const platform::DeviceNotice notice{"kind", "rotctld: p -> RPRT -8", c.wording,
+                                            "127.0.0.1:4532"};
+        EXPECT_EQ(platform::cp437ToUtf8(t.noticeText(notice)), c.shown);
+    }
 }
 
 TEST_F(CycleTest, ANoticeWhoseFaultHasGoneLeavesItsRowAndOnlyItsOwn) {

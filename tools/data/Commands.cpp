@@ -828,6 +828,13 @@ int stationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (d.hasModes) modesCommand(sub, report, err);
     if (d.azCalibration || d.elCalibration) calibrationCommand(sub, report, err);
     if (d.tablePageLineCount) locsatsCommand(sub, report, err);
+    if (d.language) {
+        // The old files have no room for it: the tracker's own small file beside them.
+        const std::string word = *d.language + "\n";
+        const fs::path p = target(sub, "LANGUAGE.TXT");
+        write(sub, p, {reinterpret_cast<const std::uint8_t*>(word.data()), word.size()});
+        report << "wrote " << p.string() << ": the screens' language " << *d.language << "\n";
+    }
     if (d.mapLand) {
         Options map = sub;
         map.inputs = {*d.mapLand};

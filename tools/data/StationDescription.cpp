@@ -362,9 +362,9 @@ StationDescription readStationDescription(const std::string& text, const std::st
                          std::string(e.description()));
     }
     StationDescription d;
-    static const std::set<std::string> known{"config",        "station", "pair",
-                                             "frequency",     "modes",   "azCalibration",
-                                             "elCalibration", "tables",  "map"};
+    static const std::set<std::string> known{
+        "config",        "station",       "pair",   "frequency", "modes",
+        "azCalibration", "elCalibration", "tables", "map",       "language"};
     for (auto&& [key, node] : root)
         if (!known.count(std::string(key.str())))
             throw InputError(fileName, static_cast<long>(node.source().begin.line),
@@ -377,6 +377,13 @@ StationDescription readStationDescription(const std::string& text, const std::st
                              std::string("'") + key + "' must be a table [" + key + "]");
         return n->as_table();
     };
+    if (const toml::node* n = root.get("language")) {
+        const auto* word = n->as_string();
+        if (!word || (word->get() != "fi" && word->get() != "en"))
+            throw InputError(fileName, static_cast<long>(n->source().begin.line),
+                             "'language' must be \"fi\" or \"en\"");
+        d.language = word->get();
+    }
     if (auto t = tableAt("config")) d.config = readConfig(Section(*t, fileName, "[config]"));
     if (const toml::node* n = root.get("station")) {
         auto list = tablesOf(*n, fileName, "[[station]]");

@@ -38,13 +38,14 @@ std::unique_ptr<RigctldCat> RigctldCat::open(const DaemonAddress& address, const
         error = "rigctld at " + address.text() + ": " + why;
         return nullptr;
     }
-    const std::string lost = "rigctld " + address.text() + " ei vastaa";
+    const std::string lost = address.text();
     rig->client.start([r = rig.get()](LineClient&) { return r->work(); },
                       [r = rig.get(), lost](bool up) {
                           if (up) {
                               r->board.clear("rigctld link");
                           } else {
-                              r->board.raise("rigctld link", lost);
+                              r->board.raise("rigctld link", platform::NoticeWording::NoAnswer,
+                                             lost);
                               r->linkLost();
                           }
                       });
@@ -149,8 +150,7 @@ int RigctldCat::work() {
             if (splitOn) triedTx = ackTx = -1;
         } else {
             splitRefused = true;
-            board.raise(splitKind, "rigctld " + client.address().text() +
-                                       " ei salli split-tilaa: vain Rx-taajuus ohjataan");
+            board.raise(splitKind, platform::NoticeWording::NoSplit, client.address().text());
         }
         return pace.intervalMs;
     }

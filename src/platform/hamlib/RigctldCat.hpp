@@ -52,7 +52,7 @@ class RigctldCat final : public CatRig {
     void tune(const CatTarget& target) override;
     std::int64_t dialOffsetHz(std::uint32_t pass) const override;
 
-    // "rigctld HOST:PORT ei vastaa" once per outage; a refused split once per
+    // "no answer" from HOST:PORT once per outage; a refused split once per
     // link; an odd reply once until the daemon answers well again.
     DeviceNotices& notices() { return board; }
     // What the daemon last acknowledged, Hz; -1 before the first.
