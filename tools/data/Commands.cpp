@@ -946,8 +946,8 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
                 ->check(CLI::PositiveNumber);
         if (takesSets) {
             sub->add_option("--select", o.selections,
-                            "catalogue number or name of a set to take (repeatable); "
-                            "satnogs-transmitters: a mode or uuid")
+                            std::string("catalogue number or name of a set to take (repeatable)") +
+                                (fetches ? "; satnogs-transmitters: a mode or uuid" : ""))
                 ->type_name("NAME_OR_NUMBER")
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                 ->allow_extra_args(false);
