@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/ParallelPort.hpp"
 
@@ -25,6 +26,22 @@ class CountScale {
     // Counts of one full azimuth turn and of the elevation travel (90 degrees).
     virtual double azimuthTurnCounts() const = 0;
     virtual double elevationTravelCounts() const = 0;
+};
+
+// A direction in degrees: a satellite's (azimuth 0 .. 360) or a rotator's
+// physical position.
+struct Direction {
+    double azimuthDeg = 0;
+    double elevationDeg = 0;
+    bool operator==(const Direction&) const = default;
+};
+
+// A unit that reads its position back: the satellite direction the antenna
+// points to, empty while unknown.
+class AntennaPosition {
+  public:
+    virtual ~AntennaPosition() = default;
+    virtual std::optional<Direction> antennaDirection() const = 0;
 };
 
 struct ControlUnitLatches {

@@ -40,6 +40,30 @@ struct AxisInfo {
     double target = 0;  // degrees: the satellite direction at the last latched move
 };
 
+// How the rotator behind rotctld flies the next or present pass.
+enum class RotatorPlanKind : std::uint8_t { None, Normal, Overlap, Flip };
+
+struct RotatorPlanInfo {
+    RotatorPlanKind kind = RotatorPlanKind::None;  // None: no pass planned
+    SatelliteName satellite;
+    double aos = 0;  // seconds of the Unix epoch
+    double los = 0;
+    double offTargetSeconds = 0;  // predicted, from AOS to LOS
+    double spanLow = 0;           // physical azimuths the pass keeps to, degrees
+    double spanHigh = 0;
+    double startAzimuth = 0;  // physical, where the pre-point sends the antenna
+    double startElevation = 0;
+};
+
+// Where the antenna is, as the daemon reports it.
+struct AntennaReadBack {
+    bool known = false;
+    double azimuth = 0;  // degrees: the satellite direction it points to
+    double elevation = 0;
+    double physicalAzimuth = 0;  // the rotator's own figures, beyond 360 or past 90 when so
+    double physicalElevation = 0;
+};
+
 struct Snapshot {
     std::uint64_t pass = 0;  // counts published passes; 0 = none yet
     double utc = 0;          // seconds of the Unix epoch, the computation time
@@ -59,6 +83,8 @@ struct Snapshot {
     bool antennaControl = false;
     AxisInfo azimuthAxis;
     AxisInfo elevationAxis;
+    RotatorPlanInfo rotatorPlan;
+    AntennaReadBack antenna;
     double tunedMHz = 0;  // the receive frequency the radio is taken to be on
     int testStep = 0;     // simulated seconds per real second; 0 = real time
     // The text cells, CP437 with their colours.

@@ -131,6 +131,9 @@ void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s) {
     s.antennaControl = r.antennaControl;
     s.azimuthAxis = axisInfo(r.azimuth);
     s.elevationAxis = axisInfo(r.elevation);
+    t.rotatorPlans.describe(s.rotatorPlan, s.antenna);
+    s.rotatorPlan.aos = unixTime(year, t.rotatorPlans.aosDay);
+    s.rotatorPlan.los = unixTime(year, t.rotatorPlans.losDay);
     // A CAT rig is on the frequency the panel shows; the pulse receiver's dial
     // stands still meanwhile.
     s.tunedMHz = t.tuning.cat.active() ? t.doppler.rxTargetFrequency : t.tuning.rxTunedFrequency;

@@ -35,6 +35,39 @@ nlohmann::json axis(const AxisInfo& a) {
     return {{"automatic", a.automatic}, {"state", stateName(a.state)}, {"target", a.target}};
 }
 
+const char* planName(RotatorPlanKind k) {
+    switch (k) {
+        case RotatorPlanKind::Normal:
+            return "normal";
+        case RotatorPlanKind::Overlap:
+            return "overlap";
+        case RotatorPlanKind::Flip:
+            return "flip";
+        case RotatorPlanKind::None:
+            break;
+    }
+    return "none";
+}
+
+nlohmann::json plan(const RotatorPlanInfo& p) {
+    if (p.kind == RotatorPlanKind::None) return nullptr;
+    return {{"kind", planName(p.kind)},
+            {"satellite", utf8(p.satellite)},
+            {"aos", isoTime(p.aos)},
+            {"los", isoTime(p.los)},
+            {"offTargetSeconds", p.offTargetSeconds},
+            {"azimuthSpan", {p.spanLow, p.spanHigh}},
+            {"start", {{"azimuth", p.startAzimuth}, {"elevation", p.startElevation}}}};
+}
+
+nlohmann::json antenna(const AntennaReadBack& a) {
+    if (!a.known) return nullptr;
+    return {{"azimuth", a.azimuth},
+            {"elevation", a.elevation},
+            {"physicalAzimuth", a.physicalAzimuth},
+            {"physicalElevation", a.physicalElevation}};
+}
+
 // A screen row with the PC font's symbols, the trend arrows among them.
 std::string screenRow(const std::array<platform::Cell, platform::Display::columns>& row) {
     std::string out;
@@ -126,7 +159,9 @@ std::string statusJson(const Snapshot& s, bool withScreen) {
         {"rotators",
          {{"control", s.antennaControl},
           {"azimuth", axis(s.azimuthAxis)},
-          {"elevation", axis(s.elevationAxis)}}},
+          {"elevation", axis(s.elevationAxis)},
+          {"plan", plan(s.rotatorPlan)},
+          {"antenna", antenna(s.antenna)}}},
         {"tunedMHz", s.tunedMHz},
         {"testMode", s.testStep > 0},
         {"testStep", s.testStep},

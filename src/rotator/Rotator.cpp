@@ -308,7 +308,18 @@ void Rotator::executeAxis(Axis& x, double e, double direction) {
     if (!rotatorUnitOn()) {
         writeAt(f.column, 24, blanks31);
         writeStatus(x, catalogue[f.noControl]);
+        x.unitWasOff = true;
         return;
+    }
+    // A unit back on (a daemon that was stopped and continued) shows so at
+    // once, not at the next AOS, and is commanded afresh. The decision may have
+    // written its own text over the field already.
+    if (x.unitWasOff) {
+        x.unitWasOff = false;
+        const std::string_view row = machine.display.rowText(25);
+        if (row.substr(static_cast<std::size_t>(f.column - 1)).starts_with(catalogue[f.noControl]))
+            writeAt(f.column, 25, blanks31);
+        x.force = true;
     }
     manualCheck(x);
     // The azimuth was drawn by aim, before the manual check.
@@ -366,8 +377,12 @@ void Rotator::writeStatus(const Axis& x, std::string_view text) {
 }
 
 // The antenna on the map: the azimuth as the direction line, the elevation as
-// its marker beside the satellite's.
+// its marker beside the satellite's. A unit that reads its position back shows
+// where the antenna is, not where it was sent.
 void Rotator::showAntenna(const Axis& x, double degrees) {
+    if (antennaPosition)
+        if (const auto at = antennaPosition->antennaDirection())
+            degrees = isAzimuth(x) ? at->azimuthDeg : at->elevationDeg;
     if (isAzimuth(x)) {
         worldMap.dirLineAzimuth = degrees;
         worldMap.updateDirectionLine();

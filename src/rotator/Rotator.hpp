@@ -16,6 +16,7 @@
 #include "map/WorldMap.hpp"
 #include "orbit/Satellite.hpp"
 #include "platform/Machine.hpp"
+#include "platform/RotatorControlUnit.hpp"
 #include "rotator/Calibration.hpp"
 #include "texts/Catalogue.hpp"
 
@@ -43,6 +44,7 @@ struct Axis {
     bool fullAllowance = false;  // the next supervised move is allowed the whole turn time
     double correction = 0;       // degrees, added to the satellite's direction
     double manualReading = 0;    // degrees, the last read back in manual mode
+    bool unitWasOff = false;     // the last execution found the control unit off
 };
 
 // The time between a move's start and now, in hours, both taken from the PC clock
@@ -94,6 +96,8 @@ class Rotator {
     const datafiles::MessageLines& messages;
     const orbit::Satellite& satellite;
     map::WorldMap& worldMap;
+    // The unit's read-back, for a unit that has one.
+    const platform::AntennaPosition* antennaPosition = nullptr;
 
     std::uint8_t rotatorControlImage = 0;
     int currentRotatorChannel = azimuthChannel;

@@ -193,6 +193,43 @@ std::optional<std::pair<double, double>> simTurn(const std::string& v) {
     return std::nullopt;
 }
 
+// "AZ,EL": physical degrees, the azimuth within -360 .. 720, the elevation 0 .. 180.
+std::optional<platform::Direction> parkDirection(const std::string& v) {
+    const auto comma = v.find(',');
+    double az = 0, el = 0;
+    if (comma != std::string::npos && platform::parseReal(v.substr(0, comma), az) &&
+        platform::parseReal(v.substr(comma + 1), el) && az >= -360 && az <= 720 && el >= 0 &&
+        el <= 180)
+        return platform::Direction{az, el};
+    return std::nullopt;
+}
+
+// The rotator behind rotctld as it is built: its range and its park.
+void addRotatorOptions(CLI::App& app, Options& o) {
+    app.add_option_function<std::string>(
+           "--rotator-range",
+           [&o](const std::string& v) { o.rotatorRange = platform::hamlib::parseRotatorRange(v); },
+           "the azimuth range and highest elevation of the rotator behind --rotctld "
+           "(default the daemon's, else 0:360,90)")
+        ->type_name("AZMIN:AZMAX[,ELMAX]")
+        ->check(wants("wants AZMIN:AZMAX[,ELMAX], 360 to 720 degrees of azimuth and an "
+                      "elevation of 1 to 180, such as 0:450 or 0:360,180",
+                      [](const std::string& v) {
+                          return platform::hamlib::parseRotatorRange(v).has_value();
+                      }));
+    app.add_option_function<std::string>(
+           "--park",
+           [&o](const std::string& v) {
+               o.park = true;
+               o.parkAt = v.empty() ? std::nullopt : parkDirection(v);
+           },
+           "after LOS, park the rotator behind --rotctld at AZ,EL, or with the daemon's park")
+        ->type_name("[AZ,EL]")
+        ->expected(0, 1)
+        ->check(wants("wants AZ,EL in degrees, or nothing for the daemon's park",
+                      [](const std::string& v) { return v.empty() || parkDirection(v); }));
+}
+
 // The serial port, the parallel port and the daemons standing for devices.
 void addDeviceOptions(CLI::App& app, Options& o) {
     addDeviceOption(app, o, "--serial", "the serial port of the rig scripts (default none)",
@@ -222,6 +259,7 @@ void addDeviceOptions(CLI::App& app, Options& o) {
         ->type_name("AZ,EL")
         ->check(wants("wants two positive seconds AZ,EL",
                       [](const std::string& v) { return simTurn(v).has_value(); }));
+    addRotatorOptions(app, o);
 }
 
 // The read-only web view and the tracking feed.
@@ -304,6 +342,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (o.clock && o.clockUtc) {
         error = "--clock and --clock-utc exclude each other";
+        return false;
+    }
+    if (!o.rotctld && (o.rotatorRange || o.park)) {
+        error = std::string(o.park ? "--park" : "--rotator-range") +
+                " is for the rotator behind --rotctld HOST:PORT; give that too";
         return false;
     }
     if (o.rotctld && o.parallelGiven) {

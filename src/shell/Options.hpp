@@ -11,6 +11,7 @@
 
 #include "platform/Clock.hpp"
 #include "platform/Display.hpp"
+#include "platform/hamlib/RotctldUnitRange.hpp"
 #include "shell/DeviceOptions.hpp"
 #include "texts/Catalogue.hpp"
 
@@ -44,6 +45,11 @@ struct Options {
     DeviceChoice parallel{"sim", {}, {}};
     bool parallelGiven = false;
     std::optional<DeviceChoice> rotctld;  // the control unit emulated in front of rotctld
+    // The physical range of the rotator behind rotctld; empty = the daemon's.
+    std::optional<platform::hamlib::RotatorRange> rotatorRange;
+    // Parking after LOS: at a physical direction, or with the daemon's own park.
+    bool park = false;
+    std::optional<platform::Direction> parkAt;
     // The simulated rotators' full azimuth turn and elevation travel, seconds.
     std::optional<std::pair<double, double>> simTurnSeconds;
     std::string http;  // ADDR:PORT of the read-only web view; empty = off

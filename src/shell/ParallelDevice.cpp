@@ -67,8 +67,19 @@ bool openRotctld(const DeviceChoice& choice, DeviceContext& c, std::string& erro
                 ", which is missing or unusable in the station directory";
         return false;
     }
-    auto unit = platform::hamlib::RotctldUnit::open(choice.address, *out.scale, error);
+    auto unit = platform::hamlib::RotctldUnit::open(choice.address, *out.scale, error, {},
+                                                    c.options.rotatorRange);
     if (!unit) return false;
+    if (const auto& p = c.options.parkAt) {
+        const auto& r = unit->range();
+        if (p->azimuthDeg < r.azMinDeg || p->azimuthDeg > r.azMaxDeg ||
+            p->elevationDeg > r.elMaxDeg) {
+            error = "--park " + platform::hamlib::directionText(*p) +
+                    " lies outside the rotator's range " + r.text();
+            return false;
+        }
+    }
+    out.rotctld = unit.get();
     out.notices = &unit->notices();
     out.lines = std::move(unit);
     return true;

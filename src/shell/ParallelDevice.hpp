@@ -12,6 +12,7 @@
 #include "platform/DeviceNotices.hpp"
 #include "platform/Files.hpp"
 #include "platform/ParallelPort.hpp"
+#include "platform/hamlib/RotctldUnit.hpp"
 #include "platform/sim/SimStation.hpp"
 #include "rotator/Calibration.hpp"
 #include "shell/Options.hpp"
@@ -30,8 +31,9 @@ struct StationSettings {
 struct ParallelDevice {
     std::unique_ptr<rotator::CalibrationScale> scale;
     std::unique_ptr<platform::ParallelLines> lines;
-    platform::sim::SimStation* station = nullptr;  // set for sim
-    platform::DeviceNotices* notices = nullptr;    // set for a device that has any
+    platform::sim::SimStation* station = nullptr;      // set for sim
+    platform::DeviceNotices* notices = nullptr;        // set for a device that has any
+    platform::hamlib::RotctldUnit* rotctld = nullptr;  // set for rotctld
     std::unique_ptr<platform::ParallelPort> port;
 };
 

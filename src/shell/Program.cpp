@@ -32,10 +32,11 @@ constexpr const char* headlessDefaultClock = "2018-01-21 12:00:00";
 struct StationDevices {
     ParallelDevice parallel;
     RadioDevices radio;
+    StationSettings settings;
 
     bool open(const Options& options, const platform::FileSystem& files, platform::Clock& clock,
               std::string& error) {
-        const StationSettings settings = StationSettings::read(files);
+        settings = StationSettings::read(files);
         return openParallelDevice(options, settings, clock, parallel, error) &&
                radio.open(options, settings, clock, error);
     }
@@ -115,6 +116,16 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
         parallel.station->addStateWriter(
             [rx = radio.simReceiver.get()](std::ostream& o) { rx->writeState(o); });
     if (parallel.notices) tracker->deviceNotices.push_back(parallel.notices);
+    if (parallel.rotctld) {
+        RotatorPlanSettings plans =
+            RotatorPlanSettings::from(devices.settings.config, options.simTurnSeconds);
+        plans.park = options.park;
+        plans.parkAt = options.parkAt;
+        plans.catalogue = tracker->catalogue;
+        tracker->rotatorPlans.attach(*parallel.rotctld, plans);
+        tracker->rotator.antennaPosition = parallel.rotctld;
+        tracker->deviceNotices.push_back(&tracker->rotatorPlans.notices);
+    }
     if (radio.rigReceiver) tracker->deviceNotices.push_back(&radio.rigReceiver->notices());
     if (radio.serial->line && radio.serial->line->notices())
         tracker->deviceNotices.push_back(radio.serial->line->notices());

@@ -25,6 +25,7 @@
 #include "shell/KeyTable.hpp"
 #include "shell/Parameters.hpp"
 #include "shell/PassEvents.hpp"
+#include "shell/RotatorPlans.hpp"
 #include "tables/TableViewer.hpp"
 #include "texts/Catalogue.hpp"
 #include "tuning/Tuning.hpp"
@@ -152,7 +153,8 @@ class Tracker {
 
     SatName pendingSwitch;                      // target of the switch a pass ended with
     remote::StationView* remoteView = nullptr;  // the web view and feed, when on
-    PassEvents events;  // the station's commands at AOS, LOS and a new satellite
+    PassEvents events;          // the station's commands at AOS, LOS and a new satellite
+    RotatorPlans rotatorPlans;  // each pass planned, pre-pointed and parked, behind rotctld
     PassEventFacts passEventFacts() const;
 
   private:

@@ -93,6 +93,7 @@ void Tracker::resetSatelliteState() {
     state.alternation.passHeaderShown = false;
     rotator.resetForNewSatellite();
     rotator.startupPhase = false;
+    rotatorPlans.forget();
     satellite.resetOrbit();
 }
 
@@ -257,6 +258,10 @@ PassEnd Tracker::runPass() {
         }
         // 8. Test-mode tuning label.
         if (searchJustEnded) tuning.testModeLabel(state.currentSat);
+        // The rotator's plan for the pass just found.
+        if (searchJustEnded)
+            rotatorPlans.planNextPass(satellite, time, passSearch.slots[currentIsSat1() ? 0 : 1],
+                                      state.currentSat, state.testStep);
         // 9. Elevation marker.
         if (!rotator.antennaControl) {
             worldMap.eraseElevationMarkers();
@@ -287,6 +292,7 @@ PassEnd Tracker::runPass() {
             worldMap.dirLineAzimuth = look.azimuth;
             worldMap.updateDirectionLine();
         }
+        rotatorPlans.follow(time.currentTime, state.testStep);
         rotator.antennaDecision();
         const auto point = map::SubSatellitePoint::from(satellite.orbit);
         if (state.stateLetter == 'u' || !worldMap.footprintDrawn) {

@@ -303,20 +303,23 @@ TEST_P(ParkedRamp, TheStartupCheckFindsTheRotatorsAndTurnsNothing) {
     std::this_thread::sleep_for(500ms);  // past the settling of the last latch
     EXPECT_EQ(daemon->count("+P"), 0);
     EXPECT_EQ(unit->positionCommandsSent(), 0);
-    // A target away from the position is sent, 360 as 0.
+    // A target away from the position is sent; north is the end of the 0-360
+    // range nearer the antenna.
     latch(0, static_cast<std::uint8_t>(station.azimuthToPosition(0, 0) + 0.5));
     latch(1, 40);
-    EXPECT_TRUE(within(2s, [&] { return daemon->count("+P 0.00 10.00") == 1; }));
+    const std::string north = GetParam() > 180 ? "+P 360.00 10.00" : "+P 0.00 10.00";
+    EXPECT_TRUE(within(2s, [&] { return daemon->count(north) == 1; })) << north;
 }
 
 INSTANTIATE_TEST_SUITE_P(Parked, ParkedRamp, ::testing::Values(0.0, 90.0, 270.0),
                          [](const auto& i) { return "az" + std::to_string(int(i.param)); });
 
-TEST(RotctldDegrees, ThreeSixtyIsSentAsZero) {
-    EXPECT_EQ(RotctldUnit::degreesText(360), "0.00");
-    EXPECT_EQ(RotctldUnit::degreesText(359.996), "0.00");
+TEST(RotctldDegrees, PhysicalDegreesAreSentAsTheyAre) {
+    EXPECT_EQ(RotctldUnit::degreesText(360), "360.00");
+    EXPECT_EQ(RotctldUnit::degreesText(359.996), "360.00");
     EXPECT_EQ(RotctldUnit::degreesText(359.99), "359.99");
-    EXPECT_EQ(RotctldUnit::degreesText(380), "20.00");
+    EXPECT_EQ(RotctldUnit::degreesText(420), "420.00");
+    EXPECT_EQ(RotctldUnit::degreesText(-170.5), "-170.50");
     EXPECT_EQ(RotctldUnit::degreesText(-0.001), "0.00");
 }
 

@@ -18,7 +18,9 @@
 #include "FakeDaemon.hpp"
 #include "platform/ParallelPort.hpp"
 #include "platform/hamlib/RotctldUnit.hpp"
+#include "rotator/PassPlanner.hpp"
 #include "support/Loopback.hpp"
+#include "support/SkyPass.hpp"
 
 extern char** environ;
 
@@ -31,15 +33,15 @@ using testing_platform::stationScale;
 
 class Daemon {
   public:
-    explicit Daemon(int port, std::string listenOn = "127.0.0.1")
-        : tcpPort(port), host(std::move(listenOn)) {
+    explicit Daemon(int port, std::string listenOn = "127.0.0.1", std::string conf = "max_el=45")
+        : tcpPort(port), host(std::move(listenOn)), settings(std::move(conf)) {
         start();
     }
     ~Daemon() { stop(); }
     void start() {
         const std::string portText = std::to_string(tcpPort);
-        std::vector<std::string> args = {"rotctld", "-m",     "1",  "-T",       host,
-                                         "-t",      portText, "-C", "max_el=45"};
+        std::vector<std::string> args = {"rotctld", "-m",     "1",  "-T",    host,
+                                         "-t",      portText, "-C", settings};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -66,17 +68,18 @@ class Daemon {
     bool running() const { return pid > 0; }
     int tcpPort;
     std::string host;
+    std::string settings;  // rotctld's --set-conf
     pid_t pid = -1;
 };
 
 class Rotctld : public ::testing::Test {
   public:
     void SetUp() override {
-        daemon = std::make_unique<Daemon>(testsupport::freeLoopbackPort());
+        daemon = std::make_unique<Daemon>(testsupport::freeLoopbackPort(), "127.0.0.1", conf);
         if (!daemon->running()) GTEST_SKIP() << "rotctld is not installed";
         std::string error;
         platform::hamlib::RotctldTiming t;
-        t.pollMs = 200;
+        t.pollMs = pollMs;
         unit =
             RotctldUnit::open({"127.0.0.1", std::to_string(daemon->tcpPort)}, *useScale, error, t);
         ASSERT_TRUE(unit) << error;
@@ -109,6 +112,8 @@ class Rotctld : public ::testing::Test {
 
     DegreeScale scale;
     const platform::CountScale* useScale = &scale;
+    std::string conf = "max_el=45";
+    int pollMs = 200;
     std::unique_ptr<Daemon> daemon;
     std::unique_ptr<RotctldUnit> unit;
     std::unique_ptr<platform::ParallelPort> port;
@@ -146,6 +151,22 @@ TEST_F(Rotctld, DaemonGoneIsUnitOffAndBackIsControlAgain) {
     EXPECT_TRUE(within(5s, [&] { return (status(0) & 0x80) != 0; }));
     latch(0, 10);
     latch(1, 10);
+    EXPECT_TRUE(within(10s, [&] { return (status(0) & 0x10) && (status(1) & 0x10); }));
+}
+
+// A daemon stopped (SIGSTOP) keeps its socket and answers nothing: the unit
+// reads as off once the reply time has passed. Continued, it answers the
+// question waiting and the unit is on again within seconds, and a target
+// latched then is reached.
+TEST_F(Rotctld, AStoppedDaemonContinuedIsBackWithinSeconds) {
+    ASSERT_TRUE(within(2s, [&] { return (status(0) & 0x80) != 0; }));
+    ::kill(daemon->pid, SIGSTOP);
+    EXPECT_TRUE(within(30s, [&] { return (status(0) & 0x80) == 0; }));
+    std::this_thread::sleep_for(3s);  // a reconnection or two meanwhile
+    ::kill(daemon->pid, SIGCONT);
+    EXPECT_TRUE(within(5s, [&] { return (status(0) & 0x80) != 0; }));
+    latch(0, 12);
+    latch(1, 12);
     EXPECT_TRUE(within(10s, [&] { return (status(0) & 0x10) && (status(1) & 0x10); }));
 }
 
@@ -191,6 +212,121 @@ TEST_F(RotctldStation, TheStartupRampsTurnNothing) {
     EXPECT_TRUE(within(15s, [&] { return (status(0) & 0x10) && (status(1) & 0x10); }));
     EXPECT_EQ(unit->positionCommandsSent(), 1);
 }
+
+// A pass crossing north, flown eight times as fast as the sky's (as the test
+// mode would) on Hamlib's dummy, which turns 6 degrees a second: the plan made
+// from the range the daemon reports, the pre-point, the unit's latched targets
+// as the old logic gives them (a move past the 3 degree threshold), and the
+// park. The positions read back every 100 ms never jump faster than the
+// rotator turns, stay within the unit's tolerance of the satellite from AOS to
+// LOS and never pass the end stops.
+struct FlownPass {
+    const char* name;
+    const char* conf;
+    const char* range;
+    rotator::PlanKind kind;
+};
+
+class RotctldPass : public Rotctld, public ::testing::WithParamInterface<FlownPass> {
+  public:
+    RotctldPass() {
+        useScale = &station;
+        conf = GetParam().conf;
+        pollMs = 100;
+    }
+    const rotator::CalibrationScale station = stationScale();
+};
+
+TEST_P(RotctldPass, NorthCrossingPassFollowedWithoutTurningRound) {
+    using platform::hamlib::pointedDirection;
+    using platform::hamlib::separationDeg;
+    constexpr double speedUp = 8, turnDegPerS = 6, thresholdDeg = 3, toleranceDeg = 6;
+    const FlownPass& c = GetParam();
+    ASSERT_TRUE(within(2s, [&] { return unit->position().has_value(); }));
+    EXPECT_EQ(unit->range().text(), c.range);
+    // The start-up check's ramps, each to its trip: nothing is tracked and
+    // nothing turns.
+    for (int channel : {0, 1})
+        for (int v = 0; v <= 255; ++v) {
+            latch(channel, static_cast<std::uint8_t>(v));
+            std::this_thread::sleep_for(1ms);
+            if (status(channel) & 0x10) break;
+        }
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(unit->positionCommandsSent(), 0);
+    EXPECT_EQ(*unit->position(), (platform::Direction{0, 0}));
+
+    rotator::PlanInput in;
+    const rotator::PassTrack sky = testsupport::orbitPass(0, 5);
+    for (std::size_t i = 0; i < sky.count; ++i)
+        in.track.add(sky.points[i].seconds / speedUp, sky.points[i].direction);
+    in.range = unit->range();
+    in.rates = {turnDegPerS, turnDegPerS};
+    in.antenna = *unit->position();
+    in.leadSeconds = 60;
+    in.toleranceDeg = toleranceDeg;
+    const rotator::PassPlan plan = rotator::planPass(in);
+    ASSERT_EQ(static_cast<int>(plan.kind), static_cast<int>(c.kind));
+    EXPECT_EQ(plan.offTargetSeconds, 0);
+    unit->useLayout(plan.layout);
+    unit->pointAt(plan.start);
+    ASSERT_TRUE(within(90s, [&] {
+        const auto p = unit->position();
+        return p && std::fabs(p->azimuthDeg - plan.start.azimuthDeg) < 1 &&
+               std::fabs(p->elevationDeg - plan.start.elevationDeg) < 1;
+    }));
+
+    using Clock = std::chrono::steady_clock;
+    const auto aos = Clock::now();
+    const double los = in.track.points[in.track.count - 1].seconds;
+    platform::Direction commanded{-1000, -1000};
+    double azCount = 0;
+    platform::Direction last = *unit->position();
+    auto lastAt = Clock::now();
+    double worst = 0, fastest = 0;
+    for (double t = 0; t <= los; t = std::chrono::duration<double>(Clock::now() - aos).count()) {
+        const platform::Direction satellite = testsupport::directionAt(in.track, t);
+        if (std::fabs(satellite.azimuthDeg - commanded.azimuthDeg) > thresholdDeg ||
+            std::fabs(satellite.elevationDeg - commanded.elevationDeg) > thresholdDeg) {
+            commanded = satellite;
+            azCount = station.azimuthToPosition(satellite.azimuthDeg, azCount);
+            latch(0, static_cast<std::uint8_t>(std::lround(azCount)));
+            latch(1, static_cast<std::uint8_t>(
+                         std::lround(station.elevationToPosition(satellite.elevationDeg))));
+        }
+        std::this_thread::sleep_for(100ms);
+        const auto p = unit->position();
+        ASSERT_TRUE(p);
+        const auto now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - lastAt).count();
+        const double jump = std::max(std::fabs(p->azimuthDeg - last.azimuthDeg),
+                                     std::fabs(p->elevationDeg - last.elevationDeg));
+        // A poll may come late and the next one early: a reading's age varies by one poll.
+        fastest = std::max(fastest, jump / (dt + 0.1));
+        last = *p;
+        lastAt = now;
+        EXPECT_GE(p->azimuthDeg, in.range.azMinDeg);
+        EXPECT_LE(p->azimuthDeg, in.range.azMaxDeg);
+        EXPECT_LE(p->elevationDeg, in.range.elMaxDeg);
+        const double off = separationDeg(pointedDirection(*p, plan.layout.flip),
+                                         testsupport::directionAt(in.track, t));
+        worst = std::max(worst, off);
+    }
+    EXPECT_LE(fastest, turnDegPerS * 1.1);
+    EXPECT_LE(worst, toleranceDeg);
+    // After LOS the daemon's park takes it back towards 0, 0.
+    const double atLos = unit->position()->azimuthDeg;
+    unit->park();
+    EXPECT_TRUE(within(5s, [&] { return unit->position()->azimuthDeg < atLos - 3; }));
+    for (const auto& n : unit->notices().take()) ADD_FAILURE() << n.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotators, RotctldPass,
+                         ::testing::Values(FlownPass{"overlap", "min_az=0,max_az=450", "0:450,90",
+                                                     rotator::PlanKind::Overlap},
+                                           FlownPass{"flip", "min_az=0,max_az=360,max_el=180",
+                                                     "0:360,180", rotator::PlanKind::Flip}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(RotctldOpen, Ipv6Loopback) {
     const int s = socket(AF_INET6, SOCK_STREAM, 0);

@@ -109,6 +109,26 @@ TEST_F(RotatorTest, CorrectionsReachTheLatches) {
     EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 5);
 }
 
+// A unit that reads its position back: the map shows where the antenna is,
+// while the targets stay the satellite's.
+TEST_F(RotatorTest, TheReadBackIsWhatTheMapShows) {
+    struct ReadBack final : platform::AntennaPosition {
+        std::optional<platform::Direction> at;
+        std::optional<platform::Direction> antennaDirection() const override { return at; }
+    } antenna;
+    auto& rot = tracking(100, 20);
+    rot.antennaPosition = &antenna;
+    rot.azimuth.force = rot.elevation.force = true;
+    look(120, 30);
+    rot.antennaDecision();
+    EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 120);  // nothing read back yet
+    antenna.at = platform::Direction{104.5, 22};
+    look(121, 30);
+    rot.antennaDecision();
+    EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 104.5);
+    EXPECT_EQ(unit.latches.target[0], std::lround(rot.calibration.azimuthToCount(120)));
+}
+
 TEST_F(RotatorTest, ElevationAboveTheMaximumIsLowered) {
     auto& rot = tracking(100, 20);
     rot.calibration.elMaxDeg = 60;
@@ -129,6 +149,15 @@ TEST_F(RotatorTest, UnitOffShowsNoControlAndLatchesNothing) {
     for (const auto& a : unit.log) EXPECT_NE(a.kind, 'D');
     EXPECT_EQ(at(14, 25, 31), "Suunta: Ei ohjausta            ");
     EXPECT_EQ(at(48, 25, 31), "Korkeus: Ei ohjausta           ");
+    // Back on: the no-control texts go at once and both axes are commanded at
+    // the next decision.
+    unit.unitOn = true;
+    look(210, 30);
+    rot.antennaDecision();
+    EXPECT_EQ(at(14, 25, 31), std::string(31, ' '));
+    EXPECT_EQ(at(48, 25, 31), std::string(31, ' '));
+    EXPECT_TRUE(rot.azimuth.force);
+    EXPECT_TRUE(rot.elevation.force);
 }
 
 TEST_F(RotatorTest, AntennaControlOffDoesNothingOnTheBus) {

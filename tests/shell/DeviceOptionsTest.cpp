@@ -25,6 +25,24 @@ struct OptionCase {
 
 class DeviceOptions : public ::testing::TestWithParam<OptionCase> {};
 
+TEST(RotatorOptions, RangeAndParkAsGiven) {
+    shell::Options o;
+    std::string error;
+    ASSERT_TRUE(shell::parseOptions(
+        {"--rotctld", "127.0.0.1", "--rotator-range", "-180:180,180", "--park=0,90"}, o, error))
+        << error;
+    ASSERT_TRUE(o.rotatorRange);
+    EXPECT_EQ(o.rotatorRange->text(), "-180:180,180");
+    EXPECT_TRUE(o.park);
+    ASSERT_TRUE(o.parkAt);
+    EXPECT_EQ(*o.parkAt, (platform::Direction{0, 90}));
+    shell::Options k;
+    ASSERT_TRUE(shell::parseOptions({"--rotctld", "127.0.0.1", "--park"}, k, error)) << error;
+    EXPECT_TRUE(k.park);
+    EXPECT_FALSE(k.parkAt);  // the daemon's own park
+    EXPECT_FALSE(k.rotatorRange);
+}
+
 TEST_P(DeviceOptions, ParseOrNameTheMistake) {
     const auto& c = GetParam();
     shell::Options o;
@@ -58,7 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"simTurnNegative",
                    {"--sim-turn", "60,-1"},
                    false,
-                   "--sim-turn: wants two positive seconds AZ,EL, not \"60,-1\""}),
+                   "--sim-turn: wants two positive seconds AZ,EL, not \"60,-1\""},
+        OptionCase{"rotatorRangeShortOfATurn",
+                   {"--rotctld", "127.0.0.1", "--rotator-range", "0:300"},
+                   false,
+                   "--rotator-range: wants AZMIN:AZMAX[,ELMAX], 360 to 720 degrees of azimuth and "
+                   "an elevation of 1 to 180, such as 0:450 or 0:360,180, not \"0:300\""},
+        OptionCase{"rotatorRangeWithoutRotctld",
+                   {"--rotator-range", "0:450"},
+                   false,
+                   "--rotator-range is for the rotator behind --rotctld HOST:PORT; give that too"},
+        OptionCase{"parkWithoutRotctld",
+                   {"--park"},
+                   false,
+                   "--park is for the rotator behind --rotctld HOST:PORT; give that too"},
+        OptionCase{
+            "parkOneNumber",
+            {"--rotctld", "127.0.0.1", "--park=180"},
+            false,
+            "--park: wants AZ,EL in degrees, or nothing for the daemon's park, not \"180\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A malformed value is a wrong command line (exit 2) named by its option; a

@@ -6,12 +6,10 @@
 namespace platform::hamlib {
 
 std::string RotctldUnit::degreesText(double v) {
-    // On a rotator whose range runs 0-360, 360 and 0 are its two ends: the
-    // direction is the same, so it is sent as 0, never as 359.99.
+    // Physical degrees as they are: beyond 360 or below 0 on a rotator with
+    // overlap, and never -0.00.
     v = std::round(v * 100) / 100;
-    v = std::fmod(v, 360.0);
-    if (v < 0) v += 360;
-    if (v >= 359.995 || v == 0) v = 0;  // and never -0.00
+    if (v == 0) v = 0;
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
     return std::string(buf, r.ptr);
@@ -19,27 +17,30 @@ std::string RotctldUnit::degreesText(double v) {
 
 namespace {
 
-// Elevation keeps its sign and range: the daemon's limits decide.
-std::string elevationText(double v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::round(v * 100) / 100,
-                           std::chars_format::fixed, 2);
-    std::string s(buf, r.ptr);
-    return s == "-0.00" ? "0.00" : s;
+// The number after "Name: " in a reply's text, when there is one.
+std::optional<double> named(const std::string& text, const std::string& name) {
+    const auto at = text.find(name + ": ");
+    if (at == std::string::npos) return std::nullopt;
+    const auto from = at + name.size() + 2;
+    return wholeNumber(std::string_view(text).substr(from, text.find(' ', from) - from));
 }
 
 }  // namespace
 
 std::unique_ptr<RotctldUnit> RotctldUnit::open(const DaemonAddress& address,
                                                const CountScale& scale, std::string& error,
-                                               RotctldTiming timing) {
-    std::unique_ptr<RotctldUnit> unit(new RotctldUnit(address, scale, timing));
+                                               RotctldTiming timing,
+                                               std::optional<RotatorRange> range) {
+    std::unique_ptr<RotctldUnit> unit(
+        new RotctldUnit(address, scale, timing, range.value_or(RotatorRange{})));
     std::string why;
     if (!unit->client.connect(why)) {
         error = "no rotctld answers at " + address.text() + " (" + why +
                 "; start it first, for example rotctld -m MODEL -r DEVICE)";
         return nullptr;
     }
+    if (!range) unit->physical = unit->reportedRange().value_or(RotatorRange{});
+    unit->layout = PassLayout::whole(unit->physical);
     // The position is known before the first register read, so the start-up
     // check finds the rotators at once.
     if (!unit->pollPosition()) {
@@ -57,8 +58,56 @@ std::unique_ptr<RotctldUnit> RotctldUnit::open(const DaemonAddress& address,
     return unit;
 }
 
-RotctldUnit::RotctldUnit(const DaemonAddress& address, const CountScale& s, RotctldTiming t)
-    : scale(s), timing(t), client(address, t.line) {}
+RotctldUnit::RotctldUnit(const DaemonAddress& address, const CountScale& s, RotctldTiming t,
+                         RotatorRange r)
+    : scale(s), timing(t), physical(r), client(address, t.line) {}
+
+std::optional<RotatorRange> RotctldUnit::reportedRange() {
+    const auto answer = client.ask("\\dump_state", "dump_state:");
+    if (!answer || answer->code != 0) return std::nullopt;
+    const auto low = named(answer->text, "Minimum Azimuth");
+    const auto high = named(answer->text, "Maximum Azimuth");
+    const auto el = named(answer->text, "Maximum Elevation");
+    if (!low || !high || !el) return std::nullopt;
+    // Read as the operator would write it, so a range no plan can use is none.
+    return parseRotatorRange(RotatorRange{*low, *high, *el}.text());
+}
+
+void RotctldUnit::useLayout(const PassLayout& l) {
+    std::lock_guard lock(mutex);
+    layout = l;
+}
+
+void RotctldUnit::pointAt(Direction d) {
+    {
+        std::lock_guard lock(mutex);
+        direct = Direct::Point;
+        directTarget = d;
+        directAt = Clock::now();
+    }
+    client.wake();
+}
+
+void RotctldUnit::park() {
+    {
+        std::lock_guard lock(mutex);
+        direct = Direct::Park;
+        directAt = Clock::now();
+    }
+    client.wake();
+}
+
+std::optional<Direction> RotctldUnit::position() const {
+    std::lock_guard lock(mutex);
+    if (!positionKnown) return std::nullopt;
+    return Direction{positionDeg[0], positionDeg[1]};
+}
+
+std::optional<Direction> RotctldUnit::antennaDirection() const {
+    std::lock_guard lock(mutex);
+    if (!positionKnown) return std::nullopt;
+    return pointedDirection({positionDeg[0], positionDeg[1]}, layout.flip);
+}
 
 RotctldUnit::~RotctldUnit() {
     client.stop();
@@ -94,9 +143,11 @@ std::uint8_t RotctldUnit::readStatus() {
         on = client.linked() && positionKnown;
         if (on) {
             const double t = latches.target[i];
+            const Direction pointed =
+                pointedDirection({positionDeg[0], positionDeg[1]}, layout.flip);
             const double count = ch == ControlUnitLatches::azimuth
-                                     ? scale.azimuthToPosition(positionDeg[i], t)
-                                     : scale.elevationToPosition(positionDeg[i]);
+                                     ? scale.azimuthToPosition(pointed.azimuthDeg, t)
+                                     : scale.elevationToPosition(pointed.elevationDeg);
             atTarget = std::fabs(count - t) <= 0.5;
         }
     }
@@ -105,6 +156,7 @@ std::uint8_t RotctldUnit::readStatus() {
 
 int RotctldUnit::work() {
     const auto now = Clock::now();
+    sendDirect();
     if (now - lastTarget >= std::chrono::milliseconds(timing.targetMs)) sendSettledTarget();
     if (Clock::now() - lastPoll >= std::chrono::milliseconds(timing.pollMs)) {
         pollPosition();
@@ -113,34 +165,65 @@ int RotctldUnit::work() {
     return timing.settleMs;
 }
 
+// A pre-point or a park the shell asked for, once.
+void RotctldUnit::sendDirect() {
+    Direct what = Direct::None;
+    Direction where;
+    {
+        std::lock_guard lock(mutex);
+        what = std::exchange(direct, Direct::None);
+        where = directTarget;
+    }
+    if (what == Direct::Point) {
+        sendPosition(where);
+    } else if (what == Direct::Park) {
+        const auto answer = client.ask("K", "park:");
+        sentOnce = false;  // wherever the daemon parks, the next target is sent
+        if (answer && answer->code != 0)
+            board.raise("rotctld K", "rotctld: K -> RPRT " + std::to_string(answer->code));
+    }
+}
+
 // One "P" when a latched target has settled and one axis's differs from the
 // present position by more than half a count: a ramp, which leaves the targets
-// where the rotators are, sends nothing.
+// where the rotators are, sends nothing. The target is the satellite direction
+// the counts name, laid into the range nearest the azimuth last sent.
 void RotctldUnit::sendSettledTarget() {
-    std::array<double, 2> want{};
+    Direction want;
     {
         std::lock_guard lock(mutex);
         if (!positionKnown) return;
         const auto now = Clock::now();
+        const Direction pointed = pointedDirection({positionDeg[0], positionDeg[1]}, layout.flip);
+        std::array<double, 2> logical = {pointed.azimuthDeg, pointed.elevationDeg};
         bool moves = false;
         for (std::size_t i = 0; i < 2; ++i) {
-            want[i] = positionDeg[i];  // an axis never latched stays where it is
-            if (!latched[i]) continue;
+            // An axis never latched, or not since a direct command, stays.
+            if (!latched[i] || latchedAt[i] <= directAt) continue;
             if (now - latchedAt[i] < std::chrono::milliseconds(timing.settleMs)) return;
             const double t = target[i];
-            const double present = i == 0 ? scale.azimuthToPosition(positionDeg[i], t)
-                                          : scale.elevationToPosition(positionDeg[i]);
-            want[i] = i == 0 ? scale.countToAzimuth(t) : scale.countToElevation(t);
+            const double present = i == 0 ? scale.azimuthToPosition(logical[i], t)
+                                          : scale.elevationToPosition(logical[i]);
+            logical[i] = i == 0 ? scale.countToAzimuth(t) : scale.countToElevation(t);
             if (std::fabs(present - t) > 0.5) moves = true;
         }
-        if (!moves || (sentOnce && want == lastSentDeg)) return;
+        if (!moves) return;
+        const auto& near = sentOnce ? lastSentDeg : positionDeg;
+        want = physicalDirection({logical[0], logical[1]}, layout, physical, near[0], near[1]);
+        if (sentOnce && want.azimuthDeg == lastSentDeg[0] && want.elevationDeg == lastSentDeg[1])
+            return;
     }
-    const std::string command = "P " + degreesText(want[0]) + " " + elevationText(want[1]);
+    sendPosition(want);
+}
+
+bool RotctldUnit::sendPosition(Direction want) {
+    const std::string command =
+        "P " + degreesText(want.azimuthDeg) + " " + degreesText(want.elevationDeg);
     const auto answer = client.ask(command, "set_pos:");
-    if (!answer) return;
+    if (!answer) return false;
     lastTarget = Clock::now();
     sentOnce = true;
-    lastSentDeg = want;  // a refused target is not sent again
+    lastSentDeg = {want.azimuthDeg, want.elevationDeg};  // a refused target is not sent again
     {
         std::lock_guard lock(mutex);
         ++pCommands;
@@ -153,6 +236,7 @@ void RotctldUnit::sendSettledTarget() {
         board.raise(refusedKind,
                     "rotctld: " + command + " -> RPRT " + std::to_string(answer->code));
     }
+    return true;
 }
 
 // One "p": the position for the at-target line. False when the daemon gave no
