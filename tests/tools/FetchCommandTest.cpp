@@ -34,12 +34,7 @@ ElementRecord namedOnly(const std::string& name) {
 }
 
 std::vector<ElementRecord> records(const std::string& bytes) {
-    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                    bytes.size());
-    std::vector<ElementRecord> out;
-    for (std::size_t i = 0; i < datafiles::wholeRecords<ElementRecord>(b); ++i)
-        out.push_back(*datafiles::recordAt<ElementRecord>(b, i));
-    return out;
+    return recordsOf<ElementRecord>(bytes);
 }
 
 class FetchCommand : public ScratchDir {

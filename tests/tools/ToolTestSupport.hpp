@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Commands.hpp"
+#include "datafiles/RecordBytes.hpp"
 #include "support/StationDir.hpp"
 
 namespace tooltest {
@@ -22,6 +24,17 @@ inline std::string readText(const fs::path& p) {
 inline void writeText(const fs::path& p, const std::string& text) {
     testsupport::writeFile(p, text);
 }
+// The whole records of a data file's bytes.
+template <typename Record>
+std::vector<Record> recordsOf(const std::string& bytes) {
+    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size());
+    std::vector<Record> records;
+    for (std::size_t i = 0; i < datafiles::wholeRecords<Record>(b); ++i)
+        records.push_back(*datafiles::recordAt<Record>(b, i));
+    return records;
+}
+
 inline fs::path sourcePath(const std::string& relative) {
     return testsupport::sourcePath(relative);
 }

@@ -23,6 +23,7 @@
 #include "PassesCommand.hpp"
 #include "StationDescription.hpp"
 #include "ToolError.hpp"
+#include "Transmitters.hpp"
 #include "WorldMap.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/LocSatsRecord.hpp"
@@ -56,6 +57,12 @@ struct Options {
     // the commands goes into.
     const StationDescription* parsed = nullptr;
     OutputFiles* transaction = nullptr;
+    bool transmitters = false;                   // station: frequency entries from SatNOGS
+    std::optional<std::string> transmittersUrl;  // station: instead of SatNOGS's own
+    // Under station: the whole sets its element step staged, and the frequency list
+    // its description gave, where the files on disk are not yet theirs.
+    std::optional<datafiles::FullElementSlots>* writtenFull = nullptr;
+    const std::vector<datafiles::FrequencyRecord>* stagedFrequencies = nullptr;
 };
 
 class UsageError : public std::runtime_error {
@@ -222,6 +229,7 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     files.stage(p, bytes);
     stageText(files, datafiles::fullElementPath(p), datafiles::encodeFullElementFile(full));
     files.commit();
+    if (o.writtenFull) *o.writtenFull = full;
     wrote(out, p, datafiles::ElementRecord::fileRecords,
           setCount(chosen.size()) + ", their whole sets in " +
               datafiles::fullElementPath(p).filename().string());
@@ -449,6 +457,9 @@ constexpr std::array<NamedSource, 3> namedSources{{
      "0123456789"},
     {"satnogs", "https://db.satnogs.org/api/tle/?format=json", nullptr},
 }};
+// Not element sets: the frequency entries of the station's satellites.
+constexpr std::string_view transmittersSource = "satnogs-transmitters";
+constexpr const char* transmittersUrl = "https://db.satnogs.org/api/transmitters/?format=json";
 
 std::string sourceUrl(const std::optional<std::string>& source,
                       const std::optional<std::string>& url) {
@@ -475,7 +486,7 @@ std::string sourceUrl(const std::optional<std::string>& source,
         return u.replace(u.find("{}"), 2, argument);
     }
     throw UsageError("unknown source '" + *source +
-                     "': celestrak:GROUP, celestrak-catnr:NUMBER or satnogs");
+                     "': celestrak:GROUP, celestrak-catnr:NUMBER, satnogs or satnogs-transmitters");
 }
 
 constexpr std::string_view cacheHeading = "orbikon-data fetch cache\n";
@@ -594,14 +605,23 @@ std::optional<double> ageSeconds(const fs::path& p) {
     return std::difftime(std::time(nullptr), st.st_mtime);
 }
 
-int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
-    const std::string url =
-        sourceUrl(o.inputs.empty() ? std::nullopt : std::optional<std::string>(o.inputs[0]), o.url);
-    if (url.find_first_of(" \t\r\n") != std::string::npos)
-        throw UsageError("a URL has no blanks or line ends");
-    const fs::path p = target(o, datafiles::ElementRecord::fileName);
+fs::path cacheOf(const fs::path& p) {
     fs::path cachePath = p;
     cachePath += ".cache";
+    return cachePath;
+}
+
+// The download of url for the file p, from the cache beside p when the source says
+// it has not changed; nullopt, said on out, while --max-age holds the last one.
+struct Fetched {
+    FetchCache next;
+    bool notModified = false;
+};
+std::optional<Fetched> cachedDownload(const Options& o, const std::string& url, const fs::path& p,
+                                      std::ostream& out) {
+    if (url.find_first_of(" \t\r\n") != std::string::npos)
+        throw UsageError("a URL has no blanks or line ends");
+    const fs::path cachePath = cacheOf(p);
     std::optional<FetchCache> cache = readCache(cachePath);
     if (cache && cache->url != url) cache.reset();
     if (o.maxAgeHours && cache && fs::exists(p)) {
@@ -611,7 +631,7 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
             std::snprintf(hours, sizeof hours, "%.1f", *age / 3600);
             out << p.string() << ": fetched " << hours << " h ago, within --max-age; nothing "
                 << "downloaded\n";
-            return 0;
+            return std::nullopt;
         }
     }
     DownloadRequest request{url, cache ? cache->etag : "", cache ? cache->lastModified : "",
@@ -619,8 +639,23 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
     DownloadResult got = download(request);
     if (got.notModified && !cache)
         throw InputError(url, 0, "304 Not Modified to a request that asked for no condition");
-    FetchCache next =
-        got.notModified ? *cache : FetchCache{url, got.etag, got.lastModified, std::move(got.body)};
+    if (got.notModified) return Fetched{*cache, true};
+    return Fetched{FetchCache{url, got.etag, got.lastModified, std::move(got.body)}, false};
+}
+
+int transmittersCommand(const Options& o, std::ostream& out, std::ostream& err);
+
+int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
+    if (!o.inputs.empty() && o.inputs[0] == transmittersSource)
+        return transmittersCommand(o, out, err);
+    const std::string url =
+        sourceUrl(o.inputs.empty() ? std::nullopt : std::optional<std::string>(o.inputs[0]), o.url);
+    const fs::path p = target(o, datafiles::ElementRecord::fileName);
+    const fs::path cachePath = cacheOf(p);
+    auto fetched = cachedDownload(o, url, p, out);
+    if (!fetched) return 0;
+    const bool notModified = fetched->notModified;
+    const FetchCache& next = fetched->next;
     auto sets = readSets(o, next.body, url, err);
 
     std::vector<std::uint8_t> old;
@@ -664,11 +699,96 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
     // Written on every answer: its time is that of the last download --max-age counts from.
     stageText(files, cachePath, cacheText(next));
     files.commit();
-    if (got.notModified) out << url << ": not modified since the last download\n";
+    if (o.writtenFull) *o.writtenFull = full;
+    if (notModified) out << url << ": not modified since the last download\n";
     if (same)
         out << p.string() << ": unchanged, " << what << "\n";
     else
         wrote(out, p, datafiles::ElementRecord::fileRecords, what + " from " + url);
+    return 0;
+}
+
+// The station's satellites and their catalogue numbers: RADAT.OMM beside RADAT.SAT,
+// or the sets the station's own element step staged.
+datafiles::FullElementSlots stationSatellites(const Options& o) {
+    if (o.writtenFull && *o.writtenFull) return **o.writtenFull;
+    const fs::path omm = datafiles::fullElementPath(fs::path(o.dir.value_or(".")) /
+                                                    datafiles::ElementRecord::fileName);
+    if (!fs::exists(omm))
+        throw InputError(omm.string(), 0,
+                         "not there: the satellites' catalogue numbers are in it; write it with "
+                         "orbikon-data fetch (or station --fetch); nothing changed");
+    auto read = datafiles::decodeFullElementFile(readTextFile(omm.string()));
+    if (!read.error.empty()) throw InputError(omm.string(), 0, read.error);
+    return read.slots;
+}
+
+std::vector<datafiles::FrequencyRecord> frequencyList(const Options& o, const fs::path& p) {
+    if (o.stagedFrequencies) return *o.stagedFrequencies;
+    std::vector<datafiles::FrequencyRecord> list(datafiles::FrequencyRecord::fileRecords);
+    if (!fs::exists(p)) return list;
+    const auto bytes = readBinaryFile(p.string());
+    if (bytes.size() != list.size() * datafiles::FrequencyRecord::size)
+        throw InputError(p.string(), 0, "is not 21 records of 41 bytes: nothing changed");
+    for (std::size_t k = 0; k < list.size(); ++k)
+        list[k] = datafiles::FrequencyRecord::decode(
+            std::span<const std::uint8_t, datafiles::FrequencyRecord::size>(
+                bytes.data() + k * datafiles::FrequencyRecord::size,
+                datafiles::FrequencyRecord::size));
+    return list;
+}
+
+// FREQSAT.DTA with an entry from the SatNOGS transmitter list for each satellite of
+// the station that has none; the entries it has are kept as they are.
+int transmittersCommand(const Options& o, std::ostream& out, std::ostream& err) {
+    const std::string url = o.url.value_or(transmittersUrl);
+    const fs::path p = target(o, datafiles::FrequencyRecord::fileName);
+    const auto satellites = stationSatellites(o);
+    auto list = frequencyList(o, p);
+    auto fetched = cachedDownload(o, url, p, out);
+    if (!fetched) return 0;
+    std::vector<std::string> skipped;
+    const auto all = parseTransmitters(fetched->next.body, url, o.skipBad ? &skipped : nullptr);
+    for (const auto& w : skipped) err << w << "\n";
+    std::vector<std::string> filled;
+    for (const auto& s : satellites) {
+        if (!s) continue;
+        const std::string name = cp437Name(s->name).substr(0, 13);
+        const std::string shown = platform::cp437ToUtf8(name);
+        auto has = [&](const datafiles::FrequencyRecord& r) { return r.satName.view() == name; };
+        if (std::any_of(list.begin(), list.end(), has)) continue;
+        const Transmitter* t = chooseTransmitter(all, s->catalogueNumber, o.selections);
+        if (!t) {
+            err << url << ": warning: '" << shown << "' (" << s->catalogueNumber
+                << ") has no alive, active transmitter with a down-link there; no entry\n";
+            continue;
+        }
+        auto free = std::find_if(list.begin(), list.end(),
+                                 [](const auto& r) { return r.satName.size() < 2; });
+        if (free == list.end()) {
+            err << p.string() << ": warning: all 21 entries are taken; '" << shown
+                << "' gets none\n";
+            continue;
+        }
+        *free = frequencyEntry(*t, name);
+        filled.push_back(shown);
+    }
+    std::vector<std::uint8_t> bytes;
+    for (const auto& r : list) append(bytes, r);
+    Writes files(o);
+    if (!filled.empty() || o.stagedFrequencies) files.stage(p, bytes);
+    stageText(files, cacheOf(p), cacheText(fetched->next));
+    files.commit();
+    if (fetched->notModified) out << url << ": not modified since the last download\n";
+    std::string names;
+    for (const auto& n : filled) names += (names.empty() ? " (" : ", ") + n;
+    if (!names.empty()) names += ")";
+    const std::string what = std::to_string(filled.size()) +
+                             (filled.size() == 1 ? " entry" : " entries") + " from " + url + names;
+    if (filled.empty() && !o.stagedFrequencies)
+        out << p.string() << ": unchanged, every satellite with a transmitter has an entry\n";
+    else
+        wrote(out, p, datafiles::FrequencyRecord::fileRecords, what);
     return 0;
 }
 
@@ -695,9 +815,11 @@ int stationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.tle && (o.fetch || o.url)) throw UsageError("give --tle or --fetch, not both");
     const StationDescription d = description(o, err);
     OutputFiles files;
+    std::optional<datafiles::FullElementSlots> full;
     Options sub = o;
     sub.parsed = &d;
     sub.transaction = &files;
+    sub.writtenFull = &full;
     std::ostringstream report;
     if (d.config) configCommand(sub, report, err);
     if (!d.stations.empty()) stationsCommand(sub, report, err);
@@ -728,6 +850,16 @@ int stationCommand(const Options& o, std::ostream& out, std::ostream& err) {
         if (o.tle) elements.inputs = {*o.tle};
         if (o.fetch) elements.inputs = {*o.fetch};
         (o.tle ? elementsCommand : fetchCommand)(elements, report, err);
+    }
+    if (o.transmitters || o.transmittersUrl) {
+        std::vector<datafiles::FrequencyRecord> given = d.frequencies;
+        given.resize(datafiles::FrequencyRecord::fileRecords);
+        Options t = sub;
+        t.url = o.transmittersUrl;
+        t.selections.clear();
+        t.writtenFull = &full;
+        t.stagedFrequencies = d.hasFrequencies ? &given : nullptr;
+        transmittersCommand(t, report, err);
     }
     files.commit();
     out << report.str();
@@ -775,7 +907,8 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
         const bool takesSets = c.run == elementsCommand || fetches || c.run == stationCommand;
         auto* input = sub->add_option_function<std::string>(
             c.input, [&o](const std::string& v) { o.inputs = {v}; },
-            fetches ? "celestrak:GROUP, celestrak-catnr:NUMBER or satnogs" : "the input file");
+            fetches ? "celestrak:GROUP, celestrak-catnr:NUMBER, satnogs or satnogs-transmitters"
+                    : "the input file");
         if (!fetches) input->required();
         if (c.run == stationCommand) {
             sub->add_option_function<std::string>(
@@ -786,6 +919,12 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
                    "--fetch", [&o](const std::string& v) { o.fetch = v; },
                    "also RADAT.SAT from this source, as fetch does")
                 ->type_name("SOURCE");
+            sub->add_flag("--transmitters", o.transmitters,
+                          "also frequency entries from SatNOGS for the satellites without one");
+            sub->add_option_function<std::string>(
+                   "--transmitters-url", [&o](const std::string& v) { o.transmittersUrl = v; },
+                   "those from this https URL instead")
+                ->type_name("URL");
         }
         if (fetches || c.run == stationCommand) {
             sub->add_option_function<std::string>(
@@ -807,7 +946,8 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
                 ->check(CLI::PositiveNumber);
         if (takesSets) {
             sub->add_option("--select", o.selections,
-                            "catalogue number or name of a set to take (repeatable)")
+                            std::string("catalogue number or name of a set to take (repeatable)") +
+                                (fetches ? "; satnogs-transmitters: a mode or uuid" : ""))
                 ->type_name("NAME_OR_NUMBER")
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                 ->allow_extra_args(false);
