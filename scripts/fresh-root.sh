@@ -118,13 +118,14 @@ make_root() {
 }
 
 # Runs COMMAND in a root as its root user with a clean environment, no terminal
-# and no display, for at most MINUTES; prints how it went and how long it took.
+# and no display, for at most MINUTES; prints how the step NAME went and how long
+# it took.
 step() {
-  local root="$dir/$1" minutes=$2 cmd=$3 start=$SECONDS rc=0
-  local log="$dir/logs/$(printf '%02d' "$((${#steps[@]} + 1))").log"
-  steps+=("$cmd")
+  local root="$dir/$1" minutes=$2 name=$3 cmd=$4 start=$SECONDS rc=0 log
+  steps+=("$name")
+  log="$dir/logs/$(printf '%02d' "${#steps[@]}").log"
   mkdir -p "$dir/logs"
-  echo "fresh root: $cmd"
+  echo "fresh root: $name"
   setsid timeout -k 30 "$((minutes * 60))" chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-true}" \
     DEBIAN_FRONTEND=noninteractive /bin/bash -c "cd /root/orbikon 2>/dev/null || cd /root; $cmd" \
@@ -133,15 +134,15 @@ step() {
   wait "$step_pid" || rc=$?
   step_pid=""
   local took=$((SECONDS - start))
-  times+=("$(printf '%5ds  %s' "$took" "$cmd")")
+  times+=("$(printf '%5ds  %s' "$took" "$name")")
   if [ "$rc" -eq 0 ]; then
-    echo "fresh root: ok      $cmd  (${took}s)"
+    echo "fresh root: ok      $name  (${took}s)"
     return 0
   fi
   [ "$rc" -eq 124 ] && rc="timed out after $minutes min"
-  echo "fresh root: FAILED  $cmd  (exit $rc after ${took}s); its last lines:"
+  echo "fresh root: FAILED  $name  (exit $rc after ${took}s); its last lines:"
   tail -n 30 "$log" | sed 's/^/  | /'
-  failed+=("$cmd")
+  failed+=("$name")
   return 1
 }
 
@@ -172,21 +173,25 @@ key F10
 EOF
 cp "$dir/build/root/demo.script" "$dir/demo.script"
 
-step build 1 'out="$(scripts/demo.sh 2>&1)" && exit 1; echo "$out"; grep -q "scripts/demo.sh --headless" <<<"$out"' || true
-step build 25 'scripts/demo.sh --headless --script /root/demo.script s && grep -q Kierros /root/demo-screen.txt' || true
-step build 40 'scripts/test.sh' || true
-step build 20 'scripts/package.sh' || true
+step build 1 "scripts/demo.sh, with no display and no terminal" \
+  'out="$(scripts/demo.sh 2>&1)" && exit 1; echo "$out"; grep -q "scripts/demo.sh --headless" <<<"$out"' || true
+step build 25 "scripts/demo.sh --headless --script demo.script s" \
+  'scripts/demo.sh --headless --script /root/demo.script s && grep -q Kierros /root/demo-screen.txt' || true
+step build 40 scripts/test.sh scripts/test.sh || true
+step build 20 scripts/package.sh scripts/package.sh || true
 
 make_root installed
 mkdir -p "$dir/installed/root/orbikon"
 if cp "$dir"/build/root/orbikon/build-package/orbikon_*.deb "$dir/installed/root/orbikon/" 2>/dev/null; then
   cp "$dir/demo.script" "$dir/installed/root/"
-  step installed 15 'apt-get update -qq && apt-get install -y -qq --no-install-recommends ./orbikon_*.deb' || true
-  step installed 1 'orbikon --version && dpkg -s ca-certificates >/dev/null' || true
-  step installed 2 'orbikon --demo --headless --script /root/demo.script s && grep -q Kierros /root/demo-screen.txt' || true
+  step installed 15 "apt install ./orbikon_*.deb" \
+    'apt-get update -qq && apt-get install -y -qq --no-install-recommends ./orbikon_*.deb' || true
+  step installed 1 "orbikon --version" 'orbikon --version && dpkg -s ca-certificates >/dev/null' || true
+  step installed 2 "orbikon --demo --headless --script demo.script s" \
+    'orbikon --demo --headless --script /root/demo.script s && grep -q Kierros /root/demo-screen.txt' || true
 else
   echo "fresh root: FAILED  no build-package/orbikon_*.deb to install"
-  failed+=("apt install ./build-package/orbikon_*.deb")
+  failed+=("apt install ./orbikon_*.deb")
 fi
 
 echo "fresh root: the steps' times (total $((SECONDS - total))s):"

@@ -149,8 +149,8 @@ TEST_F(CatTuningTest, ASimulatedPassEndsOnTheRigWithinTenHertzOfItsOwnDoppler) {
             return std::fabs(static_cast<double>(rig->acknowledgedTxHz()) - tx) <= 10;
         })) << "at "
             << s << " s";
-        const std::string f = testing_platform::askRig(daemon.port, "f\n");
-        const std::string i = testing_platform::askRig(daemon.port, "i\n");
+        const std::string f = daemon.ask("f\n");
+        const std::string i = daemon.ask("i\n");
         ASSERT_FALSE(f.empty() || i.empty()) << s;
         EXPECT_NEAR(std::stod(f), rx, 10) << s;
         EXPECT_NEAR(std::stod(i), tx, 10) << s;
@@ -167,7 +167,7 @@ TEST_F(CatTuningTest, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
     passAt(-99);
     passAt(-98);
     ASSERT_TRUE(testing_platform::eventually([&] { return rig->acknowledgedTxHz() > 0; }));
-    EXPECT_EQ(testing_platform::askRig(daemon.port, "F 145805000\n"), "RPRT 0");
+    EXPECT_EQ(daemon.ask("F 145805000\n"), "RPRT 0");
     const std::int64_t turn = 145805000 - rig->acknowledgedRxHz();
     ASSERT_TRUE(testing_platform::eventually([&] { return rig->dialOffsetHz() == turn; }));
     for (int s = -97; s <= 0; ++s) passAt(s);
