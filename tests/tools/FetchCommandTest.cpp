@@ -121,6 +121,14 @@ TEST_F(FetchCommand, SelectionWritesTheChosenSetsAsElementsDoes) {
     EXPECT_TRUE(r[2].name.empty());
 }
 
+TEST_F(FetchCommand, SelectionFindsASatelliteByItsDesignatorAndStoresThat) {
+    ASSERT_EQ(fetch("sets.tle", {"--select", "SO-50"}), 0) << err.str();
+    EXPECT_EQ(records(readText(dir / "RADAT.SAT"))[0].encode(),
+              renewed("SAUDISAT 1C (SO-50)", "SO-50").encode());
+    EXPECT_THAT(err.str(), HasSubstr("name 'SAUDISAT 1C (SO-50)' is longer than the 13 characters "
+                                     "the tracker finds a satellite by; stored as 'SO-50'"));
+}
+
 struct FailedDownload {
     const char* name;
     const char* path;

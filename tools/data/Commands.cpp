@@ -148,16 +148,12 @@ datafiles::ElementRecord checkedRecord(const ElementSet& s, const std::string& i
         err << where << "'" << platform::cp437ToUtf8(r.name.view())
             << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
                "cannot follow\n";
-    if (full.size() > 15)
-        err << where << "name '" << s.name << "' cut to 15 characters: '"
-            << platform::cp437ToUtf8(r.name.view()) << "'\n";
-    if (r.name.size() > 13)
-        err << where << "name '" << platform::cp437ToUtf8(r.name.view())
-            << "' is longer than the 13 characters the satellite list shows; the tracker lists "
-               "and finds it as '"
-            << platform::cp437ToUtf8(r.name.view().substr(0, 13))
-            << "', the name its pairs, frequencies and modes must use\n";
-    std::string shown(r.name.view().substr(0, 13));
+    if (full.size() > trackedNameLength)
+        err << place << ": name '" << s.name << "' is longer than the " << trackedNameLength
+            << " characters the tracker finds a satellite by; stored as '"
+            << platform::cp437ToUtf8(r.name.view())
+            << "', the name its pairs, frequencies and modes use\n";
+    std::string shown(r.name.view().substr(0, trackedNameLength));
     if (auto it = seen.find(shown); it != seen.end())
         err << where << "'" << platform::cp437ToUtf8(shown) << "' also starts the name at "
             << it->second << "; the tracker finds only one of them\n";
@@ -186,10 +182,22 @@ std::string setCount(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " element set" : " element sets");
 }
 
+// A satellite the description names that the element sets lack.
+void warnNotGiven(const std::string& input, const std::string& name, std::ostream& err) {
+    err << input << ": warning: '" << platform::cp437ToUtf8(name)
+        << "', named in the description, is not in it: RADAT.SAT has no elements for it\n";
+}
+
 int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& input = onlyInput(o);
     auto chosen = selectSets(readSets(o, readTextFile(input), input, err), o.selections, input);
     auto bytes = elementFile(chosen, input, !o.selections.empty(), err);
+    // Under station: the pairs, frequencies and modes find their satellites by name.
+    for (const std::string& name : o.describedNames)
+        if (std::none_of(chosen.begin(), chosen.end(), [&](const ElementSet& s) {
+                return storedName(cp437Name(s.name)).substr(0, trackedNameLength) == name;
+            }))
+            warnNotGiven(input, name, err);
     fs::path p = target(o, datafiles::ElementRecord::fileName);
     write(o, p, bytes);
     wrote(out, p, datafiles::ElementRecord::fileRecords, setCount(chosen.size()));
@@ -487,6 +495,84 @@ std::string cacheText(const FetchCache& c) {
            c.lastModified + "\n\n" + c.body;
 }
 
+// The set that names a stored satellite best (see nameMatch), the first of equals,
+// with a warning when others name it as well; nullptr when none does.
+const ElementSet* bestSet(std::string_view stored, const std::vector<ElementSet>& sets,
+                          const std::string& input, std::ostream& warnings) {
+    const ElementSet* best = nullptr;
+    int bestMatch = 0;
+    std::size_t ties = 0;
+    for (const auto& s : sets) {
+        const int m = nameMatch(stored, s.name);
+        if (m > bestMatch) {
+            best = &s;
+            bestMatch = m;
+            ties = 0;
+        } else if (m == bestMatch && m > 0) {
+            ++ties;
+        }
+    }
+    if (best && ties > 0)
+        warnings << placeOf(*best, input) << ": warning: '" << platform::cp437ToUtf8(stored)
+                 << "' is also named by " << ties << (ties == 1 ? " later set" : " later sets")
+                 << "; the first, '" << best->name << "', is taken\n";
+    return best;
+}
+
+// The record of a set under the name the station knows the satellite by.
+datafiles::ElementRecord namedRecord(const ElementSet& set, const datafiles::PString<15>& name,
+                                     const std::string& input, std::ostream& warnings) {
+    auto r = toElementRecord(set);
+    r.name = name;
+    orbit::Satellite check;
+    if (check.prepareElements(r) != orbit::Preparation::Ready)
+        warnings << placeOf(set, input) << ": warning: '" << platform::cp437ToUtf8(name.view())
+                 << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
+                    "cannot follow\n";
+    return r;
+}
+
+// The satellites a description names that RADAT.SAT does not hold yet, each put
+// into a free record under the description's name; a name no set gives, or one
+// for which no record is free, is a warning naming it. The number added.
+std::size_t addDescribed(std::vector<std::uint8_t>& bytes, const std::vector<std::string>& names,
+                         const std::vector<ElementSet>& sets, const std::string& input,
+                         std::ostream& err) {
+    constexpr std::size_t size = datafiles::ElementRecord::size;
+    auto recordAt = [&](std::size_t k) {
+        return datafiles::ElementRecord::decode(
+            std::span<const std::uint8_t, size>(bytes.data() + k * size, size));
+    };
+    std::size_t added = 0;
+    for (const std::string& name : names) {
+        std::optional<std::size_t> free;
+        bool held = false;
+        for (std::size_t k = 0; k < datafiles::ElementRecord::fileRecords && !held; ++k) {
+            const auto stored = recordAt(k).name.view();
+            held = stored.substr(0, trackedNameLength) == name;
+            if (stored.size() < 2 && !free) free = k;
+        }
+        if (held) continue;
+        const ElementSet* best = bestSet(name, sets, input, err);
+        if (!best) {
+            warnNotGiven(input, name, err);
+            continue;
+        }
+        if (!free) {
+            err << input << ": warning: '" << platform::cp437ToUtf8(name)
+                << "', named in the description, has no free record left in RADAT.SAT\n";
+            continue;
+        }
+        datafiles::PString<15> stored;
+        stored.assign(name);
+        std::vector<std::uint8_t> record;
+        append(record, namedRecord(*best, stored, input, err));
+        std::copy(record.begin(), record.end(), bytes.begin() + static_cast<long>(*free * size));
+        ++added;
+    }
+    return added;
+}
+
 // RADAT.SAT with each stored satellite's set renewed in its own record, under its
 // own name, so that the pairs, frequencies and mode schedules go on matching. A
 // satellite the download lacks keeps its old set, or is left out when not
@@ -509,39 +595,15 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
             continue;
         }
         ++named;
-        const std::string shown = platform::cp437ToUtf8(r.name.view());
-        const ElementSet* best = nullptr;
-        int bestMatch = 0;
-        std::size_t ties = 0;
-        for (const auto& s : sets) {
-            const int m = nameMatch(r.name.view(), s.name);
-            if (m > bestMatch) {
-                best = &s;
-                bestMatch = m;
-                ties = 0;
-            } else if (m == bestMatch && m > 0) {
-                ++ties;
-            }
-        }
+        const ElementSet* best = bestSet(r.name.view(), sets, input, warnings);
         if (!best) {
-            warnings << "RADAT.SAT record " << k << ": warning: '" << shown << "' is not in "
-                     << input
+            warnings << "RADAT.SAT record " << k << ": warning: '"
+                     << platform::cp437ToUtf8(r.name.view()) << "' is not in " << input
                      << (keepMissing ? "; its old element set is kept\n" : "; it is left out\n");
             append(bytes, keepMissing ? r : datafiles::ElementRecord{});
             continue;
         }
-        if (ties > 0)
-            warnings << placeOf(*best, input) << ": warning: '" << shown << "' is also named by "
-                     << ties << (ties == 1 ? " later set" : " later sets") << "; the first, '"
-                     << best->name << "', is taken\n";
-        auto renewedRecord = toElementRecord(*best);
-        renewedRecord.name = r.name;
-        orbit::Satellite check;
-        if (check.prepareElements(renewedRecord) != orbit::Preparation::Ready)
-            warnings << placeOf(*best, input) << ": warning: '" << shown
-                     << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
-                        "cannot follow\n";
-        append(bytes, renewedRecord);
+        append(bytes, namedRecord(*best, r.name, input, warnings));
         ++renewed;
     }
     if (named > 0 && renewed == 0)
@@ -598,6 +660,9 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
         std::size_t renewed = 0;
         bytes = renewedElementFile(old, sets, url, true, renewed, err);
         what = setCount(renewed) + " renewed";
+        // A satellite added to the description since is fetched as well.
+        if (const auto added = addDescribed(bytes, o.describedNames, sets, url, err); added > 0)
+            what += ", " + std::to_string(added) + " added from the description";
     } else if (o.selections.empty() && old.empty() && !o.describedNames.empty()) {
         // A new station's satellites are those its description names, under those names.
         std::vector<std::uint8_t> named;
