@@ -140,6 +140,7 @@ class FailedFetch : public FetchCommand, public ::testing::WithParamInterface<Fa
 TEST_P(FailedFetch, LeavesTheOldFileAndSaysWhyInOneLine) {
     writeText(server.files() / "garbage.txt", "<html><body>Service unavailable</body></html>\n");
     writeText(server.files() / "noise.tle", "Lorem ipsum\ndolor sit amet\n");
+    writeText(server.files() / "nogp.txt", "No GP data found");
     std::istringstream sets(published());
     std::string name, line1, line2;
     std::getline(sets, name) && std::getline(sets, line1) && std::getline(sets, line2);
@@ -160,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedDownload{"ClosedMidBody", "cut", "cut short"},
                       FailedDownload{"HtmlPage", "garbage.txt", "no element sets found"},
                       FailedDownload{"Garbage", "noise.tle", "missing its line 1 or 2"},
+                      FailedDownload{"NoSetsForTheGroup", "nogp.txt",
+                                     "the source has no element sets for"},
                       FailedDownload{"NoneOfOurs", "strangers.tle", "none of the 4 satellites"},
                       FailedDownload{"RedirectToPlainHttp", "redirect-to-http", "http"}),
     [](const auto& c) { return std::string(c.param.name); });

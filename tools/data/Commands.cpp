@@ -401,7 +401,9 @@ int dumpCommand(const Options& o, std::ostream& out, std::ostream& err) {
     // of 32767 records, the most a record number reaches, of the longest record.
     constexpr std::uintmax_t maxDumpBytes = 32767 * datafiles::ElementRecord::size;
     std::error_code ec;
-    if (!fs::is_regular_file(input, ec))
+    const auto status = fs::status(input, ec);
+    if (status.type() == fs::file_type::not_found) throw InputError(input, 0, "does not exist");
+    if (!fs::is_regular_file(status))
         throw InputError(input, 0, "is not a plain file: dump reads data files only");
     if (const auto size = fs::file_size(input, ec); !ec && size > maxDumpBytes)
         throw InputError(input, 0,
@@ -622,6 +624,30 @@ std::optional<double> ageSeconds(const fs::path& p) {
     return std::difftime(std::time(nullptr), st.st_mtime);
 }
 
+// The sets of a source's answer. A source asked for a group it does not have
+// answers with one line of text ("No GP data found"), not with an error.
+std::vector<ElementSet> setsOfAnswer(const Options& o, const std::string& body,
+                                     const std::string& url, std::ostream& err) {
+    try {
+        return readSets(o, body, url, err);
+    } catch (const InputError&) {
+        auto text = body.substr(0, body.find_last_not_of(" \t\r\n") + 1);
+        if (text.empty() || text.find('\n') != std::string::npos || text.size() > 200 ||
+            text.find_first_of("<{[") == 0)
+            throw;
+        // A peer's bytes never move the terminal's cursor.
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                c = '?';
+        const std::string source = o.inputs.empty() ? "" : o.inputs[0];
+        const auto colon = source.find(':');
+        throw InputError(url, 0,
+                         "the source has no element sets for " +
+                             (colon == std::string::npos ? url : source.substr(colon + 1)) +
+                             " (it answered '" + text + "')");
+    }
+}
+
 int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string url =
         sourceUrl(o.inputs.empty() ? std::nullopt : std::optional<std::string>(o.inputs[0]), o.url);
@@ -648,7 +674,7 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
         throw InputError(url, 0, "304 Not Modified to a request that asked for no condition");
     FetchCache next =
         got.notModified ? *cache : FetchCache{url, got.etag, got.lastModified, std::move(got.body)};
-    auto sets = readSets(o, next.body, url, err);
+    auto sets = setsOfAnswer(o, next.body, url, err);
 
     std::vector<std::uint8_t> old;
     if (fs::exists(p)) old = readBinaryFile(p.string());
