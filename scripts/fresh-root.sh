@@ -3,7 +3,8 @@
 # with a clean copy of the tree and nothing installed by hand, where the README's
 # commands must pass as they stand, with no display and no terminal:
 #   scripts/demo.sh without arguments says what to run instead, and with a short
-#   headless script builds and reaches live tracking; scripts/test.sh;
+#   headless script builds and reaches live tracking; scripts/test.sh; demo.sh
+#   in a terminal (tmux) reaches live tracking;
 #   scripts/package.sh; then, in a second fresh root, apt installs the package
 #   and the installed orbikon prints its version and tracks its demo headless.
 # Every step runs to the end; each failure names its command and shows the last
@@ -178,6 +179,13 @@ step build 1 "scripts/demo.sh, with no display and no terminal" \
 step build 25 "scripts/demo.sh --headless --script demo.script s" \
   'scripts/demo.sh --headless --script /root/demo.script s && grep -q Kierros /root/demo-screen.txt' || true
 step build 40 scripts/test.sh scripts/test.sh || true
+# In a terminal without a display, as over ssh (tmux comes with the test list).
+step build 5 "scripts/demo.sh in tmux reaches live tracking" \
+  'tmux new-session -d -s demo -x 80 -y 25 scripts/demo.sh
+   for _ in $(seq 120); do
+     sleep 1; tmux capture-pane -p -t demo | grep -q Kierros && { tmux kill-server; exit 0; }
+   done
+   tmux capture-pane -p -t demo; tmux kill-server; exit 1' || true
 step build 20 scripts/package.sh scripts/package.sh || true
 
 make_root installed
