@@ -159,20 +159,16 @@ if [ -n "$tree" ]; then
 else
   git -C "$repo" archive --format=tar HEAD | tar -C "$dir/build/root/orbikon" -xf -
 fi
-# Reaches live tracking of ISS alone and leaves it with F10.
+# Reaches live tracking of ISS alone, with the scenario tests' start-up answers,
+# and leaves it with F10.
+cp -r "$dir/build/root/orbikon/tests/scenarios/preamble" "$dir/build/root/"
 cat >"$dir/build/root/demo.script" <<'EOF'
-until "Valinta ?" 3000
-line 1
-until "k/e ?" 3000
-type e
-until "no ?" 100
-line 3
+source preamble/iss.script
 until "Kierros" 10000
 wait 2000
 text /root/demo-screen.txt
 key F10
 EOF
-cp "$dir/build/root/demo.script" "$dir/demo.script"
 
 step build 1 "scripts/demo.sh, with no display and no terminal" \
   'out="$(scripts/demo.sh 2>&1)" && exit 1; echo "$out"; grep -q "scripts/demo.sh --headless" <<<"$out"' || true
@@ -191,7 +187,7 @@ step build 20 scripts/package.sh scripts/package.sh || true
 make_root installed
 mkdir -p "$dir/installed/root/orbikon"
 if cp "$dir"/build/root/orbikon/build-package/orbikon_*.deb "$dir/installed/root/orbikon/" 2>/dev/null; then
-  cp "$dir/demo.script" "$dir/installed/root/"
+  cp -r "$dir/build/root/demo.script" "$dir/build/root/preamble" "$dir/installed/root/"
   step installed 15 "apt install ./orbikon_*.deb" \
     'apt-get update -qq && apt-get install -y -qq --no-install-recommends ./orbikon_*.deb' || true
   step installed 1 "orbikon --version" 'orbikon --version && dpkg -s ca-certificates >/dev/null' || true
