@@ -6,7 +6,8 @@
 #   headless script builds and reaches live tracking; scripts/test.sh; demo.sh
 #   in a terminal (tmux) reaches live tracking;
 #   scripts/package.sh; then, in a second fresh root, apt installs the package
-#   and the installed orbikon prints its version and tracks its demo headless.
+#   and the installed orbikon prints its version and tracks its demo headless,
+#   and the README's own station is written from the installed example.
 # Every step runs to the end; each failure names its command and shows the last
 # lines of its output, and the exit code is 1 if any failed.
 #   scripts/fresh-root.sh [TREE.tar]     (as root; default: git archive of HEAD)
@@ -193,6 +194,13 @@ if cp "$dir"/build/root/orbikon/build-package/orbikon_*.deb "$dir/installed/root
   step installed 1 "orbikon --version" 'orbikon --version && dpkg -s ca-certificates >/dev/null' || true
   step installed 2 "orbikon --demo --headless --script demo.script s" \
     'orbikon --demo --headless --script /root/demo.script s && grep -q Kierros /root/demo-screen.txt' || true
+  # The README's own station from the installed example, its sets from the
+  # installed file in place of a download: not one warning.
+  step installed 2 "the README's own station, without a warning" \
+    'mkdir -p ~/station && cd ~/station &&
+     cp /usr/share/orbikon/station.toml /usr/share/orbikon/SO-50com.dta . &&
+     orbikon-data station --tle /usr/share/orbikon/amateur.tle station.toml 2>warnings
+     rc=$?; cat warnings; [ "$rc" -eq 0 ] && [ ! -s warnings ]' || true
 else
   echo "fresh root: FAILED  no build-package/orbikon_*.deb to install"
   failed+=("apt install ./orbikon_*.deb")
