@@ -1,7 +1,7 @@
 // The pulse arithmetic on any three doubles (tuned, target, step), infinities and
-// NaNs included: a count within maxPulseCount, zero without a positive step or
-// a whole step of difference, the rounded quotient otherwise, and a burst of at
-// least one pulse for any pulse time.
+// NaNs included: a count within maxPulseCount, zero without three finite values,
+// a positive step and a whole step of difference, the rounded quotient
+// otherwise, and a burst of at least one pulse for any pulse time.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long n = tuning::pulseCount(v[0], v[1], v[2]);
     if (n > tuning::maxPulseCount || n < -tuning::maxPulseCount) __builtin_trap();
     const double d = v[0] - v[1];
-    if (!(v[2] > 0) || !(std::fabs(d) >= v[2])) {
+    const bool finite = std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    if (!finite || !(v[2] > 0) || !(std::fabs(d) >= v[2])) {
         if (n != 0) __builtin_trap();
     } else {
         const double q = d / v[2];

@@ -76,6 +76,15 @@ make_seeds() {
       cp "$root/demo/station.toml" "$dir/" ;;
     TopoJsonMap)
       cp "$land" "$dir/" ;;
+    LocTable)
+      # The demo's tables, paged through: PgDn, Down, then Up.
+      for f in "$station"/*.LOC; do
+        [ -f "$f" ] && { printf '\006\000\121\000\120\000\110'; head -c 12000 "$f"; } > "$dir/$(basename "$f")"
+      done ;;
+    HeadlessScript)
+      for f in "$root"/tests/scenarios/preamble/*.script; do cp "$f" "$dir/"; done ;;
+    RigScriptLine)
+      cp "$root"/demo/*com.dta "$dir/" ;;
     PassesRecord | ElementPreparation)
       split_records "$station/RADAT.SAT" 78 "$dir" 20
       for f in "$dir"/RADAT.SAT.*; do printf '\xd5\x91\x02\x00\x14\x0c' >> "$f"; done ;;
@@ -85,7 +94,8 @@ make_seeds() {
 max_len() {
   case $1 in
     TopoJsonMap) echo 65536 ;;
-    ElementImport | StationDescription | Dump) echo 16384 ;;
+    ElementImport | StationDescription | Dump | LocTable) echo 16384 ;;
+    HeadlessScript | FetchCache) echo 4096 ;;
     *) echo 1024 ;;
   esac
 }

@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string_view>
+#include <thread>
 
 #include "platform/Clock.hpp"
 #include "platform/Cp437.hpp"
@@ -22,6 +25,12 @@ namespace shell {
 namespace {
 
 constexpr std::array<const char*, 3> eventNames = {"SATELLITE", "AOS", "LOS"};
+
+std::int64_t realMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string degrees(double v) {
     char text[32];
@@ -86,11 +95,13 @@ std::vector<std::string> commandWords(const std::string& command) {
 }
 
 void PassEvents::configure(const std::string& onAos, const std::string& onLos,
-                           const std::string& onSatellite, std::filesystem::path logFile) {
+                           const std::string& onSatellite, std::filesystem::path logFile,
+                           const platform::Clock* programClock) {
     commands[static_cast<std::size_t>(PassEventKind::Aos)].words = commandWords(onAos);
     commands[static_cast<std::size_t>(PassEventKind::Los)].words = commandWords(onLos);
     commands[static_cast<std::size_t>(PassEventKind::Satellite)].words = commandWords(onSatellite);
-    logPath = std::move(logFile);
+    log.setFile(std::move(logFile));
+    clock = programClock;
 }
 
 bool PassEvents::any() const {
@@ -99,30 +110,57 @@ bool PassEvents::any() const {
     return false;
 }
 
-bool PassEvents::running() const {
+bool PassEvents::running() {
     for (const auto& c : commands)
         if (c.running > 0) return true;
-    return false;
+    return log.following();
 }
 
-void PassEvents::log(const std::string& line) {
-    std::ofstream(logPath, std::ios::app) << line << '\n';
+bool PassEvents::reap(Command& c) {
+    if (c.running <= 0) return true;
+    int status = 0;
+    const pid_t r = ::waitpid(c.running, &status, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR)) return false;
+    if (r == c.running && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        log.line(c.words[0] + " (pid " + std::to_string(r) + ") ended with exit code " +
+                 std::to_string(WEXITSTATUS(status)));
+    else if (r == c.running && WIFSIGNALED(status))
+        log.line(c.words[0] + " (pid " + std::to_string(r) + ") ended by signal " +
+                 std::to_string(WTERMSIG(status)));
+    c.running = -1;
+    return true;
 }
 
 void PassEvents::reap() {
+    for (auto& c : commands) reap(c);
+}
+
+void PassEvents::giveTime(Command& c) {
+    if (!clock || !clock->isVirtual()) return;
+    const std::int64_t allowedMs = clock->elapsedMs() - c.startedMs;
+    while (!reap(c) && realMs() - c.startedRealMs < allowedMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void PassEvents::end() {
+    bool signalled = false;
     for (auto& c : commands) {
-        if (c.running <= 0) continue;
-        int status = 0;
-        const pid_t r = ::waitpid(c.running, &status, WNOHANG);
-        if (r == 0 || (r < 0 && errno == EINTR)) continue;
-        if (r == c.running && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-            log(c.words[0] + " (pid " + std::to_string(r) + ") ended with exit code " +
-                std::to_string(WEXITSTATUS(status)));
-        else if (r == c.running && WIFSIGNALED(status))
-            log(c.words[0] + " (pid " + std::to_string(r) + ") ended by signal " +
-                std::to_string(WTERMSIG(status)));
-        c.running = -1;
+        giveTime(c);
+        if (reap(c)) continue;
+        log.line(c.words[0] + " (pid " + std::to_string(c.running) +
+                 ") still running at the end, sent SIGTERM");
+        ::kill(-c.running, SIGTERM);
+        signalled = true;
     }
+    // A moment to end, so that their last output and their ends are logged.
+    const auto until = realMs() + (signalled ? 500 : 0);
+    for (;;) {
+        bool left = false;
+        for (auto& c : commands) left = !reap(c) || left;
+        if (!left || realMs() >= until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    log.stop();
 }
 
 void PassEvents::run(PassEventKind kind, const PassEventFacts& facts) {
@@ -131,8 +169,10 @@ void PassEvents::run(PassEventKind kind, const PassEventFacts& facts) {
     const std::string head = utcText(facts.currentTime, facts.epochYear) + " " +
                              eventNames[static_cast<std::size_t>(kind)] + " " + facts.satellite +
                              ": " + c.words[0];
+    giveTime(c);
     if (c.running > 0) {
-        log(head + " still running (pid " + std::to_string(c.running) + "), not started again");
+        log.line(head + " still running (pid " + std::to_string(c.running) +
+                 "), not started again");
         return;
     }
     // The program's own environment, with the event's variables in place of any
@@ -148,25 +188,39 @@ void PassEvents::run(PassEventKind kind, const PassEventFacts& facts) {
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    log(head);
-    const std::string logName = logPath.string();
+    log.line(head);
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        log.line(head + " cannot be started: " + std::strerror(errno));
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logName.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     // Nothing of the tracker's own reaches the command: a command still running
     // after the program ends would hold the web view's port or a daemon's link.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // A group of its own, so that the end reaches what the command started too.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int rc = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
     if (rc != 0) {
-        log(head + " cannot be started: " + std::strerror(rc));
+        ::close(output[0]);
+        log.line(head + " cannot be started: " + std::strerror(rc));
         return;
     }
+    log.follow(output[0], head);
     c.running = pid;
+    c.startedMs = clock ? clock->elapsedMs() : 0;
+    c.startedRealMs = realMs();
 }
 
 // --- the tracker's side ---

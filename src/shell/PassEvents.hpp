@@ -3,7 +3,8 @@
 // when the tracked satellite rises, sets or becomes the current one, a command
 // is started without a shell, with the event in ORBIKON_* environment variables.
 // The tracking cycle calls observe once per tracking pass; the times are the
-// computation time, so test mode runs the events on its own clock.
+// computation time, so test mode runs the events on its own clock. Each command
+// has a process group of its own, which gets SIGTERM if it still runs at the end.
 
 #include <sys/types.h>
 
@@ -14,6 +15,11 @@
 #include <vector>
 
 #include "datafiles/PString.hpp"
+#include "shell/PassEventLog.hpp"
+
+namespace platform {
+class Clock;
+}
 
 namespace shell {
 
@@ -68,10 +74,16 @@ class PassEvents {
     PassEvents() = default;
     PassEvents(const PassEvents&) = delete;
     PassEvents& operator=(const PassEvents&) = delete;
+    ~PassEvents() { end(); }
 
-    // The commands (empty: none) and the log their output goes to.
+    // The commands (empty: none), the log their output goes to, and the
+    // program's clock (none: the real one). On a virtual clock a command still
+    // running when its next event comes, or when the program ends, is given, in
+    // real time, the program time that has passed since its start, as a run in
+    // real time would have given it.
     void configure(const std::string& onAos, const std::string& onLos,
-                   const std::string& onSatellite, std::filesystem::path logFile);
+                   const std::string& onSatellite, std::filesystem::path logFile,
+                   const platform::Clock* clock = nullptr);
     bool any() const;
     // Once per tracking pass. Facts are made only when an event is due.
     template <typename MakeFacts>
@@ -88,19 +100,29 @@ class PassEvents {
     }
     // Collects the commands that have ended; never waits.
     void reap();
-    // A command started for an event has not ended yet (as last reaped).
-    bool running() const;
+    // A command started for an event has not ended yet (as last reaped), or its
+    // output is still being read.
+    bool running();
+    // Sends SIGTERM to the commands still running, gives them a moment to end,
+    // and closes the log.
+    void end();
 
   private:
     struct Command {
         std::vector<std::string> words;
         pid_t running = -1;
+        std::int64_t startedMs = 0;  // program time
+        std::int64_t startedRealMs = 0;
     };
     void run(PassEventKind kind, const PassEventFacts& facts);
-    void log(const std::string& line);
+    // Collects the command if it has ended; true then.
+    bool reap(Command& c);
+    // On a virtual clock: waits for the command as long as a real run would have.
+    void giveTime(Command& c);
 
     std::array<Command, 3> commands{};  // by PassEventKind
-    std::filesystem::path logPath;
+    PassEventLog log;
+    const platform::Clock* clock = nullptr;
     PassWatch watch;
 };
 

@@ -70,7 +70,8 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
     if (view.running()) tracker->deviceNotices.push_back(&view.notices);
     tracker->tuning.cat.rig = radio.rigCat.get();
     tracker->events.configure(options.onAos, options.onLos, options.onSatellite,
-                              std::filesystem::path(options.dir) / "orbikon-events.log");
+                              std::filesystem::path(options.dir) / "orbikon-events.log",
+                              &machine.clock);
     try {
         tracker->runStartup();
     } catch (const platform::ProgramExit& e) {

@@ -26,6 +26,9 @@ double real48(double v) {
 }
 
 long pulseCount(double rxTuned, double rxTarget, double step) {
+    // Only frequencies and a step that are numbers tune: a Doppler of a broken
+    // orbit must not pulse without end, and inf / inf is no count at all.
+    if (!std::isfinite(rxTuned) || !std::isfinite(rxTarget) || !std::isfinite(step)) return 0;
     double d = rxTuned - rxTarget;
     // A step of 0 would make every difference a burst without end.
     if (!(step > 0) || !(std::fabs(d) >= step)) return 0;

@@ -60,8 +60,8 @@ struct TuningLinks {
 double real48(double v);
 
 // Pulses a tuning step gives: d / step rounded, halves away from zero, and none
-// while |d| is below one step (or the step is not positive, or d is not a
-// number). Positive = down. Never more than maxPulseCount either way.
+// while |d| is below one step (or the step is not positive, or any of the three
+// is not a finite number). Positive = down. Never more than maxPulseCount either way.
 long pulseCount(double rxTunedFrequency, double rxTargetFrequency, double tuningStepMHz);
 inline constexpr long maxPulseCount = 1L << 40;
 

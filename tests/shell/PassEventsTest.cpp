@@ -16,6 +16,7 @@
 
 #include "shell/CycleFixture.hpp"
 #include "shell/PassEvents.hpp"
+#include "support/StationDir.hpp"
 
 namespace {
 
@@ -123,8 +124,20 @@ class PassEventsRun : public ::testing::Test {
     std::string command() const {
         return (dir / "record.sh").string() + " " + (dir / "events.txt").string();
     }
+    // A script of the directory, executable.
+    std::string script(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name) << "#!/bin/sh\n" << text;
+        ::chmod((dir / name).c_str(), 0755);
+        return (dir / name).string();
+    }
+    // The ISS rises: an AOS.
+    static void rise(shell::PassEvents& e) {
+        const datafiles::PString<13> name("ISS");
+        e.observe(name, -1, issFacts);
+        e.observe(name, 5, issFacts);
+    }
     static void waitForEnd(shell::PassEvents& e) {
-        for (int i = 0; i < 500 && (e.reap(), e.running()); ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 6000 && (e.reap(), e.running()); ++i) std::this_thread::sleep_for(10ms);
     }
     std::filesystem::path dir;
 };
@@ -188,21 +201,74 @@ TEST_F(PassEventsRun, TheCommandGetsNoDescriptorOfTheTrackersButItsThree) {
     struct stat pipeStat {};
     ASSERT_EQ(::fstat(pipeEnds[0], &pipeStat), 0);
     const std::string pipeName = "pipe:[" + std::to_string(pipeStat.st_ino) + "]";
-    std::ofstream(dir / "fds.sh")
-        << "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$1\"\n";
-    ::chmod((dir / "fds.sh").c_str(), 0755);
+    const std::string fds =
+        script("fds.sh", "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$1\"\n");
     shell::PassEvents e;
-    e.configure((dir / "fds.sh").string() + " " + (dir / "fds.txt").string(), "", "",
-                dir / "orbikon-events.log");
-    const datafiles::PString<13> name("ISS");
-    e.observe(name, -1, issFacts);
-    e.observe(name, 5, issFacts);
+    e.configure(fds + " " + (dir / "fds.txt").string(), "", "", dir / "orbikon-events.log");
+    rise(e);
     waitForEnd(e);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     const auto open = lines(dir / "fds.txt");
     ASSERT_GE(open.size(), 3u);  // its input, its output and its errors at least
     for (const auto& target : open) EXPECT_NE(target, pipeName);
+}
+
+// The process has ended (a zombie has too).
+bool gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto close = text.rfind(')');
+    return !stat || close == std::string::npos || text.substr(close + 2, 1) == "Z";
+}
+
+TEST_F(PassEventsRun, EachEventsOutputIsCappedAndTheLogRotatesAtItsSize) {
+    shell::PassEvents e;
+    e.configure("head -c 100000000 /dev/zero", "", "", dir / "orbikon-events.log");
+    rise(e);
+    waitForEnd(e);
+    const std::string head = "2018-01-21T12:00:00Z AOS ISS: head";
+    EXPECT_EQ(testsupport::readFile(dir / "orbikon-events.log"),
+              head + "\n" + std::string(shell::PassEventLog::outputCap, '\0') + "\n" + head +
+                  ": 99934464 more bytes of output left out\n");
+    // Every event keeps its 64 KiB: the log is renamed before it passes its size.
+    e.configure("head -c 1000000 /dev/zero", "", "", dir / "orbikon-events.log");
+    for (int i = 0; i < 20; ++i) {
+        rise(e);
+        waitForEnd(e);
+    }
+    const auto size = std::filesystem::file_size(dir / "orbikon-events.log");
+    const auto old = std::filesystem::file_size(dir / "orbikon-events.log.1");
+    EXPECT_LE(size, shell::PassEventLog::rotateSize);
+    EXPECT_LE(old, shell::PassEventLog::rotateSize);
+    EXPECT_GT(size + old, 10 * shell::PassEventLog::outputCap);
+    const std::string last = testsupport::readFile(dir / "orbikon-events.log");
+    EXPECT_EQ(last.substr(last.size() - 39), ": 934464 more bytes of output left out\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "orbikon-events.log.2"));
+}
+
+TEST_F(PassEventsRun, ACommandStillRunningAtTheEndGetsSigtermAndSoDoesWhatItStarted) {
+    const std::string longScript = script("long.sh", "sleep 300 &\necho $! > \"$1\"\nwait\n");
+    shell::PassEvents e;
+    e.configure(longScript + " " + (dir / "sleep.pid").string(), "", "",
+                dir / "orbikon-events.log");
+    rise(e);
+    pid_t sleeper = 0;
+    for (int i = 0; i < 1000 && sleeper == 0; ++i) {
+        std::this_thread::sleep_for(10ms);
+        std::ifstream(dir / "sleep.pid") >> sleeper;
+    }
+    ASSERT_GT(sleeper, 0);
+    e.reap();
+    ASSERT_TRUE(e.running());
+    e.end();
+    for (int i = 0; i < 1000 && !gone(sleeper); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(gone(sleeper));
+    const auto logged = lines(dir / "orbikon-events.log");
+    ASSERT_GE(logged.size(), 2u);
+    EXPECT_EQ(logged[1].rfind(longScript + " (pid ", 0), 0u);
+    EXPECT_NE(logged[1].find(") still running at the end, sent SIGTERM"), std::string::npos);
 }
 
 class PassEventsDay : public CycleTest {};
@@ -216,12 +282,13 @@ TEST_F(PassEventsDay, AWholeTestModeDayOfTwoSatellitesGivesEachEventOnce) {
                            " --select ISS --select AO-91 " + elements + " 2>/dev/null")
                               .c_str()),
               0);
-    writeScript(dir / "record.sh");
+    // A script slower than the run through the virtual day, as any is headless.
+    writeScript(dir / "record.sh", "sleep 0.2\n");
     const std::string cmd = (dir / "record.sh").string() + " " + (dir / "events.txt").string();
     testModeStartKeys(59);
     keys("k1\r2\r");  // two satellites: ISS, then AO-91
     auto& t = tracker({});
-    t.events.configure(cmd, cmd, cmd, dir / "orbikon-events.log");
+    t.events.configure(cmd, cmd, cmd, dir / "orbikon-events.log", &machine().clock);
     std::vector<std::string> current;  // the satellite of each tracking pass, on a change
     double start = 0;
     frontEnd.pumpLimit = 2'000'000'000;
@@ -230,14 +297,18 @@ TEST_F(PassEventsDay, AWholeTestModeDayOfTwoSatellitesGivesEachEventOnce) {
         if (why != platform::Pump::ClockRead || !tr.worldMap.mapScreenOn || !s.marksEnabled ||
             !s.losFound)
             return;
-        // Every event's script is given time to record it.
-        while ((tr.events.reap(), tr.events.running())) std::this_thread::sleep_for(2ms);
         if (current.empty() || current.back() != tr.state.currentSat.str())
             current.push_back(tr.state.currentSat.str());
         if (start == 0) start = tr.timeKeeper.currentTime;
         if (tr.timeKeeper.currentTime > start + 1) throw platform::ProgramExit{77};
     };
     ASSERT_EQ(run({}), 77);
+    for (int i = 0; i < 6000 && (t.events.reap(), t.events.running()); ++i)
+        std::this_thread::sleep_for(10ms);
+    // Test mode runs on the virtual clock, yet no event finds its command still
+    // running: each had the time a real run gives it.
+    EXPECT_EQ(testsupport::readFile(dir / "orbikon-events.log").find("still running"),
+              std::string::npos);
 
     std::map<std::string, std::string> lastOf;  // satellite: its last AOS or LOS
     std::set<std::string> seen;

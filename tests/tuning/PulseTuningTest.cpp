@@ -46,8 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"HalfKilohertzStepsUp", 145.0, 145.001, 0.0005, -2},
                       CountCase{"ZeroStepNeverPulses", 435.150, 145.9, 0, 0},
                       CountCase{"NoNumberNoPulses", 435.150, NAN, 0.001, 0},
-                      CountCase{"EndlessDifferenceIsHeld", 435.150, -INFINITY, 0.001,
-                                tuning::maxPulseCount},
+                      // Not a frequency: no pulses, rather than a detuning without end.
+                      CountCase{"EndlessTargetNeverPulses", 435.150, -INFINITY, 0.001, 0},
+                      CountCase{"EndlessTunedAndStepNeverPulse", INFINITY, 435.1, INFINITY, 0},
+                      CountCase{"EndlessStepNeverPulses", 435.150, 145.9, INFINITY, 0},
                       CountCase{"TinyStepIsHeld", 1.7e38, -1.7e38, 2.9e-42, tuning::maxPulseCount}),
     testing_tuning::caseName<CountCase>);
 

@@ -456,15 +456,9 @@ std::string sourceUrl(const std::optional<std::string>& source,
                      "': celestrak:GROUP, celestrak-catnr:NUMBER or satnogs");
 }
 
-// The last download, kept beside the element file: the URL, its validators, and
-// the body, so that a source that answers "not modified" costs nothing.
-struct FetchCache {
-    std::string url;
-    std::string etag;
-    std::string lastModified;
-    std::string body;
-};
 constexpr std::string_view cacheHeading = "orbikon-data fetch cache\n";
+
+}  // namespace
 
 std::optional<FetchCache> readCache(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -496,6 +490,8 @@ std::string cacheText(const FetchCache& c) {
     return std::string(cacheHeading) + "url " + c.url + "\netag " + c.etag + "\nlast-modified " +
            c.lastModified + "\n\n" + c.body;
 }
+
+namespace {
 
 // The set that names a stored satellite best (see nameMatch), the first of equals,
 // with a warning when others name it as well; nullptr when none does.
