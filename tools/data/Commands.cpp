@@ -546,7 +546,8 @@ std::size_t addDescribed(std::vector<std::uint8_t>& bytes, const std::vector<std
         std::optional<std::size_t> free;
         bool held = false;
         for (std::size_t k = 0; k < datafiles::ElementRecord::fileRecords && !held; ++k) {
-            const auto stored = recordAt(k).name.view();
+            const auto record = recordAt(k);
+            const auto stored = record.name.view();
             held = stored.substr(0, trackedNameLength) == name;
             if (stored.size() < 2 && !free) free = k;
         }
