@@ -71,13 +71,11 @@ until "QRX !" 5000
 wait 4000
 png tracking.png
 key F5
-key F5
 until "kierratys 0" 3000
 png choice.png
 line 5
 until "QRX !" 5000
 wait 3000
-key F6
 key F6
 until "Pari no" 1000
 png pairs.png

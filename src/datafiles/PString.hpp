@@ -26,7 +26,10 @@ class PString {
     std::size_t size() const { return len; }
     bool empty() const { return len == 0; }
     void clear() { len = 0; }
-    friend bool operator==(const PString& a, const PString& b) { return a.view() == b.view(); }
+    // A pass table's search compares its one name with itself in every step.
+    friend bool operator==(const PString& a, const PString& b) {
+        return &a == &b || a.view() == b.view();
+    }
     // From a stored field: a length byte above the capacity counts as the capacity.
     static PString decode(std::span<const std::uint8_t> bytes, std::size_t offset) {
         PString p;

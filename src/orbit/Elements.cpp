@@ -91,6 +91,7 @@ void Satellite::prepareSatellite(double currentTime, const datafiles::Station& s
     c.cosStationLat = station.cosStationLat;
     c.sinStationLon = station.sinStationLon;
     c.cosStationLon = station.cosStationLon;
+    if (sgp4) stationOnWgs84(station);
 
     if (attitude.attitudeKnown) {
         Attitude& a = attitude;

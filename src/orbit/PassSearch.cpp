@@ -77,8 +77,8 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
             riseMarker = e;
             slot.aosTime = time.currentTime;
             slot.aosHhmm = time.hhmm;
-            aosText.assign((PassText{} << "AOS: UTC " << time.hhmmString.view() << " "
-                                       << time.dateString.view())
+            aosText.assign((PassText{} << "AOS: UTC " << time.hhmmString().view() << " "
+                                       << time.dateString().view())
                                .view());
         }
         if (e >= maxElevation || e < 0) {
@@ -88,8 +88,8 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
         }
         maxTime = time.currentTime;
         maxText.assign((PassText{} << "El--> " << platform::formatReal(maxElevation, 2, 0)
-                                   << " UTC " << time.hhmmString.view() << " "
-                                   << time.dateString.view())
+                                   << " UTC " << time.hhmmString().view() << " "
+                                   << time.dateString().view())
                            .view());
         if (currentSat == sat1Name)
             slots[0].maxElevation = maxElevation;
@@ -110,7 +110,7 @@ SearchStep PassSearch::finishAtLos(TimeKeeper& time, const datafiles::PString<13
                                    const datafiles::PString<13>& sat1Name) {
     PassSlot& slot = slots[currentSat == sat1Name ? 0 : 1];
     losText.assign(
-        (PassText{} << "LOS: UTC " << time.hhmmString.view() << " " << time.dateString.view())
+        (PassText{} << "LOS: UTC " << time.hhmmString().view() << " " << time.dateString().view())
             .view());
     slot.passMinutes.assign(platform::formatReal((time.currentTime - slot.aosTime) * 1440, 3, 0));
     slot.losTime = time.currentTime;

@@ -10,8 +10,11 @@ namespace orbit {
 
 PassTableStatus PassTable::setUp(const datafiles::ElementRecord& record,
                                  const datafiles::Station& station,
-                                 const platform::DateTime& startUtc) {
+                                 const platform::DateTime& startUtc,
+                                 const datafiles::FullElementSet* full) {
     if (satellite.prepareElements(record) != Preparation::Ready) return PassTableStatus::NoOrbit;
+    satellite.sgp4.reset();
+    if (full && !satellite.useSgp4(*full)) return PassTableStatus::Sgp4Refused;
     name.assign(record.name.view());
     time = TimeKeeper{};
     time.setClockDate(startUtc);
@@ -39,9 +42,9 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
         double stepAzimuth = 0;
         for (;;) {
             time.applyTimeFloor();  // each step is a search pass of the cycle
+            // The cycle's search step without its map track: a table has none.
             satellite.propagate(time);
             satellite.lookAngles();
-            satellite.subSatellitePoint();
             time.updateShownTime();
             const bool aosRecorded = search.riseMarker > -9 || search.aosFound;
             if (!aosRecorded && time.currentTime >= end) {

@@ -29,6 +29,7 @@ struct PassPrediction {
 enum class PassTableStatus {
     Ready,
     NoOrbit,      // the element set describes no orbit
+    Sgp4Refused,  // SGP4 finds no orbit in the whole set (it decays, or its eccentricity)
     BeforeEpoch,  // the start lies before the element set's epoch
     StillInView,  // the last search did not reach its LOS within a day past the span
 };
@@ -43,8 +44,10 @@ struct PassTable {
 
     // The computation time fixed at startUtc (offset 0, real time) as tracking
     // starts, and the satellite prepared there for the station.
+    // With full given, the orbit comes from SGP4/SDP4 and its whole set.
     PassTableStatus setUp(const datafiles::ElementRecord& record, const datafiles::Station& station,
-                          const platform::DateTime& startUtc);
+                          const platform::DateTime& startUtc,
+                          const datafiles::FullElementSet* full = nullptr);
     // Every pass whose AOS lies before start + days, appended to out. The first
     // search runs from the start (also when the satellite is up); each next one
     // from the first fine step after the previous LOS at which the rounded

@@ -63,18 +63,24 @@ void propagate(const ElementSet& e, const SatelliteConstants& c, double currentT
                earthRadius;
 
     o.siderealAngle = siderealAngle;
-    const double cosT = std::cos(o.siderealAngle);
-    const double sinT = std::sin(o.siderealAngle);
+    earthFixed(std::cos(siderealAngle), std::sin(siderealAngle),
+               {c.stationEcefX, c.stationEcefY, c.stationEcefZ}, o);
+}
+
+void earthFixed(double cosT, double sinT, const Vector3& station, OrbitState& o) {
     o.satEcefX = o.satInertialX * cosT + o.satInertialY * sinT;
     o.satEcefY = o.satInertialY * cosT - o.satInertialX * sinT;
-    o.rangeX = o.satEcefX - c.stationEcefX;
-    o.rangeY = o.satEcefY - c.stationEcefY;
-    o.rangeZ = o.satInertialZ - c.stationEcefZ;
+    o.rangeX = o.satEcefX - station.x;
+    o.rangeY = o.satEcefY - station.y;
+    o.rangeZ = o.satInertialZ - station.z;
 }
 
 void Satellite::propagate(const TimeKeeper& time) {
     const double heldOrbit = orbit.orbitNumber;
-    orbit::propagate(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
+    if (sgp4)
+        propagateSgp4(time.currentTime);
+    else
+        orbit::propagate(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
     if (attitude.attitudeKnown) {
         // newOrbit ran exactly when the orbit number moved (or is no number).
         if (orbit.orbitNumber != heldOrbit) attitude.newOrbit(orbit);

@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/FullElementFile.hpp"
 #include "datafiles/PString.hpp"
 #include "datafiles/StationFile.hpp"
+#include "orbit/Sgp4.hpp"
 #include "platform/Constants.hpp"
 
 namespace orbit {
@@ -126,8 +129,9 @@ struct OrbitState {
     double sinRho = 0;
     double sinSubLat = 0;
     double cosSubLat = 1;
-    double subLat = 0;  // radians, geocentric
-    double subLon = 0;  // radians east, -pi..pi
+    double subLat = 0;     // radians, geocentric
+    double subLon = 0;     // radians east, -pi..pi
+    double rangeRate = 0;  // km/s, positive receding; SGP4 only (the Doppler differences ranges)
 };
 
 // The orbit state at currentTime, siderealAngle being Greenwich's there
@@ -138,6 +142,10 @@ struct OrbitState {
 // and its floor.
 void propagate(const ElementSet& elements, const SatelliteConstants& constants, double currentTime,
                double siderealAngle, OrbitState& state);
+// The Earth-fixed part of state from its inertial position: the satellite turned
+// by the sidereal angle (state.siderealAngle, its cosine and sine given), and the
+// range vector from the station there (km).
+void earthFixed(double cosSidereal, double sinSidereal, const Vector3& station, OrbitState& state);
 
 struct LookAngles {
     double slantRange = 0;  // km
@@ -216,18 +224,52 @@ struct Attitude {
     }
 };
 
+// Which orbit model gives the figures: the tracker's own (Kepler motion with the
+// secular J2 terms) or SGP4/SDP4 from the whole element set.
+enum class OrbitModel { Spec, Sgp4 };
+
+// The whole set is that of the record: the same epoch (a RADAT.OMM left behind
+// by a RADAT.SAT written anew is not).
+bool sameEpoch(const datafiles::FullElementSet& set, const datafiles::ElementRecord& record);
+
+// A whole element set in the units SGP4 takes.
+sgp4::MeanElements meanElements(const datafiles::FullElementSet& set);
+
+// The SGP4 model of a satellite, from its whole element set.
+struct Sgp4Orbit {
+    sgp4::Sgp4Model model;
+    int epochYear = 0;           // four digits: the year currentTime counts from
+    double epochDay = 1;         // day of that year with fraction, 1.0 = 0 h 1 January
+    double epochRevolution = 0;  // revolution number at epoch
+    // Greenwich sidereal angle at epoch (radians) and its rate (radians a day): over
+    // the weeks of a set's use the IAU 1982 expression is linear to 1e-8 rad.
+    double siderealAtEpoch = 0;
+    double siderealRate = 0;
+    double stationEcefX = 0;  // km, the station on WGS-84
+    double stationEcefY = 0;
+    double stationEcefZ = 0;
+};
+
 struct Satellite {
     ElementSet elements;
     SatelliteConstants constants;
     OrbitState orbit;
     LookAngles look;
     Attitude attitude;
+    // Set (useSgp4): the orbit comes from SGP4/SDP4 and fills the same state.
+    std::optional<Sgp4Orbit> sgp4;
 
     // Fills the working set from the record; refuses a set with no orbit and then
     // leaves the previous working set untouched.
     Preparation prepareElements(const datafiles::ElementRecord& record);
     // Per-satellite constants at currentTime, for the chosen station.
     void prepareSatellite(double currentTime, const datafiles::Station& station);
+    // After prepareElements, before prepareSatellite: SGP4/SDP4 from the whole set
+    // of the same satellite. False, and the tracker's own model kept, where SGP4
+    // refuses the set or it is not the working set's (sameEpoch).
+    bool useSgp4(const datafiles::FullElementSet& set);
+    void propagateSgp4(double currentTime);
+    void stationOnWgs84(const datafiles::Station& station);
     // The next propagate computes the orbit orientation anew.
     void resetOrbit() { orbit.orbitNumber = orbitNotComputed; }
 

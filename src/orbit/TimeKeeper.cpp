@@ -269,23 +269,35 @@ bool TimeKeeper::updateShownTime() {
     }
     hhmm = Int(hours) * 100 + minutes;
     if (hhmm < 0) return false;
-    hhmmString = formatHHMM(hhmm);
+    shown = Shown{hhmm, displayDay, displayYear2, displayMonth};
+    return true;
+}
 
-    // Set in every cycle and search step: built in place, without allocating.
+const TimeKeeper::ShownTexts& TimeKeeper::shownTexts() const {
+    if (texts.of == shown) return texts;
+    texts.of = shown;
+    if (!shown) {
+        texts.hhmm.clear();
+        texts.date.clear();
+        texts.year.clear();
+        return texts;
+    }
+    texts.hhmm = formatHHMM(shown->hhmm);
+    // Built in place, without allocating.
     std::array<char, 6> date{};
-    int dd = static_cast<int>(displayDay);
+    int dd = static_cast<int>(shown->day);
     date[0] = static_cast<char>('0' + (dd / 10) % 10);
     date[1] = static_cast<char>('0' + dd % 10);
     date[2] = '.';
-    date[3] = static_cast<char>('0' + (displayMonth / 10) % 10);
-    date[4] = static_cast<char>('0' + displayMonth % 10);
+    date[3] = static_cast<char>('0' + (shown->month / 10) % 10);
+    date[4] = static_cast<char>('0' + shown->month % 10);
     date[5] = '.';
-    dateString.assign(std::string_view(date.data(), date.size()));
-    int yy = static_cast<int>(platform::Round(displayYear2));
+    texts.date.assign(std::string_view(date.data(), date.size()));
+    int yy = static_cast<int>(platform::Round(shown->year2));
     std::array<char, 2> year{yy < 10 ? ' ' : static_cast<char>('0' + (yy / 10) % 10),
                              static_cast<char>('0' + yy % 10)};
-    yearString.assign(std::string_view(year.data(), year.size()));
-    return true;
+    texts.year.assign(std::string_view(year.data(), year.size()));
+    return texts;
 }
 
 datafiles::PString<20> TimeKeeper::formatTimeUntil(double eventTime) const {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "datafiles/PString.hpp"
@@ -46,19 +47,29 @@ struct TimeKeeper {
     double displayYear2 = 0;
     int displayMonth = 1;
     int displayLeap = 0;
-    double hhmm = 0;  // shown time as hours * 100 + minutes; negative = not shown
-    datafiles::PString<4> hhmmString;
-    datafiles::PString<6> dateString;
-    datafiles::PString<2> yearString;
+    double hhmm = 0;            // shown time as hours * 100 + minutes; negative = not shown
     platform::DateTime pcDate;  // the date of the last readClockDate
+
+    // The shown time and date of the last updateShownTime. Their texts are built
+    // when read, from these: a search step sets them in every step, and only its
+    // AOS, maximum and LOS read them.
+    struct Shown {
+        double hhmm, day, year2;
+        int month;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown;
+    // "hhmm", "dd.mm." and the two-digit year (blank-padded) of the shown time;
+    // empty before the first updateShownTime.
+    const datafiles::PString<4>& hhmmString() const { return shownTexts().hhmm; }
+    const datafiles::PString<6>& dateString() const { return shownTexts().date; }
+    const datafiles::PString<2>& yearString() const { return shownTexts().year; }
 
     // Start-up: the configured clock offset, no simulated time, no shown texts.
     void resetForStartup(int offsetHours) {
         clockOffsetHours = offsetHours;
         simSeconds = simMinutes = simHours = 0;
-        hhmmString.clear();
-        yearString.clear();
-        dateString.clear();
+        shown.reset();
     }
     void setTestStep(int seconds) { testStep = seconds; }
 
@@ -106,6 +117,16 @@ struct TimeKeeper {
         const double revolutions = (currentTime - yearOffsetDays) * 1.002737909 + siderealRef;
         return (revolutions - std::trunc(revolutions)) * platform::twoPi;
     }
+
+  private:
+    struct ShownTexts {
+        std::optional<Shown> of;
+        datafiles::PString<4> hhmm;
+        datafiles::PString<6> date;
+        datafiles::PString<2> year;
+    };
+    mutable ShownTexts texts;
+    const ShownTexts& shownTexts() const;
 };
 
 }  // namespace orbit

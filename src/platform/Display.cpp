@@ -71,6 +71,7 @@ void Display::clearMarks() {
     fontMarksNear.fill(0);
     unchecked.fill(false);
     toCheck.clear();
+    newFontQueueRound();
 }
 
 void Display::clrScr() {
@@ -229,6 +230,7 @@ bool Display::holdsCell(int col, int row, std::uint8_t ch) const {
 }
 
 void Display::setMark(int col, int row, const TextMark& m) {
+    newFontQueueRound();
     TextMark& old = marks[markIndex(col, row)];
     if (old.console && !m.console && row <= rows) cells[index(col, row)].ch = ' ';
     auto& fonts = fontMarks[static_cast<std::size_t>(row - 1)];
@@ -323,14 +325,8 @@ bool Display::glyphShows(TextMark& m) const {
     return m.shows;
 }
 
-void Display::checkMark(int col, int row) {
-    const std::size_t i = markIndex(col, row);
-    if (unchecked[i]) return;
-    unchecked[i] = true;
-    toCheck.push_back(static_cast<std::uint16_t>(i));
-}
-
 void Display::settle() const {
+    newFontQueueRound();
     for (const std::uint16_t i : toCheck) {
         unchecked[i] = false;
         settleMark(i);

@@ -179,7 +179,12 @@ class Display {
     void touched(int x0, int y0, int x1, int y1);
     // Checks wait for the first look at the text, so that a pass that draws and
     // redraws costs nothing until a front-end or a script reads the screen.
-    void checkMark(int col, int row);
+    void checkMark(int col, int row) {
+        const std::size_t i = markIndex(col, row);
+        if (unchecked[i]) return;
+        unchecked[i] = true;
+        toCheck.push_back(static_cast<std::uint16_t>(i));
+    }
     void settle() const;
     // One waiting check done now; it stays queued, and settle() comes to the same.
     void settleMark(std::size_t i) const;
@@ -187,7 +192,10 @@ class Display {
     // Checks the graphics-font marks of a cell and its eight neighbours, whose
     // glyphs may reach into it.
     void checkFontMarksNear(int col, int row) {
-        if (fontMarksNear[markIndex(col, row)] != 0) checkFontMarksAround(col, row);
+        const std::size_t i = markIndex(col, row);
+        if (fontMarksNear[i] == 0 || fontMarksQueuedAt[i] == fontQueueRound) return;
+        checkFontMarksAround(col, row);
+        fontMarksQueuedAt[i] = fontQueueRound;
     }
     void checkFontMarksAround(int col, int row);
     void clearMarks();
@@ -216,6 +224,18 @@ class Display {
     std::array<std::uint8_t, columns * maxTextRows> fontMarksNear{};
     void countFontMarkNear(int col, int row, int delta);
     mutable std::vector<std::uint16_t> toCheck;
+    // The cells whose neighbours' graphics text is all queued in toCheck (marked
+    // with the round): the dots of a line or an ellipse come many to a cell, and
+    // the rest need no look. A new round when the queue is settled or a mark
+    // changes.
+    mutable std::uint32_t fontQueueRound = 1;
+    mutable std::array<std::uint32_t, columns * maxTextRows> fontMarksQueuedAt{};
+    void newFontQueueRound() const {
+        if (++fontQueueRound == 0) {
+            fontMarksQueuedAt.fill(0);
+            fontQueueRound = 1;
+        }
+    }
     std::array<std::uint64_t, columns * maxTextRows> stamps{};
     // Console cells whose pixels and mark are exactly what putCell leaves for
     // their character and attribute, nothing having touched them since: one flag

@@ -20,6 +20,9 @@ class FrontEnd {
     virtual void pump(Machine& machine, Pump why) = 0;
     // Sleeps for a real-time delay while keeping the front-end alive.
     virtual void delay(Machine& machine, int ms);
+    // As delay, but ended early by a key reaching the keyboard queue; a front-end
+    // without keys of its own sleeps the whole time.
+    virtual void waitForKey(Machine& machine, int ms) { delay(machine, ms); }
     // The program has stopped on a screen worth reading (a missing file, an I/O
     // error, a refusal): an operator's front-end keeps it in view until a key or
     // a close. Front-ends that show nothing go straight on.

@@ -27,6 +27,8 @@ class Keyboard {
     }
     bool empty() const { return queue.empty(); }
     std::size_t size() const { return queue.size(); }
+    // The code `at` places from the front, left in the queue; 0 past its end.
+    std::uint8_t peek(std::size_t at = 0) const { return at < queue.size() ? queue[at] : 0; }
     std::uint8_t pop() {
         std::uint8_t c = queue.front();
         queue.pop_front();

@@ -39,6 +39,10 @@ class Machine {
     // Waits for a key; extended keys come as 0 and then the scan code.
     std::uint8_t readKey();
     void delay(int ms);
+    // A delay that a key ends early; returns at once when one is waiting.
+    void waitForKey(int ms) {
+        if (keyboard.empty()) frontEnd.waitForKey(*this, ms);
+    }
     DateTime now();
     // Line input at the cursor: echoes, handles Backspace, ends on Enter (echoing
     // the line end). At most maxLength characters.

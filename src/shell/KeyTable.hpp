@@ -1,7 +1,7 @@
 #pragma once
 // Which of the tracking pass's three key polls acts on which function key. The
-// tracking cycle reads a key in a poll and asks here; a key the poll does not
-// handle is consumed and lost, and the operator presses it again.
+// tracking cycle looks at the waiting key in a poll and asks here: a key that
+// another poll acts on stays in the buffer for that poll, so no press is lost.
 
 #include <cstdint>
 
@@ -58,6 +58,15 @@ constexpr KeyCommand keyCommand(int poll, std::uint8_t scanCode) {
         default:
             return KeyCommand::None;
     }
+}
+
+// Whether the poll reads the waiting extended key: it acts on it, or no poll
+// does (F4, the arrows …), and the key is dropped at the first look.
+constexpr bool pollTakes(int poll, std::uint8_t scanCode) {
+    if (keyCommand(poll, scanCode) != KeyCommand::None) return true;
+    for (int other = 1; other <= 3; ++other)
+        if (keyCommand(other, scanCode) != KeyCommand::None) return false;
+    return true;
 }
 
 }  // namespace shell

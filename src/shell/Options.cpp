@@ -127,6 +127,11 @@ void addRunOptions(CLI::App& app, Options& o) {
         ->type_name("DIR");
     app.add_flag("--demo", o.demo,
                  "track the demo station installed with the program, from a private copy");
+    app.add_option("--orbit", o.orbit,
+                   "orbit model: spec (the program's own, default) or sgp4 (SGP4/SDP4 from the "
+                   "whole element sets of RADAT.OMM, which orbikon-data fetch writes)")
+        ->type_name("spec|sgp4")
+        ->check(CLI::IsMember({"spec", "sgp4"}).description(""));
 }
 
 void addTerminalOptions(CLI::App& app, Options& o) {

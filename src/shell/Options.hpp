@@ -50,6 +50,7 @@ struct Options {
     long rigStepHz = 10;                    // a frequency is sent again when it moved by more
     std::string onAos, onLos, onSatellite;  // commands run at the pass events
     std::optional<platform::DateTime> clockUtc;  // the PC clock started by UTC
+    std::string orbit = "spec";                  // the orbit model: spec or sgp4
 };
 
 // The command line of orbikon over o: parsing writes the fields.

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "platform/Machine.hpp"
@@ -50,9 +52,45 @@ bool startRemoteView(const Options& options, remote::StationView& view, std::str
     return options.feed.empty() || view.startFeed(*remote::parseFeedEndpoint(options.feed), error);
 }
 
+// Under --orbit sgp4, RADAT.OMM's sets; none (and every satellite refused at the
+// choice, naming the command that writes them) where the file is not there.
+// False, with the message in error, for a file that is not one.
+bool loadWholeSets(const platform::FileSystem& files, datafiles::FullElementSlots& slots,
+                   std::string& error) {
+    slots = {};
+    const auto path = files.resolve(datafiles::fullElementFileName);
+    if (!path || !files.exists(datafiles::fullElementFileName)) {
+        std::fprintf(stderr,
+                     "orbikon: warning: no %s in %s: under --orbit sgp4 each satellite needs its "
+                     "whole element set from there, which orbikon-data fetch writes\n",
+                     std::string(datafiles::fullElementFileName).c_str(),
+                     files.directory().string().c_str());
+        return true;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto read = datafiles::decodeFullElementFile(text.str());
+    if (!in || !read.error.empty()) {
+        error = path->string() + ": " + (read.error.empty() ? "cannot be read" : read.error);
+        return false;
+    }
+    slots = read.slots;
+    return true;
+}
+
 int runTracker(platform::Machine& machine, const Options& options, StationDevices& devices,
                remote::StationView& view) {
     auto tracker = std::make_unique<Tracker>(machine, takeParameters(options.parameters));
+    if (options.orbit == "sgp4") {
+        std::string error;
+        datafiles::FullElementSlots slots;
+        if (!loadWholeSets(machine.files, slots, error)) {
+            std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+            return 2;
+        }
+        tracker->wholeSets = slots;
+    }
     if (view.running()) tracker->remoteView = &view;
     ParallelDevice& parallel = devices.parallel;
     RadioDevices& radio = devices.radio;

@@ -61,7 +61,7 @@ void Tracker::dropUnusablePair() {
         if (name->empty() || orbitUsable(*name)) continue;
         clearMessageLine(3);
         machine.display.write(name->view());
-        refuseElements();
+        refuseElements(*name, true);
         state.pairSat1.clear();
         state.pairSat2.clear();
         state.twoSatMode = false;
@@ -99,7 +99,7 @@ void Tracker::chooseByNumber() {
             if (!worldMap.mapScreenOn) d.textColor(12);
             d.write("no ");
             d.write(platform::formatInt(state.chosenNumber, 2));
-            refuseElements();
+            refuseElements(name, false);
             state.chooseIndex = 1;
             state.twoSatMode = false;
             continue;
@@ -169,11 +169,39 @@ void Tracker::refuseMissingNumber() {
 bool Tracker::orbitUsable(const SatName& name) {
     orbit::Satellite check;
     return check.prepareElements(elementFile.loadElementRecord(machine, name)) ==
-           orbit::Preparation::Ready;
+               orbit::Preparation::Ready &&
+           (!wholeSets || wholeSetOf(name));
 }
 
-void Tracker::refuseElements() {
+std::optional<datafiles::FullElementSet> Tracker::wholeSetOf(const SatName& name) {
+    if (!wholeSets) return std::nullopt;
+    // The set of the record loadElementRecord found, under that record's name.
+    const auto record = elementFile.loadElementRecord(machine, name);
+    auto set = datafiles::findFullSet(*wholeSets, platform::cp437ToUtf8(record.name.view()));
+    orbit::Satellite check;
+    if (!set || check.prepareElements(record) != orbit::Preparation::Ready || !check.useSgp4(*set))
+        return std::nullopt;
+    return set;
+}
+
+void Tracker::refuseElements(const SatName& name, bool nameWritten) {
     auto& d = machine.display;
+    if (wholeSets && !wholeSetOf(name)) {
+        orbit::Satellite check;
+        if (check.prepareElements(elementFile.loadElementRecord(machine, name)) ==
+            orbit::Preparation::Ready) {
+            if (!nameWritten) {
+                d.write(" ");
+                d.write(name.view());
+            }
+            d.write("  SGP4-ratatiedot puuttuvat: orbikon-data fetch !");
+            d.textColor(14);
+            machine.bell();
+            machine.delay(2000);
+            clearMessageLine(3);
+            return;
+        }
+    }
     d.write("  ratatiedot virheelliset !");
     d.textColor(14);
     machine.bell();

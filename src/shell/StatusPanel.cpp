@@ -115,8 +115,8 @@ void Tracker::writeStatusPanel() {
 
     writeAt(d, 6, 3, platform::formatReal(look.elevation, 3, 0));
     writeAt(d, 13, 3, platform::formatReal(look.azimuth, 3, 0));
-    writeAt(d, 32, 3, timeKeeper.dateString.view());
-    d.write(timeKeeper.yearString.view());
+    writeAt(d, 32, 3, timeKeeper.dateString().view());
+    d.write(timeKeeper.yearString().view());
     writeAt(d, 48, 3, platform::formatReal(orbit.orbitPhase, 3, 0));
     writeAt(d, 67, 3, platform::formatReal(orbit.orbitNumber, 6, 0));
 

@@ -108,6 +108,9 @@ class Tracker {
     [[noreturn]] void trackingCycle();
     // One pass, steps 1-22.
     PassEnd runPass();
+    // Set under --orbit sgp4: the whole element sets of RADAT.OMM, from which
+    // every figure comes; a satellite without one is refused at the choice.
+    std::optional<datafiles::FullElementSlots> wholeSets;
     // What the station's devices have to tell, taken once per tracking pass.
     std::vector<platform::DeviceNotices*> deviceNotices;
     // Their notices on the row below the pair lines, which the tracking screen
@@ -168,9 +171,12 @@ class Tracker {
     void writeElementAge();
     // The satellite's element set describes an orbit the tracker can follow.
     bool orbitUsable(const SatName& name);
-    // "  ratatiedot virheelliset !" after the name or number written, the bell,
-    // two seconds, message row 3 cleared.
-    void refuseElements();
+    // Under --orbit sgp4, its whole set with an orbit SGP4 can follow.
+    std::optional<datafiles::FullElementSet> wholeSetOf(const SatName& name);
+    // "  ratatiedot virheelliset !" after the name or number written (under
+    // --orbit sgp4, for a set SGP4 lacks, the name and the command that writes
+    // it), the bell, two seconds, message row 3 cleared.
+    void refuseElements(const SatName& name, bool nameWritten);
     bool currentIsSat1() const { return state.currentSat == state.sat1Name; }
     bool searchRunning() const;
     void enableMarks();
@@ -193,6 +199,8 @@ class Tracker {
     // On the real clock: waits until a pass period after the last clock read of a
     // tracking pass.
     void paceTrackingPass();
+    // Something of the station needs passes at their full rate in real time.
+    bool keepsPassRhythm() const;
     std::int64_t lastPassClockMs = 0;
     // This tracking pass waits before key poll 2, the next one before its clock.
     bool waitBeforeKeyPoll2 = false;

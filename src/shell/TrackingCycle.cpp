@@ -21,16 +21,14 @@ using namespace platform::literals;
 
 namespace {
 
-// A tracking pass on the real clock reads it at most once in this period; more
-// panel updates than the display can show help nobody and burn a core. The clock
-// gives whole seconds, so in real time the position, the panel and the rotators'
-// targets change once a second whatever the rate: 25 passes a second show each
-// change within 40 ms and answer a key as fast as an operator can tell. Test mode
-// keeps 50 a second, as below -5 degrees its time runs on by the pass. The wait
-// comes whole, before the second key poll in one pass and before the clock in
-// the next, so that a key pressed meanwhile reaches the first or the second poll
-// about equally often, as when the pass's own work filled its time. One wake-up
-// a pass, not two: waking costs the machine more than the pass's own work does.
+// A tracking pass on the real clock reads it at most once in this period while
+// something of the station keeps a rhythm of its own (an antenna turning, tuning,
+// a rig, device notices, a tone, the web view): 25 passes a second serve it as they
+// always did, the wait coming whole before the second key poll in one pass and
+// before the clock in the next. With none of them the clock's whole seconds are
+// all that changes, and the pass sleeps in one wait to the next second, woken
+// early by a key: waking costs the machine more than the pass's own work does.
+// Test mode keeps 50 a second, as below -5 degrees its time runs on by the pass.
 constexpr int passPeriodMs = 40;
 constexpr int testModePassPeriodMs = 20;
 
@@ -169,6 +167,11 @@ void Tracker::loadCurrentElements() {
     if (satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat)) !=
         orbit::Preparation::Ready)
         datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM");
+    satellite.sgp4.reset();
+    if (!wholeSets) return;
+    const auto set = wholeSetOf(state.currentSat);
+    if (!set || !satellite.useSgp4(*set))
+        datafiles::fatalFileError(machine, datafiles::fullElementFileName, "orbikon-data fetch");
 }
 
 void Tracker::automaticSwitch(const SatName& name) {
@@ -263,7 +266,7 @@ PassEnd Tracker::runPass() {
         writeTrendArrow();
         // 12, 13. Key polls 2 and 3.
         waitBeforeKeyPoll2 = !waitBeforeKeyPoll2;
-        if (waitBeforeKeyPoll2) paceTrackingPass();
+        if (waitBeforeKeyPoll2 && keepsPassRhythm()) paceTrackingPass();
         if (keyPoll2()) return PassEnd::ChooseSatellites;
         keyPoll3();
         // 14, 15. Tuning and rig script.
@@ -318,8 +321,27 @@ void Tracker::showDeviceNotices() {
         }
 }
 
+bool Tracker::keepsPassRhythm() const {
+    // An antenna turning is watched pass by pass, so that its "ready" comes at once;
+    // one standing at its target changes only with the satellite's second.
+    const auto turning = [](const rotator::Axis& x) {
+        return x.moveRequest || x.supervisionState == rotator::moving ||
+               x.supervisionState == rotator::overdue;
+    };
+    const bool antennaTurning =
+        rotator.antennaControl && (turning(rotator.azimuth) || turning(rotator.elevation));
+    return state.testStep > 0 || antennaTurning || tuning.pulseTuningOn || tuning.rigScriptMode ||
+           tuning.cat.active() || !deviceNotices.empty() || remoteView != nullptr ||
+           machine.speaker.currentHz() != 0;
+}
+
 void Tracker::paceTrackingPass() {
     if (machine.clock.isVirtual()) return;
+    if (!keepsPassRhythm()) {
+        // To just past the clock's next whole second (it reads to hundredths).
+        machine.waitForKey(1000 - machine.clock.now().hundredths * 10 + 1);
+        return;
+    }
     const auto due = lastPassClockMs + (state.testStep > 0 ? testModePassPeriodMs : passPeriodMs);
     const auto now = machine.clock.elapsedMs();
     if (now < due && now >= lastPassClockMs) machine.delay(static_cast<int>(due - now));
@@ -379,6 +401,11 @@ void Tracker::writePassHeader() {
 
 KeyCommand Tracker::readPollKey(int poll) {
     if (!machine.keyPressed()) return KeyCommand::None;
+    // An extended key another poll acts on is left where it is (peek, then take):
+    // reading it here would lose the press.
+    auto& keys = machine.keyboard;
+    if (keys.peek() == 0 && keys.size() >= 2 && !pollTakes(poll, keys.peek(1)))
+        return KeyCommand::None;
     state.stateLetter = machine.readKey();
     if (state.stateLetter != 0) return KeyCommand::None;
     state.scanCode = machine.readKey();

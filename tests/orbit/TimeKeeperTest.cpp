@@ -335,15 +335,15 @@ TEST_P(LateStart, ShowsTheDateOfTheDayItCountsFrom) {
     const orbit::ElementSet elements = epochOf(c.epochYear, 1.0);
     k.startTrackingTime(machine, elements, 0);
     ASSERT_TRUE(k.updateShownTime());
-    EXPECT_EQ(k.hhmmString.str(), "0000");
-    EXPECT_EQ(k.dateString.str(), c.date);
-    EXPECT_EQ(k.yearString.str(), c.year);
+    EXPECT_EQ(k.hhmmString().str(), "0000");
+    EXPECT_EQ(k.dateString().str(), c.date);
+    EXPECT_EQ(k.yearString().str(), c.year);
     clock.advanceMicros(600'000'000);  // ten minutes on
     k.advanceTime(machine, elements, 0);
     ASSERT_TRUE(k.updateShownTime());
-    EXPECT_EQ(k.hhmmString.str(), "0010");
-    EXPECT_EQ(k.dateString.str(), c.date);
-    EXPECT_EQ(k.yearString.str(), c.year);
+    EXPECT_EQ(k.hhmmString().str(), "0010");
+    EXPECT_EQ(k.dateString().str(), c.date);
+    EXPECT_EQ(k.yearString().str(), c.year);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -380,9 +380,9 @@ TEST_P(ShownTime, RollsTheDateOver) {
     k.clockLeap = c.leap;
     k.currentTime = c.startDay + c.hoursLater / 24;
     ASSERT_TRUE(k.updateShownTime());
-    EXPECT_EQ(k.hhmmString.str(), c.hhmm);
-    EXPECT_EQ(k.dateString.str(), c.date);
-    EXPECT_EQ(k.yearString.str(), c.year);
+    EXPECT_EQ(k.hhmmString().str(), c.hhmm);
+    EXPECT_EQ(k.dateString().str(), c.date);
+    EXPECT_EQ(k.yearString().str(), c.year);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -91,7 +91,6 @@ line 9
 until "QRX !" 5000
 wait 3000
 key F5
-key F5
 until "kierratys 0" 3000
 text page1.txt
 line 0

@@ -55,7 +55,6 @@ cat >browse.script <<'S'
 source preamble/iss.script
 wait 3000
 key F6
-key F6
 until "Pari no  2" 1000
 text pair2.txt
 type m
@@ -83,7 +82,6 @@ has taken.txt "FO-29"
 cat >other.script <<'S'
 source preamble/iss.script
 wait 3000
-key F6
 key F6
 until "Pari no  2" 1000
 type s
@@ -113,7 +111,6 @@ cat >nopair.script <<'S'
 source preamble/iss.script
 wait 3000
 key F6
-key F6
 until "Ei satelliittien vuorottelua" 1000
 text nopair.txt
 until "kierratys 0" 3000
@@ -137,11 +134,9 @@ until "QRX !" 5000
 wait 3000
 text alone.txt
 key F7
-key F7
 until "     2. " 20000
 wait 5000
 text pair.txt
-key F5
 key F5
 until "Ei satelliittien vuorottelua" 1000
 until "kierratys 0" 3000
@@ -160,7 +155,6 @@ has single.txt "Valitaan satelliitti * no (tai kierratys 0) ?"
 cat >nof7.script <<'S'
 source preamble/iss.script
 wait 3000
-key F7
 key F7
 wait 3000
 text still.txt

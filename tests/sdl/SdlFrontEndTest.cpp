@@ -71,6 +71,15 @@ TEST_F(SdlWindow, InjectedKeysReachTheKeyboard) {
     EXPECT_EQ(machine->readKey(), 'K');  // waits in the window's event loop
 }
 
+// The tracking pass's wait to the next second ends at a key.
+TEST_F(SdlWindow, AKeyEndsTheWaitForIt) {
+    push(keyDown(SDLK_F5));
+    const auto t0 = std::chrono::steady_clock::now();
+    machine->waitForKey(60'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_EQ(drain(), std::string("\0\x3F", 2));
+}
+
 TEST_F(SdlWindow, SoundDeviceHeldOnlyWhileItSounds) {
     ASSERT_TRUE(fe->soundDeviceOpen());  // the start-up's probe
     fe->soundHold = std::chrono::milliseconds(0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "datafiles/FrequencyRecord.hpp"
 #include "shell/CycleFixture.hpp"
 #include "shell/KeyTable.hpp"
@@ -26,29 +29,45 @@ TEST_P(KeyTableTest, PollActsOnlyOnItsKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTableTest,
     ::testing::Values(KeyCase{"F1_poll1", 1, scan::F1, KeyCommand::PointingCorrection},
-                      KeyCase{"F1_poll2_lost", 2, scan::F1, KeyCommand::None},
+                      KeyCase{"F1_poll2_left", 2, scan::F1, KeyCommand::None},
                       KeyCase{"F1_poll3", 3, scan::F1, KeyCommand::PointingCorrection},
                       KeyCase{"F2_poll1", 1, scan::F2, KeyCommand::BeepsFaster},
-                      KeyCase{"F2_poll3_lost", 3, scan::F2, KeyCommand::None},
+                      KeyCase{"F2_poll3_left", 3, scan::F2, KeyCommand::None},
                       KeyCase{"F3_poll1", 1, scan::F3, KeyCommand::BeepsSlower},
-                      KeyCase{"F3_poll2_lost", 2, scan::F3, KeyCommand::None},
+                      KeyCase{"F3_poll2_left", 2, scan::F3, KeyCommand::None},
                       KeyCase{"F4_poll1_nothing", 1, scan::F4, KeyCommand::None},
-                      KeyCase{"F5_poll1_lost", 1, scan::F5, KeyCommand::None},
+                      KeyCase{"F5_poll1_left", 1, scan::F5, KeyCommand::None},
                       KeyCase{"F5_poll2", 2, scan::F5, KeyCommand::SingleChoice},
-                      KeyCase{"F5_poll3_lost", 3, scan::F5, KeyCommand::None},
+                      KeyCase{"F5_poll3_left", 3, scan::F5, KeyCommand::None},
                       KeyCase{"F6_poll2", 2, scan::F6, KeyCommand::PairBrowser},
-                      KeyCase{"F6_poll1_lost", 1, scan::F6, KeyCommand::None},
+                      KeyCase{"F6_poll1_left", 1, scan::F6, KeyCommand::None},
                       KeyCase{"F7_poll2", 2, scan::F7, KeyCommand::StartPair},
-                      KeyCase{"F7_poll3_lost", 3, scan::F7, KeyCommand::None},
+                      KeyCase{"F7_poll3_left", 3, scan::F7, KeyCommand::None},
                       KeyCase{"F8_poll1", 1, scan::F8, KeyCommand::ReleaseSupervision},
-                      KeyCase{"F8_poll2_lost", 2, scan::F8, KeyCommand::None},
+                      KeyCase{"F8_poll2_left", 2, scan::F8, KeyCommand::None},
                       KeyCase{"F9_poll1", 1, scan::F9, KeyCommand::TableViewer},
-                      KeyCase{"F9_poll2_lost", 2, scan::F9, KeyCommand::None},
+                      KeyCase{"F9_poll2_left", 2, scan::F9, KeyCommand::None},
                       KeyCase{"F10_poll1", 1, scan::F10, KeyCommand::End},
                       KeyCase{"F10_poll2", 2, scan::F10, KeyCommand::End},
                       KeyCase{"F10_poll3", 3, scan::F10, KeyCommand::End},
                       KeyCase{"Up_poll1_nothing", 1, scan::Up, KeyCommand::None}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A key another poll acts on stays in the buffer for it; one that no poll acts
+// on is dropped by the first look.
+TEST(KeyBuffer, PollTakesItsOwnKeysAndThoseNoPollActsOn) {
+    struct Case {
+        int poll;
+        std::uint8_t scanCode;
+        bool taken;
+    };
+    for (const auto [poll, scanCode, taken] :
+         {Case{1, scan::F5, false}, Case{2, scan::F5, true}, Case{3, scan::F5, false},
+          Case{1, scan::F9, true}, Case{2, scan::F9, false}, Case{3, scan::F9, false},
+          Case{2, scan::F1, false}, Case{3, scan::F1, true}, Case{3, scan::F10, true},
+          Case{1, scan::F4, true}, Case{3, scan::Up, true}})
+        EXPECT_EQ(shell::pollTakes(poll, scanCode), taken) << poll << " " << int(scanCode);
+}
 
 class TrackingCycleTest : public CycleTest {
   protected:
@@ -109,17 +128,64 @@ TEST_F(TrackingCycleTest, F10EndsASearch) {
     EXPECT_EQ(machine().display.whereY(), 24);
 }
 
-TEST_F(TrackingCycleTest, F5DuringASearchIsLostButWorksWhileTracking) {
+// A key stays in the buffer until the poll that acts on it reads it: F5 typed
+// while "QRX !" is shown waits for the first tracking pass's poll 2.
+TEST_F(TrackingCycleTest, F5DuringASearchIsAnsweredByTheFirstTrackingPass) {
     singleIss();
+    int trackingPasses = 0;
+    int answeredInPass = -1;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+        if (tracking(t)) ++trackingPasses;
+        if (answeredInPass < 0 && why == platform::Pump::Delay &&
+            t.machine.display.screenContains("Ei satelliittien vuorottelua"))
+            answeredInPass = trackingPasses;
+    };
     whenKey([](shell::Tracker& t) { return searching(t); }, scan::F5);
-    whenKey([&](shell::Tracker& t) { return atPoll2(t); }, scan::F5);
-    // The map-screen choice that follows: the prompt on row 3.
-    when([](shell::Tracker& t) { return t.machine.display.screenContains("kierratys 0"); }, "");
     EXPECT_EQ(run(), 124);
+    EXPECT_EQ(answeredInPass, 0);
     EXPECT_EQ(row(3), "Valitaan satelliitti * no (tai kierratys 0) ?");
     EXPECT_EQ(row(1), "           ISS *  1         AO-91 *  2");
     EXPECT_FALSE(tracked->state.twoSatMode);
     EXPECT_EQ(tracked->state.stateLetter, 's');
+}
+
+// F5 (poll 2) and F9 (poll 1) pressed at random moments of real-time tracking,
+// whichever poll comes next: every press is answered, within one pass.
+TEST_F(TrackingCycleTest, EveryPressAtARandomMomentIsAnsweredWithinOnePass) {
+    singleIss();
+    std::mt19937 random(20180121);
+    std::uniform_int_distribution<int> looksUntilPress(0, 40);
+    int countdown = looksUntilPress(random);
+    int presses = 0, answers = 0, clockReadsWaiting = -1, slowest = 0;
+    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+        auto& m = t.machine;
+        const bool inTracking =
+            t.worldMap.mapScreenOn && t.passSearch.marksEnabled && t.passSearch.losFound;
+        if (clockReadsWaiting >= 0) {
+            if (why == platform::Pump::ClockRead) ++clockReadsWaiting;
+            if (why == platform::Pump::Delay &&
+                (m.display.screenContains("Ei satelliittien vuorottelua") ||
+                 m.display.screenContains("Ei Seurantatiedostoja *.LOC"))) {
+                ++answers;
+                slowest = std::max(slowest, clockReadsWaiting);
+                clockReadsWaiting = -1;
+                countdown = looksUntilPress(random);
+            }
+        } else if (presses < 20 && inTracking && m.keyboard.empty() && countdown-- == 0) {
+            m.keyboard.pushExtended(presses % 2 == 0 ? scan::F5 : scan::F9);
+            ++presses;
+            clockReadsWaiting = 0;
+        }
+        // After F5 the choice: the ISS again.
+        if (why == platform::Pump::KeyWait && m.keyboard.empty() &&
+            m.display.screenContains("kierratys 0"))
+            keys("1\r");
+        if (answers == 20 && inTracking && m.keyboard.empty()) m.keyboard.pushExtended(scan::F10);
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(presses, 20);
+    EXPECT_EQ(answers, 20);
+    EXPECT_LE(slowest, 1);
 }
 
 TEST_F(TrackingCycleTest, F5AnnouncesSingleModeForTwoSeconds) {

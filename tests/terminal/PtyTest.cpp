@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -114,6 +115,24 @@ TEST_F(OnAPty, KeysArriveAsDosBytes) {
     std::string got;
     for (std::size_t i = 0; i < expected.size(); ++i) got += static_cast<char>(machine->readKey());
     EXPECT_EQ(got, expected);
+}
+
+// The tracking pass's wait to the next second: a key ends it on the real clock, a
+// plain delay goes on to its end.
+TEST_F(OnAPty, AKeyEndsTheWaitForItButNotADelay) {
+    start();
+    platform::RealClock realClock;
+    platform::Machine real(realClock, *fe);
+    typeBytes("\x1bOP");  // F1
+    const auto t0 = std::chrono::steady_clock::now();
+    real.waitForKey(60'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_EQ(real.keyboard.size(), 2u);
+    typeBytes("\x1bOP");
+    const auto t1 = std::chrono::steady_clock::now();
+    real.delay(300);
+    EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(300));
+    EXPECT_EQ(real.keyboard.size(), 4u);
 }
 
 TEST_F(OnAPty, LoneEscIsEscAfterTheWait) {

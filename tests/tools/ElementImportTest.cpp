@@ -9,6 +9,7 @@
 #include "ToolError.hpp"
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/FullElementFile.hpp"
 #include "datafiles/RecordBytes.hpp"
 
 namespace {
@@ -51,12 +52,18 @@ std::string asOmmCsv(const std::string& tle) {
                       micros / 1000000LL % 60, micros % 1000000LL);
         std::string ndot = field(l1, 34, 43);
         ndot.insert(ndot[0] == '-' ? 1 : 0, "0");
+        // " 40471-4" as 0.40471e-4.
+        auto exponent = [&](int first) {
+            std::string f = l1.substr(static_cast<std::size_t>(first - 1), 8);
+            return std::string(f[0] == '-' ? "-" : "") + "0." + f.substr(1, 5) + "e" + f.substr(6);
+        };
         std::string quotedName = "\"" + name.substr(0, name.find_last_not_of(" \r") + 1) + "\"";
         csv += quotedName + ",X," + epoch + "," + field(l2, 53, 63) + ",0." + field(l2, 27, 33) +
                "," + field(l2, 9, 16) + "," + field(l2, 18, 25) + "," + field(l2, 35, 42) + "," +
                field(l2, 44, 51) + ",0,U," +
-               std::to_string(tool::parseCatalogueNumber(field(l1, 3, 7))) + ",999," +
-               field(l2, 64, 68) + ",0.0001," + ndot + ",0\n";
+               std::to_string(tool::parseCatalogueNumber(field(l1, 3, 7))) + "," +
+               field(l1, 65, 68) + "," + field(l2, 64, 68) + "," + exponent(54) + "," + ndot + "," +
+               exponent(45) + "\n";
     }
     return csv;
 }
@@ -72,7 +79,17 @@ TEST(ElementImport, TleAndOmmCsvGiveIdenticalRecords) {
                   tool::toElementRecord(fromCsv[i]).encode())
             << fromTle[i].name;
         EXPECT_EQ(fromTle[i].catalogueNumber, fromCsv[i].catalogueNumber);
+        // And the whole sets, drag term and element set number with them.
+        datafiles::FullElementSlots a, b;
+        a[0] = tool::toFullElementSet(fromTle[i], {});
+        b[0] = tool::toFullElementSet(fromCsv[i], {});
+        EXPECT_EQ(datafiles::encodeFullElementFile(a), datafiles::encodeFullElementFile(b))
+            << fromTle[i].name;
     }
+    // AO-7's line 1: " 00000-0  83259-4 0  9990".
+    EXPECT_EQ(fromTle[0].bstar, 0.83259e-4);
+    EXPECT_EQ(fromTle[0].meanMotionDdot6, 0);
+    EXPECT_EQ(fromTle[0].elementSetNumber, 999);
 }
 
 // The rows of an OMM CSV (quoted names without commas) as the other forms a

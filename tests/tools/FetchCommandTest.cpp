@@ -11,6 +11,7 @@
 #include "HttpsServer.hpp"
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/FullElementFile.hpp"
 #include "datafiles/RecordBytes.hpp"
 
 namespace {
@@ -90,6 +91,28 @@ TEST_F(FetchCommand, RenewsEachStoredSatelliteInItsOwnRecord) {
     EXPECT_EQ(r[5].encode(), namedOnly("HOMEMADE-1").encode());
 }
 
+// RADAT.OMM renewed with RADAT.SAT: each renewed record's whole set under the
+// station's name; a kept record keeps the line it had, and only under its name.
+TEST_F(FetchCommand, RenewsTheWholeSetsBesideInTheSameRecords) {
+    datafiles::FullElementSlots old;
+    old[5] = datafiles::FullElementSet{};
+    old[5]->name = "HOMEMADE-1";
+    old[5]->catalogueNumber = 99999;
+    old[2] = datafiles::FullElementSet{};
+    old[2]->name = "ISS";  // to be renewed
+    writeText(dir / "RADAT.OMM", datafiles::encodeFullElementFile(old));
+    ASSERT_EQ(fetch("sets.tle"), 0) << err.str();
+    const auto read = datafiles::decodeFullElementFile(readText(dir / "RADAT.OMM"));
+    ASSERT_EQ(read.error, "");
+    ASSERT_TRUE(read.slots[0] && read.slots[2] && read.slots[3] && read.slots[5]);
+    EXPECT_EQ(read.slots[2]->name, "ISS");
+    EXPECT_EQ(read.slots[2]->catalogueNumber, 25544);
+    EXPECT_EQ(read.slots[2]->bstar, 0.38550e-4);
+    EXPECT_EQ(read.slots[3]->name, "SO-50");
+    EXPECT_EQ(read.slots[5]->catalogueNumber, 99999);
+    EXPECT_FALSE(read.slots[1]);
+}
+
 TEST_F(FetchCommand, AsksAgainOnlyForAChangeAndHonoursMaxAge) {
     ASSERT_EQ(fetch("sets.tle"), 0) << err.str();
     const std::string first = readText(dir / "RADAT.SAT");
@@ -133,6 +156,7 @@ struct FailedDownload {
     const char* name;
     const char* path;
     const char* says;
+    const char* timeout = nullptr;  // --timeout, when given
 };
 
 class FailedFetch : public FetchCommand, public ::testing::WithParamInterface<FailedDownload> {};
@@ -145,7 +169,9 @@ TEST_P(FailedFetch, LeavesTheOldFileAndSaysWhyInOneLine) {
     std::string name, line1, line2;
     std::getline(sets, name) && std::getline(sets, line1) && std::getline(sets, line2);
     writeText(server.files() / "strangers.tle", "NOBODY\n" + line1 + "\n" + line2 + "\n");
-    EXPECT_EQ(fetch(GetParam().path), 1);
+    std::vector<std::string> more;
+    if (GetParam().timeout) more = {"--timeout", GetParam().timeout};
+    EXPECT_EQ(fetch(GetParam().path, more), 1);
     const std::string said = err.str();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_THAT(err.str(), HasSubstr(server.url(GetParam().path)));
@@ -164,7 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedDownload{"NoSetsForTheGroup", "nogp.txt",
                                      "the source has no element sets for"},
                       FailedDownload{"NoneOfOurs", "strangers.tle", "none of the 4 satellites"},
-                      FailedDownload{"RedirectToPlainHttp", "redirect-to-http", "http"}),
+                      FailedDownload{"RedirectToPlainHttp", "redirect-to-http", "http"},
+                      // Bodies that never end: the time limit or the size cap ends them.
+                      FailedDownload{"Dripping", "drip", "no whole answer within 1 s", "1"},
+                      FailedDownload{"AnnouncedHuge", "huge", "larger than 16 MiB"},
+                      FailedDownload{"Endless", "endless", "larger than 16 MiB"},
+                      FailedDownload{"GzipBomb", "bomb", "larger than 16 MiB"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(FetchCommand, TrustsOnlyTheCertificateItWasGiven) {

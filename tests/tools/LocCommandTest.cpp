@@ -259,3 +259,34 @@ TEST_F(LocCommandTest, PageLengthFromTheDescription) {
 }
 
 }  // namespace
+
+namespace {
+
+using ::testing::HasSubstr;
+using namespace tooltest;
+
+// --orbit sgp4: refused, and nothing written, without the whole set beside the
+// element file; with it, the table of SGP4's passes, which part from those of the
+// program's own model as the set ages.
+TEST_F(LocCommandTest, Sgp4TableFromTheWholeSetsOrNone) {
+    const auto args = with({"--station", "60.17,24.94,20", "--start", "2018-02-10", "--days", "1",
+                            "--dir", dir.string(), "--orbit", "sgp4"});
+    EXPECT_NE(loc(args), 0);
+    EXPECT_THAT(err.str(), HasSubstr("has no set of ISS"));
+    EXPECT_THAT(err.str(), HasSubstr("orbikon-data fetch"));
+    EXPECT_FALSE(fs::exists(dir / "ISS.LOC"));
+
+    datafiles::FullElementSlots slots;
+    slots[2] = orbit_test::referenceFullSet("ISS");
+    writeText(dir / "RADAT.OMM", datafiles::encodeFullElementFile(slots));
+    ASSERT_EQ(loc(args), 0) << err.str();
+    const std::string sgp4 = readText(dir / "ISS.LOC");
+    ASSERT_EQ(loc(with({"--station", "60.17,24.94,20", "--start", "2018-02-10", "--days", "1",
+                        "--dir", dir.string()})),
+              0)
+        << err.str();
+    EXPECT_NE(readText(dir / "ISS.LOC"), sgp4);
+    EXPECT_THAT(sgp4, HasSubstr("ISS"));
+}
+
+}  // namespace

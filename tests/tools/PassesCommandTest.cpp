@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,6 +16,7 @@
 #include "PassesCommand.hpp"
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/FullElementFile.hpp"
 #include "datafiles/StationRecord.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
 #include "platform/Clock.hpp"
@@ -209,6 +213,104 @@ TEST_F(PassesCommandTest, ReadsOnlyTheRecordsTheTrackerReads) {
         "60.17,24.94,0", "--start",   "2018-01-21 00:00:00", "--days", "1"};
     EXPECT_EQ(tool::runPassesCommand(args, out, err), 1);
     EXPECT_THAT(err.str(), HasSubstr("no satellite ISS"));
+}
+
+}  // namespace
+
+namespace {
+
+// Skyfield's rises through -0.3 degrees and sets through -0.1 degrees (the pass
+// search's thresholds) of the same sets, in seconds from 2018-01-21 0 h UTC.
+struct PassEvents {
+    const char* name;
+    std::vector<double> rises;
+    std::vector<double> sets;
+};
+const PassEvents skyfieldEvents[] = {
+#include "orbit/reference/Sgp4PassEvents.inc"
+};
+
+double secondsFromStart(std::string iso) {
+    iso[10] = ' ';
+    iso.pop_back();  // the Z
+    return static_cast<double>(
+               platform::toEpochMs(*platform::parseDateTime(iso)) -
+               platform::toEpochMs(*platform::parseDateTime("2018-01-21 00:00:00"))) /
+           1000;
+}
+
+double nearest(const std::vector<double>& events, double t) {
+    double best = 1e30;
+    for (double e : events) best = std::min(best, std::fabs(e - t));
+    return best;
+}
+
+// As a new user has them: the elements command writes RADAT.SAT and RADAT.OMM, and
+// passes --orbit sgp4 predicts from them. Each AOS and LOS lies within the search's
+// fine step (and the second the table rounds to) of skyfield's event, and no pass
+// is missed or made up; a pass in view at the start begins there.
+TEST_F(PassesCommandTest, Sgp4PassesWithinAStepOfSkyfieldsEvents) {
+    ASSERT_EQ(run({"elements", "--dir", dir.string(), "--select", "ISS", "--select", "AO-91",
+                   "--select", "MOLNIYA 1-53",
+                   tooltest::sourcePath("tests/tools/data/amateur-2018-01.tle").string()}),
+              0)
+        << err.str();
+    const std::map<std::string, double> meanMotion = {
+        {"ISS", 15.5419008}, {"AO-91", 14.77849542}, {"MOLNIYA 1-53", 2.00563378}};
+    for (const PassEvents& events : skyfieldEvents) {
+        SCOPED_TRACE(events.name);
+        out.str("");
+        err.str("");
+        ASSERT_EQ(
+            tool::runPassesCommand({"--elements", (dir / "RADAT.SAT").string(), "--satellite",
+                                    events.name, "--days", "2", "--start", "2018-01-21 00:00:00",
+                                    "--csv", "--orbit", "sgp4", "--station", "60.17,24.94,0"},
+                                   out, err),
+            0)
+            << err.str();
+        const double step = 0.002 / meanMotion.at(events.name) * 86400 + 1;
+        std::size_t passes = 0;
+        bool inViewAtStart = false;
+        for (const std::string& line : lines()) {
+            if (line.rfind("2018", 0) != 0) continue;
+            ++passes;
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            for (std::string f; std::getline(cells, f, ',');) fields.push_back(f);
+            ASSERT_GE(fields.size(), 4u) << line;
+            const double aos = secondsFromStart(fields[0]);
+            const double los = secondsFromStart(fields[3]);
+            if (aos == 0)
+                inViewAtStart = true;
+            else
+                EXPECT_LE(nearest(events.rises, aos), step) << line;
+            EXPECT_LE(nearest(events.sets, los), step) << line;
+        }
+        EXPECT_EQ(passes, events.rises.size() + (inViewAtStart ? 1 : 0));
+    }
+}
+
+TEST_F(PassesCommandTest, Sgp4RefusesASatelliteWithoutItsWholeSetNamingTheCommand) {
+    // RADAT.SAT written by hand: no RADAT.OMM beside it.
+    EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--orbit", "sgp4"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("RADAT.OMM: cannot be read, so it has no set of ISS"));
+    EXPECT_THAT(err.str(), HasSubstr("orbikon-data fetch (or elements) writes"));
+    EXPECT_EQ(out.str(), "");
+    // One without the satellite's line.
+    tooltest::writeText(dir / "RADAT.OMM", datafiles::encodeFullElementFile({}));
+    EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--orbit", "sgp4"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("RADAT.OMM: has no set of ISS"));
+    // One left behind by a RADAT.SAT written anew: another epoch.
+    datafiles::FullElementSlots slots;
+    slots[3] = orbit_test::referenceFullSet("ISS");
+    slots[3]->epochDay += 1;
+    tooltest::writeText(dir / "RADAT.OMM", datafiles::encodeFullElementFile(slots));
+    EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--orbit", "sgp4"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("the set of ISS has another epoch than in"));
+    slots[3] = orbit_test::referenceFullSet("ISS");
+    tooltest::writeText(dir / "RADAT.OMM", datafiles::encodeFullElementFile(slots));
+    EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--orbit", "sgp4"}), 0) << err.str();
+    EXPECT_EQ(passes({"--station", "60.17,24.94,0", "--orbit", "kepler"}), 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "HttpsServer.hpp"
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/FullElementFile.hpp"
 #include "datafiles/RecordBytes.hpp"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(StationCommand, WritesWhatTheNineCommandsWrite) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 10) << report;
     EXPECT_THAT(out.str(), HasSubstr("KARPISTE.DTA"));
     const auto single = filesOf(dir);
-    EXPECT_EQ(single.size(), 10u);
+    EXPECT_EQ(single.size(), 11u);  // RADAT.OMM beside RADAT.SAT
     EXPECT_TRUE(filesOf(out2.path()) == single);
 }
 
@@ -128,7 +129,17 @@ TEST_F(StationCommand, FetchesTheElementSetsToo) {
               0)
         << err.str();
     EXPECT_THAT(out.str(), HasSubstr("RADAT.SAT: 49 records, 2 element sets from https://"));
-    EXPECT_EQ(filesOf(out2.path()).size(), 11u);  // with the download's cache
+    const auto files = filesOf(out2.path());
+    EXPECT_EQ(files.size(), 12u);  // with the download's cache and RADAT.OMM
+    // The whole sets of the two records, in the same records.
+    const auto full = datafiles::decodeFullElementFile(files.at("RADAT.OMM"));
+    ASSERT_EQ(full.error, "");
+    ASSERT_TRUE(full.slots[0] && full.slots[1]);
+    EXPECT_EQ(full.slots[0]->name, "ISS");
+    EXPECT_EQ(full.slots[0]->catalogueNumber, 25544);
+    EXPECT_NE(full.slots[0]->bstar, 0);
+    EXPECT_EQ(full.slots[1]->name, "AO-91");
+    EXPECT_FALSE(full.slots[2]);
     // A later fetch renews those two.
     ASSERT_EQ(run({"fetch", "--dir", out2.path().string(), "--url", server.url("amateur.tle")}), 0)
         << err.str();
@@ -197,6 +208,10 @@ TEST_F(StationCommand, APairAddedLaterIsFetchedAndASatelliteNoSourceGivesIsNamed
         if (s.name == "FOX-1D (AO-92)") want = tool::toElementRecord(s);
     want.name.assign("AO-92");
     EXPECT_EQ(ao92->encode(), want.encode());
+    // Its whole set beside it, under the same name.
+    const auto full = datafiles::decodeFullElementFile(out2.read("RADAT.OMM"));
+    ASSERT_TRUE(full.slots[7]) << full.error;
+    EXPECT_EQ(full.slots[7]->name, "AO-92");
 }
 
 TEST_F(StationCommand, RefusesTwoElementSources) {

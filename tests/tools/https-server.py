@@ -5,6 +5,9 @@ paths that fail on purpose. Makes its own certificate with openssl.
 
 usage: https-server.py DIR   (writes DIR/cert.pem, logs requests to DIR/requests.log,
                               and writes its port to DIR/port when it listens)
+
+Besides the files: /drip, /huge, /endless and /bomb, bodies that never end by
+themselves (see BODIES).
 """
 import hashlib
 import http.server
@@ -14,6 +17,7 @@ import subprocess
 import sys
 import threading
 import time
+import zlib
 
 root = sys.argv[1]
 files = os.path.join(root, "files")
@@ -39,6 +43,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    # A body that never ends by itself, in chunks of what make() gives, every pause
+    # seconds; until the client gives up.
+    def endless(self, headers, make, pause):
+        self.send_response(200)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.close_connection = True
+        try:
+            while True:
+                self.wfile.write(make())
+                self.wfile.flush()
+                if pause:
+                    time.sleep(pause)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            pass
+
     def do_GET(self):
         with open(os.path.join(root, "requests.log"), "a") as log:
             log.write("%s %s\n" % (self.path, self.headers.get("If-None-Match", "-")))
@@ -56,6 +77,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if self.path in BODIES:
+            return self.endless(*BODIES[self.path])
         path = os.path.join(files, os.path.basename(self.path))
         if not os.path.isfile(path):
             return self.answer(404, b"not found\n")
@@ -67,6 +90,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(304, headers=validators)
         self.answer(200, body, validators)
 
+
+def gzip_of_zeros():
+    # A gzip bomb: each chunk is 1 MiB of zeros once decoded, about 1 KiB sent.
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    zeros = bytes(1 << 20)
+    return lambda: packer.compress(zeros) + packer.flush(zlib.Z_SYNC_FLUSH)
+
+
+MIB = bytes(1 << 20)
+BODIES = {
+    # Two bytes a second of a body that claims 100000.
+    "/drip": ([("Content-Length", "100000")], lambda: b"IS", 1.0),
+    # A length announced far beyond any element list, then the bytes.
+    "/huge": ([("Content-Length", str(1 << 30))], lambda: MIB, 0),
+    # No length: a body that ends only when the connection does.
+    "/endless": ([], lambda: MIB, 0),
+    "/bomb": ([("Content-Encoding", "gzip")], gzip_of_zeros(), 0),
+}
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

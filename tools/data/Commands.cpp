@@ -44,10 +44,11 @@ struct Options {
     std::optional<std::string> output;
     std::optional<std::string> png;
     bool skipBad = false;
-    std::optional<std::string> url;     // fetch: instead of a named source
-    std::optional<double> maxAgeHours;  // fetch: no download while the last is younger
-    std::optional<std::string> tle;     // station: RADAT.SAT from this file
-    std::optional<std::string> fetch;   // station: RADAT.SAT from this source
+    std::optional<std::string> url;                // fetch: instead of a named source
+    std::optional<double> maxAgeHours;             // fetch: no download while the last is younger
+    long timeoutSeconds = defaultDownloadTimeout;  // fetch: the whole download's time
+    std::optional<std::string> tle;                // station: RADAT.SAT from this file
+    std::optional<std::string> fetch;              // station: RADAT.SAT from this source
     // station: the satellites its description names (CP437), which a first fetch takes.
     std::vector<std::string> describedNames;
     // Under station: the description read once, and the transaction every file of
@@ -161,9 +162,28 @@ datafiles::ElementRecord checkedRecord(const ElementSet& s, const std::string& i
     return r;
 }
 
-// The 49 records of RADAT.SAT from the chosen sets, in their order.
+// The whole sets written beside an element file; none where it has none or it
+// cannot be read, as the sets then come anew.
+datafiles::FullElementSlots oldFullSets(const fs::path& elementFile) {
+    const fs::path p = datafiles::fullElementPath(elementFile);
+    if (!fs::exists(p)) return {};
+    try {
+        return datafiles::decodeFullElementFile(readTextFile(p.string())).slots;
+    } catch (const InputError&) {
+        return {};
+    }
+}
+
+void stageText(Writes& files, const fs::path& p, const std::string& text) {
+    files.stage(p, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                 text.size()));
+}
+
+// The 49 records of RADAT.SAT from the chosen sets, in their order; full gets
+// each one's whole set.
 std::vector<std::uint8_t> elementFile(const std::vector<ElementSet>& chosen,
-                                      const std::string& input, bool selected, std::ostream& err) {
+                                      const std::string& input, bool selected, std::ostream& err,
+                                      datafiles::FullElementSlots& full) {
     if (chosen.size() > datafiles::ElementRecord::fileRecords)
         throw InputError(input, 0,
                          std::to_string(chosen.size()) + " element sets, the element file holds " +
@@ -171,7 +191,12 @@ std::vector<std::uint8_t> elementFile(const std::vector<ElementSet>& chosen,
                              (selected ? "" : ": choose with --select"));
     std::vector<std::uint8_t> bytes;
     std::map<std::string, std::string> seen;
-    for (const auto& s : chosen) append(bytes, checkedRecord(s, input, seen, err));
+    full = {};
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        const auto record = checkedRecord(chosen[k], input, seen, err);
+        full[k] = toFullElementSet(chosen[k], record.name);
+        append(bytes, record);
+    }
     datafiles::ElementRecord empty;
     for (std::size_t i = chosen.size(); i < datafiles::ElementRecord::fileRecords; ++i)
         append(bytes, empty);
@@ -191,7 +216,8 @@ void warnNotGiven(const std::string& input, const std::string& name, std::ostrea
 int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& input = onlyInput(o);
     auto chosen = selectSets(readSets(o, readTextFile(input), input, err), o.selections, input);
-    auto bytes = elementFile(chosen, input, !o.selections.empty(), err);
+    datafiles::FullElementSlots full;
+    auto bytes = elementFile(chosen, input, !o.selections.empty(), err, full);
     // Under station: the pairs, frequencies and modes find their satellites by name.
     for (const std::string& name : o.describedNames)
         if (std::none_of(chosen.begin(), chosen.end(), [&](const ElementSet& s) {
@@ -199,8 +225,13 @@ int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
             }))
             warnNotGiven(input, name, err);
     fs::path p = target(o, datafiles::ElementRecord::fileName);
-    write(o, p, bytes);
-    wrote(out, p, datafiles::ElementRecord::fileRecords, setCount(chosen.size()));
+    Writes files(o);
+    files.stage(p, bytes);
+    stageText(files, datafiles::fullElementPath(p), datafiles::encodeFullElementFile(full));
+    files.commit();
+    wrote(out, p, datafiles::ElementRecord::fileRecords,
+          setCount(chosen.size()) + ", their whole sets in " +
+              datafiles::fullElementPath(p).filename().string());
     return 0;
 }
 
@@ -533,9 +564,9 @@ datafiles::ElementRecord namedRecord(const ElementSet& set, const datafiles::PSt
 // The satellites a description names that RADAT.SAT does not hold yet, each put
 // into a free record under the description's name; a name no set gives, or one
 // for which no record is free, is a warning naming it. The number added.
-std::size_t addDescribed(std::vector<std::uint8_t>& bytes, const std::vector<std::string>& names,
-                         const std::vector<ElementSet>& sets, const std::string& input,
-                         std::ostream& err) {
+std::size_t addDescribed(std::vector<std::uint8_t>& bytes, datafiles::FullElementSlots& full,
+                         const std::vector<std::string>& names, const std::vector<ElementSet>& sets,
+                         const std::string& input, std::ostream& err) {
     constexpr std::size_t size = datafiles::ElementRecord::size;
     auto recordAt = [&](std::size_t k) {
         return datafiles::ElementRecord::decode(
@@ -567,6 +598,7 @@ std::size_t addDescribed(std::vector<std::uint8_t>& bytes, const std::vector<std
         std::vector<std::uint8_t> record;
         append(record, namedRecord(*best, stored, input, err));
         std::copy(record.begin(), record.end(), bytes.begin() + static_cast<long>(*free * size));
+        full[*free] = toFullElementSet(*best, stored);
         ++added;
     }
     return added;
@@ -579,7 +611,10 @@ std::size_t addDescribed(std::vector<std::uint8_t>& bytes, const std::vector<std
 std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& old,
                                              const std::vector<ElementSet>& sets,
                                              const std::string& input, bool keepMissing,
-                                             std::size_t& renewed, std::ostream& err) {
+                                             std::size_t& renewed, std::ostream& err,
+                                             datafiles::FullElementSlots& full) {
+    const datafiles::FullElementSlots oldFull = full;
+    full = {};
     std::vector<std::uint8_t> bytes;
     std::size_t named = 0;
     renewed = 0;
@@ -594,15 +629,19 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
             continue;
         }
         ++named;
+        const std::string shown = platform::cp437ToUtf8(r.name.view());
         const ElementSet* best = bestSet(r.name.view(), sets, input, warnings);
         if (!best) {
-            warnings << "RADAT.SAT record " << k << ": warning: '"
-                     << platform::cp437ToUtf8(r.name.view()) << "' is not in " << input
+            warnings << "RADAT.SAT record " << k << ": warning: '" << shown << "' is not in "
+                     << input
                      << (keepMissing ? "; its old element set is kept\n" : "; it is left out\n");
             append(bytes, keepMissing ? r : datafiles::ElementRecord{});
+            // The kept set's whole set is kept only where it is that of the record.
+            if (keepMissing && oldFull[k] && oldFull[k]->name == shown) full[k] = oldFull[k];
             continue;
         }
         append(bytes, namedRecord(*best, r.name, input, warnings));
+        full[k] = toFullElementSet(*best, r.name);
         ++renewed;
     }
     if (named > 0 && renewed == 0)
@@ -665,7 +704,8 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
             return 0;
         }
     }
-    DownloadRequest request{url, cache ? cache->etag : "", cache ? cache->lastModified : ""};
+    DownloadRequest request{url, cache ? cache->etag : "", cache ? cache->lastModified : "",
+                            o.timeoutSeconds};
     DownloadResult got = download(request);
     if (got.notModified && !cache)
         throw InputError(url, 0, "304 Not Modified to a request that asked for no condition");
@@ -677,14 +717,16 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (fs::exists(p)) old = readBinaryFile(p.string());
     std::vector<std::uint8_t> bytes;
     std::string what;
+    datafiles::FullElementSlots full = oldFullSets(p);
     const std::size_t fileBytes =
         datafiles::ElementRecord::fileRecords * datafiles::ElementRecord::size;
     if (o.selections.empty() && old.size() == fileBytes) {
         std::size_t renewed = 0;
-        bytes = renewedElementFile(old, sets, url, true, renewed, err);
+        bytes = renewedElementFile(old, sets, url, true, renewed, err, full);
         what = setCount(renewed) + " renewed";
         // A satellite added to the description since is fetched as well.
-        if (const auto added = addDescribed(bytes, o.describedNames, sets, url, err); added > 0)
+        if (const auto added = addDescribed(bytes, full, o.describedNames, sets, url, err);
+            added > 0)
             what += ", " + std::to_string(added) + " added from the description";
     } else if (o.selections.empty() && old.empty() && !o.describedNames.empty()) {
         // A new station's satellites are those its description names, under those names.
@@ -695,7 +737,7 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
             append(named, r);
         }
         std::size_t found = 0;
-        bytes = renewedElementFile(named, sets, url, false, found, err);
+        bytes = renewedElementFile(named, sets, url, false, found, err, full);
         what = setCount(found) + " of the satellites the description names";
     } else {
         if (o.selections.empty() && !old.empty())
@@ -703,16 +745,18 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
                              "is not 49 records of 78 bytes, so its satellites cannot be "
                              "renewed: choose with --select");
         auto chosen = selectSets(sets, o.selections, url);
-        bytes = elementFile(chosen, url, !o.selections.empty(), err);
+        bytes = elementFile(chosen, url, !o.selections.empty(), err, full);
         what = setCount(chosen.size());
     }
     Writes files(o);
     const bool same = bytes == old;
     if (!same) files.stage(p, bytes);
+    const fs::path fullPath = datafiles::fullElementPath(p);
+    const std::string fullText = datafiles::encodeFullElementFile(full);
+    if (!fs::exists(fullPath) || readTextFile(fullPath.string()) != fullText)
+        stageText(files, fullPath, fullText);
     // Written on every answer: its time is that of the last download --max-age counts from.
-    const std::string text = cacheText(next);
-    files.stage(cachePath, std::span<const std::uint8_t>(
-                               reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    stageText(files, cachePath, cacheText(next));
     files.commit();
     if (got.notModified) out << url << ": not modified since the last download\n";
     if (same)
@@ -829,11 +873,18 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
                    "also RADAT.SAT from this source, as fetch does")
                 ->type_name("SOURCE");
         }
-        if (fetches || c.run == stationCommand)
+        if (fetches || c.run == stationCommand) {
             sub->add_option_function<std::string>(
                    "--url", [&o](const std::string& v) { o.url = v; },
                    "download from this https URL instead of a named source")
                 ->type_name("URL");
+            sub->add_option_function<long>(
+                   "--timeout", [&o](long v) { o.timeoutSeconds = v; },
+                   "give the download up after this long (default " +
+                       std::to_string(defaultDownloadTimeout) + ")")
+                ->type_name("SECONDS")
+                ->check(CLI::Range(1L, 86400L));
+        }
         if (fetches)
             sub->add_option_function<double>(
                    "--max-age", [&o](double v) { o.maxAgeHours = v; },

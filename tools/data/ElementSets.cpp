@@ -149,11 +149,28 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t l
     return line.substr(first - 1, last - first + 1);
 }
 
-// The exponent fields (" 00000-0", "-11606-4"): digits and signs only.
-void checkExponentField(std::string_view field, const Where& at, const char* what) {
+// The exponent fields (" 00000-0", "-11606-4" = -0.11606e-4): digits and signs only,
+// read as the decimal they stand for.
+double exponentField(std::string_view field, const Where& at, const char* what) {
+    auto bad = [&] {
+        at.fail(std::string(what) + ": '" + std::string(field) + "' is not a number");
+    };
     for (char c : field)
-        if (!(c == ' ' || c == '-' || c == '+' || (c >= '0' && c <= '9')))
-            at.fail(std::string(what) + ": '" + std::string(field) + "' is not a number");
+        if (!(c == ' ' || c == '-' || c == '+' || (c >= '0' && c <= '9'))) bad();
+    std::string_view t = trimmed(field);
+    if (t.empty()) return 0;
+    std::string decimal;
+    if (t.front() == '-' || t.front() == '+') {
+        if (t.front() == '-') decimal = "-";
+        t.remove_prefix(1);
+    }
+    const auto e = t.find_first_of("+-");
+    if (e == std::string_view::npos || e == 0 || e + 2 != t.size() ||
+        t.substr(0, e).find_first_not_of("0123456789") != std::string_view::npos ||
+        t[e + 1] < '0' || t[e + 1] > '9')
+        bad();
+    decimal += "0." + std::string(t.substr(0, e)) + "e" + std::string(t.substr(e));
+    return std::strtod(decimal.c_str(), nullptr);
 }
 
 void checkTleLine(std::string_view line, char number, const Where& at) {
@@ -355,8 +372,12 @@ std::vector<ElementSet> parseTle(std::string_view text, const std::string& fileN
         s.epochDay = dayWithFraction(day, fraction);
         s.meanMotionDot2 =
             parseDecimal(columns(l1, 34, 43), at1, "first derivative of mean motion");
-        checkExponentField(columns(l1, 45, 52), at1, "second derivative of mean motion");
-        checkExponentField(columns(l1, 54, 61), at1, "drag term");
+        s.meanMotionDdot6 =
+            exponentField(columns(l1, 45, 52), at1, "second derivative of mean motion");
+        s.bstar = exponentField(columns(l1, 54, 61), at1, "drag term");
+        std::string_view elementSet = trimmed(columns(l1, 65, 68));
+        s.elementSetNumber =
+            elementSet.empty() ? 0 : parseWhole(elementSet, at1, "element set number");
         s.inclination = parseDecimal(columns(l2, 9, 16), at2, "inclination");
         s.raan = parseDecimal(columns(l2, 18, 25), at2, "right ascension of node");
         std::string_view ecc = columns(l2, 27, 33);
@@ -409,12 +430,18 @@ enum OmmField {
     MeanAnomaly,
     Rev,
     NDot,
+    // Optional: 0 where a source leaves them out.
+    Bstar,
+    NDdot,
+    ElementSetNo,
     ommFields
 };
+constexpr std::size_t ommRequired = Bstar;
 constexpr std::array<std::string_view, ommFields> ommNames{
-    "OBJECT_NAME",  "NORAD_CAT_ID", "EPOCH",          "MEAN_MOTION",
-    "ECCENTRICITY", "INCLINATION",  "RA_OF_ASC_NODE", "ARG_OF_PERICENTER",
-    "MEAN_ANOMALY", "REV_AT_EPOCH", "MEAN_MOTION_DOT"};
+    "OBJECT_NAME",      "NORAD_CAT_ID",  "EPOCH",           "MEAN_MOTION",
+    "ECCENTRICITY",     "INCLINATION",   "RA_OF_ASC_NODE",  "ARG_OF_PERICENTER",
+    "MEAN_ANOMALY",     "REV_AT_EPOCH",  "MEAN_MOTION_DOT", "BSTAR",
+    "MEAN_MOTION_DDOT", "ELEMENT_SET_NO"};
 using OmmValues = std::array<std::string_view, ommFields>;
 
 ElementSet ommSet(const OmmValues& f, const Where& where) {
@@ -431,6 +458,11 @@ ElementSet ommSet(const OmmValues& f, const Where& where) {
     s.meanAnomaly = parseCsvReal(f[MeanAnomaly], where, "MEAN_ANOMALY");
     s.revolution = parseWhole(f[Rev], where, "REV_AT_EPOCH");
     s.meanMotionDot2 = parseCsvReal(f[NDot], where, "MEAN_MOTION_DOT");
+    if (!trimmed(f[Bstar]).empty()) s.bstar = parseCsvReal(f[Bstar], where, "BSTAR");
+    if (!trimmed(f[NDdot]).empty())
+        s.meanMotionDdot6 = parseCsvReal(f[NDdot], where, "MEAN_MOTION_DDOT");
+    if (!trimmed(f[ElementSetNo]).empty())
+        s.elementSetNumber = parseWhole(f[ElementSetNo], where, "ELEMENT_SET_NO");
     checkRanges(s, where);
     return s;
 }
@@ -469,9 +501,10 @@ std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fi
     for (std::size_t c = 0; c < ommFields; ++c) {
         auto it = std::find_if(header.begin(), header.end(),
                                [&](std::string_view h) { return folded(h) == ommNames[c]; });
-        if (it == header.end())
+        if (it == header.end() && c < ommRequired)
             headerAt.fail("column " + std::string(ommNames[c]) + " missing from the header");
-        at[c] = static_cast<std::size_t>(it - header.begin());
+        at[c] = it == header.end() ? std::string_view::npos
+                                   : static_cast<std::size_t>(it - header.begin());
     }
     std::vector<ElementSet> sets;
     for (std::size_t i = headerIndex + 1; i < lines.size(); ++i) {
@@ -484,7 +517,8 @@ std::vector<ElementSet> parseOmmCsv(std::string_view text, const std::string& fi
                 where.fail(std::to_string(f.size()) + " fields, the header has " +
                            std::to_string(header.size()));
             OmmValues values;
-            for (std::size_t c = 0; c < ommFields; ++c) values[c] = f[at[c]];
+            for (std::size_t c = 0; c < ommFields; ++c)
+                values[c] = at[c] == std::string_view::npos ? std::string_view() : f[at[c]];
             sets.push_back(ommSet(values, where));
         });
     }
@@ -506,8 +540,10 @@ std::vector<ElementSet> parseJson(std::string_view text, const std::string& file
             if (!entry.is_object()) where.fail("not an object");
             // Text of a value as the CSV would give it: strings as they are, numbers
             // in their shortest exact form.
-            auto value = [&](std::string_view key, std::string& holder) -> std::string_view {
+            auto value = [&](std::string_view key, std::string& holder,
+                             bool optional = false) -> std::string_view {
                 auto it = entry.find(key);
+                if (optional && (it == entry.end() || it->is_null())) return {};
                 if (it == entry.end() || it->is_null()) where.fail(std::string(key) + " missing");
                 if (it->is_string())
                     holder = it->get<std::string>();
@@ -538,7 +574,8 @@ std::vector<ElementSet> parseJson(std::string_view text, const std::string& file
             }
             std::array<std::string, ommFields> holders;
             OmmValues values;
-            for (std::size_t c = 0; c < ommFields; ++c) values[c] = value(ommNames[c], holders[c]);
+            for (std::size_t c = 0; c < ommFields; ++c)
+                values[c] = value(ommNames[c], holders[c], c >= ommRequired);
             sets.push_back(ommSet(values, where));
             sets.back().entry = static_cast<long>(k + 1);
         });
@@ -575,6 +612,7 @@ std::vector<ElementSet> parseOmmXml(std::string_view text, const std::string& fi
                 const std::string end = "</" + std::string(ommNames[c]) + ">";
                 std::size_t a = block.find(start);
                 std::size_t b = a == std::string_view::npos ? a : block.find(end, a);
+                if (b == std::string_view::npos && c >= ommRequired) continue;
                 if (b == std::string_view::npos)
                     where.fail(std::string(ommNames[c]) + " missing from the <omm>");
                 holders[c] = xmlText(block.substr(a + start.size(), b - a - start.size()));
@@ -727,6 +765,28 @@ datafiles::ElementRecord toElementRecord(const ElementSet& s) {
     r.epochOrbit = static_cast<double>(s.revolution);
     r.semiMajorAxis = 0;
     return r;
+}
+
+datafiles::FullElementSet toFullElementSet(const ElementSet& s,
+                                           const datafiles::PString<15>& recordName) {
+    datafiles::FullElementSet f;
+    f.name = platform::cp437ToUtf8(recordName.view());
+    f.catalogueNumber = s.catalogueNumber;
+    // Two-digit years as the TLE defines them: 57..99 are 1957..1999.
+    f.epochYear = s.epochYear < 57 ? 2000 + s.epochYear : 1900 + s.epochYear;
+    f.epochDay = s.epochDay;
+    f.meanMotion = s.meanMotion;
+    f.meanMotionDot = s.meanMotionDot2;
+    f.meanMotionDdot = s.meanMotionDdot6;
+    f.eccentricity = s.eccentricity;
+    f.inclination = s.inclination;
+    f.raan = s.raan;
+    f.argPerigee = s.argPerigee;
+    f.meanAnomaly = s.meanAnomaly;
+    f.bstar = s.bstar;
+    f.elementSetNumber = s.elementSetNumber;
+    f.revolution = s.revolution;
+    return f;
 }
 
 }  // namespace tool

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafiles/ElementRecord.hpp"
+#include "datafiles/FullElementFile.hpp"
 
 namespace tool {
 
@@ -21,11 +22,14 @@ struct ElementSet {
     double inclination = 0;    // degrees
     double raan = 0;           // degrees
     double eccentricity = 0;
-    double argPerigee = 0;      // degrees
-    double meanAnomaly = 0;     // degrees
-    double meanMotion = 0;      // revolutions per day
-    double meanMotionDot2 = 0;  // first derivative of mean motion / 2, rev/day^2, as published
-    long revolution = 0;        // revolution number at epoch
+    double argPerigee = 0;       // degrees
+    double meanAnomaly = 0;      // degrees
+    double meanMotion = 0;       // revolutions per day
+    double meanMotionDot2 = 0;   // first derivative of mean motion / 2, rev/day^2, as published
+    long revolution = 0;         // revolution number at epoch
+    double meanMotionDdot6 = 0;  // second derivative of mean motion / 6, rev/day^3, as published
+    double bstar = 0;            // drag term, 1 / Earth radii
+    long elementSetNumber = 0;
 };
 
 // Every parser throws InputError naming file and line for anything it cannot read.
@@ -84,5 +88,8 @@ std::string placeOf(const ElementSet& set, const std::string& fileName);
 // The record of one set: its stored name (above), decay rate = ṅ/2 as published,
 // semi-major axis 0 so that the tracker derives it from the mean motion.
 datafiles::ElementRecord toElementRecord(const ElementSet& set);
+// The whole set for RADAT.OMM, under the name its RADAT.SAT record has.
+datafiles::FullElementSet toFullElementSet(const ElementSet& set,
+                                           const datafiles::PString<15>& recordName);
 
 }  // namespace tool

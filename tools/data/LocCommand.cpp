@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "Commands.hpp"
+#include "OrbitChoice.hpp"
 #include "OutputFile.hpp"
 #include "ToolError.hpp"
 #include "datafiles/ElementFile.hpp"
@@ -207,7 +208,12 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
     for (const auto& satellite : o.satellites) {
         auto record = findElements(elementBytes, o.elements, satellite);
         auto& t = *tables.emplace_back(std::make_unique<orbit::PassTable>());
-        switch (t.setUp(record, station, *start)) {
+        std::optional<datafiles::FullElementSet> full;
+        if (o.orbit == "sgp4") full = wholeSet(o.elements, record);
+        switch (t.setUp(record, station, *start, full ? &*full : nullptr)) {
+            case orbit::PassTableStatus::Sgp4Refused:
+                throw InputError(o.elements, 0,
+                                 "SGP4 finds no orbit in the whole element set of " + satellite);
             case orbit::PassTableStatus::NoOrbit:
                 throw InputError(o.elements, 0,
                                  "the element set of " + satellite + " describes no orbit");
@@ -298,6 +304,7 @@ void addLocOptions(CLI::App& app, LocOptions& o) {
     app.add_option("--dir", o.dir, "where the table is written (default .)")
         ->type_name("DIRECTORY");
     app.add_option("-o,--output", o.output, "the table file itself")->type_name("FILE");
+    addOrbitOption(app, o.orbit);
 }
 
 int runLocParsed(const LocOptions& o, std::ostream& out, std::ostream& err) {

@@ -23,6 +23,7 @@ struct LocOptions {
     std::string days;
     std::string dir;
     std::string output;
+    std::string orbit = "spec";  // or sgp4
 };
 
 void addLocOptions(CLI::App& app, LocOptions& o);

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "Commands.hpp"
+#include "OrbitChoice.hpp"
+#include "ToolError.hpp"
 #include "datafiles/ElementFile.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/RecordBytes.hpp"
@@ -146,6 +148,7 @@ void addPassesOptions(CLI::App& app, PassesOptions& o) {
     app.add_option("--start", o.start, "UTC (default: now)")->type_name("\"YYYY-MM-DD hh:mm:ss\"");
     app.add_option("--days", o.days, "length of the span in days")->type_name("D")->required();
     app.add_flag("--csv", o.csv, "comma-separated values instead of the text table");
+    addOrbitOption(app, o.orbit);
 }
 
 int runPassesCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -193,8 +196,21 @@ int runPasses(const PassesOptions& o, std::ostream& out, std::ostream& err) {
 
     datafiles::Station station;
     station.setLocation(stationName, lat, lon, heightM);
+    std::optional<datafiles::FullElementSet> full;
+    if (o.orbit == "sgp4") {
+        try {
+            full = wholeSet(o.elements, *record);
+        } catch (const InputError& e) {
+            err << "orbikon-data passes: " << e.what() << "\n";
+            return 1;
+        }
+    }
     orbit::PassTable table;
-    switch (table.setUp(*record, station, *start)) {
+    switch (table.setUp(*record, station, *start, full ? &*full : nullptr)) {
+        case orbit::PassTableStatus::Sgp4Refused:
+            err << "orbikon-data passes: SGP4 finds no orbit in the whole element set of "
+                << o.satellite << " (its eccentricity, or it has decayed)\n";
+            return 1;
         case orbit::PassTableStatus::NoOrbit:
             err << "orbikon-data passes: the element set of " << o.satellite
                 << " describes no orbit (eccentricity below 0 or 1 or more, neither axis nor "

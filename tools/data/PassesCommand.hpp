@@ -21,6 +21,7 @@ struct PassesOptions {
     std::string start;              // empty: now
     std::string days;
     bool csv = false;
+    std::string orbit = "spec";  // or sgp4
 };
 
 void addPassesOptions(CLI::App& app, PassesOptions& o);

@@ -525,6 +525,14 @@ void SdlFrontEnd::holdStopScreen(Machine& machine) {
 }
 
 void SdlFrontEnd::delay(Machine& machine, int ms) {
+    wait(machine, ms, false);
+}
+
+void SdlFrontEnd::waitForKey(Machine& machine, int ms) {
+    wait(machine, ms, true);
+}
+
+void SdlFrontEnd::wait(Machine& machine, int ms, bool endedByKey) {
     if (machine.clock.isVirtual()) {
         FrontEnd::delay(machine, ms);
         return;
@@ -537,7 +545,7 @@ void SdlFrontEnd::delay(Machine& machine, int ms) {
     for (;;) {
         lookAtWindow(machine);
         const auto now = Clock::now();
-        if (now >= end) break;
+        if (now >= end || (endedByKey && !machine.keyboard.empty())) break;
         // Rounded up: a wait of 0 for the last fraction of a millisecond would spin.
         const auto until = std::min(end, lastEvents + housekeepingInterval);
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();

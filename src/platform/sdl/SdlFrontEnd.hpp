@@ -43,6 +43,7 @@ class SdlFrontEnd final : public FrontEnd {
     // Sleeps to the delay's end, woken by input, keeping the window answering and
     // the picture current.
     void delay(Machine& machine, int ms) override;
+    void waitForKey(Machine& machine, int ms) override;
     // Shows the last screen at once and keeps it, the title saying why, until a
     // key or a close of the window.
     void holdStopScreen(Machine& machine) override;
@@ -64,6 +65,8 @@ class SdlFrontEnd final : public FrontEnd {
     void handleEvent(Machine& machine, const SDL_Event& event);
 
   private:
+    // A delay's one wait; with endedByKey a key reaching the queue ends it.
+    void wait(Machine& machine, int ms, bool endedByKey);
     using Clock = std::chrono::steady_clock;
     SdlFrontEnd() = default;
 

@@ -482,6 +482,14 @@ void TerminalFrontEnd::pump(Machine& machine, Pump why) {
 }
 
 void TerminalFrontEnd::delay(Machine& machine, int ms) {
+    wait(machine, ms, false);
+}
+
+void TerminalFrontEnd::waitForKey(Machine& machine, int ms) {
+    wait(machine, ms, true);
+}
+
+void TerminalFrontEnd::wait(Machine& machine, int ms, bool endedByKey) {
     if (machine.clock.isVirtual()) {
         FrontEnd::delay(machine, ms);
         return;
@@ -496,6 +504,7 @@ void TerminalFrontEnd::delay(Machine& machine, int ms) {
             std::max<long long>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count(), 0);
         service(machine, static_cast<int>(std::min<long long>(left, idleWaitMs)));
         if (left == 0 || Clock::now() >= end) return;
+        if (endedByKey && !machine.keyboard.empty()) return;
     }
 }
 

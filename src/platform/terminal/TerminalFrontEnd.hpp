@@ -99,6 +99,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
     void pump(Machine& machine, Pump why) override;
     void delay(Machine& machine, int ms) override;
+    void waitForKey(Machine& machine, int ms) override;
     // A program that stopped by itself leaves its last text screen in the
     // terminal, as on the PC, so that a stop's message stays readable after the
     // terminal is given back; a cleared screen (F10) leaves nothing.
@@ -109,6 +110,8 @@ class TerminalFrontEnd final : public FrontEnd {
     static constexpr std::chrono::milliseconds imageInterval{250};
 
   private:
+    // A delay's one wait; with endedByKey a key reaching the queue ends it.
+    void wait(Machine& machine, int ms, bool endedByKey);
     using Clock = std::chrono::steady_clock;
     TerminalFrontEnd(std::unique_ptr<TerminalSession> session, std::unique_ptr<KeyDecoder> keys,
                      GraphicsProtocol protocol, SymbolSet symbols, ColourStyle style,

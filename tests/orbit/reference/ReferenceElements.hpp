@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../OrbitFixture.hpp"
+#include "datafiles/FullElementFile.hpp"
 
 namespace orbit_test {
 
@@ -24,6 +25,33 @@ inline datafiles::ElementRecord referenceRecord(const std::string& name) {
                              14.77849542, 1.036e-05, 926});
     return record(name, {18, 19.33649993, 62.4528, 108.1401, 0.7349782, 265.0722, 44.8738,
                          2.00563378, 4.05e-06, 26295});
+}
+
+// The whole set of the same satellite, for SGP4: the record's values with the
+// drag term and catalogue number of the TLE.
+inline datafiles::FullElementSet referenceFullSet(const std::string& name) {
+    const datafiles::ElementRecord r = referenceRecord(name);
+    datafiles::FullElementSet f;
+    f.name = name;
+    f.epochYear = 2000 + r.epochYear;
+    f.epochDay = r.epochDay;
+    f.meanMotion = r.meanMotion;
+    f.meanMotionDot = r.decayRate;
+    f.eccentricity = r.eccentricity;
+    f.inclination = r.inclination;
+    f.raan = r.raan;
+    f.argPerigee = r.argPerigee;
+    f.meanAnomaly = r.meanAnomaly;
+    f.revolution = static_cast<long>(r.epochOrbit);
+    f.catalogueNumber = name == "ISS"     ? 25544
+                        : name == "AO-7"  ? 7530
+                        : name == "AO-91" ? 43017
+                                          : 13070;
+    f.bstar = name == "ISS"     ? 0.38550e-4
+              : name == "AO-7"  ? 0.83259e-4
+              : name == "AO-91" ? 0.86507e-4
+                                : -0.24669e-3;
+    return f;
 }
 
 }  // namespace orbit_test
