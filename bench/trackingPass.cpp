@@ -352,7 +352,7 @@ void BM_IssPassRigDoppler(benchmark::State& state) {
     std::string error;
     for (int i = 0; i < 100 && !rig; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", daemon.port}, 10, error);
+        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", daemon.port}, {}, error);
     }
     if (!rig) {
         state.SkipWithError(error.c_str());

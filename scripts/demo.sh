@@ -6,7 +6,16 @@
 # (the ISS and AO-91) over Helsinki: in a window, or without a display in this
 # terminal. With arguments they go to orbikon instead (for example --adapter cga,
 # --headless --script FILE, or your own parameters such as "?" for the help).
+# A first --language en (or fi) chooses the screens' language for either way.
 set -euo pipefail
+language=()
+if [ "${1:-}" = "--language" ] && [ $# -ge 2 ]; then
+  language=(--language "$2")
+  shift 2
+elif [[ "${1:-}" == --language=* ]]; then
+  language=("$1")
+  shift
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 frontend=()
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -25,7 +34,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=O
   -DORBIKON_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target orbikon orbikon-data demo_station
 if [ $# -gt 0 ]; then
-  exec "$build/src/orbikon" --dir "$build/demo-station" --clock "2018-01-21 12:00:00" "$@"
+  exec "$build/src/orbikon" "${language[@]}" --dir "$build/demo-station" \
+    --clock "2018-01-21 12:00:00" "$@"
 fi
 # A copy of the demo station that takes its first station without asking.
 live="$build/demo-live"
@@ -36,4 +46,5 @@ sed -e 's/^autoStation = false/autoStation = true/' \
   "$root/demo/station.toml" >"$live/station.toml"
 "$build/tools/orbikon-data" station --dir "$live" --tle "$root/demo/amateur.tle" \
   "$live/station.toml" >/dev/null
-exec "$build/src/orbikon" "${frontend[@]}" --dir "$live" --clock "2018-01-21 12:00:00" s "" 1
+exec "$build/src/orbikon" "${language[@]}" "${frontend[@]}" --dir "$live" \
+  --clock "2018-01-21 12:00:00" s "" 1

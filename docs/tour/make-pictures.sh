@@ -91,4 +91,36 @@ key F10
 S
 run keys s
 for p in tracking choice pairs viewer; do cp "$p.png" "$here/$p.png"; done
+# The same screens in English (--language en), beside the Finnish ones.
+cat >english.script <<'S'
+until "Choice ?" 3000
+png en-station.png
+line 1
+until "Go on y/n ?" 100
+png en-information.png
+type y
+until "Program test y/n ?" 100
+png en-banner.png
+type n
+until "Up/Down control" 3000
+key Space
+until "y/n ?" 3000
+type n
+until "no ?" 100
+png en-list.png
+line 3
+until "QRX !" 5000
+wait 4000
+png en-tracking.png
+key F9
+until "LOC" 1000
+png en-viewer.png
+line 0
+until "Orbit" 10000
+key F10
+S
+run english --language en
+for p in station information banner list tracking viewer; do
+  cp "en-$p.png" "$here/en-$p.png"
+done
 echo "pictures written to $here"

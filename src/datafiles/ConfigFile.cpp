@@ -7,17 +7,12 @@
 
 namespace datafiles {
 
-using namespace platform::literals;
-
 namespace {
 constexpr std::string_view configName = TrackerConfig::fileName;
 
-[[noreturn]] void missingConfigScreen(platform::Machine& machine) {
-    fileHelpScreen(machine.display, "Tiedosto TRCFG.DTA puuttuu."_cp,
-                   {"Käytä ohjelmaa ASETO.EXE,jolla tallennataan joukko ohjelman tarvitsemia"_cp,
-                    "perustietoja kuten  käytetyn rinnakkaisportin numero, kartan värikoodi,"_cp,
-                    "vastaanottimen taajuusohjauksen muuttujia, antennin ohjauskynnys (kul-"_cp,
-                    "mapoikkeama, joka aiheuttaa antennien ohjauksen) jne."_cp});
+[[noreturn]] void missingConfigScreen(platform::Machine& machine, const texts::Catalogue& text) {
+    fileHelpScreen(machine.display, text, texts::TextId::configMissingTitle,
+                   texts::TextId::configMissingHelp);
     machine.stop("TRCFG.DTA is missing: write it with orbikon-data config (docs/data-tool.md)");
 }
 }  // namespace
@@ -29,16 +24,16 @@ bool plausibleTuningStep(double kHz) {
     return size == 0 || (size >= 0.001 && size <= 1e6);  // false for NaN
 }
 
-LoadedConfig loadTrackerConfig(platform::Machine& machine) {
+LoadedConfig loadTrackerConfig(platform::Machine& machine, const texts::Catalogue& text) {
     platform::RecordFile file;
     if (file.open(machine.files, configName, TrackerConfig::size) != platform::io::ok)
-        missingConfigScreen(machine);
+        missingConfigScreen(machine, text);
     std::array<std::uint8_t, TrackerConfig::size> bytes{};
     if (int code = file.read(0, bytes); code != platform::io::ok)
         platform::ioStop(configName, code);
     file.close();
     const TrackerConfig c = TrackerConfig::decode(bytes);
-    if (!plausibleTuningStep(c.tuningStepKHz)) missingConfigScreen(machine);
+    if (!plausibleTuningStep(c.tuningStepKHz)) missingConfigScreen(machine, text);
     return LoadedConfig::from(c);
 }
 

@@ -24,10 +24,10 @@ bool elementNameMatches(const PString<15>& stored, const PString<13>& name) {
     return PString<13>(stored.view()) == name;
 }
 
-void ElementFile::checkElementFile(platform::Machine& machine) {
+void ElementFile::checkElementFile(platform::Machine& machine, const texts::Catalogue& text) {
     platform::RecordFile file;
     if (file.open(machine.files, fileName, ElementRecord::size) != platform::io::ok)
-        fatalFileError(machine, fileName, "RATAPAI.COM");
+        fatalFileError(machine, fileName, "RATAPAI.COM", text);
     satCount = 0;
     for (std::size_t n = 0; n < recordCount; ++n) {
         ElementRecord r = readRecord(file, n);

@@ -11,6 +11,7 @@
 #include "datafiles/PString.hpp"
 #include "datafiles/StationFile.hpp"
 #include "platform/Machine.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace datafiles {
 
@@ -29,7 +30,7 @@ struct ElementFile {
 
     // Start-up, once: a missing file ends the program through the missing-file
     // screen, a short or unreadable one with the I/O code.
-    void checkElementFile(platform::Machine& machine);
+    void checkElementFile(platform::Machine& machine, const texts::Catalogue& text = {});
     // The record whose name matches chosenName (the stored name's first 13
     // characters; the last match wins); without a match the record found last time.
     ElementRecord loadElementRecord(platform::Machine& machine, const PString<13>& chosenName);

@@ -15,7 +15,10 @@ struct FrequencyRecord {
     static constexpr std::size_t size = 41;
     static constexpr std::string_view fileName = "FREQSAT.DTA";
     static constexpr std::size_t fileRecords = 21;  // the list always holds 21 entries
-    std::int16_t spareWord = 0;                     // 0: int16, read past
+    // The transponder's passband, which the CAT tuning's transmit side follows
+    // when the operator turns the receive dial; the old program read past the word.
+    enum Passband : std::int16_t { SinglePair = 0, Linear = 1, InvertingLinear = 2 };
+    std::int16_t spareWord = SinglePair;  // 0: int16, Passband; other values count as 0
     PString<13> satName;     // 2: PString[13], CP437, compared exactly with RADAT.SAT names
     bool fsk = false;        // 16: flag, down-link carries FSK
     double uplinkMHz = 0;    // 17: Real48, MHz, 0 = none

@@ -1,6 +1,8 @@
 #include "datafiles/Messages.hpp"
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "platform/Cp437.hpp"
 
@@ -33,25 +35,43 @@ void stopScreen(platform::Machine& machine, std::string_view redLine, std::strin
     machine.stop(std::move(reason));
 }
 
+std::string_view dataToolCommand(std::string_view fileName) {
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 10> commands = {{
+        {"RADAT.SAT", "elements"},
+        {"RADAT.OMM", "fetch"},
+        {"TRCFG.DTA", "config"},
+        {"ZOZ.DTA", "stations"},
+        {"SATSEL.DTA", "pairs"},
+        {"FREQSAT.DTA", "frequencies"},
+        {"MODESAT.DTA", "modes"},
+        {"ANTACTRL.DTA", "calibration"},
+        {"ANTECTRL.DTA", "calibration"},
+        {"LOCSATS.DTA", "locsats"},
+    }};
+    for (const auto& [file, command] : commands)
+        if (file == fileName) return command;
+    return "station";
+}
+
 void fatalFileError(platform::Machine& machine, std::string_view fileName,
-                    std::string_view toolName) {
-    stopScreen(machine,
-               std::string("Tiedosto ") + std::string(fileName) + " puuttuu tai on virheellinen",
-               std::string("         ") + std::string("Käytä ohjelmaa "_cp) + std::string(toolName),
+                    std::string_view toolName, const texts::Catalogue& text) {
+    using T = texts::TextId;
+    stopScreen(machine, text.fill(T::fileMissing, {fileName}),
+               text.fill(T::fileTool, {text.english() ? dataToolCommand(fileName) : toolName}),
                platform::cp437ToUtf8(fileName) +
                    " is missing or damaged: write it with orbikon-data (docs/data-tool.md)");
 }
 
-void fileHelpScreen(platform::Display& d, std::string_view title,
-                    std::initializer_list<std::string_view> lines) {
+void fileHelpScreen(platform::Display& d, const texts::Catalogue& text, texts::TextId title,
+                    texts::TextId lines) {
     d.clrScr();
     d.gotoXY(1, 8);
     d.textColor(12);
     d.writeChar(7);
-    d.writeLn(title);
+    d.writeLn(text[title]);
     d.writeLn();
     d.textColor(14);
-    for (auto line : lines) d.writeLn(line);
+    for (std::size_t n = 0; n < text.lineCount(lines); ++n) d.writeLn(text.line(lines, n));
     d.gotoXY(79, 24);
 }
 

@@ -2,10 +2,10 @@
 // The three message rows every subsystem writes on, and the common stop for a
 // missing data file. They sit here, below every reader and the shell that use them.
 
-#include <initializer_list>
 #include <string_view>
 
 #include "platform/Machine.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace datafiles {
 
@@ -25,9 +25,13 @@ struct MessageLines {
 };
 
 // Missing or unreadable data file: the text screen naming the file and the
-// companion tool that writes it, then the program ends with exit code 0.
+// companion tool that writes it (in English the orbikon-data command), then the
+// program ends with exit code 0.
 [[noreturn]] void fatalFileError(platform::Machine& machine, std::string_view cp437FileName,
-                                 std::string_view cp437ToolName);
+                                 std::string_view cp437ToolName, const texts::Catalogue& text = {});
+
+// The orbikon-data command that writes a data file ("stations" for ZOZ.DTA).
+std::string_view dataToolCommand(std::string_view fileName);
 
 // The layout of that stop for any two lines: text mode, the bell and redLine in
 // light red at (10,12), an empty line, yellowLine in yellow, exit code 0; reason
@@ -37,7 +41,7 @@ struct MessageLines {
 
 // The help screen of a missing start-up file: cleared, the bell and the title in
 // light red at (1,8), an empty line, the lines in yellow, the cursor at (79,24).
-void fileHelpScreen(platform::Display& display, std::string_view cp437Title,
-                    std::initializer_list<std::string_view> cp437Lines);
+void fileHelpScreen(platform::Display& display, const texts::Catalogue& text, texts::TextId title,
+                    texts::TextId lines);
 
 }  // namespace datafiles

@@ -12,7 +12,7 @@
 
 namespace datafiles {
 
-using namespace platform::literals;
+using T = texts::TextId;
 using platform::formatInt;
 using platform::formatReal;
 
@@ -28,14 +28,8 @@ StationRecord readStationRecord(platform::RecordFile& file, std::size_t n) {
     return StationRecord::decode(bytes);
 }
 
-void showModeFileHelp(platform::Machine& machine) {
-    fileHelpScreen(machine.display, "Tiedosto MODESAT.DTA puuttuu."_cp,
-                   {"Käytä ohjelmaa TOIMIJA.EXE, jolla voi tallentaa satelliittien trans-"_cp,
-                    "ponderin  toimintatietoja. Tallennetut tiedot  tulostavat monitoriin"_cp,
-                    "tosiaikaisen tiedon transponderin toiminnasta."_cp, ""_cp,
-                    "Tiedostoon  MODESAT.DTA  voidaan tallentaa komento, jolla ohjelma lu-"_cp,
-                    "automaattisesti tiedoston ZOZ.DTA asemapaikkatiedot positiosta no 1"_cp, ""_cp,
-                    "Jatka painamlla välitankoa"_cp});
+void showModeFileHelp(platform::Machine& machine, const texts::Catalogue& text) {
+    fileHelpScreen(machine.display, text, T::modeFileMissingTitle, T::modeFileMissingHelp);
     machine.readKey();
     machine.display.clrScr();
 }
@@ -69,10 +63,11 @@ void Station::setLocation(std::string_view name, double latitudeDeg, double long
     cosStationLat = std::cos(stationLatitude);
 }
 
-std::uint8_t Station::readAutoStationFlag(platform::Machine& machine) {
+std::uint8_t Station::readAutoStationFlag(platform::Machine& machine,
+                                          const texts::Catalogue& text) {
     platform::RecordFile file;
     if (file.open(machine.files, modeFileName, ModeScheduleRecord::size) != platform::io::ok) {
-        showModeFileHelp(machine);
+        showModeFileHelp(machine, text);
         return 0;
     }
     std::array<std::uint8_t, ModeScheduleRecord::size> bytes{};
@@ -83,20 +78,20 @@ std::uint8_t Station::readAutoStationFlag(platform::Machine& machine) {
 }
 
 void Station::readStation(platform::Machine& machine, std::string_view param1,
-                          const FileDate& radatDate) {
+                          const FileDate& radatDate, const texts::Catalogue& text) {
     auto& d = machine.display;
-    autoStationFlag = readAutoStationFlag(machine);
+    autoStationFlag = readAutoStationFlag(machine, text);
 
     platform::RecordFile file;
     if (file.open(machine.files, stationFileName, StationRecord::size) != platform::io::ok)
-        fatalFileError(machine, stationFileName, "ZOZ.COM");
+        fatalFileError(machine, stationFileName, "ZOZ.COM", text);
 
     long choice = 1;
     if (autoStationFlag == 0) {
         d.gotoXY(1, 8);
-        d.write("Asemapaikkatiedosto  \"ZOZ.DTA\"  sisältää seuraavien vaihtoehtoisten"_cp);
+        d.write(text[T::stationListHead]);
         d.writeLn();
-        d.writeLn("asemapaikkojen tiedot:"_cp);
+        d.writeLn(text[T::stationListHead2]);
         d.gotoXY(1, 11);
         long listed = 0;
         for (std::size_t n = 0; n < listedRecords; ++n) {
@@ -110,13 +105,13 @@ void Station::readStation(platform::Machine& machine, std::string_view param1,
             ++listed;
         }
         // No answer could be accepted: the file is as good as missing.
-        if (listed == 0) fatalFileError(machine, stationFileName, "ZOZ.COM");
+        if (listed == 0) fatalFileError(machine, stationFileName, "ZOZ.COM", text);
         d.gotoXY(1, 13);
-        d.write("Valitse asemapaikan numero "_cp);
+        d.write(text[T::stationChoose]);
         do {
             d.gotoXY(1, 15);
             d.clrEol();  // a refused answer does not stay behind the new one
-            d.write("Valinta ? "_cp);
+            d.write(text[T::stationChoice]);
             choice = readChoice(machine);
         } while (choice < 1 || choice > listed);
     }
@@ -128,52 +123,53 @@ void Station::readStation(platform::Machine& machine, std::string_view param1,
     if (param1.empty()) {
         d.gotoXY(20, 6);
         d.textColor(14);
-        d.write("Asemapaikka: "_cp);
+        d.write(text[T::stationName]);
         d.textColor(11);
         d.write(stationName.view());
         d.writeLn();
         d.writeLn();
         d.textColor(14);
         const std::string indent(19, ' ');
-        d.writeLn(indent + "Leveysaste      " + formatReal(r.latitude, 8, 4));
-        d.writeLn(indent + "Pituusaste      " + formatReal(r.longitude, 8, 4));
-        d.writeLn(indent + std::string("Korkeus merestä "_cp) + formatReal(r.height, 3, 0) + " m");
+        d.writeLn(indent + std::string(text[T::stationLatitude]) + formatReal(r.latitude, 8, 4));
+        d.writeLn(indent + std::string(text[T::stationLongitude]) + formatReal(r.longitude, 8, 4));
+        d.writeLn(indent + std::string(text[T::stationHeight]) + formatReal(r.height, 3, 0) + " m");
         d.gotoXY(1, 24);
     }
     file.close();
     setLocation(r.name.view(), r.latitude, r.longitude, r.height);
 
     d.gotoXY(20, 12);
-    d.write(std::string("RADAT.SAT päivitetty "_cp) + formatInt(radatDate.day) + "." +
+    d.write(std::string(text[T::elementFileDate]) + formatInt(radatDate.day) + "." +
             formatInt(radatDate.month) + "." + formatInt(radatDate.year));
 
     d.gotoXY(20, 14);
     d.textColor(14);
-    d.writeLn("Satelliittien transpondereiden modet"_cp);
+    d.writeLn(text[T::modesToolLine1]);
     const std::string indent(19, ' ');
-    d.write(indent + "tallennetaan ohjelmalla  ");
+    d.write(indent + std::string(text[T::modesToolLine2]));
     d.textColor(11);
-    d.writeLn("TOIMIJA.COM");
+    d.writeLn(text[T::modesToolName]);
     d.textColor(14);
-    d.writeLn(indent + "Satelliittien  ennakkovalintaohjelma");
-    d.textColor(11);
-    d.write(indent + "PARVAL.EXE, ");
-    d.textColor(14);
-    d.writeLn(std::string("jossa 1..25 satelliitti-"_cp));
-    d.writeLn(indent + "paria");
+    d.writeLn(indent + std::string(text[T::pairsToolLine1]));
+    // The program's name in light cyan: the first word in Finnish, the last in English.
+    d.textColor(text.english() ? 14 : 11);
+    d.write(indent + std::string(text[T::pairsToolName]));
+    d.textColor(text.english() ? 11 : 14);
+    d.writeLn(text[T::pairsToolLine2]);
+    d.writeLn(indent + std::string(text[T::pairsToolLine3]));
 
     if (param1 == "k" || param1 == "s" || param1 == "e") return;
     d.gotoXY(20, 20);
     d.textColor(15);
-    d.writeLn("Voit käynnistää myös kirjoittamalla"_cp);
-    d.writeLn(indent + std::string("ohjelman nimen jälkeen välin ja ?"_cp));
+    d.writeLn(text[T::helpHint1]);
+    d.writeLn(indent + std::string(text[T::helpHint2]));
     d.textColor(14);
     std::uint8_t answer = 0;
     do {
         d.gotoXY(20, 23);
         d.clrEol();
-        d.write("Jatkan k/e ?");
-        answer = platform::upCaseKey(machine.readKey());
+        d.write(text[T::continueQuestion]);
+        answer = text.answer(machine.readKey());
     } while (answer != 'K' && answer != 'E');
     if (answer == 'E') machine.exit(0);
 }

@@ -8,7 +8,7 @@
 
 namespace map {
 
-using namespace platform::literals;
+using T = texts::TextId;
 
 void WorldMap::updateDirectionLine() {
     if (dirLineAzimuth == dirLineLastAz &&
@@ -110,14 +110,13 @@ void WorldMap::drawKeyBar(bool testMode, bool antennaControl, bool supervisionEn
         d.moveTo(70, 184);
     }
     if (antennaControl && supervisionEnabled) {
-        d.outText("    F1=SUUNTA  F5=SAT  F6=SATPARIT  F7=ALKUPARI  "_cp);
-        d.outText("F8=ROTAATT  F10=EXIT"_cp);
+        d.outText(catalogue[T::keyBarFull]);
     } else if (antennaControl) {
-        d.outText("    F1=SUUNTA     F5=SAT     F6=SATPARIT     F7=ALKUPARI    F10=EXIT"_cp);
+        d.outText(catalogue[T::keyBarRotators]);
     } else if (!pairNumberGiven) {
-        d.outText("      F5=SAT                  F6=SATPARIT                  F10=EXIT"_cp);
+        d.outText(catalogue[T::keyBarChoice]);
     } else {
-        d.outText("      F5=SAT        F6=SATPARIT        F7=ALKUPARI        F10=EXIT"_cp);
+        d.outText(catalogue[T::keyBarStartPair]);
     }
 }
 
@@ -133,14 +132,14 @@ void WorldMap::drawFixedMapItems(bool antennaControl) {
         d.fillEllipse(stationX, stationY, 5, 5);
     }
     d.setColor(12);
-    d.outTextXY(30, 440, "F9=SEURANTATAULUKOT .LOC"_cp);
+    d.outTextXY(30, 440, catalogue[T::keyBarTables]);
     d.setColor(14);
 }
 
 void WorldMap::writeF9Hint(int column) {
     auto& d = machine.display;
     d.gotoXY(column, 25);
-    d.write("F9=SEURANTATAULUKOT .LOC       "_cp);
+    d.write(catalogue[T::keyBarTablesRow]);
 }
 
 }  // namespace map

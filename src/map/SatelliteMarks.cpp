@@ -9,6 +9,8 @@
 
 namespace map {
 
+using T = texts::TextId;
+
 void WorldMap::plotRule(int x, int y) {
     auto& d = machine.display;
     const int p = d.getPixel(x, y);
@@ -88,7 +90,7 @@ void WorldMap::placeSatelliteMark(const SubSatellitePoint& p, bool satellite1, b
         d.write("      ");
         satOnMap = true;
     } else {
-        d.write("ULKONA");
+        d.write(catalogue[T::satelliteOffMap]);
         satOnMap = false;
     }
     satX = geometry.rawX(p.subLon);

@@ -8,7 +8,7 @@
 
 namespace map {
 
-using namespace platform::literals;
+using T = texts::TextId;
 
 namespace {
 constexpr std::string_view mapFileName = datafiles::MapRun::fileName;
@@ -19,20 +19,21 @@ struct StripRect {
 constexpr std::array<StripRect, 3> stripRects = {
     StripRect{30, 104, 220, 122}, StripRect{30, 128, 220, 146}, StripRect{30, 152, 220, 170}};
 
-[[noreturn]] void missingMapFile(platform::Machine& machine) {
+[[noreturn]] void missingMapFile(platform::Machine& machine, const texts::Catalogue& text) {
     auto& d = machine.display;
     d.clrScr();
     d.textColor(12);
     d.gotoXY(10, 12);
     d.writeChar(7);
-    d.write("Karttatiedosto KARPISTE.DTA puuttuu"_cp);
+    d.write(text[T::mapFileMissing]);
     d.gotoXY(1, 24);
     d.textColor(14);
     machine.stop("KARPISTE.DTA is missing: write it with orbikon-data map (docs/data-tool.md)");
 }
 }  // namespace
 
-WorldMap::WorldMap(platform::Machine& m, const bool& marks) : machine(m), marksEnabled(marks) {
+WorldMap::WorldMap(platform::Machine& m, const bool& marks, texts::Catalogue text)
+    : machine(m), catalogue(text), marksEnabled(marks) {
     // Image buffers are allocated once; later saves reuse them.
     satMarkImage.pixels.reserve(13 * 13);
 }
@@ -62,11 +63,11 @@ void WorldMap::addSegment(int row, int xStart, int xEnd) {
 void WorldMap::readMapFile() {
     platform::RecordFile file;
     if (file.open(machine.files, mapFileName, datafiles::MapRun::size) != platform::io::ok)
-        missingMapFile(machine);
+        missingMapFile(machine, catalogue);
     const std::size_t records = file.recordCount();
     if (records > maxMapRuns) {
         file.close();
-        missingMapFile(machine);
+        missingMapFile(machine, catalogue);
     }
     segments.clear();
     // A run may be split in two at the map's edge; the table is sized once from
@@ -203,7 +204,7 @@ void WorldMap::drawMapScreen(bool testMode) {
     d.write("           ");
     if (testMode) {
         d.gotoXY(48, 23);
-        d.write("    TESTI     QQ0QQ 08.03.94 ");
+        d.write(catalogue[T::mapTestLabel]);
     } else {
         d.gotoXY(52, 23);
         d.write("ORBIKON QQ0QQ 08.03.94");
@@ -221,7 +222,7 @@ void WorldMap::drawStationMarker() {
     auto& d = machine.display;
     if (std::fabs(std::sin(station.latitude)) > geometry.sin75) {
         d.gotoXY(6, 18);
-        d.write("Ulkona kartalta");
+        d.write(catalogue[T::stationOffMap]);
         return;
     }
     stationMarkerDone = true;

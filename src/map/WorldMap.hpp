@@ -13,6 +13,7 @@
 #include "map/MapGeometry.hpp"
 #include "orbit/Satellite.hpp"
 #include "platform/Machine.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace map {
 
@@ -91,7 +92,7 @@ class WorldMap {
     static constexpr int satelliteMarkerX = 24, satelliteMarkerStart = 6, satelliteMarkerLast = 12;
 
     // marksEnabled: the pass search's flag, read here and written only by its owner.
-    WorldMap(platform::Machine& machine, const bool& marksEnabled);
+    WorldMap(platform::Machine& machine, const bool& marksEnabled, texts::Catalogue text = {});
     WorldMap(const WorldMap&) = delete;
     WorldMap& operator=(const WorldMap&) = delete;
 
@@ -169,6 +170,7 @@ class WorldMap {
     void writeF9Hint(int column);
 
     platform::Machine& machine;
+    const texts::Catalogue catalogue;
     MapGeometry geometry;
     // The graphics adapter the tracker draws for: the one value every part asks.
     platform::Adapter adapter = platform::Adapter::Vga;

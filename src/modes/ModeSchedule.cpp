@@ -10,6 +10,7 @@
 namespace modes {
 
 using namespace platform::literals;
+using T = texts::TextId;
 
 namespace {
 
@@ -62,8 +63,13 @@ int phaseEntryAt(double p, std::size_t count, const std::array<std::int16_t, 6>&
 
 ModeSchedule::ModeSchedule(platform::Machine& machineRef,
                            const datafiles::MessageLines& messageLines,
-                           const orbit::TimeKeeper& timeKeeper, const bool& mapScreenOnRef)
-    : machine(machineRef), messages(messageLines), time(timeKeeper), mapScreenOn(mapScreenOnRef) {}
+                           const orbit::TimeKeeper& timeKeeper, const bool& mapScreenOnRef,
+                           texts::Catalogue text)
+    : machine(machineRef),
+      catalogue(text),
+      messages(messageLines),
+      time(timeKeeper),
+      mapScreenOn(mapScreenOnRef) {}
 
 ScheduleKind ModeSchedule::kind() const {
     if (modeKind.view() == "0") return ScheduleKind::None;
@@ -147,7 +153,7 @@ void ModeSchedule::showModeSummary() {
 void ModeSchedule::phaseSummary() {
     auto& d = machine.display;
     d.gotoXY(1, messages.messageRow1);
-    d.write("Moderajat: ");
+    d.write(catalogue[T::modePhaseHead]);
     d.gotoXY(1, messages.messageRow2);
     Text entries;
     entries.add(phaseModeName[0].view()).fmt(":%3d-%2d", phaseStart[0], phaseEnd[0]);
@@ -169,14 +175,14 @@ void ModeSchedule::phaseSummary() {
     for (auto& name : phaseModeName)
         if (name.size() == 1) name.assign(Text().add(name.view()).add(" ").view());
     d.gotoXY(1, messages.messageRow3);
-    d.write(Text().add("Modet vaihealueella: ").add(phaseRangeText.view()).view());
+    d.write(Text().add(catalogue[T::modePhaseRange]).add(phaseRangeText.view()).view());
 }
 
 void ModeSchedule::timeSummary() {
     auto& d = machine.display;
     d.gotoXY(1, messages.messageRow1);
     Text t;
-    t.fmt("%2d", timeCount).add(" toimintajaksoa aikarajoissa: ");
+    t.fmt("%2d", timeCount).add(catalogue[T::modeTimeHead]);
     if (timeCount > 0) {
         addDateTime(t, timeStart[0], ".  UTC ");
         t.add(" - ");

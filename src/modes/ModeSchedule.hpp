@@ -15,6 +15,7 @@
 #include "datafiles/PString.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace modes {
 
@@ -36,7 +37,8 @@ class ModeSchedule {
     // mapScreenOn is the map's flag (the summary clears its rows on the map screen,
     // the whole screen before it).
     ModeSchedule(platform::Machine& machine, const datafiles::MessageLines& messages,
-                 const orbit::TimeKeeper& time, const bool& mapScreenOn);
+                 const orbit::TimeKeeper& time, const bool& mapScreenOn,
+                 texts::Catalogue text = {});
     ModeSchedule(const ModeSchedule&) = delete;
     ModeSchedule& operator=(const ModeSchedule&) = delete;
 
@@ -86,6 +88,7 @@ class ModeSchedule {
     void timeSummary();
 
     platform::Machine& machine;
+    const texts::Catalogue catalogue;
     const datafiles::MessageLines& messages;
     const orbit::TimeKeeper& time;
     const bool& mapScreenOn;

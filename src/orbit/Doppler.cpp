@@ -50,12 +50,13 @@ void Doppler::showDopplerLines(platform::Display& d, double downlinkFrequency) c
 }
 
 void Doppler::showRangeRateLine(platform::Display& d, double slantRange, double utHours,
-                                double prevRange, double prevRangeTime) {
+                                double prevRange, double prevRangeTime,
+                                const texts::Catalogue& text) {
     d.gotoXY(54, 20);
     d.write("                    ");  // 20 blanks
     approachTens = platform::Int((slantRange - prevRange) / hoursBack(prevRangeTime, utHours) / 10);
     d.gotoXY(54, 21);
-    d.write(approachTens >= 0 ? "Lahestyi " : "Loittoni ");
+    d.write(text[approachTens >= 0 ? texts::TextId::rangeClosing : texts::TextId::rangeReceding]);
     d.write(platform::formatReal(std::fabs(approachTens * 10), 6, 0));
     d.write(" km/h ");
 }

@@ -4,6 +4,7 @@
 // tuning step calls them at its own cadence with the previous range and time.
 
 #include "platform/Display.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace orbit {
 
@@ -21,7 +22,8 @@ struct Doppler {
     void showDopplerLines(platform::Display& display, double downlinkFrequency) const;
     // "Lahestyi"/"Loittoni" with the speed cut to whole tens of km/h.
     void showRangeRateLine(platform::Display& display, double slantRange, double utHours,
-                           double prevRange, double prevRangeTime);
+                           double prevRange, double prevRangeTime,
+                           const texts::Catalogue& text = {});
 };
 
 }  // namespace orbit

@@ -18,7 +18,7 @@ void Satellite::lookAngles() {
     const OrbitState& o = orbit;
     const SatelliteConstants& c = constants;
     LookAngles& l = look;
-    l.slantRange = std::sqrt(o.rangeX * o.rangeX + o.rangeY * o.rangeY + o.rangeZ * o.rangeZ);
+    l.slantRange = slantRangeOf(o);
 
     if (attitude.attitudeKnown) {
         Attitude& a = attitude;

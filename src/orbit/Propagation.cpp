@@ -37,6 +37,13 @@ void propagate(const ElementSet& e, const SatelliteConstants& c, double currentT
     o.elapsedDays = currentTime - e.epochDay;
     o.revolutionCount = o.elapsedDays * c.meanMotionNow + c.epochRevs;
     if (Int(o.revolutionCount) != o.orbitNumber) newOrbit(e, c, o);
+    propagateHeld(e, c, currentTime, siderealAngle, o);
+}
+
+void propagateHeld(const ElementSet& e, const SatelliteConstants& c, double currentTime,
+                   double siderealAngle, OrbitState& o) {
+    o.elapsedDays = currentTime - e.epochDay;
+    o.revolutionCount = o.elapsedDays * c.meanMotionNow + c.epochRevs;
     o.meanAnomalyNow = (o.revolutionCount - o.orbitNumber) * twoPi;
 
     const double ecc = e.eccentricity;
@@ -73,6 +80,39 @@ void earthFixed(double cosT, double sinT, const Vector3& station, OrbitState& o)
     o.rangeX = o.satEcefX - station.x;
     o.rangeY = o.satEcefY - station.y;
     o.rangeZ = o.satInertialZ - station.z;
+}
+
+RangeRate rangeRateAt(const Satellite& satellite, const TimeKeeper& time, double day) {
+    // The tracking holds the orientation for a revolution, so its position
+    // steps by a revolution's precession at each new one (1.7 km, a third of a
+    // second's travel, for FO-29): a range rate across that step is kilometres a
+    // second off. Here the orientation is the one of this very moment, and the
+    // ranges half a second either side keep it: a rate without steps.
+    constexpr double h = 0.5 / 86400;
+    const double hHours = h * 24;
+    if (satellite.sgp4) {
+        // SGP4/SDP4 gives the velocity itself, and its orientation moves smoothly.
+        Satellite s = satellite;
+        s.propagateSgp4(day);
+        const double r0 = slantRangeOf(s.orbit), rate0 = s.orbit.rangeRate;
+        s.propagateSgp4(day - h);
+        const double before = s.orbit.rangeRate;
+        s.propagateSgp4(day + h);
+        const double after = s.orbit.rangeRate;
+        return RangeRate{r0, -rate0 * 3600, -(after - before) * 3600 / (2 * hHours)};
+    }
+    OrbitState o = satellite.orbit;
+    o.orbitNumber = orbitNotComputed;
+    propagate(satellite.elements, satellite.constants, day, time.siderealAngleAt(day), o);
+    const double r0 = slantRangeOf(o);
+    propagateHeld(satellite.elements, satellite.constants, day - h, time.siderealAngleAt(day - h),
+                  o);
+    const double before = slantRangeOf(o);
+    propagateHeld(satellite.elements, satellite.constants, day + h, time.siderealAngleAt(day + h),
+                  o);
+    const double after = slantRangeOf(o);
+    return RangeRate{r0, (before - after) / (2 * hHours),
+                     -(after - 2 * r0 + before) / (hHours * hHours)};
 }
 
 void Satellite::propagate(const TimeKeeper& time) {

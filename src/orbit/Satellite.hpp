@@ -147,6 +147,15 @@ void propagate(const ElementSet& elements, const SatelliteConstants& constants, 
 // range vector from the station there (km).
 void earthFixed(double cosSidereal, double sinSidereal, const Vector3& station, OrbitState& state);
 
+// propagate without a new revolution's orientation: the plane of state is kept
+// whatever the time, so that ranges a moment apart lie on one smooth curve.
+void propagateHeld(const ElementSet& elements, const SatelliteConstants& constants,
+                   double currentTime, double siderealAngle, OrbitState& state);
+
+inline double slantRangeOf(const OrbitState& o) {
+    return std::sqrt(o.rangeX * o.rangeX + o.rangeY * o.rangeY + o.rangeZ * o.rangeZ);
+}
+
 struct LookAngles {
     double slantRange = 0;  // km
     double northComp = 0;   // km
@@ -249,6 +258,22 @@ struct Sgp4Orbit {
     double stationEcefY = 0;
     double stationEcefZ = 0;
 };
+
+struct Satellite;
+
+// The slant range and how fast it changes at an exact moment (a day number on
+// currentTime's scale, not floored to the clock's second), without changing the
+// satellite's state. The orbit's orientation is the one of that moment rather
+// than the one held for the revolution, so the figures run smoothly through a
+// new revolution; the range is then within a few km of the tracking's.
+// approachSpeed is positive while the satellite comes nearer, as
+// Doppler::approachSpeed.
+struct RangeRate {
+    double rangeKm = 0;
+    double approachSpeed = 0;   // km/h
+    double approachChange = 0;  // km/h per hour
+};
+RangeRate rangeRateAt(const Satellite& satellite, const TimeKeeper& time, double day);
 
 struct Satellite {
     ElementSet elements;

@@ -97,6 +97,8 @@ void TimeKeeper::readClockDate(platform::Machine& machine) {
 void TimeKeeper::readClockTime(platform::Machine& machine, const ElementSet& elements,
                                double elevation, bool fixDayCount) {
     platform::DateTime t = machine.now();
+    clockReadMs = machine.clock.elapsedMs();
+    clockFractionS = t.hundredths / 100.0;
     setClockTime(t.hour, t.minute, t.second, elements, elevation, fixDayCount);
 }
 
@@ -168,6 +170,7 @@ void TimeKeeper::setClockTime(int hour, int minute, int second, const ElementSet
     if (fixDayCount) {
         dayCount = yearOffsetDays + clockDayOfYear;
         currentTime = dayCount + utHours / 24;
+        clockDayNumber = currentTime;
         lastUtHours = utHours;
     }
 
@@ -194,13 +197,12 @@ void TimeKeeper::computeSiderealRef(int year) {
 }
 
 void TimeKeeper::startTrackingTime(platform::Machine& machine, const ElementSet& elements,
-                                   double elevation) {
+                                   double elevation, const texts::Catalogue& text) {
     readClockDate(machine);
     readClockTime(machine, elements, elevation, true);
     if (currentTime < elements.epochDay)
-        datafiles::stopScreen(machine,
-                              "Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp,
-                              "         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp,
+        datafiles::stopScreen(machine, text[texts::TextId::clockBeforeEpoch],
+                              text[texts::TextId::clockBeforeEpochHint],
                               "the PC clock is before the epoch of the element set: check the "
                               "clock or load newer element sets");
     startShownDate();
@@ -232,6 +234,7 @@ void TimeKeeper::finishAdvance(platform::Display& display) {
         lastUtHours = utHours;
     }
     currentTime = dayCount + utHours / 24;
+    clockDayNumber = currentTime;
     display.gotoXY(36, 23);
     display.write(clockString.view());
 }

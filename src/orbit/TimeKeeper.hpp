@@ -14,6 +14,7 @@
 #include "orbit/Satellite.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Machine.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace orbit {
 
@@ -49,6 +50,11 @@ struct TimeKeeper {
     int displayLeap = 0;
     double hhmm = 0;            // shown time as hours * 100 + minutes; negative = not shown
     platform::DateTime pcDate;  // the date of the last readClockDate
+    // The last clock reading: its whole second as a day number, its hundredths
+    // and the clock's program time then (exactTime).
+    double clockDayNumber = 1;
+    double clockFractionS = 0;
+    std::int64_t clockReadMs = 0;
 
     // The shown time and date of the last updateShownTime. Their texts are built
     // when read, from these: a search step sets them in every step, and only its
@@ -88,8 +94,8 @@ struct TimeKeeper {
     void computeSiderealRef(int year);
     // Fixes the day count from the clock; a time before the element epoch ends the
     // program after its message screen.
-    void startTrackingTime(platform::Machine& machine, const ElementSet& elements,
-                           double elevation);
+    void startTrackingTime(platform::Machine& machine, const ElementSet& elements, double elevation,
+                           const texts::Catalogue& text = {});
     // The shown date starts at the day of currentTime (step 3 of the start).
     void startShownDate();
     // End of a tracking cycle: the clock, midnight, the clock text at (36,23).
@@ -113,9 +119,20 @@ struct TimeKeeper {
     // Greenwich sidereal angle at currentTime, radians. siderealRef is the angle at
     // 0 h on 0 January of the clock year, and currentTime - yearOffsetDays (1.0 at
     // 0 h on 1 January of that year) is the number of days since that moment.
-    double siderealAngleNow() const {
-        const double revolutions = (currentTime - yearOffsetDays) * 1.002737909 + siderealRef;
+    double siderealAngleNow() const { return siderealAngleAt(currentTime); }
+    double siderealAngleAt(double day) const {
+        const double revolutions = (day - yearOffsetDays) * 1.002737909 + siderealRef;
         return (revolutions - std::trunc(revolutions)) * platform::twoPi;
+    }
+
+    // The moment elapsedMs (the clock's program time) on currentTime's scale, to
+    // the clock's hundredths rather than its whole second: the day number of the
+    // last reading plus its hundredths and the time since. Test mode's time runs
+    // by the simulated second and stays currentTime.
+    double exactTime(std::int64_t elapsedMs) const {
+        if (testStep > 0) return currentTime;
+        return clockDayNumber +
+               (clockFractionS + static_cast<double>(elapsedMs - clockReadMs) / 1000) / 86400;
     }
 
   private:

@@ -10,7 +10,7 @@
 
 namespace rotator {
 
-using namespace platform::literals;
+using T = texts::TextId;
 
 namespace {
 
@@ -32,10 +32,10 @@ struct AxisFacts {
     double datafiles::LoadedConfig::*turnHours;  // supervision time of a full turn; 0 = off
     double turnDegrees;                          // the travel of a full turn
     int lowTone, highTone;                       // the overdue alarm, Hz
-    std::string_view ready, moving, noControl, stop, unknown;
-    std::string_view manualLabel, manualPad;  // 30 characters with the 3-wide reading
-    int readOutDelayMs;                       // after each write of the manual read-out ramp
-    int firstTrustedCount;                    // a read-out tripping lower keeps the last reading
+    texts::TextId ready, moving, noControl, stop, unknown;  // 31 characters, the EL stop 32
+    texts::TextId manualLabel;  // padded to 30 characters with the 3-wide reading
+    int readOutDelayMs;         // after each write of the manual read-out ramp
+    int firstTrustedCount;      // a read-out tripping lower keeps the last reading
 };
 
 constexpr std::array<AxisFacts, 2> axisFacts{{
@@ -46,13 +46,12 @@ constexpr std::array<AxisFacts, 2> axisFacts{{
      .turnDegrees = 360,
      .lowTone = 300,
      .highTone = 600,
-     .ready = "Suunta: Ohjaus valmis          ",
-     .moving = "Suunta: Muuttuu                ",
-     .noControl = "Suunta: Ei ohjausta            ",
-     .stop = "Suunta: Ohjaus SEIS            ",
-     .unknown = "Suunta: ???                    ",
-     .manualLabel = "Manual Suunta: ",
-     .manualPad = "            ",
+     .ready = T::azReady,
+     .moving = T::azMoving,
+     .noControl = T::azNoControl,
+     .stop = T::azStop,
+     .unknown = T::azUnknown,
+     .manualLabel = T::azManual,
      .readOutDelayMs = 1,
      .firstTrustedCount = 4},
     {.tag = "EL",
@@ -62,24 +61,17 @@ constexpr std::array<AxisFacts, 2> axisFacts{{
      .turnDegrees = 90,
      .lowTone = 800,
      .highTone = 1200,
-     .ready = "Korkeus: Ohjaus valmis         ",
-     .moving = "Korkeus: Muuttuu               ",
-     .noControl = "Korkeus: Ei ohjausta           ",
-     .stop = "Korkeus: Ohjaus SEIS            ",
-     .unknown = "Korkeus: ???                   ",
-     .manualLabel = "Manual Korkeus: ",
-     .manualPad = "           ",
+     .ready = T::elReady,
+     .moving = T::elMoving,
+     .noControl = T::elNoControl,
+     .stop = T::elStop,
+     .unknown = T::elUnknown,
+     .manualLabel = T::elManual,
      .readOutDelayMs = 0,
      .firstTrustedCount = 0},
 }};
 
-// Every status text fills 31 characters, the elevation stop text 32.
-static_assert(std::ranges::all_of(axisFacts, [](const AxisFacts& f) {
-    return f.ready.size() == 31 && f.moving.size() == 31 && f.noControl.size() == 31 &&
-           f.unknown.size() == 31 && f.manualLabel.size() + f.manualPad.size() + 3 == 30;
-}));
-static_assert(axisFacts[azimuthChannel].stop.size() == 31);
-static_assert(axisFacts[elevationChannel].stop.size() == 32);
+constexpr std::size_t manualReadOutWidth = 30;
 
 const AxisFacts& facts(const Axis& x) {
     return axisFacts[static_cast<std::size_t>(x.channel)];
@@ -104,8 +96,9 @@ double supervisionElapsedHours(double nowHours, double startHours) {
 }
 
 Rotator::Rotator(platform::Machine& m, const datafiles::LoadedConfig& c,
-                 const datafiles::MessageLines& lines, const orbit::Satellite& s, map::WorldMap& w)
-    : machine(m), config(c), messages(lines), satellite(s), worldMap(w) {}
+                 const datafiles::MessageLines& lines, const orbit::Satellite& s, map::WorldMap& w,
+                 texts::Catalogue text)
+    : machine(m), catalogue(text), config(c), messages(lines), satellite(s), worldMap(w) {}
 
 void Rotator::writeAt(int column, int row, std::string_view text) {
     machine.display.gotoXY(column, row);
@@ -164,7 +157,7 @@ void Rotator::loadRotatorCalibration() {
     CalibrationRead r = readCalibration(machine.files);
     if (!r.calibration) {
         if (r.ioCode != 0) platform::ioStop(r.failedFile, r.ioCode);
-        datafiles::fatalFileError(machine, r.failedFile, r.toolHint);
+        datafiles::fatalFileError(machine, r.failedFile, r.toolHint, catalogue);
     }
     calibration = *r.calibration;
     controlMinElevation = calibration.elControlMinDeg;
@@ -203,19 +196,19 @@ void Rotator::reportMissingChannels(std::string_view result) {
     d.gotoXY(19, messages.messageRow1);
     if (result == "EL") {
         d.textColor(31);
-        d.write(" Automaattinen suunnan ohjaus EI käytössä  "_cp);
+        d.write(catalogue[T::rotatorNoAzimuth]);
         machine.speaker.tone(300);
         machine.delay(2000);
         machine.speaker.noTone();
     } else if (result == "AZ") {
         d.textColor(31);
-        d.write(" Automaattinen korkeuden ohjaus EI käytössä"_cp);
+        d.write(catalogue[T::rotatorNoElevation]);
         machine.speaker.tone(800);
         machine.delay(2000);
         machine.speaker.noTone();
     } else {
         d.textColor(15);
-        d.write(" Suunta- ja korkeusohjaus POISSA käytöstä  "_cp);
+        d.write(catalogue[T::rotatorNone]);
     }
 }
 
@@ -223,13 +216,13 @@ void Rotator::showControlPrompt() {
     auto& d = machine.display;
     d.gotoXY(15, messages.messageRow2);
     d.textColor(14);
-    d.write("Ei antennien ohjausta <F2>   Jos antennien ohjaus,");
+    d.write(catalogue[T::rotatorPromptLine1]);
     d.gotoXY(15, messages.messageRow3);
-    d.write("kytke ");
+    d.write(catalogue[T::rotatorPromptSwitch]);
     d.textColor(12);
-    d.write("VASTA NYT ");
+    d.write(catalogue[T::rotatorPromptNow]);
     d.textColor(14);
-    d.write("sekä Az- että El-automaattiohjaus"_cp);
+    d.write(catalogue[T::rotatorPromptBoth]);
 }
 
 // --- decision and execution ---
@@ -258,7 +251,7 @@ void Rotator::antennaDecision() {
                 }
                 worldMap.writeF9Hint(14);
             }
-            writeAt(48, 25, "Ohjaus, kun korkeus > ");
+            writeAt(48, 25, catalogue[T::rotatorControlFrom]);
             machine.display.write(platform::formatReal(controlMinElevation, 3, 0));
             azimuth.moveRequest = false;
             elevation.moveRequest = false;
@@ -299,7 +292,7 @@ void Rotator::executeAxis(Axis& x, double e, double direction) {
     if (x.supervisionState > moving && config.file.*f.lock) {
         if (x.supervisionState == overdue) rampToPosition();  // it stops where it is
         x.supervisionState = stopped;
-        writeStatus(x, f.stop);
+        writeStatus(x, catalogue[f.stop]);
         // Only the azimuth counts its stops, and its first since the move began
         // returns it to idle: the next move is supervised again. The elevation's
         // stop holds until F8 or a satellite change.
@@ -314,7 +307,7 @@ void Rotator::executeAxis(Axis& x, double e, double direction) {
     aim(x, direction);
     if (!rotatorUnitOn()) {
         writeAt(f.column, 24, blanks31);
-        writeStatus(x, f.noControl);
+        writeStatus(x, catalogue[f.noControl]);
         return;
     }
     manualCheck(x);
@@ -331,11 +324,11 @@ void Rotator::executeAxis(Axis& x, double e, double direction) {
 // is idle, otherwise its supervision starts.
 void Rotator::watchMove(Axis& x) {
     if (rotatorAtTarget()) {
-        writeStatus(x, facts(x).ready);
+        writeStatus(x, catalogue[facts(x).ready]);
         x.supervisionState = idle;
         return;
     }
-    writeStatus(x, facts(x).moving);
+    writeStatus(x, catalogue[facts(x).moving]);
     if (x.supervisionState == idle) {
         x.supervisionState = moving;
         x.fullAllowance = false;
@@ -458,12 +451,12 @@ void Rotator::resetForNewSatellite() {
 
 void Rotator::editPointingCorrection() {
     auto& d = machine.display;
-    auto ask = [&](Axis& x, std::string_view prompt) {
+    auto ask = [&](Axis& x, T prompt) {
         const int column = facts(x).column;
         for (;;) {
             writeAt(column, 24, blanks31);
             d.gotoXY(column, 24);
-            d.write(std::string(prompt) + platform::formatReal(x.correction, 3, 0) + ") ? ");
+            d.write(catalogue.fill(prompt, {platform::formatReal(x.correction, 3, 0)}));
             // A rejected entry leaves the correction as it was; the prompt shows it.
             if (auto typed = machine.readReal()) {
                 x.correction = *typed;
@@ -473,9 +466,9 @@ void Rotator::editPointingCorrection() {
     };
     if (azimuth.automatic) {
         writeAt(4, 24, std::string(75, ' '));
-        ask(azimuth, "Suuntakorjaus (on ");
+        ask(azimuth, T::azCorrectionQuestion);
     }
-    if (elevation.automatic) ask(elevation, "Korkeuskorjaus (on ");
+    if (elevation.automatic) ask(elevation, T::elCorrectionQuestion);
     azimuth.force = elevation.force = true;
     writeAt(4, 24, std::string(70, ' '));
 }
@@ -499,14 +492,15 @@ void Rotator::manualCheck(Axis& x) {
             if (v >= f.firstTrustedCount)
                 x.manualReading =
                     isAzimuth(x) ? calibration.countToAzimuth(v) : calibration.countToElevation(v);
-            writeStatus(x, f.manualLabel);
+            const std::string_view label = catalogue[f.manualLabel];
+            writeStatus(x, label);
             machine.display.write(platform::formatReal(x.manualReading, 3, 0));
-            machine.display.write(f.manualPad);
+            machine.display.write(std::string(manualReadOutWidth - 3 - label.size(), ' '));
             showAntenna(x, x.manualReading);
             return;
         }
     }
-    writeStatus(x, f.unknown);
+    writeStatus(x, catalogue[f.unknown]);
 }
 
 bool Rotator::supervisionEnabled() const {

@@ -17,6 +17,7 @@
 #include "orbit/Satellite.hpp"
 #include "platform/Machine.hpp"
 #include "rotator/Calibration.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace rotator {
 
@@ -53,7 +54,7 @@ class Rotator {
   public:
     Rotator(platform::Machine& machine, const datafiles::LoadedConfig& config,
             const datafiles::MessageLines& messages, const orbit::Satellite& satellite,
-            map::WorldMap& worldMap);
+            map::WorldMap& worldMap, texts::Catalogue text = {});
     Rotator(const Rotator&) = delete;
     Rotator& operator=(const Rotator&) = delete;
 
@@ -88,6 +89,7 @@ class Rotator {
     void manualCheck(Axis& x);
 
     platform::Machine& machine;
+    const texts::Catalogue catalogue;
     const datafiles::LoadedConfig& config;
     const datafiles::MessageLines& messages;
     const orbit::Satellite& satellite;

@@ -12,39 +12,41 @@ using namespace platform::literals;
 
 orbit::Attitude::Answer askAttitude(platform::Machine& machine,
                                     const datafiles::MessageLines& messages,
-                                    const datafiles::PString<13>& name) {
+                                    const datafiles::PString<13>& name,
+                                    const texts::Catalogue& text) {
+    using T = texts::TextId;
     auto& d = machine.display;
     std::uint8_t answer = 0;
     do {
         messages.clearMessageLine(d, 1);
-        d.write("   " + name.str() + " asentotiedot (ohjelmaselostus) annetaan k/e ? ");
-        answer = platform::upCaseKey(machine.readKey());
+        d.write(text.fill(T::attitudeQuestion, {name.view()}));
+        answer = text.answer(machine.readKey());
     } while (answer != 'K' && answer != 'E');
 
     orbit::Attitude::Answer a;
     if (answer == 'E') {
         messages.clearMessageLine(d, 2);
-        d.write("   Antennit suunnattu apogeessa maapallon keskipisteeseen."_cp);
+        d.write(text[T::attitudeDefault]);
         machine.delay(2000);
         messages.clearMessageLine(d, 2);
         messages.clearMessageLine(d, 1);
         return a;
     }
     messages.clearMessageLine(d, 1);
-    d.write("   Kun antennit ovat apogeessa suunnattuina maapallon keskipis-"_cp);
+    d.write(text[T::attitudeHelp1]);
     messages.clearMessageLine(d, 2);
-    d.write("   teeseen, Alon = 180 astetta ja Alat = 0 astetta."_cp);
+    d.write(text[T::attitudeHelp2]);
     std::optional<double> alon;
     while (!alon) {
         messages.clearMessageLine(d, 3);
-        d.write("   Alon asteissa ? "_cp);
+        d.write(text[T::attitudeAlon]);
         alon = machine.readReal();
     }
     std::optional<double> alat;
     while (!alat) {
         d.gotoXY(30, messages.messageRow3);
         d.clrEol();
-        d.write("Alat asteissa ? "_cp);
+        d.write(text[T::attitudeAlat]);
         alat = machine.readReal();
     }
     a.alon = (*alon - 180) / orbit::degreesPerRadian;

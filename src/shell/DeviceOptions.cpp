@@ -25,7 +25,7 @@ struct Scheme {
 constexpr int rotctldPort = platform::hamlib::RotctldUnit::defaultPort;
 constexpr int rigctldPort = platform::hamlib::RigctldReceiver::defaultPort;
 
-constexpr std::array<Scheme, 8> schemes{{
+constexpr std::array<Scheme, 9> schemes{{
     {"--parallel", "sim", Form::Word, "", 0, openSimStation},
     {"--parallel", "none", Form::Word, "", 0, openUnconnected},
     {"--parallel", "ppdev", Form::Path, "PATH", 0, openPpdev},
@@ -34,6 +34,7 @@ constexpr std::array<Scheme, 8> schemes{{
     {"--serial", "capture", Form::Path, "FILE", 0, openSerial},
     {"--serial", "none", Form::Word, "", 0, openSerial},
     {"--rigctld", "rigctld", Form::Address, "", rigctldPort, openRigctld},
+    {"--rigctld-tx", "rigctld", Form::Address, "", rigctldPort, openRigctldTx},
 }};
 
 // "sim, none or ppdev:PATH", from the rows of one option.

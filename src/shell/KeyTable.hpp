@@ -20,12 +20,14 @@ enum class KeyCommand {
     ReleaseSupervision,  // F8, poll 1
     TableViewer,         // F9, poll 1
     End,                 // F10, every poll
+    ClearCalibration,    // F4, every poll: the CAT rig's dial offset of the satellite
 };
 
 // poll is 1, 2 or 3 (steps 1, 12 and 13 of the pass).
 constexpr KeyCommand keyCommand(int poll, std::uint8_t scanCode) {
     namespace scan = platform::scan;
     if (scanCode == scan::F10) return KeyCommand::End;
+    if (scanCode == scan::F4) return KeyCommand::ClearCalibration;
     switch (poll) {
         case 1:
             switch (scanCode) {
@@ -61,7 +63,7 @@ constexpr KeyCommand keyCommand(int poll, std::uint8_t scanCode) {
 }
 
 // Whether the poll reads the waiting extended key: it acts on it, or no poll
-// does (F4, the arrows …), and the key is dropped at the first look.
+// does (the arrows …), and the key is dropped at the first look.
 constexpr bool pollTakes(int poll, std::uint8_t scanCode) {
     if (keyCommand(poll, scanCode) != KeyCommand::None) return true;
     for (int other = 1; other <= 3; ++other)

@@ -60,6 +60,16 @@ void addStationOptions(CLI::App& app, Options& o) {
                    "with --rig-doppler, send a frequency again when it moved by more (default 10)")
         ->type_name("HZ")
         ->check(CLI::Range(0L, 100000L));
+    app.add_option("--rig-interval", o.rigIntervalMs,
+                   "with --rig-doppler, the least time from one rig command to the next "
+                   "(default 100)")
+        ->type_name("MS")
+        ->check(CLI::Range(1L, 10000L));
+    app.add_option("--rig-lead", o.rigLeadMs,
+                   "with --rig-doppler, send the frequency for this much later: the rig's own "
+                   "delay per command (default 0)")
+        ->type_name("MS")
+        ->check(CLI::Range(0L, 5000L));
     const std::array<std::pair<const char*, std::string*>, 3> events{{
         {"--on-aos", &o.onAos},
         {"--on-los", &o.onLos},
@@ -127,6 +137,12 @@ void addRunOptions(CLI::App& app, Options& o) {
         ->type_name("DIR");
     app.add_flag("--demo", o.demo,
                  "track the demo station installed with the program, from a private copy");
+    app.add_option_function<std::string>(
+           "--language", [&o](const std::string& v) { o.language = texts::languageFromName(v); },
+           "language of the screens: fi (default) or en; else the station's LANGUAGE.TXT")
+        ->type_name("fi|en")
+        ->check(wants("wants fi or en",
+                      [](const std::string& v) { return texts::languageFromName(v).has_value(); }));
     app.add_option("--orbit", o.orbit,
                    "orbit model: spec (the program's own, default) or sgp4 (SGP4/SDP4 from the "
                    "whole element sets of RADAT.OMM, which orbikon-data fetch writes)")
@@ -187,6 +203,9 @@ void addDeviceOptions(CLI::App& app, Options& o) {
     addDeviceOption(app, o, "--rigctld",
                     "the pulse-tuned receiver is a rig behind rigctld (port 4532 by default)",
                     "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rigctld = d; });
+    addDeviceOption(app, o, "--rigctld-tx",
+                    "with --rig-doppler, the up-link goes to this second rig behind rigctld",
+                    "HOST[:PORT]", [](Options& to, DeviceChoice d) { to.rigctldTx = d; });
     addDeviceOption(app, o, "--parallel",
                     "what is on the parallel port (default sim, the simulated station)",
                     "sim|none|ppdev:PATH", [](Options& to, DeviceChoice d) {
@@ -277,6 +296,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (o.rigDoppler && !o.rigctld) {
         error = "--rig-doppler sets the rig behind --rigctld HOST:PORT; give that too";
+        return false;
+    }
+    if (o.rigctldTx && !o.rigDoppler) {
+        error = "--rigctld-tx is the transmit rig of --rig-doppler; give that too";
         return false;
     }
     if (o.clock && o.clockUtc) {

@@ -12,6 +12,7 @@
 #include "platform/Clock.hpp"
 #include "platform/Display.hpp"
 #include "shell/DeviceOptions.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace CLI {
 class App;
@@ -30,12 +31,15 @@ struct Options {
     std::optional<platform::DateTime> clock;
     platform::Adapter adapter = platform::Adapter::Vga;
     std::string dir = ".";
-    bool demo = false;                    // the installed demo station instead of dir
-    std::vector<std::string> parameters;  // CP437, at most three
-    DeviceChoice serial{"none", {}, {}};  // tty:PATH, capture:FILE or none
-    bool serialLinesOn = false;           // DTR and RTS held on
+    bool demo = false;                        // the installed demo station instead of dir
+    std::optional<texts::Language> language;  // the operator texts; else the station's
+    std::vector<std::string> parameters;      // CP437, at most three
+    DeviceChoice serial{"none", {}, {}};      // tty:PATH, capture:FILE or none
+    bool serialLinesOn = false;               // DTR and RTS held on
     // A rig daemon for the pulse-tuned receiver.
     std::optional<DeviceChoice> rigctld;
+    // With --rig-doppler: a second rig behind rigctld for the up-link.
+    std::optional<DeviceChoice> rigctldTx;
     // The device behind the parallel port: sim, none or ppdev:PATH.
     DeviceChoice parallel{"sim", {}, {}};
     bool parallelGiven = false;
@@ -48,10 +52,15 @@ struct Options {
     // The radio and the station as operated today, beside the pulses.
     bool rigDoppler = false;                // the rig behind --rigctld set straight to the Doppler
     long rigStepHz = 10;                    // a frequency is sent again when it moved by more
+    long rigIntervalMs = 100;               // from one rig command to the next
+    long rigLeadMs = 0;                     // the rig's delay from a command to its frequency
     std::string onAos, onLos, onSatellite;  // commands run at the pass events
     std::optional<platform::DateTime> clockUtc;  // the PC clock started by UTC
     std::string orbit = "spec";                  // the orbit model: spec or sgp4
 };
+
+// The station's choice of language for its screens, beside its data files.
+inline constexpr const char* stationLanguageFile = "LANGUAGE.TXT";
 
 // The command line of orbikon over o: parsing writes the fields.
 void addOptions(CLI::App& app, Options& o);

@@ -52,6 +52,19 @@ bool startRemoteView(const Options& options, remote::StationView& view, std::str
     return options.feed.empty() || view.startFeed(*remote::parseFeedEndpoint(options.feed), error);
 }
 
+// The station's own choice of language: one word, fi or en, in LANGUAGE.TXT
+// beside its data files; Finnish without the file.
+std::optional<texts::Language> stationLanguage(const std::string& dir, std::string& error) {
+    const std::filesystem::path path = std::filesystem::path(dir) / stationLanguageFile;
+    std::ifstream in(path);
+    if (!in) return texts::Language::Finnish;
+    std::string word;
+    in >> word;
+    if (auto language = texts::languageFromName(word)) return language;
+    error = path.string() + " wants fi or en, not \"" + word + "\"";
+    return std::nullopt;
+}
+
 // Under --orbit sgp4, RADAT.OMM's sets; none (and every satellite refused at the
 // choice, naming the command that writes them) where the file is not there.
 // False, with the message in error, for a file that is not one.
@@ -81,7 +94,8 @@ bool loadWholeSets(const platform::FileSystem& files, datafiles::FullElementSlot
 
 int runTracker(platform::Machine& machine, const Options& options, StationDevices& devices,
                remote::StationView& view) {
-    auto tracker = std::make_unique<Tracker>(machine, takeParameters(options.parameters));
+    auto tracker = std::make_unique<Tracker>(machine, takeParameters(options.parameters),
+                                             texts::Catalogue(*options.language));
     if (options.orbit == "sgp4") {
         std::string error;
         datafiles::FullElementSlots slots;
@@ -105,8 +119,10 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
     if (radio.serial->line && radio.serial->line->notices())
         tracker->deviceNotices.push_back(radio.serial->line->notices());
     if (radio.rigCat) tracker->deviceNotices.push_back(&radio.rigCat->notices());
+    if (radio.rigCatTx) tracker->deviceNotices.push_back(&radio.rigCatTx->notices());
     if (view.running()) tracker->deviceNotices.push_back(&view.notices);
     tracker->tuning.cat.rig = radio.rigCat.get();
+    tracker->tuning.cat.txRig = radio.rigCatTx.get();
     tracker->events.configure(options.onAos, options.onLos, options.onSatellite,
                               std::filesystem::path(options.dir) / "orbikon-events.log",
                               &machine.clock);
@@ -182,6 +198,11 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
     std::error_code ec;
     if (!std::filesystem::is_directory(options.dir, ec)) {
         std::fprintf(stderr, "orbikon: station directory %s not found\n", options.dir.c_str());
+        return 2;
+    }
+    if (!options.language) options.language = stationLanguage(options.dir, error);
+    if (!options.language) {
+        std::fprintf(stderr, "orbikon: %s\n", error.c_str());
         return 2;
     }
     platform::FileSystem files(options.dir);

@@ -10,14 +10,28 @@ bool openSerial(const DeviceChoice& choice, DeviceContext& c, std::string& error
     return c.radio->serial != nullptr;
 }
 
+namespace {
+std::unique_ptr<platform::hamlib::RigctldCat> openCat(const DeviceChoice& choice,
+                                                      const DeviceContext& c, std::string& error) {
+    const platform::hamlib::CatPacing pacing{c.options.rigStepHz,
+                                             static_cast<int>(c.options.rigIntervalMs),
+                                             static_cast<int>(c.options.rigLeadMs)};
+    return platform::hamlib::RigctldCat::open(choice.address, pacing, error);
+}
+}  // namespace
+
 bool openRigctld(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
     if (c.options.rigDoppler) {
-        c.radio->rigCat =
-            platform::hamlib::RigctldCat::open(choice.address, c.options.rigStepHz, error);
+        c.radio->rigCat = openCat(choice, c, error);
         return c.radio->rigCat != nullptr;
     }
     c.radio->rigReceiver = platform::hamlib::RigctldReceiver::open(choice.address, error);
     return c.radio->rigReceiver != nullptr;
+}
+
+bool openRigctldTx(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
+    c.radio->rigCatTx = openCat(choice, c, error);
+    return c.radio->rigCatTx != nullptr;
 }
 
 bool RadioDevices::open(const Options& options, const StationSettings& settings,
@@ -25,6 +39,8 @@ bool RadioDevices::open(const Options& options, const StationSettings& settings,
     DeviceContext context{options, settings, clock, nullptr, this};
     if (!openDevice("--serial", options.serial, context, error)) return false;
     if (options.rigctld && !openDevice("--rigctld", *options.rigctld, context, error)) return false;
+    if (options.rigctldTx && !openDevice("--rigctld-tx", *options.rigctldTx, context, error))
+        return false;
     // The receiver moves by the step the station is configured for.
     const double stepMHz =
         settings.configRead ? datafiles::LoadedConfig::from(settings.config).tuningStepMHz : 0.001;

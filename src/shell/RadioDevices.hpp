@@ -25,11 +25,13 @@ namespace shell {
 // The openers of the device table for the serial port and the receiver.
 bool openSerial(const DeviceChoice& choice, DeviceContext& context, std::string& error);
 bool openRigctld(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openRigctldTx(const DeviceChoice& choice, DeviceContext& context, std::string& error);
 
 struct RadioDevices {
     std::unique_ptr<platform::SerialPorts> serial;
     std::unique_ptr<platform::hamlib::RigctldReceiver> rigReceiver;
-    std::unique_ptr<platform::hamlib::RigctldCat> rigCat;  // --rig-doppler, for the tuning
+    std::unique_ptr<platform::hamlib::RigctldCat> rigCat;    // --rig-doppler, for the tuning
+    std::unique_ptr<platform::hamlib::RigctldCat> rigCatTx;  // --rigctld-tx: the up-link's
     std::unique_ptr<platform::sim::SimReceiver> simReceiver;
 
     // False with one line in error when a device cannot be used.

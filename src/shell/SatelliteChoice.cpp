@@ -12,6 +12,7 @@
 namespace shell {
 
 using namespace platform::literals;
+using T = texts::TextId;
 
 namespace {
 
@@ -73,7 +74,7 @@ void Tracker::chooseByNumber() {
     auto& d = machine.display;
     if (!worldMap.mapScreenOn) {
         d.gotoXY(1, 3);
-        d.write("Tiedostossa \"RADAT.SAT\" on seuraavien satelliittien ratatiedot:"_cp);
+        d.write(catalogue[T::choiceListHead]);
         d.write("               ");
     }
     bool listDue = true;  // false when only the list is shown again (step 5)
@@ -97,8 +98,7 @@ void Tracker::chooseByNumber() {
         if (!orbitUsable(name)) {
             clearMessageLine(3);
             if (!worldMap.mapScreenOn) d.textColor(12);
-            d.write("no ");
-            d.write(platform::formatInt(state.chosenNumber, 2));
+            d.write(catalogue.fill(T::choiceNumber, {platform::formatInt(state.chosenNumber, 2)}));
             refuseElements(name, false);
             state.chooseIndex = 1;
             state.twoSatMode = false;
@@ -119,12 +119,11 @@ void Tracker::askAlternation() {
         const int r = d.whereY();
         d.gotoXY(1, r + 2);
         d.textColor(12);
-        d.write("Pulssiohjauksessa Rx-alkuviritys ");
-        d.write(platform::formatReal(tuning.rxTunedFrequency, 9, 4));
-        d.writeLn(" MHz");
+        d.writeLn(catalogue.fill(T::choiceStartTuning,
+                                 {platform::formatReal(tuning.rxTunedFrequency, 9, 4)}));
         d.gotoXY(1, r);
         d.textColor(14);
-        d.write("Kahden satelliitin vuorottelu seurannassa k/e ? ");
+        d.write(catalogue[T::choiceAlternation]);
     } while (askKey() != 'K' && state.answerKey != 'E');
     state.twoSatMode = state.answerKey == 'K';
 }
@@ -136,13 +135,11 @@ int Tracker::askSatelliteNumber() {
     do {
         clearMessageLine(3);
         if (worldMap.mapScreenOn) {
-            d.write("Valitaan satelliitti * no (tai kierratys 0) ? "_cp);
+            d.write(catalogue[T::choiceOnMap]);
         } else if (state.twoSatMode) {
-            d.write("Valitaan ");
-            d.write(platform::formatInt(state.chooseIndex));
-            d.write(". satelliitti * no ? ");
+            d.write(catalogue.fill(T::choiceNth, {platform::formatInt(state.chooseIndex)}));
         } else {
-            d.write("Valitaan satelliitti * no ? ");
+            d.write(catalogue[T::choiceOne]);
         }
         typed = readChoiceNumber(machine);
     } while (!typed);
@@ -155,9 +152,8 @@ void Tracker::refuseMissingNumber() {
     auto& d = machine.display;
     clearMessageLine(3);
     if (!worldMap.mapScreenOn) d.textColor(12);
-    d.write("no ");
-    d.write(platform::formatInt(state.chosenNumber, 2));
-    d.write("  ratatiedot puuttuvat !");
+    d.write(catalogue.fill(T::choiceNumber, {platform::formatInt(state.chosenNumber, 2)}));
+    d.write(catalogue[T::choiceMissing]);
     state.chooseIndex = 1;
     state.twoSatMode = false;
     d.textColor(14);
@@ -194,7 +190,7 @@ void Tracker::refuseElements(const SatName& name, bool nameWritten) {
                 d.write(" ");
                 d.write(name.view());
             }
-            d.write("  SGP4-ratatiedot puuttuvat: orbikon-data fetch !");
+            d.write(catalogue[T::choiceNoWholeSet]);
             d.textColor(14);
             machine.bell();
             machine.delay(2000);
@@ -202,7 +198,7 @@ void Tracker::refuseElements(const SatName& name, bool nameWritten) {
             return;
         }
     }
-    d.write("  ratatiedot virheelliset !");
+    d.write(catalogue[T::choiceDamaged]);
     d.textColor(14);
     machine.bell();
     machine.delay(2000);

@@ -14,30 +14,26 @@ namespace shell {
 
 using namespace platform::literals;
 using platform::formatInt;
+using T = texts::TextId;
 
-std::optional<SupervisionLine> supervisionSummary(const datafiles::LoadedConfig& c) {
+std::optional<SupervisionLine> supervisionSummary(const datafiles::LoadedConfig& c,
+                                                  const texts::Catalogue& text) {
     const bool az = c.azTurnHours > 0, el = c.elTurnHours > 0;
     const bool azOff = c.azTurnHours == 0, elOff = c.elTurnHours == 0;
     const bool azLock = c.file.azLock, elLock = c.file.elLock;
     if (az && el) {
-        if (azLock && elLock)
-            return SupervisionLine{
-                9, "AZ- ja EL-ohjausvalvonta. AZ- ja EL-ohjauslukitus, poisto <F8>"_cp};
-        if (azLock)
-            return SupervisionLine{12,
-                                   "AZ- ja EL-ohjausvalvonta.  AZ-ohjauslukitus, poisto <F8>"_cp};
-        if (elLock)
-            return SupervisionLine{12,
-                                   "AZ- ja EL-ohjausvalvonta.  EL-ohjauslukitus, poisto <F8>"_cp};
-        return SupervisionLine{18, "AZ- ja EL-ohjausvalvonta. Ei ohjauslukitusta"_cp};
+        if (azLock && elLock) return SupervisionLine{9, text[T::supervisionBothBothLocks]};
+        if (azLock) return SupervisionLine{12, text[T::supervisionBothAzLock]};
+        if (elLock) return SupervisionLine{12, text[T::supervisionBothElLock]};
+        return SupervisionLine{18, text[T::supervisionBothNoLock]};
     }
     if (az && elOff)
-        return azLock ? SupervisionLine{16, "AZ-ohjausvalvonta. AZ-ohjauslukitus, poisto <F8>"_cp}
-                      : SupervisionLine{24, "AZ-ohjausvalvonta, ei lukitusta"_cp};
+        return azLock ? SupervisionLine{16, text[T::supervisionAzLock]}
+                      : SupervisionLine{24, text[T::supervisionAzNoLock]};
     if (azOff && el)
-        return elLock ? SupervisionLine{16, "EL-ohjausvalvonta. EL-ohjauslukitus, poisto <F8>"_cp}
-                      : SupervisionLine{24, "EL-ohjausvalvonta, ei lukitusta"_cp};
-    if (azOff && elOff) return SupervisionLine{26, "Ei antennien ohjausvalvontaa"_cp};
+        return elLock ? SupervisionLine{16, text[T::supervisionElLock]}
+                      : SupervisionLine{24, text[T::supervisionElNoLock]};
+    if (azOff && elOff) return SupervisionLine{26, text[T::supervisionNone]};
     return std::nullopt;  // a negative time matches no row
 }
 
@@ -59,17 +55,18 @@ TestStepAnswer testStepFromAnswer(double typed) {
     return TestStepAnswer{static_cast<int>(platform::Round(magnitude)), false};
 }
 
-Tracker::Tracker(platform::Machine& m, Parameters parameters)
+Tracker::Tracker(platform::Machine& m, Parameters parameters, texts::Catalogue chosen)
     : machine(m),
+      catalogue(chosen),
       params(std::move(parameters)),
-      worldMap(m, passSearch.marksEnabled),
-      rotator(m, config, messages, satellite, worldMap),
+      worldMap(m, passSearch.marksEnabled, catalogue),
+      rotator(m, config, messages, satellite, worldMap, catalogue),
       tuning(tuning::TuningLinks{m, config, messages, satellite, timeKeeper, passSearch, doppler,
                                  state.testStep, rotator.antennaControl,
                                  rotator.rotatorControlImage, rotator.controlMinElevation,
-                                 state.currentSat, state.sat1Name, state.sat2Name}),
-      modes(m, messages, timeKeeper, worldMap.mapScreenOn),
-      tables(m) {}
+                                 state.currentSat, state.sat1Name, state.sat2Name, catalogue}),
+      modes(m, messages, timeKeeper, worldMap.mapScreenOn, catalogue),
+      tables(m, catalogue) {}
 
 void Tracker::clearRow(int row) {
     machine.display.gotoXY(1, row);
@@ -77,74 +74,35 @@ void Tracker::clearRow(int row) {
 }
 
 std::uint8_t Tracker::askKey() {
-    state.answerKey = platform::upCaseKey(machine.readKey());
+    state.answerKey = catalogue.answer(machine.readKey());
     return state.answerKey;
 }
 
 void Tracker::helpLoop() {
     auto& d = machine.display;
-    static constexpr std::array page1 = {
-        "A.  Vain yksi parametri ohjelmanimen xxxxxx jälkeen merkin [1] kohdalla:"_cp,
-        "    k    Ohjelma siirtyy  suoraan  antennien ohjaukseen. Suuntaviiva asema-"_cp,
-        "         paikasta satelliitin projektioon muuttuu vasta, kun joko laskettu"_cp,
-        "         tai ohjattu suuntakulma (Az) asemapaikasta satelliittiin muuttuu."_cp,
-        "    s    Ohjelma siirtyy suoraan  antennien  ohjaukseen. Sykkivä suuntavii-"_cp,
-        "         va."_cp,
-        "    e    Ohjelma siirtyy  suoraan antennien ohjaukseen. Ei suuntaviivaa."_cp,
-        ""_cp,
-        "B.  Jos annat edellämainitun parametrin  [1] ja merkin [2] kohdalle  r, oh-"_cp,
-        "    jelma keskeyttää toisen  satelliitin nollakorkeuden  (AOS)  laskemisen"_cp,
-        "    ellei se satu laskentahetkeä seuraavalle  satelliitin kierrokselle. Pa-"_cp,
-        "    rametri r lyhentää tällä tavoin käynnistysaikaa."_cp,
-        ""_cp,
-        "C.  Jos annat edellämainitun parametrin  [1] ja merkkien  [2] kohdalle  x,"_cp,
-        "    ohjelma toimii samoin kuin kohdassa  B, mutta ei seuraa ennakkovalittu-"_cp,
-        "    ja satelliitteja. Ohjelma tarjoaa näppäimistöllä valittavaksi yksi tai"_cp,
-        "    kaksi satelliittia tiedostosta  RADAT.SAT.  Sen jälkeen voidaan näppäi-"_cp,
-        "    mellä F7 valita seurantaan tiedoston  SATSEL.DTA se sateliittipari, jo-"_cp,
-        "    ka valittiin ohjelman käynnistyksessä. Näppäimen F6 painamisen jälkeen"_cp,
-        "    voidaan valita mikä hyvänsä satelliittipari tiedostosta SATSEL.DTA."_cp,
-    };
-    static constexpr std::array page2 = {
-        "D.  Voit antaa edellämainitujen  parametrien lisäksi merkin  [3]  kohdalle"_cp,
-        "    tiedoston  SATSEL.DTA satelliittiparin numeron  1..25. Tällöin ohjelma"_cp,
-        "    käynnistyy  seuraamalla näin valittua  satelliittiparia, jos se on tal-"_cp,
-        "    lennettu tiedostoon SATSEL.DTA. Jollei parametriä [3] anneta tai valit-"_cp,
-        "    tua  satelliittiparia ole tiedostossa  SATSEL.DTA, satelliitin valinta"_cp,
-        "    suoritetaan näppäimistön avulla ohjelman esittämästä luettelosta."_cp,
-        ""_cp,
-        "    Seuraavassa esimerkkejä ohjelman ORBIKON.EXE käynnistämisestä"_cp,
-        ""_cp,
-        "    Kohta A.  c:> orbikon s         Kohta B.  c:> orbikonv s r"_cp,
-        "    Kohta C.  c:> orbikon s x       Kohta D.  c:> orbikonv s x 3"_cp,
-        ""_cp,
-        "    Huomaa parametreja erottava väli."_cp,
-        ""_cp,
-        "Näppäimellä F9 siirrytään lukemaan .LOC-päätteisiä seurantataulukoita, jot-"_cp,
-        "ka on laadittu satelliittikohtaisesti ohjelmalla  SEURANTO.EXE. Seurantaan"_cp,
-        "paluu tapahtuu nopeasti, kun taulukoiden lukeminen päätetään."_cp,
-        ""_cp,
+    auto writeLines = [&](T id) {
+        for (std::size_t n = 0; n < catalogue.lineCount(id); ++n) d.writeLn(catalogue.line(id, n));
     };
     do {
         d.clrScr();
         d.textColor(11);
-        d.writeLn("VOIT KÄYNNISTÄÄ OHJELMAN PARAMETREILLÄ [1] [2] [3]"_cp);
+        d.writeLn(catalogue[T::helpTitle]);
         d.writeLn();
-        d.writeLn("Käynnistys: xxxxxx [1] [2] [3]"_cp);
+        d.writeLn(catalogue[T::helpStartLine]);
         d.writeLn();
         d.textColor(14);
-        for (auto line : page1) d.writeLn(line);
+        writeLines(T::helpPage1);
         d.write(std::string(69, ' '));
-        d.writeLn("jatkuu ..."_cp);
+        d.writeLn(catalogue[T::helpMore]);
         machine.readKey();
         d.clrScr();
         d.gotoXY(1, 3);
-        for (auto line : page2) d.writeLn(line);
+        writeLines(T::helpPage2);
         d.textColor(11);
-        d.writeLn("Ohjelman käyttöohjeet luettavissa, jollei paramterejä käytetä."_cp);
+        d.writeLn(catalogue[T::helpInstructions]);
         d.textColor(14);
         d.writeLn();
-        d.write("Toisto k/e ? "_cp);
+        d.write(catalogue[T::helpAgain]);
     } while (askKey() != 'E');
 }
 
@@ -156,36 +114,29 @@ void Tracker::writeInformationScreen() {
         d.textColor(colour);
         d.write(text);
     };
-    at(8, 4, 14, "Antennien ohjaus QQ0AAA/QQ0BBB   Rigin taajuuden PC-ohjaus QQ0CC"_cp);
+    at(8, 4, 14, catalogue[T::infoAntennaControl]);
     at(23, 6, 14,
-       "Antennien ohjauskynnys " + platform::formatReal(f.antennaThreshold, 2, 0) + " astetta");
-    std::string line7 = "Aikaero " + formatInt(f.clockOffsetHours, 2) + " H * Lpt" +
-                        formatInt(f.lptNumber, 1) + " * ohjauspulssi " +
-                        formatInt(f.pulseLengthMs, 3) + " ms * " + std::string("väri="_cp) +
-                        formatInt(f.mapColour, 2);
-    at(14, 7, 14, line7);
-    at(7, 9, 14, "Down/Up-taajuusohjaus rinnakkaisportin liitännöillä no 14 ja no 16"_cp);
-    at(11, 10, 14,
-       f.pulseBeep ? "  Antaa Rx-taajuuden ohjauspulsseja vastaavat äänimerkit"_cp
-                   : "Ei anna Rx-taajuuden ohjauspulsseja vastaavia äänimerkkejä"_cp);
-    at(6, 12, 11, "Käytä tukiohjelmia PARVAL ASETO TAAJUPO ZOZ RATAPAI TOIMIJA KIERTOH"_cp);
-    if (auto s = supervisionSummary(config)) at(s->column, 13, 12, s->text);
-    at(12, 14, 14, "Suuntakorjaus antennin ohjauksessa <F1>  Keskeytys  <F10>"_cp);
-    at(12, 15, 14, "Yksittäisten satelliittien valinta <F5>  SATSEL.DTA  <F6>"_cp);
-    at(13, 16, 11, "Paluu käynnistettäessä valittuun satelliittipariin <F7>"_cp);
-    at(4, 17, 10, "Kahden satelliitin seuranta voidaan valita itsetoimivasti vuorottelevaksi"_cp);
-    at(3, 18, 10, "Samanaikaisesti kuultavista  satelliiteista on prioriteetti ensin valitulla"_cp);
+       catalogue.fill(T::infoThreshold, {platform::formatReal(f.antennaThreshold, 2, 0)}));
+    at(14, 7, 14,
+       catalogue.fill(T::infoSettings, {formatInt(f.clockOffsetHours, 2), formatInt(f.lptNumber, 1),
+                                        formatInt(f.pulseLengthMs, 3), formatInt(f.mapColour, 2)}));
+    at(7, 9, 14, catalogue[T::infoPulsePins]);
+    at(11, 10, 14, catalogue[f.pulseBeep ? T::infoPulseBeep : T::infoNoPulseBeep]);
+    at(6, 12, 11, catalogue[T::infoTools]);
+    if (auto s = supervisionSummary(config, catalogue)) at(s->column, 13, 12, s->text);
+    at(12, 14, 14, catalogue[T::infoCorrectionKeys]);
+    at(12, 15, 14, catalogue[T::infoChoiceKeys]);
+    at(13, 16, 11, catalogue[T::infoStartPairKey]);
+    at(4, 17, 10, catalogue[T::infoAlternation]);
+    at(3, 18, 10, catalogue[T::infoPriority]);
 }
 
 void Tracker::refuseAdapter() {
     auto& d = machine.display;
     d.gotoXY(6, 5);
-    d.writeLn("Ohjelma ei ole pystynyt tunnistamaan mikrosi grafiikkaa."_cp);
-    d.writeLn();
-    d.writeLn("    Tämä ohjelma ei valitettavasti toimi  nyt käyttämälläsi mikrolla."_cp);
-    d.writeLn();
-    d.writeLn("    Ohjelma KIERTAJA todennäköisesti toimii. Käytä sen lisänä apuoh-"_cp);
-    d.write("    jelmaa ZOVEVA.EXE, jos mikron grafiikka on HERCULES"_cp);
+    const std::size_t last = catalogue.lineCount(T::adapterRefusal) - 1;
+    for (std::size_t n = 0; n < last; ++n) d.writeLn(catalogue.line(T::adapterRefusal, n));
+    d.write(catalogue.line(T::adapterRefusal, last));
     d.gotoXY(79, 24);
     machine.stop("the graphics adapter is neither VGA nor CGA");
 }
@@ -210,7 +161,7 @@ void Tracker::writeBanner() {
     d.write("  QQ0QQ");
     d.textColor(14);
     d.gotoXY(6, 11);
-    d.write("Tämä ohjelma kirjoittaa uuden .NXT-tiedoston satelliitin vaihtuessa"_cp);
+    d.write(catalogue[T::bannerNxtNote]);
 }
 
 void Tracker::askTestQuestion() {
@@ -218,20 +169,19 @@ void Tracker::askTestQuestion() {
     do {
         d.gotoXY(29, 19);
         d.clrEol();
-        d.write("Ohjelman testaus k/e ? "_cp);
+        d.write(catalogue[T::testQuestion]);
     } while (askKey() != 'K' && state.answerKey != 'E');
     if (state.answerKey != 'K') return;
-    params.param1 = "s";
+    params.param1.assign(1, 's');  // assigning the literal trips GCC 12's -Wrestrict
     d.gotoXY(4, 19);
     d.clrEol();
-    d.writeLn("Jos haluat testata, anna aika-askeleen lisäys, joka on suurempi kuin nolla"_cp);
-    d.writeLn(std::string(25, ' ') + std::string("Laskenta-ajan muutos nopeutuu"_cp));
-    d.writeLn("    Taajuuspulssien anto hidastuu <F3> painettuna, nopeutuu <F2> painettuna"_cp);
+    for (std::size_t n = 0; n < catalogue.lineCount(T::testStepHelp); ++n)
+        d.writeLn(catalogue.line(T::testStepHelp, n));
     std::optional<double> typed;
     for (;;) {
         d.gotoXY(25, 22);
         d.clrEol();
-        d.write("Aika-askeleen lisäys sekuntia ? "_cp);
+        d.write(catalogue[T::testStepQuestion]);
         typed = machine.readReal();
         if (typed) break;
         // Not a number: the question is asked again on the same row.
@@ -244,7 +194,7 @@ void Tracker::askTestQuestion() {
         d.gotoXY(23, 22);
         d.clrEol();
         d.textColor(11);
-        d.write("Askel enintäin 59 sekuntia"_cp);
+        d.write(catalogue[T::testStepLimit]);
         d.gotoXY(79, 24);
         machine.delay(3000);
     }
@@ -255,10 +205,10 @@ void Tracker::writeTuningReferenceLines() {
     for (int row : {19, 20, 21}) clearRow(row);
     d.gotoXY(8, 22);
     d.clrEol();
-    d.write("Up/Down ohjaus: ohjauspulssien summa = 0 taajuudella " +
-            platform::formatReal(tuning.rxTunedFrequency, 9, 4) + " MHz");
+    d.write(catalogue.fill(T::referencePulseLine,
+                           {platform::formatReal(tuning.rxTunedFrequency, 9, 4)}));
     d.gotoXY(5, 23);
-    d.write("PC-ohjaus: ohjauspulssien summa = 0 satelliitin alkuviritystaajuudella");
+    d.write(catalogue[T::referenceScriptLine]);
     d.gotoXY(79, 24);
     state.answerKey = machine.readKey();
     clearRow(22);
@@ -274,27 +224,27 @@ bool Tracker::prepareStartup() {
     d.textColor(14);
     if (params.param1 == "?") helpLoop();
     d.clrScr();
-    config = datafiles::loadTrackerConfig(machine);
+    config = datafiles::loadTrackerConfig(machine, catalogue);
     // The PC clock is kept on the zone the configuration names, as the DOS PC was.
     machine.clock.setZoneHours(config.file.clockOffsetHours);
     machine.delay(2000);
     d.clrScr();
-    elementFile.checkElementFile(machine);
+    elementFile.checkElementFile(machine, catalogue);
     if (params.pairNumber >= 1 && params.pairNumber <= 24) {
         auto pair = datafiles::readStartPair(machine, params.pairNumber);
         state.pairSat1 = pair.pairSat1;
         state.pairSat2 = pair.pairSat2;
     }
-    station.readStation(machine, params.param1, elementFile.radatDate);
+    station.readStation(machine, params.param1, elementFile.radatDate, catalogue);
     rotator.startupPhase = false;
     timeKeeper.resetForStartup(config.file.clockOffsetHours);
     tuning.resetBeepSpacing();
     worldMap.resetScreenState();
-    state.panelHeaderText.assign("El       Az                              Vaihe    /256  Kierros");
-    state.modeLabel.assign("Mode ");
-    state.antennaAngleLabel.assign("Antennikulma     astetta");
-    state.modeRangeLabel.assign("Modealue  ");
-    state.modeTimesLabel.assign("Transp. aikarajat");
+    state.panelHeaderText.assign(catalogue[T::panelHeader]);
+    state.modeLabel.assign(catalogue[T::panelModeLabel]);
+    state.antennaAngleLabel.assign(catalogue[T::panelSquintLabel]);
+    state.modeRangeLabel.assign(catalogue[T::panelModeRangeLabel]);
+    state.modeTimesLabel.assign(catalogue[T::panelModeTimesLabel]);
     worldMap.setStation(map::StationPosition::from(station));
     messages.setRows(5, 7, 18);
     d.clrScr();
@@ -326,7 +276,7 @@ void Tracker::runStartup() {
         refuseAdapter();
     d.gotoXY(16, 8);
     d.textColor(15);
-    d.write(" Up/Down-ohjauksessa Rx-alkuviritys 435.150 MHz");
+    d.write(catalogue[T::startTuningNote]);
     askStartupQuestions(quick);
     worldMap.setGraphics(d.adapter(), config.file.mapColour);
     // The test answer may have made param1 "s".

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "datafiles/TrackerConfig.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace shell {
 
@@ -16,7 +17,8 @@ struct SupervisionLine {
     int column = 0;
     std::string_view text;  // CP437
 };
-std::optional<SupervisionLine> supervisionSummary(const datafiles::LoadedConfig& config);
+std::optional<SupervisionLine> supervisionSummary(const datafiles::LoadedConfig& config,
+                                                  const texts::Catalogue& text = {});
 
 // The test step typed at the test question: |value| rounded, at most 59; the flag
 // tells whether the limit message is due.

@@ -13,6 +13,8 @@
 
 namespace shell {
 
+using T = texts::TextId;
+
 namespace {
 
 // Texts put together in place, of at most N characters.
@@ -100,17 +102,11 @@ void Tracker::writeStatusPanel() {
 
     d.gotoXY(1, 2);
     if (look.slantRange < 100000) {
-        d.write("Etaisyys maapallosta ");
-        d.write(platform::formatReal(orbit.height, 5, 0));
-        d.write(" km, asemasta ");
-        d.write(platform::formatReal(look.slantRange + 0.5, 5, 0));
-        d.write(" km");
+        d.write(catalogue.fill(T::rangeNear, {platform::formatReal(orbit.height, 5, 0),
+                                              platform::formatReal(look.slantRange + 0.5, 5, 0)}));
     } else {
-        d.write("Etaisyys maapalloon ");
-        d.write(platform::formatReal(orbit.height / 1000, 3, 1));
-        d.write("E03, asemaan ");
-        d.write(platform::formatReal(look.slantRange / 1000, 3, 1));
-        d.write("E03 km");
+        d.write(catalogue.fill(T::rangeFar, {platform::formatReal(orbit.height / 1000, 3, 1),
+                                             platform::formatReal(look.slantRange / 1000, 3, 1)}));
     }
 
     writeAt(d, 6, 3, platform::formatReal(look.elevation, 3, 0));
@@ -127,10 +123,11 @@ void Tracker::writeStatusPanel() {
 
     if (look.elevation >= 0) {
         if (modes.hasSchedule() && passSearch.marksEnabled) modes.showCurrentMode(orbit.orbitPhase);
-        writeAt(d, 63, 1, "Lev ");
-        d.write(platform::formatReal(orbit.subLat * orbit::degreesPerRadian, 3, 0));
-        d.write(" Pit ");
-        d.write(platform::formatReal(orbit.subLon * orbit::degreesPerRadian, 4, 0));
+        writeAt(
+            d, 63, 1,
+            catalogue.fill(T::subPoint,
+                           {platform::formatReal(orbit.subLat * orbit::degreesPerRadian, 3, 0),
+                            platform::formatReal(orbit.subLon * orbit::degreesPerRadian, 4, 0)}));
     } else {
         writeAt(d, 1, 1, passSearch.aosText.view());
         writeAt(d, 27, 1, passSearch.maxText.view());

@@ -32,14 +32,15 @@ std::string rightAligned(const datafiles::PString<13>& name) {
 
 // The pair on message row 2 and the question until 'V', 'M' or 'S'.
 std::uint8_t askAboutPair(platform::Machine& machine, const datafiles::MessageLines& messages,
-                          const datafiles::PairRecord& pair) {
+                          const datafiles::PairRecord& pair, const texts::Catalogue& text) {
     platform::Display& d = machine.display;
     messages.clearMessageLine(d, 2);
-    d.write("Pari no " + platform::formatInt(pair.pairNo, 2) + "  Sat 1 = " +
-            rightAligned(pair.pairName1) + "     Sat 2 = " + rightAligned(pair.pairName2));
+    d.write(text.fill(texts::TextId::pairLine,
+                      {platform::formatInt(pair.pairNo, 2), rightAligned(pair.pairName1),
+                       rightAligned(pair.pairName2)}));
     for (;;) {
         d.gotoXY(1, 3);
-        d.write("Valitaan <v> muu pari <m> muu satelliitti <s>"_cp);
+        d.write(text[texts::TextId::pairQuestion]);
         std::uint8_t key = platform::upCaseKey(machine.readKey());
         if (key == 'V' || key == 'M' || key == 'S') return key;
     }
@@ -48,7 +49,7 @@ std::uint8_t askAboutPair(platform::Machine& machine, const datafiles::MessageLi
 
 void browseStoredPairs(platform::Machine& machine, const datafiles::MessageLines& messages,
                        orbit::PassSearch& search, datafiles::PString<13>& pairSat1,
-                       datafiles::PString<13>& pairSat2) {
+                       datafiles::PString<13>& pairSat2, const texts::Catalogue& text) {
     search.slots[0].aosTime = 1.0;
     search.slots[1].aosTime = 1.0;
     platform::RecordFile file;
@@ -58,7 +59,7 @@ void browseStoredPairs(platform::Machine& machine, const datafiles::MessageLines
     messages.clearMessageLine(d, 2);
     messages.clearMessageLine(d, 3);
     messages.clearMessageLine(d, 1);
-    d.write("Tallennetut parit tiedostossa SATSEL.DTA");
+    d.write(text[texts::TextId::pairFileHead]);
 
     // Without a complete pair in records 1-25 there is nothing to offer: one round
     // over them ends the browse.
@@ -68,7 +69,7 @@ void browseStoredPairs(platform::Machine& machine, const datafiles::MessageLines
         datafiles::PairRecord pair = readPair(file, n);
         if (!pair.complete()) continue;
         anyComplete = true;
-        std::uint8_t answer = askAboutPair(machine, messages, pair);
+        std::uint8_t answer = askAboutPair(machine, messages, pair, text);
         if (answer == 'V') {
             pairSat1 = pair.pairName1;
             pairSat2 = pair.pairName2;

@@ -16,6 +16,6 @@ namespace shell {
 // records 1-25). Records past the end of the file count as incomplete pairs.
 void browseStoredPairs(platform::Machine& machine, const datafiles::MessageLines& messages,
                        orbit::PassSearch& search, datafiles::PString<13>& pairSat1,
-                       datafiles::PString<13>& pairSat2);
+                       datafiles::PString<13>& pairSat2, const texts::Catalogue& text = {});
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 // the satellite choice and the tracking cycle until the program ends.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "datafiles/ElementFile.hpp"
@@ -25,6 +26,7 @@
 #include "shell/Parameters.hpp"
 #include "shell/PassEvents.hpp"
 #include "tables/TableViewer.hpp"
+#include "texts/Catalogue.hpp"
 #include "tuning/Tuning.hpp"
 
 namespace remote {
@@ -82,7 +84,7 @@ enum class PassEnd {
 
 class Tracker {
   public:
-    Tracker(platform::Machine& machine, Parameters parameters);
+    Tracker(platform::Machine& machine, Parameters parameters, texts::Catalogue catalogue = {});
     Tracker(const Tracker&) = delete;
     Tracker& operator=(const Tracker&) = delete;
 
@@ -116,9 +118,12 @@ class Tracker {
     // Their notices on the row below the pair lines, which the tracking screen
     // leaves free, padded to its field so nothing of the panel is touched.
     void showDeviceNotices();
+    // A notice in the operator's language, CP437.
+    std::string noticeText(const platform::DeviceNotice& notice) const;
     static constexpr int noticeRow = 22;
     static constexpr int noticeColumn = 3;
     static constexpr std::size_t noticeWidth = 76;
+    std::string noticeShown;  // the kind of the notice on its row; empty when clear
     // currentSat := name, the reset, the element set and the set-up.
     void automaticSwitch(const SatName& name);
 
@@ -128,6 +133,7 @@ class Tracker {
     void writePassBoxes();
 
     platform::Machine& machine;
+    const texts::Catalogue catalogue;  // the operator texts of the language chosen at start
     Parameters params;
     TrackingState state;
     datafiles::LoadedConfig config;
@@ -169,6 +175,11 @@ class Tracker {
     // The set-up message's notice of element sets more than two weeks from the
     // tracking time, with their age in days, at (45, messageRow1).
     void writeElementAge();
+    std::string staleNotice;  // that notice, CP437; empty for elements fresh enough
+    // In English the notice stays in view on the notice row while tracking (the
+    // Finnish screens show it on the set-up line only, as they did), while no
+    // device's notice holds the row.
+    void writeStaleNotice();
     // The satellite's element set describes an orbit the tracker can follow.
     bool orbitUsable(const SatName& name);
     // Under --orbit sgp4, its whole set with an orbit SGP4 can follow.

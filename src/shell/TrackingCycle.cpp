@@ -18,6 +18,7 @@
 namespace shell {
 
 using namespace platform::literals;
+using T = texts::TextId;
 
 namespace {
 
@@ -105,7 +106,7 @@ void Tracker::satelliteSetup() {
     d.gotoXY(3, messages.messageRow1);
     d.write(state.currentSat.view());
     const auto epoch = orbit::epochDate(satellite.elements.epochYear, satellite.elements.epochDay);
-    d.write("  Ratatiedot ");
+    d.write(catalogue[T::setupEpoch]);
     writeTwoDigits(d, epoch.day);
     d.write(".");
     writeTwoDigits(d, epoch.month);
@@ -122,7 +123,7 @@ void Tracker::satelliteSetup() {
     modes.loadModeSchedule(state.currentSat);
     satellite.attitude.setUpAttitude(
         satellite.elements.eccentricity, state.currentSat, state.sat1Name, state.sat2Name,
-        [this](const SatName& name) { return askAttitude(machine, messages, name); });
+        [this](const SatName& name) { return askAttitude(machine, messages, name, catalogue); });
 
     if (state.stateLetter != 's') {
         worldMap.newSatelliteOnMap();
@@ -131,11 +132,13 @@ void Tracker::satelliteSetup() {
         state.trendReference = 0;
         clearMessageLine(2);
         clearMessageLine(3);
-        timeKeeper.startTrackingTime(machine, satellite.elements, satellite.look.elevation);
+        timeKeeper.startTrackingTime(machine, satellite.elements, satellite.look.elevation,
+                                     catalogue);
         if (!worldMap.stationMarkerDone) worldMap.drawStationMarker();
     }
 
     tuning.clearTuningPanel();
+    if (catalogue.english() && worldMap.mapScreenOn && noticeShown.empty()) writeStaleNotice();
     worldMap.setFootprintStep(satellite.elements.semiMajorAxis);
     satellite.prepareSatellite(timeKeeper.currentTime, station);
     if (state.stateLetter == 's') state.stateLetter = 'u';
@@ -154,11 +157,13 @@ void Tracker::writeElementAge() {
         trackingDay = probe.currentTime;
     }
     const double age = orbit::elementAgeDays(satellite.elements.epochDay, trackingDay);
+    staleNotice.clear();
     if (!orbit::elementsStale(age)) return;
+    staleNotice =
+        catalogue.fill(T::elementAge, {platform::formatReal(platform::Int(std::fabs(age)), 1, 0)});
     auto& d = machine.display;
     d.gotoXY(45, messages.messageRow1);
-    d.write("Ratatiedot " + platform::formatReal(platform::Int(std::fabs(age)), 1, 0) +
-            " vrk vanhat");
+    d.write(staleNotice);
 }
 
 void Tracker::loadCurrentElements() {
@@ -166,12 +171,14 @@ void Tracker::loadCurrentElements() {
     // changed in the file since, and nothing of it may be computed.
     if (satellite.prepareElements(elementFile.loadElementRecord(machine, state.currentSat)) !=
         orbit::Preparation::Ready)
-        datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM");
+        datafiles::fatalFileError(machine, datafiles::ElementRecord::fileName, "RATAPAI.COM",
+                                  catalogue);
     satellite.sgp4.reset();
     if (!wholeSets) return;
     const auto set = wholeSetOf(state.currentSat);
     if (!set || !satellite.useSgp4(*set))
-        datafiles::fatalFileError(machine, datafiles::fullElementFileName, "orbikon-data fetch");
+        datafiles::fatalFileError(machine, datafiles::fullElementFileName, "orbikon-data fetch",
+                                  catalogue);
 }
 
 void Tracker::automaticSwitch(const SatName& name) {
@@ -286,6 +293,9 @@ PassEnd Tracker::runPass() {
             worldMap.eraseFootprintAndMark();
             worldMap.drawSatelliteMark(point, currentIsSat1());
             worldMap.drawFootprint(point);
+            // The map's drawing crosses the notice row: the notice is written again.
+            if (catalogue.english() && noticeShown.empty() && !staleNotice.empty())
+                writeStaleNotice();
             state.stateLetter = 'x';
         }
         // 18. Status panel.
@@ -297,6 +307,9 @@ PassEnd Tracker::runPass() {
             state.lastFootprintTime = time.currentTime;
             worldMap.drawSatelliteMark(point, currentIsSat1());
             worldMap.drawFootprint(point);
+            // The map's drawing crosses the notice row: the notice is written again.
+            if (catalogue.english() && noticeShown.empty() && !staleNotice.empty())
+                writeStaleNotice();
         }
         if (remoteView) remoteView->publish(*this);
     }
@@ -312,13 +325,40 @@ PassEnd Tracker::runPass() {
     return PassEnd::Next;
 }
 
+std::string Tracker::noticeText(const platform::DeviceNotice& notice) const {
+    const std::string subject = platform::utf8ToCp437(notice.subject);
+    switch (notice.wording) {
+        case platform::NoticeWording::NoAnswer:
+            return catalogue.fill(T::deviceNoAnswer, {subject});
+        case platform::NoticeWording::NoSplit:
+            return catalogue.fill(T::deviceNoSplit, {subject});
+        case platform::NoticeWording::Verbatim:
+            break;
+    }
+    return platform::utf8ToCp437(notice.text);
+}
+
+void Tracker::writeStaleNotice() {
+    std::string notice = staleNotice;
+    notice.resize(noticeWidth, ' ');
+    writeAt(machine.display, noticeColumn, noticeRow, notice);
+}
+
 void Tracker::showDeviceNotices() {
-    for (auto* board : deviceNotices)
+    for (auto* board : deviceNotices) {
+        for (const auto& kind : board->takeGone())
+            if (kind == noticeShown) {
+                writeBlanks(machine.display, noticeColumn, noticeRow,
+                            static_cast<int>(noticeWidth));
+                noticeShown.clear();
+            }
         for (const auto& notice : board->take()) {
-            std::string text = platform::utf8ToCp437(notice.text).substr(0, noticeWidth);
+            std::string text = noticeText(notice).substr(0, noticeWidth);
             text.resize(noticeWidth, ' ');
             writeAt(machine.display, noticeColumn, noticeRow, text);
+            noticeShown = notice.kind;
         }
+    }
 }
 
 bool Tracker::keepsPassRhythm() const {
@@ -386,7 +426,7 @@ void Tracker::startSearch() {
     if (!state.twoSatMode)
         for (int strip = 1; strip <= 3; ++strip) worldMap.restoreMapStrip(strip);
     worldMap.restartPointList();
-    writeAt(d, 38, 1, "QRX !");
+    writeAt(d, 38, 1, catalogue[T::searchWait]);
     clearMessageLine(2);
     clearMessageLine(3);
 }
@@ -414,6 +454,9 @@ KeyCommand Tracker::readPollKey(int poll) {
 
 void Tracker::keyPoll1() {
     switch (readPollKey(1)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;
@@ -438,6 +481,9 @@ void Tracker::keyPoll1() {
 
 bool Tracker::keyPoll2() {
     switch (readPollKey(2)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            return false;
         case KeyCommand::StartPair:
             if (params.param3.empty()) return false;
             state.twoSatMode = true;
@@ -455,7 +501,8 @@ bool Tracker::keyPoll2() {
             return true;
         case KeyCommand::PairBrowser:
             leaveForChoice();
-            browseStoredPairs(machine, messages, passSearch, state.pairSat1, state.pairSat2);
+            browseStoredPairs(machine, messages, passSearch, state.pairSat1, state.pairSat2,
+                              catalogue);
             if (!state.pairSat1.empty() && !state.pairSat2.empty()) {
                 state.twoSatMode = true;
                 passSearch.slots[0].aosTime = 1.0;
@@ -473,6 +520,9 @@ bool Tracker::keyPoll2() {
 
 void Tracker::keyPoll3() {
     switch (readPollKey(3)) {
+        case KeyCommand::ClearCalibration:
+            tuning.cat.clearCalibration();
+            break;
         case KeyCommand::PointingCorrection:
             if (rotator.antennaControl) rotator.editPointingCorrection();
             break;
@@ -499,7 +549,7 @@ void Tracker::announceSingleMode() {
     clearMessageLine(2);
     clearMessageLine(3);
     clearMessageLine(1);
-    machine.display.write("Ei satelliittien vuorottelua");
+    machine.display.write(catalogue[T::singleMode]);
     machine.delay(2000);
     state.twoSatMode = false;
 }

@@ -12,6 +12,7 @@ namespace tables {
 
 using namespace platform::literals;
 using platform::formatInt;
+using T = texts::TextId;
 
 namespace {
 
@@ -72,7 +73,8 @@ std::optional<PageWindow> pageAfterKey(std::uint8_t key, PageWindow w, int total
     }
 }
 
-TableViewer::TableViewer(platform::Machine& machineRef) : machine(machineRef) {}
+TableViewer::TableViewer(platform::Machine& machineRef, texts::Catalogue text)
+    : machine(machineRef), catalogue(text) {}
 
 void TableViewer::runTableViewer() {
     auto& d = machine.display;
@@ -127,9 +129,9 @@ int TableViewer::listFiles() {
     if (found.empty()) {
         d.gotoXY(10, 2);
         d.writeChar(platform::key::Bell);
-        d.writeLn("Ei Seurantatiedostoja *.LOC");
+        d.writeLn(catalogue[T::tablesNone]);
         d.writeLn();
-        d.write("         Laadi ohjelmalla LISTAAJA.EXE");
+        d.write(catalogue[T::tablesNoneHint]);
         d.gotoXY(1, 1);
         machine.delay(4000);
         return row;
@@ -138,7 +140,7 @@ int TableViewer::listFiles() {
         if (static_cast<std::size_t>(locFileCount) == maxFiles) break;
         if (locFileCount == 0) {
             d.gotoXY(1, 2);
-            d.write("Hakemistossa ovat seuraavat paikannustiedostot:");
+            d.write(catalogue[T::tablesListHead]);
         }
         const platform::DateTime& t = entry.modified;
         locFileNames[static_cast<std::size_t>(locFileCount)] = entry.name;
@@ -170,13 +172,13 @@ int TableViewer::askChoice(int row) {
         d.gotoXY(1, row + 2);
         d.clrEol();
         d.gotoXY(1, row + 2);
-        d.writeLn("Paluu seurantaan antamalla 0.  Lukemisen lopetus painikkeella <Esc>");
-        d.write("Selaa taulukkoa painikkeilla <PgDn>, <PgUp> tai nuolinpainikkeilla ");
+        d.writeLn(catalogue[T::tablesKeys]);
+        d.write(catalogue[T::tablesPaging]);
         d.writeChar(25);
         d.writeChar(' ');
         d.writeChar(24);
         d.writeLn();
-        d.write("Anna luettavan tiedoston No tai 0 ");
+        d.write(catalogue[T::tablesChoice]);
         std::string text = machine.readLine();
         std::size_t a = text.find_first_not_of(' ');
         std::size_t b = text.find_last_not_of(' ');
@@ -212,8 +214,8 @@ void TableViewer::readTable(const std::string& name) {
     file.close();
     if (!found) {
         d.gotoXY(10, 2);
-        d.write("Ei taulukkoa " + std::to_string(todayDay) + "." + std::to_string(todayMonth) +
-                ".");
+        d.write(catalogue.fill(T::tablesNoToday,
+                               {std::to_string(todayDay), std::to_string(todayMonth)}));
         d.gotoXY(1, 1);
         machine.readKey();
         d.clrScr();
@@ -268,7 +270,7 @@ void TableViewer::showReadError(const std::string& name, int code) {
     auto& d = machine.display;
     d.gotoXY(10, 2);
     d.textColor(12);
-    d.write("Tiedostoa " + name + " ei voi lukea, virhe " + std::to_string(code));
+    d.write(catalogue.fill(T::tablesReadError, {name, std::to_string(code)}));
     d.textColor(14);
     d.gotoXY(1, 1);
     machine.readKey();
@@ -282,8 +284,8 @@ bool TableViewer::askReadAgain() {
         d.gotoXY(29, 2);
         d.write(std::string(30, ' '));
         d.gotoXY(29, 2);
-        d.write("Uusi lukeminen k/e ? ");
-        answer = platform::upCaseKey(machine.readKey());
+        d.write(catalogue[T::tablesAgain]);
+        answer = catalogue.answer(machine.readKey());
     } while (answer != 'K' && answer != 'E');
     d.clrScr();
     return answer == 'K';

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/Machine.hpp"
+#include "texts/Catalogue.hpp"
 
 namespace tables {
 
@@ -48,7 +49,7 @@ class TableViewer {
     static constexpr std::size_t listedNameWidth = 13;
     static constexpr std::string_view settingsFileName = "LOCSATS.DTA";
 
-    explicit TableViewer(platform::Machine& machine);
+    explicit TableViewer(platform::Machine& machine, texts::Catalogue text = {});
     TableViewer(const TableViewer&) = delete;
     TableViewer& operator=(const TableViewer&) = delete;
 
@@ -80,6 +81,7 @@ class TableViewer {
     bool askReadAgain();
 
     platform::Machine& machine;
+    const texts::Catalogue catalogue;
 };
 
 }  // namespace tables

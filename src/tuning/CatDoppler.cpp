@@ -6,62 +6,6 @@
 
 namespace tuning {
 
-namespace {
-constexpr double secondsPerHour = 3600;
-}
-
-const RangeHistory::Sample& RangeHistory::back(std::size_t age) const {
-    return ring[(next + capacity - 1 - age) % capacity];
-}
-
-void RangeHistory::add(double hours, double rangeKm) {
-    if (count > 0) {
-        const double newest = back(0).hours;
-        if (hours == newest) {
-            ring[(next + capacity - 1) % capacity].rangeKm = rangeKm;
-            return;
-        }
-        if (hours < newest) count = 0;
-    }
-    ring[next] = Sample{hours, rangeKm};
-    next = (next + 1) % capacity;
-    if (count < capacity) ++count;
-    ++added;
-}
-
-std::optional<double> RangeHistory::approachSpeed() const {
-    if (count < 2) return std::nullopt;
-    const Sample& s0 = back(0);
-    const double maxAge = maxAgeSeconds / secondsPerHour;
-    const double minSpan = minSpanSeconds / secondsPerHour;
-    // The newest sample at least minSpan old, else the oldest one there is.
-    std::size_t far = 1;
-    while (far + 1 < count && s0.hours - back(far).hours < minSpan) ++far;
-    const Sample& s2 = back(far);
-    const double span = s0.hours - s2.hours;
-    if (!(span > 0) || span > maxAge) return std::nullopt;
-    // The sample between them nearest the middle, for the parabola.
-    std::size_t mid = 0;
-    double best = span;
-    for (std::size_t i = 1; i < far; ++i) {
-        const double off = std::fabs(s0.hours - back(i).hours - span / 2);
-        if (off < best) {
-            best = off;
-            mid = i;
-        }
-    }
-    double rate = (s0.rangeKm - s2.rangeKm) / span;  // km/h
-    if (mid != 0) {
-        const Sample& s1 = back(mid);
-        const double t1 = s1.hours - s0.hours;
-        const double t2 = s2.hours - s0.hours;
-        // The derivative at the newest time of the parabola through the three.
-        rate = s0.rangeKm * (-t1 - t2) / (t1 * t2) + s1.rangeKm * t2 / (t1 * (t2 - t1)) -
-               s2.rangeKm * t1 / (t2 * (t2 - t1));
-    }
-    return -rate;
-}
-
 CatFrequencies catFrequencies(double downlinkMHz, double offsetMHz, double uplinkMHz,
                               double approachSpeed) {
     CatFrequencies f;
@@ -70,6 +14,20 @@ CatFrequencies catFrequencies(double downlinkMHz, double offsetMHz, double uplin
         f.rxHz = std::llround((downlinkMHz + offsetMHz + downlinkMHz * shift) * 1e6);
     if (uplinkMHz > 0) f.txHz = std::llround(uplinkMHz * (1 - shift) * 1e6);
     return f;
+}
+
+platform::CatTarget catTarget(double downlinkMHz, double offsetMHz, double uplinkMHz,
+                              const orbit::RangeRate& rate, std::uint32_t pass) {
+    const CatFrequencies f = catFrequencies(downlinkMHz, offsetMHz, uplinkMHz, rate.approachSpeed);
+    // km/h per hour over the speed of light in km/h: the shift's change per hour.
+    const double shiftPerS = rate.approachChange / orbit::lightSpeedKmH / 3600;
+    platform::CatTarget t;
+    t.rxHz = f.rxHz;
+    t.txHz = f.txHz;
+    if (f.rxHz > 0) t.rxHzPerS = downlinkMHz * 1e6 * shiftPerS;
+    if (f.txHz > 0) t.txHzPerS = -uplinkMHz * 1e6 * shiftPerS;
+    t.pass = pass;
+    return t;
 }
 
 }  // namespace tuning

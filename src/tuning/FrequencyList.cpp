@@ -27,6 +27,8 @@ bool FrequencyList::read(const platform::FileSystem& files) {
         auto r = datafiles::FrequencyRecord::decode(bytes);
         fresh[n] = FrequencyEntry{r.satName,     r.fsk,        r.uplinkMHz,
                                   r.downlinkMHz, r.rxStartMHz, r.offsetKHz / 1000};
+        if (r.spareWord == datafiles::FrequencyRecord::Linear) fresh[n].txPerRxTurn = 1;
+        if (r.spareWord == datafiles::FrequencyRecord::InvertingLinear) fresh[n].txPerRxTurn = -1;
     }
     file.close();
     for (const auto& e : fresh)

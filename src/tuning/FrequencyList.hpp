@@ -18,6 +18,9 @@ struct FrequencyEntry {
     double downlinkMHz = 0;
     double rxStartMHz = 0;
     double offsetMHz = 0;  // the file's kHz / 1000
+    // How the up-link moves with a turn of the receive dial across the passband:
+    // -1 inverting, +1 not, 0 a single pair of frequencies (FM), which it keeps.
+    int txPerRxTurn = 0;
 };
 
 // A frequency or offset in MHz a station can have: finite and within 10^6 MHz

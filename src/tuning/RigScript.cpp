@@ -157,7 +157,7 @@ void Tuning::runRigScript(const datafiles::PString<13>& currentSat) {
     if (testMode) {
         clearTuningPanel();
         d.gotoXY(48, 23);
-        d.write("    TESTI    ");
+        d.write(catalogue[texts::TextId::testPanelTitle]);
     }
     platform::TextFile file;
     const std::string name = rigScriptName(currentSat.view());
@@ -169,7 +169,7 @@ void Tuning::runRigScript(const datafiles::PString<13>& currentSat) {
         rxTunedFrequency = sat2ListFrequency;
     if (testMode) {
         d.gotoXY(48, 23);
-        d.write("    TESTI    ");
+        d.write(catalogue[texts::TextId::testPanelTitle]);
         clearTuningPanel();
         if (rigSendArmed) {
             for (int hz : {300, 500, 300}) {
@@ -180,9 +180,9 @@ void Tuning::runRigScript(const datafiles::PString<13>& currentSat) {
         }
         writeSumLine(currentSat);
         d.gotoXY(18, 23);
-        d.write(" PC-ohjaus ");
+        d.write(catalogue[texts::TextId::testScriptLabel]);
         d.gotoXY(14, 24);
-        d.write("RIGI      ");
+        d.write(catalogue[texts::TextId::testScriptRow]);
         d.write(currentSat.view());
         d.write("      ");
         machine.delay(2000);

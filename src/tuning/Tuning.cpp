@@ -9,6 +9,8 @@
 
 namespace tuning {
 
+using T = texts::TextId;
+
 namespace {
 
 // The products of the F2/F3 limits are 16-bit integers: they wrap.
@@ -51,6 +53,7 @@ bool rigScriptDue(const SendCheck& c) {
 
 Tuning::Tuning(const TuningLinks& l)
     : machine(l.machine),
+      catalogue(l.text),
       config(l.config),
       messages(l.messages),
       satellite(l.satellite),
@@ -65,6 +68,7 @@ Tuning::Tuning(const TuningLinks& l)
       sat1Name(l.sat1Name),
       sat2Name(l.sat2Name) {
     rxTunedFrequency = real48(435.150);
+    cat.catalogue = catalogue;
 }
 
 void Tuning::startUp() {
@@ -99,12 +103,12 @@ void Tuning::loadFrequencyList(const datafiles::PString<13>& currentSat) {
     sp.noTone();
     auto& d = machine.display;
     messages.clearMessageLine(d, 1);
-    d.write("    Satelliitti ");
+    d.write(catalogue[T::tuningSatellite]);
     d.write(currentSat.view());
     messages.clearMessageLine(d, 2);
-    d.write("    Ei riginohjaustiedostoa ja FREQSAT.DTA puuttuu. Se olisi avuksi taajuus-");
+    d.write(catalogue[T::tuningNoFiles1]);
     messages.clearMessageLine(d, 3);
-    d.write("    luettelona ja Up/Down-taajuusohjauksessa.  Laadi ohjelmalla TAAJUPO.EXE");
+    d.write(catalogue[T::tuningNoFiles2]);
     machine.delay(5000);
     messages.clearMessageLine(d, 2);
     messages.clearMessageLine(d, 3);
@@ -120,6 +124,7 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
     doppler.rxTargetFrequency = 0;
     pulseTuningOn = false;
     currentFsk = false;
+    txPerRxTurn = 0;
 
     platform::TextFile script;
     if (!cat.active() &&
@@ -144,10 +149,12 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
             downlinkFrequency = e->downlinkMHz;
             frequencyOffset = e->offsetMHz;
             currentFsk = e->fsk;
+            txPerRxTurn = e->txPerRxTurn;
         }
         if (cat.active()) {
             pulseTuningOn = false;
-            cat.setUp(downlinkFrequency, frequencyOffset, uplinkFrequency);
+            cat.setUp(machine.files.directory(), currentSat, downlinkFrequency, frequencyOffset,
+                      uplinkFrequency, txPerRxTurn);
         }
     }
 
@@ -159,22 +166,22 @@ void Tuning::writeFrequencyLines() {
     auto& d = machine.display;
     if (uplinkFrequency > 0) {
         d.gotoXY(3, messages.messageRow2);
-        d.write("Up-link   " + platform::formatReal(uplinkFrequency, 9, 3) + " MHz");
+        d.write(catalogue.fill(T::tuningUplink, {platform::formatReal(uplinkFrequency, 9, 3)}));
     }
     if (!(downlinkFrequency > 0)) return;
     d.gotoXY(3, messages.messageRow3);
-    d.write("Down-link " + platform::formatReal(downlinkFrequency, 9, 3) + " MHz   ");
-    d.write(currentFsk ? "FSK   " : "Ei FSK   ");
+    d.write(catalogue.fill(T::tuningDownlink, {platform::formatReal(downlinkFrequency, 9, 3)}));
+    d.write(catalogue[currentFsk ? T::tuningFsk : T::tuningNoFsk]);
     // A CAT rig starts on the down-link itself.
     const double shownStart = cat.tuningOn() ? downlinkFrequency + frequencyOffset : startFrequency;
     if (shownStart > 0) {
         d.gotoXY(3, messages.messageRow3);
-        d.write("Taajuusohjaus, alkutaajuus " + platform::formatReal(shownStart, 9, 4) + " MHz");
-        d.write(cat.tuningOn()  ? "  CAT-ohjaus"
-                : rigScriptMode ? "  PC-ohjaus"
-                                : "  Up/Down-ohjaus");
+        d.write(catalogue.fill(T::tuningStart, {platform::formatReal(shownStart, 9, 4)}));
+        d.write(catalogue[cat.tuningOn()  ? T::tuningByCat
+                          : rigScriptMode ? T::tuningByScript
+                                          : T::tuningByPulses]);
     } else {
-        d.write("Ei taajuusohjausta");
+        d.write(catalogue[T::tuningOff]);
     }
 }
 
@@ -212,17 +219,16 @@ void Tuning::testModeLabel(const datafiles::PString<13>& currentSat) {
     clearTuningPanel();
     auto& d = machine.display;
     d.gotoXY(18, 23);
-    d.write(cat.active() ? " CAT-ohjaus " : " UpDown-ohjaus ");
+    d.write(catalogue[cat.active() ? T::testCatLabel : T::testPulseLabel]);
     d.gotoXY(14, 24);
-    d.write(cat.active() ? "CAT       " : "UpDown    ");
+    d.write(catalogue[cat.active() ? T::testCatRow : T::testPulseRow]);
     d.write(currentSat.view());
     d.write("      ");
 }
 
 void Tuning::tuningCadence(bool currentIsSat1) {
     if (cat.active()) {
-        cat.step(machine.display, doppler, time.currentTime, satellite.look.slantRange,
-                 satellite.look.elevation);
+        cat.step(machine.display, doppler, satellite, time, machine.clock.elapsedMs());
         if (cat.tuningOn()) {
             rxTargetFrequency = doppler.rxTargetFrequency;
             return;
@@ -256,7 +262,7 @@ void Tuning::tuningStep(double slantRange, double aosTime,
             writeFrxLine();
         else
             doppler.showRangeRateLine(machine.display, slantRange, time.utHours, prevRange,
-                                      prevRangeTime);
+                                      prevRangeTime, catalogue);
         return;
     }
     doppler.dopplerFigures(slantRange, time.utHours, prevRange, prevRangeTime, downlinkFrequency,
@@ -297,7 +303,7 @@ void Tuning::pulse(std::uint8_t value, double change, int sumChange,
     machine.delay(config.file.pulsePauseMs);
     pulseSum = static_cast<std::int16_t>(pulseSum + sumChange);
     if (testStep > 0) {
-        panelLabel.assign(" Down-Pulses");
+        panelLabel.assign(catalogue[T::pulseLabel]);
         showPulsePanel(currentSat);
     }
     if (config.file.pulseBeep) machine.display.writeChar(7);
@@ -307,7 +313,7 @@ void Tuning::writeSumLine(const datafiles::PString<13>& currentSat) {
     auto& d = machine.display;
     d.gotoXY(48, 24);
     // Written piece by piece: short texts need no allocation.
-    d.write("Summa=");
+    d.write(catalogue[T::pulseSum]);
     d.write(platform::formatInt(pulseSum, 5));
     d.write(" ");
     d.write(currentSat.view());

@@ -24,6 +24,7 @@
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "platform/Machine.hpp"
+#include "texts/Catalogue.hpp"
 #include "tuning/CatTuning.hpp"
 #include "tuning/FrequencyList.hpp"
 
@@ -53,6 +54,7 @@ struct TuningLinks {
     const datafiles::PString<13>& currentSat;
     const datafiles::PString<13>& sat1Name;
     const datafiles::PString<13>& sat2Name;
+    texts::Catalogue text{};  // the operator texts
 };
 
 // v at the precision of the files' reals. Frequencies are kept so, which lets a
@@ -132,6 +134,7 @@ class Tuning {
     bool pulseTuningOn = false;
     bool rigScriptMode = false;
     bool currentFsk = false;  // the current satellite's list entry carries FSK
+    int txPerRxTurn = 0;      // its passband (FrequencyEntry)
     std::int16_t pulseSum = 0;
     int testBeepSpacingMs = 0;
     std::uint8_t tuningControlByte = control::idle;
@@ -156,6 +159,7 @@ class Tuning {
     void sendLine(std::uint16_t base, std::string_view text);
 
     platform::Machine& machine;
+    const texts::Catalogue catalogue;
     const datafiles::LoadedConfig& config;
     const datafiles::MessageLines& messages;
     const orbit::Satellite& satellite;

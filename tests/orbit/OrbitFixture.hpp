@@ -43,6 +43,23 @@ inline datafiles::ElementRecord record(const std::string& name, const Elements& 
     return r;
 }
 
+// FO-29's set of 20 January 2018. Over Helsinki on the 21st it passes from
+// 18:21 to 18:36 UTC, 46 degrees up at 18:28:45, and begins a new revolution at
+// 18:31:38, 23 degrees up.
+inline Elements fo29() {
+    Elements e;
+    e.epochDay = 20.85842795;
+    e.inclination = 98.5306;
+    e.raan = 239.7962;
+    e.eccentricity = 0.0351150;
+    e.argPerigee = 133.0233;
+    e.meanAnomaly = 230.0898;
+    e.meanMotion = 13.53080693;
+    e.decayRate = -0.00000002;
+    e.epochOrbit = 5806;
+    return e;
+}
+
 inline datafiles::Station station(double latDeg, double lonDeg, double heightM = 0) {
     datafiles::Station s;
     s.setLocation("TEST", latDeg, lonDeg, heightM);

@@ -78,6 +78,10 @@ TEST_P(Sgp4Reference, LookAnglesRangeAndRangeRateAsSkyfield) {
         }
         EXPECT_NEAR(sat.look.slantRange, s.range, 0.001) << s.utc;
         EXPECT_NEAR(sat.orbit.rangeRate, s.rangeRate, 1e-5) << s.utc;
+        // The CAT Doppler's range rate at the same moment: 1 cm/s is 0.015 Hz on 435 MHz.
+        EXPECT_NEAR(orbit::rangeRateAt(sat, time, time.currentTime).approachSpeed,
+                    -s.rangeRate * 3600, 0.036)
+            << s.utc;
     }
 }
 

@@ -151,11 +151,12 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
     std::vector<std::string> shown;
     ASSERT_TRUE(eventually(
         [&] {
-            for (auto& n : rx->notices().take()) shown.push_back(n.text);
+            for (auto& n : rx->notices().take())
+                if (n.wording == platform::NoticeWording::NoAnswer) shown.push_back(n.subject);
             return !shown.empty();
         },
         8s));
-    EXPECT_EQ(shown, (std::vector<std::string>{"rigctld " + address() + " ei vastaa"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{address()}));
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(rx->notices().take().empty());
 

@@ -47,8 +47,8 @@ TEST_F(RemoteViewTest, StatusJsonHoldsThePanelsValues) {
 // pulse receiver's dial.
 TEST_F(RemoteViewTest, TunedFrequencyIsTheCatRigsWhenOneTunes) {
     struct Rig : platform::CatRig {
-        void tune(std::int64_t, std::int64_t, std::uint32_t) override {}
-        std::int64_t dialOffsetHz() const override { return 0; }
+        void tune(const platform::CatTarget&) override {}
+        std::int64_t dialOffsetHz(std::uint32_t) const override { return 0; }
     } rig;
     atPass(2, [&](shell::Tracker& t) {
         t.doppler.rxTargetFrequency = 145.8021;

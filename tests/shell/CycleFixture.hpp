@@ -198,7 +198,8 @@ class CycleTest : public ::testing::Test {
     }
     shell::Tracker& tracker(std::vector<std::string> words = {"s"}) {
         if (!tracked) {
-            tracked = std::make_unique<shell::Tracker>(machine(), shell::takeParameters(words));
+            tracked = std::make_unique<shell::Tracker>(machine(), shell::takeParameters(words),
+                                                       texts::Catalogue(language));
             frontEnd.tracker = tracked.get();
         }
         return *tracked;
@@ -264,6 +265,7 @@ class CycleTest : public ::testing::Test {
     platform::Adapter adapter = platform::Adapter::Vga;
     std::unique_ptr<platform::Machine> pc;
     std::unique_ptr<shell::Tracker> tracked;
+    texts::Language language = texts::Language::Finnish;  // of the tracker made next
 };
 
 }  // namespace testing_shell

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CycleFixture.hpp"
+#include "platform/Cp437.hpp"
 #include "platform/DeviceNotices.hpp"
 
 namespace {
@@ -48,6 +50,64 @@ TEST_F(CycleTest, ADeviceNoticeIsShownOnceBelowThePanelAndTheHeaderStaysWhole) {
         EXPECT_EQ(s[2].find("rotctld"), std::string::npos) << s[2];
     }
     EXPECT_TRUE(board.take().empty());
+}
+
+// The daemons' own notices are worded by the tracker in the operator's language.
+TEST_F(CycleTest, WordedNoticesFollowTheLanguage) {
+    struct Case {
+        texts::Language language;
+        platform::NoticeWording wording;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {texts::Language::Finnish, platform::NoticeWording::NoAnswer,
+         "rigctld 127.0.0.1:4532 ei vastaa"},
+        {texts::Language::Finnish, platform::NoticeWording::NoSplit,
+         "rigctld 127.0.0.1:4532 ei salli split-tilaa: vain Rx-taajuus ohjataan"},
+        {texts::Language::English, platform::NoticeWording::NoAnswer,
+         "rigctld 127.0.0.1:4532 does not answer"},
+        {texts::Language::English, platform::NoticeWording::NoSplit,
+         "rigctld 127.0.0.1:4532 refuses split: only the Rx frequency is set"},
+        {texts::Language::English, platform::NoticeWording::Verbatim, "rotctld: p -> RPRT -8"},
+    };
+    for (const Case& c : cases) {
+        const shell::Tracker t(machine(), shell::takeParameters({"s"}),
+                               texts::Catalogue(c.language));
+        const platform::DeviceNotice notice{"kind", "rotctld: p -> RPRT -8", c.wording,
+                                            "127.0.0.1:4532"};
+        EXPECT_EQ(platform::cp437ToUtf8(t.noticeText(notice)), c.shown);
+    }
+}
+
+TEST_F(CycleTest, ANoticeWhoseFaultHasGoneLeavesItsRowAndOnlyItsOwn) {
+    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    keys("e1\r");
+    platform::DeviceNotices rig, rotator;
+    tracker().deviceNotices.push_back(&rig);
+    tracker().deviceNotices.push_back(&rotator);
+    std::vector<std::string> rows;
+    int looks = 0;
+    auto at = [&](int n, std::function<void()> act) {
+        frontEnd.steps.push_back({[&, n](shell::Tracker& t) { return tracking(t) && ++looks == n; },
+                                  [act](platform::Machine&) { act(); }});
+    };
+    at(3, [&] { rig.raise("rigctld link", "rigctld 127.0.0.1:4532 ei vastaa"); });
+    at(6, [&] { rows.push_back(row(22)); });
+    at(7, [&] { rig.clear("rigctld link"); });  // the daemon answers again
+    at(10, [&] {
+        rows.push_back(row(22));
+        rotator.raise("rotctld p", "rotctld: p -> RPRT -1");
+    });
+    at(13, [&] { rig.clear("rigctld link"); });  // not raised: nothing to clear
+    at(16, [&] {
+        rows.push_back(row(22));
+        machine().keyboard.pushExtended(scan::F10);
+    });
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "  rigctld 127.0.0.1:4532 ei vastaa");
+    EXPECT_EQ(rows[1], "");
+    EXPECT_EQ(rows[2], "  rotctld: p -> RPRT -1");
 }
 
 }  // namespace

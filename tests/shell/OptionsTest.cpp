@@ -65,14 +65,36 @@ TEST(CommandLine, ClockAdapterAndHeadless) {
 TEST(CommandLine, CatDopplerEventsAndTheClockByUtc) {
     shell::Options o;
     std::string error;
-    ASSERT_TRUE(
-        shell::parseOptions({"--rigctld", "127.0.0.1:4532", "--rig-doppler", "--rig-step", "25",
-                             "--on-aos", "/usr/local/bin/aos start", "--on-los", "los",
-                             "--on-satellite", "sat", "--clock-utc", "2018-01-21 12:00:00", "s"},
-                            o, error))
+    ASSERT_TRUE(shell::parseOptions({"--rigctld",
+                                     "127.0.0.1:4532",
+                                     "--rig-doppler",
+                                     "--rig-step",
+                                     "25",
+                                     "--rig-interval",
+                                     "250",
+                                     "--rig-lead",
+                                     "150",
+                                     "--rigctld-tx",
+                                     "127.0.0.1:4533",
+                                     "--on-aos",
+                                     "/usr/local/bin/aos start",
+                                     "--on-los",
+                                     "los",
+                                     "--on-satellite",
+                                     "sat",
+                                     "--clock-utc",
+                                     "2018-01-21 12:00:00",
+                                     "s"},
+                                    o, error))
         << error;
     EXPECT_TRUE(o.rigDoppler);
     EXPECT_EQ(o.rigStepHz, 25);
+    EXPECT_EQ(o.rigIntervalMs, 250);
+    EXPECT_EQ(o.rigLeadMs, 150);
+    ASSERT_TRUE(o.rigctldTx);
+    EXPECT_EQ(o.rigctldTx->address.text(), "127.0.0.1:4533");
+    ASSERT_TRUE(o.rigctldTx);
+    EXPECT_EQ(o.rigctldTx->address.text(), "127.0.0.1:4533");
     EXPECT_EQ(o.onAos, "/usr/local/bin/aos start");
     EXPECT_EQ(o.onLos, "los");
     EXPECT_EQ(o.onSatellite, "sat");
@@ -83,6 +105,8 @@ TEST(CommandLine, CatDopplerEventsAndTheClockByUtc) {
     ASSERT_TRUE(shell::parseOptions({}, plain, error));
     EXPECT_FALSE(plain.rigDoppler);
     EXPECT_EQ(plain.rigStepHz, 10);
+    EXPECT_EQ(plain.rigIntervalMs, 100);
+    EXPECT_EQ(plain.rigLeadMs, 0);
 }
 
 TEST(CommandLine, HelpAndVersionAreAsked) {
@@ -127,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"HeadlessWithoutScript", {"--headless"}, "--script"},
         Refused{"ScriptWithoutHeadless", {"--script", "x"}, "--headless"},
         Refused{"RigDopplerWithoutRigctld", {"--rig-doppler"}, "--rigctld"},
+        Refused{"RigctldTxWithoutRigDoppler",
+                {"--rigctld", "127.0.0.1", "--rigctld-tx", "127.0.0.1:4533"},
+                "--rigctld-tx is the transmit rig of --rig-doppler"},
         Refused{"RigStepNegative", {"--rig-step", "-5"}, "--rig-step"},
         Refused{"EventWithoutCommand", {"--on-aos", " "}, "wants a command"},
         Refused{"BothClocks",

@@ -77,6 +77,17 @@ TEST_F(StationCommand, WritesOnlyWhatTheDescriptionGives) {
     EXPECT_EQ(files.begin()->first, "ZOZ.DTA");
 }
 
+TEST_F(StationCommand, WritesTheScreensLanguageBesideTheOldFiles) {
+    writeText(dir / "small.toml",
+              "language = \"en\"\n[[station]]\nname = \"Home\"\nlatitude = 1\nlongitude = 2\n");
+    ASSERT_EQ(run({"station", "--dir", out2.path().string(), (dir / "small.toml").string()}), 0)
+        << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("LANGUAGE.TXT"));
+    auto files = filesOf(out2.path());
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files["LANGUAGE.TXT"], "en\n");
+}
+
 struct BadPart {
     const char* name;
     const char* from;  // the demo description's text
@@ -105,7 +116,9 @@ TEST_P(StationFailure, WritesNothingAndNamesThePart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, StationFailure,
-    ::testing::Values(BadPart{"Station", "longitude = 24.94", "longitude = 240.0",
+    ::testing::Values(BadPart{"Language", "[config]", "language = \"sv\"\n[config]",
+                              "'language' must be \"fi\" or \"en\""},
+                      BadPart{"Station", "longitude = 24.94", "longitude = 240.0",
                               "station.toml:25: station 1: 'longitude' = 240.0 outside"},
                       BadPart{"Frequency", "uplinkMHz = 432.125", "uplinkMHz = \"high\"",
                               "station.toml:52: frequency 1: 'uplinkMHz' must be a number"},

@@ -74,6 +74,10 @@ TEST(StationDescription, DemoDescriptionGivesTheRecords) {
     EXPECT_DOUBLE_EQ(d.modes[0].timeStart[1], 21.5);  // 2018-01-21 12:00 UTC
     EXPECT_EQ(d.modes[1].phaseCount, 2);
     EXPECT_EQ(d.modes[1].phaseEnd[1], 40);
+    // FO-29's transponder inverts: its record's first word says so.
+    ASSERT_GE(d.frequencies.size(), 2u);
+    EXPECT_EQ(d.frequencies[1].satName.view(), "FO-29");
+    EXPECT_EQ(d.frequencies[1].spareWord, datafiles::FrequencyRecord::InvertingLinear);
 }
 
 TEST(StationDescription, ClockOffsetDefaultsToUtc) {
@@ -146,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
             "s.toml:5:", "given twice"},
         BadDescription{"pair name too long", "[[pair]]\npairName1 = \"ABCDEFGHIJKLMN\"\n",
                        "s.toml:2:", "longer than 13"},
+        BadDescription{"passband unknown",
+                       "[[frequency]]\nsatName = \"AO-7\"\npassband = \"ssb\"\n",
+                       "s.toml:3:", "'passband' must be"},
         BadDescription{"character outside CP437", "[[frequency]]\nsatName = \"AO-7 \u20ac\"\n",
                        "s.toml:2:", "character set"},
         BadDescription{"unknown mode kind",
@@ -272,7 +279,10 @@ class RandomDescription {
             d += "\n[[frequency]]\nsatName = " + text(0, 13) +
                  "\nfsk = " + (coin() ? "true" : "false") + "\nuplinkMHz = " + real(0, 3000) +
                  "\ndownlinkMHz = " + real(0, 3000) + "\nrxStartMHz = " + real(0, 3000) +
-                 "\noffsetKHz = " + real(-1000, 1000) + "\n";
+                 "\noffsetKHz = " + real(-1000, 1000) + "\n" +
+                 (coin()   ? ""
+                  : coin() ? "passband = \"linear\"\n"
+                           : "passband = \"inverting\"\n");
         d += "\n[modes]\nautoStation = " + std::string(coin() ? "true" : "false") + "\n";
         for (long i = 0, n = whole(1, 7); i < n; ++i) {
             d += "\n[[modes.schedule]]\nsatellite = " + text(1, 13) + "\n";

@@ -1,14 +1,18 @@
-// Doppler through a CAT rig: the range rate of the last few seconds, the two
-// frequencies it gives, the set-up of the mode, and a simulated pass followed by
-// Debian's real rigctld (its dummy rig) against the pass's own Doppler.
+// Doppler through a CAT rig: the two frequencies a range rate gives, the set-up
+// of the mode, the posts of a FO-29 pass on the clock's exact time (no step
+// larger than the Doppler rate allows, across a new revolution too), and the
+// same pass followed by Debian's real rigctld (its dummy rig).
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "TuningFixture.hpp"
+#include "datafiles/DialOffsets.hpp"
+#include "orbit/OrbitFixture.hpp"
 #include "platform/Numbers.hpp"
 #include "platform/RigctldDaemon.hpp"
 #include "platform/hamlib/RigctldCat.hpp"
@@ -18,15 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_tuning::TuningTest;
-
-// A straight pass at constant speed: closest range d km at t = 0, v km/s.
-struct StraightPass {
-    double d = 600;
-    double v = 7.3;
-    double range(double seconds) const { return std::hypot(d, v * seconds); }
-    // The oracle: the exact approach speed, km/h.
-    double approachSpeed(double seconds) const { return -v * v * seconds / range(seconds) * 3600; }
-};
 
 struct FrequencyCase {
     const char* name;
@@ -56,130 +51,273 @@ INSTANTIATE_TEST_SUITE_P(
         FrequencyCase{"InvertingLinear", 145.95, 0, 432.125, 20000, 145952703, 432116998}),
     testing_tuning::caseName<FrequencyCase>);
 
-TEST(RangeHistory, FollowsTheRangeRateOfAPassToAFewMetresPerSecond) {
-    const StraightPass pass;
-    tuning::RangeHistory h;
-    const double t0 = 21.5 * 24;  // hours
-    double worst = 0;
-    for (int s = -400; s <= 400; ++s) {
-        h.add(t0 + s / 3600.0, pass.range(s));
-        h.add(t0 + s / 3600.0, pass.range(s));  // a second pass in the same clock second
-        if (s == -400) {
-            EXPECT_FALSE(h.approachSpeed());
-            continue;
-        }
-        ASSERT_TRUE(h.approachSpeed());
-        if (s > -398)
-            worst = std::max(worst, std::fabs(*h.approachSpeed() - pass.approachSpeed(s)));
-    }
-    // 3.6 km/h is 1 m/s: 1.5 Hz on 435 MHz.
-    EXPECT_LT(worst, 3.6);
-    EXPECT_EQ(h.size(), tuning::RangeHistory::capacity);
-}
+// FO-29 on 21 January 2018 over Helsinki: AOS 18:21:10, TCA 18:28:45 at 46
+// degrees, a new revolution at 18:31:38, LOS 18:36:10 (seconds past 18:20 below).
+constexpr double aos = 70, tca = 525, newRevolution = 698, los = 970;
 
-TEST(RangeHistory, TimeGoingBackOrAGapStartsAgain) {
-    tuning::RangeHistory h;
-    h.add(100, 2000);
-    h.add(100 + 1 / 3600.0, 1999);
-    ASSERT_TRUE(h.approachSpeed());
-    EXPECT_NEAR(*h.approachSpeed(), 3600, 1e-6);
-    h.add(99, 3000);  // the time put back
-    EXPECT_FALSE(h.approachSpeed());
-    h.add(99 + 0.5, 2000);  // half an hour later says nothing about now
-    EXPECT_FALSE(h.approachSpeed());
-}
+// What a rig is posted, kept.
+struct RecordingRig final : platform::CatRig {
+    void tune(const platform::CatTarget& t) override { posts.push_back(t); }
+    std::int64_t dialOffsetHz(std::uint32_t) const override { return 0; }
+    std::vector<platform::CatTarget> posts;
+};
 
-class CatTuningTest : public TuningTest {
+// The tuning in front of FO-29's pass, on the fixture's virtual clock.
+class Fo29Tuning : public TuningTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(daemon.running()) << "rigctld did not start (package libhamlib-utils)";
-        std::string error;
-        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(daemon.port)}, 10,
-                                                 error);
-        ASSERT_NE(rig, nullptr) << error;
-        tuning->cat.rig = rig.get();
-        writeList({testing_tuning::entry("AO-7", 145.95, 0, 0, false, 432.125),
-                   testing_tuning::entry("ISS", 145.8, 0, 0, false, 145.2)});
-        writeText("AO-7com.dta", "");  // a rig script is not used in this mode
+        ASSERT_EQ(satellite.prepareElements(orbit_test::record("FO-29", orbit_test::fo29())),
+                  orbit::Preparation::Ready);
+        time = orbit_test::timeAt("2018-01-21 18:20:00", satellite.elements);
+        orbit_test::computeAt(satellite, time, orbit_test::helsinki());
+        start = time.currentTime;
+        auto fo29 = testing_tuning::entry("FO-29", 435.85, 0, 0, false, 145.95);
+        fo29.spareWord = datafiles::FrequencyRecord::InvertingLinear;
+        writeList({fo29, testing_tuning::entry("AO-7", 145.95, 0, 0, false, 432.125)});
+        writeText("FO-29com.dta", "");  // a rig script is not used in this mode
     }
     void TearDown() override {
         if (tuning) tuning->cat.rig = nullptr;
     }
-    // The tracking pass s seconds from the closest approach.
-    void passAt(int s) {
-        time.currentTime = 21.5 + s / 86400.0;
-        satellite.look.slantRange = pass.range(s);
-        satellite.look.elevation = std::fabs(s) < 300 ? 10 : -10;
+    // A tracking pass at ms past 18:20 on the real clock: the clock read then (its
+    // whole second for the orbit, its hundredths kept), the tuning a moment later.
+    void passAtMs(std::int64_t ms, std::int64_t tuningDelayMs = 0) {
+        const std::int64_t whole = ms / 1000;
+        time.currentTime = start + static_cast<double>(whole) / 86400;
+        time.clockDayNumber = time.currentTime;
+        time.clockFractionS = static_cast<double>(ms % 1000 / 10) / 100;
+        time.clockReadMs = clock.elapsedMs();
+        clock.sleep(static_cast<int>(tuningDelayMs));
+        satellite.propagate(time);
+        satellite.lookAngles();
         tuning->tuningCadence(true);
+    }
+    // The program's own figures for the moment ms past 18:20.
+    platform::CatTarget doppler(double ms) const {
+        const auto rate = orbit::rangeRateAt(satellite, time, start + ms / 86400000);
+        return tuning::catTarget(435.85, 0, 145.95, rate, tuning->cat.pass);
+    }
+    double start = 0;
+};
+
+TEST_F(Fo29Tuning, EveryPostIsTheDopplerOfItsExactMomentAndNoneStepsBeyondTheRate) {
+    RecordingRig rig;
+    tuning->cat.rig = &rig;
+    currentSat.assign("FO-29");
+    tuning->setUpFrequencyControl(currentSat);
+    // 25 passes a second from before AOS to after LOS, each tuning 7 ms after
+    // its clock reading.
+    std::vector<double> at;
+    for (std::int64_t ms = 60'000; ms <= 980'000; ms += 40) {
+        passAtMs(ms, 7);
+        at.push_back(static_cast<double>(ms + 7));
+        ASSERT_EQ(rig.posts.size(), at.size());
+        if (ms % 10'000 != 0) continue;
+        const auto want = doppler(at.back());
+        EXPECT_EQ(rig.posts.back().rxHz, want.rxHz) << ms;
+        EXPECT_EQ(rig.posts.back().txHz, want.txHz) << ms;
+    }
+    double worst = -1e9;
+    for (std::size_t i = 1; i < rig.posts.size(); ++i) {
+        const auto& p = rig.posts[i];
+        const auto& q = rig.posts[i - 1];
+        const double dt = (at[i] - at[i - 1]) / 1000;
+        const double rxAllowed = std::max(std::fabs(p.rxHzPerS), std::fabs(q.rxHzPerS)) * dt + 1.5;
+        const double txAllowed = std::max(std::fabs(p.txHzPerS), std::fabs(q.txHzPerS)) * dt + 1.5;
+        worst = std::max({worst, std::fabs(static_cast<double>(p.rxHz - q.rxHz)) - rxAllowed,
+                          std::fabs(static_cast<double>(p.txHz - q.txHz)) - txAllowed});
+    }
+    EXPECT_LE(worst, 0);
+    // The rate the posts carry is the Doppler's own: 68 Hz/s at TCA on 435.85 MHz.
+    const auto atTca = doppler(tca * 1000);
+    EXPECT_NEAR(atTca.rxHzPerS, -68, 3);
+    EXPECT_NEAR(atTca.txHzPerS, -atTca.rxHzPerS * 145.95 / 435.85, 0.01);
+}
+
+class Fo29OnRigctld : public Fo29Tuning {
+  protected:
+    void SetUp() override {
+        Fo29Tuning::SetUp();
+        ASSERT_TRUE(daemon.running()) << "rigctld did not start (package libhamlib-utils)";
+        std::string error;
+        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(daemon.port)}, {},
+                                                 error);
+        ASSERT_NE(rig, nullptr) << error;
+        tuning->cat.rig = rig.get();
+    }
+    // Whole-second passes up to s past 18:20.
+    void passesUpTo(double s) {
+        for (double t = s - 3; t <= s; ++t) passAtMs(static_cast<std::int64_t>(t * 1000));
     }
 
     testing_platform::RigctldDaemon daemon{testsupport::freeLoopbackPort()};
     std::unique_ptr<platform::hamlib::RigctldCat> rig;
-    StraightPass pass;
 };
 
-TEST_F(CatTuningTest, EverySatelliteWithALinkIsTunedAndSaysCatOhjaus) {
-    currentSat.assign("AO-7");
+TEST_F(Fo29OnRigctld, EverySatelliteWithALinkIsTunedAndSaysCatOhjaus) {
+    currentSat.assign("FO-29");
     tuning->setUpFrequencyControl(currentSat);
     EXPECT_FALSE(tuning->rigScriptMode);
     EXPECT_FALSE(tuning->pulseTuningOn);
     EXPECT_TRUE(tuning->cat.tuningOn());
-    EXPECT_EQ(at(3, 3, 52), "Taajuusohjaus, alkutaajuus  145.9500 MHz  CAT-ohjaus");
-    currentSat.assign("FO-29");  // no entry: the pulse tuning's range-rate line
+    EXPECT_EQ(at(3, 3, 52), "Taajuusohjaus, alkutaajuus  435.8500 MHz  CAT-ohjaus");
+    currentSat.assign("ISS");  // no entry: the pulse tuning's range-rate line
     tuning->setUpFrequencyControl(currentSat);
     EXPECT_FALSE(tuning->cat.tuningOn());
     testStep = 20;
     tuning->testModeLabel(currentSat);
     EXPECT_EQ(at(18, 23, 12), " CAT-ohjaus ");
-    EXPECT_EQ(at(14, 24, 15), "CAT       FO-29");
+    EXPECT_EQ(at(14, 24, 13), "CAT       ISS");
 }
 
-TEST_F(CatTuningTest, ASimulatedPassEndsOnTheRigWithinTenHertzOfItsOwnDoppler) {
-    currentSat.assign("AO-7");
+TEST_F(Fo29OnRigctld, ThePassOnTheRigIsWithinTenHertzOfItsOwnDopplerAtAosTcaAndLos) {
+    currentSat.assign("FO-29");
     tuning->setUpFrequencyControl(currentSat);
-    const double c = 1.08e9;
-    for (int s = -350; s <= 350; ++s) {
-        passAt(s);
-        if (s != -200 && s != -30 && s != 0 && s != 45 && s != 280) continue;
-        // The checkpoint: the rig is given time to catch up with the latest values.
-        const double a = pass.approachSpeed(s);
-        const double rx = 145.95e6 * (1 + a / c);
-        const double tx = 432.125e6 * (1 - a / c);
+    for (double s : {aos, tca, newRevolution, los - 5}) {
+        passesUpTo(s);
+        // The clock stands still here: the rig carries the post on by at most
+        // maxAheadMs, and the step lets it lag by up to 10 Hz more.
+        const auto want = doppler(s * 1000);
+        const double ahead = platform::hamlib::RigctldCat::maxAheadMs / 1000.0;
+        const double rxSlack = 10 + std::fabs(want.rxHzPerS) * ahead;
+        const double txSlack = 10 + std::fabs(want.txHzPerS) * ahead;
+        const auto near = [](std::int64_t got, std::int64_t hz, double slack) {
+            return std::fabs(static_cast<double>(got - hz)) <= slack;
+        };
         ASSERT_TRUE(testing_platform::eventually([&] {
-            return std::fabs(static_cast<double>(rig->acknowledgedTxHz()) - tx) <= 10;
+            return near(rig->acknowledgedRxHz(), want.rxHz, rxSlack) &&
+                   near(rig->acknowledgedTxHz(), want.txHz, txSlack);
         })) << "at "
             << s << " s";
         const std::string f = daemon.ask("f\n");
         const std::string i = daemon.ask("i\n");
         ASSERT_FALSE(f.empty() || i.empty()) << s;
-        EXPECT_NEAR(std::stod(f), rx, 10) << s;
-        EXPECT_NEAR(std::stod(i), tx, 10) << s;
+        EXPECT_TRUE(near(std::stoll(f), want.rxHz, rxSlack)) << s << ": " << f;
+        EXPECT_TRUE(near(std::stoll(i), want.txHz, txSlack)) << s << ": " << i;
         // The panel shows what the rig gets.
-        EXPECT_EQ(at(54, 21, 18), "Frx = " + platform::formatReal(rx / 1e6, 8, 4) + " MHz");
+        EXPECT_EQ(
+            at(54, 21, 18),
+            "Frx = " + platform::formatReal(static_cast<double>(want.rxHz) / 1e6, 8, 4) + " MHz");
     }
     EXPECT_TRUE(rig->notices().take().empty());
 }
 
-TEST_F(CatTuningTest, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
-    currentSat.assign("ISS");
+TEST_F(Fo29OnRigctld, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
+    currentSat.assign("FO-29");
     tuning->setUpFrequencyControl(currentSat);
-    passAt(-100);
-    passAt(-99);
-    passAt(-98);
+    passesUpTo(aos + 30);
     ASSERT_TRUE(testing_platform::eventually([&] { return rig->acknowledgedTxHz() > 0; }));
-    EXPECT_EQ(daemon.ask("F 145805000\n"), "RPRT 0");
-    const std::int64_t turn = 145805000 - rig->acknowledgedRxHz();
-    ASSERT_TRUE(testing_platform::eventually([&] { return rig->dialOffsetHz() == turn; }));
-    for (int s = -97; s <= 0; ++s) passAt(s);
+    const std::int64_t dial = rig->acknowledgedRxHz() + 5000;
+    EXPECT_EQ(daemon.ask("F " + std::to_string(dial) + "\n"), "RPRT 0");
+    ASSERT_TRUE(
+        testing_platform::eventually([&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
+    const std::int64_t turn = rig->dialOffsetHz(tuning->cat.pass);
+    passesUpTo(tca);
     ASSERT_TRUE(testing_platform::eventually(
-        [&] { return rig->acknowledgedRxHz() == tuning->cat.last.rxHz + turn; }));
+        [&] { return std::abs(rig->acknowledgedRxHz() - (tuning->cat.last.rxHz + turn)) <= 20; }));
     EXPECT_NEAR(tuning->rxTargetFrequency * 1e6, static_cast<double>(tuning->cat.last.rxHz + turn),
                 1);
     // After LOS the next pass starts from the computed frequency.
-    for (int s = 1; s <= 302; ++s) passAt(s);
+    passesUpTo(los + 40);  // the rounded elevation below 0
     ASSERT_TRUE(testing_platform::eventually(
-        [&] { return rig->acknowledgedRxHz() == tuning->cat.last.rxHz; }));
-    EXPECT_EQ(rig->dialOffsetHz(), 0);
+        [&] { return std::abs(rig->acknowledgedRxHz() - tuning->cat.last.rxHz) <= 20; }));
+    EXPECT_EQ(rig->dialOffsetHz(tuning->cat.pass), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A rig whose operator turns the receive dial.
+struct TurnedRig final : platform::CatRig {
+    void tune(const platform::CatTarget& t) override { last = t; }
+    std::int64_t dialOffsetHz(std::uint32_t pass) const override {
+        return pass == turnPass ? turnHz : 0;
+    }
+    platform::CatTarget last;
+    std::uint32_t turnPass = 0;
+    std::int64_t turnHz = 0;
+};
+
+TEST_F(Fo29Tuning, ADialOffsetIsKeptPerSatelliteForTheNextPassAndStartTillCleared) {
+    TurnedRig rig;
+    tuning->cat.rig = &rig;
+    currentSat.assign("FO-29");
+    tuning->setUpFrequencyControl(currentSat);
+    const auto offsetNow = [&] {
+        return rig.last.rxHz -
+               doppler(static_cast<double>(std::llround((time.currentTime - start) * 86400) * 1000))
+                   .rxHz;
+    };
+    passAtMs(300'000);
+    EXPECT_EQ(offsetNow(), 0);
+    EXPECT_EQ(at(54, 19, 22), std::string(22, ' '));
+    // The operator turns the dial by -1.2 kHz in mid-pass: kept at once.
+    rig.turnPass = tuning->cat.pass;
+    rig.turnHz = -1200;
+    passAtMs(301'000);
+    EXPECT_EQ(at(54, 19, 16), "Kalibr. -1200 Hz");
+    std::string error;
+    auto stored = datafiles::readDialOffsets(dir, error);
+    ASSERT_TRUE(stored && stored->find("FO-29", 435850000)) << error;
+    EXPECT_EQ(stored->find("FO-29", 435850000)->offsetHz, -1200);
+    // After LOS the rig forgets the turn; the next pass starts on the offset.
+    passAtMs(1'000'000);
+    EXPECT_EQ(offsetNow(), -1200);
+    // A new start of the program, on a rig of its own, takes it up too.
+    rig = TurnedRig{};
+    auto fresh = std::make_unique<tuning::Tuning>(links(*machine));
+    fresh->startUp();
+    fresh->cat.rig = &rig;
+    tuning.swap(fresh);
+    fresh.reset();
+    tuning->setUpFrequencyControl(currentSat);
+    passAtMs(300'000);
+    EXPECT_EQ(offsetNow(), -1200);
+    EXPECT_EQ(at(54, 19, 16), "Kalibr. -1200 Hz");
+    // The key forgets it, in the file too.
+    tuning->cat.clearCalibration();
+    passAtMs(301'000);
+    EXPECT_EQ(offsetNow(), 0);
+    EXPECT_EQ(at(54, 19, 22), std::string(22, ' '));
+    stored = datafiles::readDialOffsets(dir, error);
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->find("FO-29", 435850000));
+    // Another satellite's offset, set by orbikon-data offsets, is its own.
+    stored->set("AO-7", 145950000, 700);
+    ASSERT_TRUE(datafiles::writeDialOffsets(dir, *stored, error));
+    tuning->setUpFrequencyControl(currentSat);
+    passAtMs(302'000);
+    EXPECT_EQ(offsetNow(), 0);
+    currentSat.assign("AO-7");
+    tuning->setUpFrequencyControl(currentSat);
+    EXPECT_EQ(tuning->cat.calibrationHz(), 700);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fo29Tuning, TwoRigsGetEachOnlyItsOwnSideAndTheUplinkFollowsTheReceiveDial) {
+    TurnedRig receiver, transmitter;
+    tuning->cat.rig = &receiver;
+    tuning->cat.txRig = &transmitter;
+    currentSat.assign("FO-29");
+    tuning->setUpFrequencyControl(currentSat);
+    passAtMs(300'000);
+    const auto want = doppler(300'000);
+    EXPECT_EQ(receiver.last.rxHz, want.rxHz);
+    EXPECT_EQ(receiver.last.txHz, 0);             // no split on the receiver
+    EXPECT_EQ(transmitter.last.rxHz, want.txHz);  // the up-link on the transmitter's VFO
+    EXPECT_EQ(transmitter.last.txHz, 0);
+    EXPECT_NEAR(transmitter.last.rxHzPerS, want.txHzPerS, 1e-6);
+    // FO-29 inverts: +800 Hz on the receive dial is -800 Hz on the transmitter.
+    receiver.turnPass = tuning->cat.pass;
+    receiver.turnHz = 800;
+    passAtMs(301'000);
+    passAtMs(301'040);
+    EXPECT_EQ(transmitter.last.rxHz, doppler(301'040).txHz - 800);
+    tuning->cat.txRig = nullptr;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "Download.hpp"
 #include "ElementSets.hpp"
 #include "LocCommand.hpp"
+#include "OffsetsCommand.hpp"
 #include "OutputFile.hpp"
 #include "PassesCommand.hpp"
 #include "StationDescription.hpp"
@@ -800,6 +801,13 @@ int stationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (d.hasModes) modesCommand(sub, report, err);
     if (d.azCalibration || d.elCalibration) calibrationCommand(sub, report, err);
     if (d.tablePageLineCount) locsatsCommand(sub, report, err);
+    if (d.language) {
+        // The old files have no room for it: the tracker's own small file beside them.
+        const std::string word = *d.language + "\n";
+        const fs::path p = target(sub, "LANGUAGE.TXT");
+        write(sub, p, {reinterpret_cast<const std::uint8_t*>(word.data()), word.size()});
+        report << "wrote " << p.string() << ": the screens' language " << *d.language << "\n";
+    }
     if (d.mapLand) {
         Options map = sub;
         map.inputs = {*d.mapLand};
@@ -850,7 +858,8 @@ constexpr std::array<Subcommand, 12> subcommands{{
 }};
 
 // The subcommands over o and passes; each writes the fields of its options.
-void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& loc) {
+void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& loc,
+                 OffsetsOptions& offsets) {
     app.set_version_flag("--version", "orbikon-data " ORBIKON_VERSION);
     app.require_subcommand(1);
     // An option given twice counts by its last value, as before.
@@ -917,6 +926,10 @@ void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& l
     }
     addPassesOptions(*app.add_subcommand("passes", "prints a pass table; writes no file"), passes);
     addLocOptions(*app.add_subcommand("loc", "writes a tracking table (.LOC) for the viewer"), loc);
+    addOffsetsOptions(*app.add_subcommand("offsets",
+                                          "lists, sets or clears the CAT rig's dial "
+                                          "offsets kept per satellite"),
+                      offsets);
 }
 
 }  // namespace
@@ -929,7 +942,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     Options o;
     PassesOptions passes;
     LocOptions loc;
-    addCommands(app, o, passes, loc);
+    OffsetsOptions offsets;
+    addCommands(app, o, passes, loc, offsets);
     // CLI11 takes the words last first.
     std::vector<std::string> words(args.rbegin(), args.rend());
     try {
@@ -950,6 +964,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string command = app.get_subcommands().at(0)->get_name();
     if (command == "passes") return runPasses(passes, out, err);
     if (command == "loc") return runLocParsed(loc, out, err);
+    if (command == "offsets") return runOffsets(offsets, out, err);
     for (const Subcommand& c : subcommands) {
         if (command != c.name) continue;
         try {

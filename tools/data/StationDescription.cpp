@@ -201,6 +201,14 @@ datafiles::FrequencyRecord readFrequency(Section s) {
     r.downlinkMHz = s.real("downlinkMHz", 0.0, 0, 300000);
     r.rxStartMHz = s.real("rxStartMHz", 0.0, 0, 300000);
     r.offsetKHz = s.real("offsetKHz", 0.0, -100000, 100000);
+    const std::string passband = s.text("passband", std::string("single"), 9);
+    if (passband == "linear")
+        r.spareWord = datafiles::FrequencyRecord::Linear;
+    else if (passband == "inverting")
+        r.spareWord = datafiles::FrequencyRecord::InvertingLinear;
+    else if (passband != "single")
+        s.fail(s.table.get("passband"),
+               "'passband' must be \"single\", \"linear\" or \"inverting\"");
     s.finish();
     return r;
 }
@@ -354,9 +362,9 @@ StationDescription readStationDescription(const std::string& text, const std::st
                          std::string(e.description()));
     }
     StationDescription d;
-    static const std::set<std::string> known{"config",        "station", "pair",
-                                             "frequency",     "modes",   "azCalibration",
-                                             "elCalibration", "tables",  "map"};
+    static const std::set<std::string> known{
+        "config",        "station",       "pair",   "frequency", "modes",
+        "azCalibration", "elCalibration", "tables", "map",       "language"};
     for (auto&& [key, node] : root)
         if (!known.count(std::string(key.str())))
             throw InputError(fileName, static_cast<long>(node.source().begin.line),
@@ -369,6 +377,13 @@ StationDescription readStationDescription(const std::string& text, const std::st
                              std::string("'") + key + "' must be a table [" + key + "]");
         return n->as_table();
     };
+    if (const toml::node* n = root.get("language")) {
+        const auto* word = n->as_string();
+        if (!word || (word->get() != "fi" && word->get() != "en"))
+            throw InputError(fileName, static_cast<long>(n->source().begin.line),
+                             "'language' must be \"fi\" or \"en\"");
+        d.language = word->get();
+    }
     if (auto t = tableAt("config")) d.config = readConfig(Section(*t, fileName, "[config]"));
     if (const toml::node* n = root.get("station")) {
         auto list = tablesOf(*n, fileName, "[[station]]");
@@ -542,6 +557,9 @@ std::string describeFrequencies(const std::vector<datafiles::FrequencyRecord>& r
         s += realLine("downlinkMHz", r.downlinkMHz);
         s += realLine("rxStartMHz", r.rxStartMHz);
         s += realLine("offsetKHz", r.offsetKHz);
+        if (r.spareWord == datafiles::FrequencyRecord::Linear) s += "passband = \"linear\"\n";
+        if (r.spareWord == datafiles::FrequencyRecord::InvertingLinear)
+            s += "passband = \"inverting\"\n";
     }
     return s;
 }

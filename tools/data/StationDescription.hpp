@@ -38,6 +38,7 @@ struct StationDescription {
     std::optional<std::int16_t> tablePageLineCount;  // [tables]: LOCSATS.DTA's page length less 3
     std::optional<std::string> mapLand;     // [map]: the land polygons KARPISTE.DTA is made from
     std::optional<std::string> mapPicture;  // [map]: the picture of its runs of land, if wanted
+    std::optional<std::string> language;    // language = "fi" or "en": the tracker's LANGUAGE.TXT
     std::vector<std::string> warnings;      // "file:line: text"
 };
 

@@ -43,8 +43,9 @@ class ReplyReader {
     bool line(std::string_view text);
     int code() const { return rprt; }
     const std::vector<std::string>& values() const { return fields; }
-    // A line between the header and the RPRT that is no "Name: value".
-    bool malformed() const { return bad; }
+    // A line between the header and the RPRT that is no "Name: value", an RPRT
+    // that is no number, or none of the command's header before the RPRT.
+    bool malformed() const { return bad || !inReply; }
 
   private:
     std::string header;

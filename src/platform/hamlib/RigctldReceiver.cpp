@@ -10,13 +10,14 @@ std::unique_ptr<RigctldReceiver> RigctldReceiver::open(const DaemonAddress& addr
         error = "rigctld at " + address.text() + ": " + why;
         return nullptr;
     }
-    const std::string lost = "rigctld " + address.text() + " ei vastaa";
+    const std::string lost = address.text();
     rx->client.start([r = rx.get()](LineClient&) { return r->work(); },
                      [r = rx.get(), lost](bool up) {
                          if (up) {
                              r->board.clear("rigctld link");
                          } else {
-                             r->board.raise("rigctld link", lost);
+                             r->board.raise("rigctld link", platform::NoticeWording::NoAnswer,
+                                            lost);
                              r->sentHz = -1;  // a daemon that comes back gets the latest dial
                          }
                      });

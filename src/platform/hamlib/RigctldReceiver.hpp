@@ -44,7 +44,7 @@ class RigctldReceiver final : public PulseReceiver {
     std::int64_t dialHz() const { return wantedHz.load(); }
     // The last frequency the daemon took; -1 before the first.
     std::int64_t acknowledgedHz() const { return ackedHz.load(); }
-    // "rigctld HOST:PORT ei vastaa" once per outage; a refused frequency once
+    // "no answer" from HOST:PORT once per outage; a refused frequency once
     // per code until one is taken.
     DeviceNotices& notices() { return board; }
 
