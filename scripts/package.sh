@@ -9,5 +9,10 @@ build="${ORBIKON_PACKAGE_BUILD_DIR:-$root/build-package}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DORBIKON_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
-(cd "$build" && cpack -G DEB >/dev/null)
+# CPack says why it fails on stdout: shown then, kept quiet otherwise.
+(cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || {
+  cat "$build/cpack.log" >&2
+  echo "package.sh: cpack failed" >&2
+  exit 1
+}
 ls "$build"/orbikon_*.deb

@@ -38,6 +38,8 @@ std::unique_ptr<DemoStation> DemoStation::open(std::string& error) {
         if (!ec)
             fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write,
                             fs::perm_options::add, ec);
+        // The start-up shows RADAT.SAT's date as that of the element sets.
+        if (!ec) fs::last_write_time(to, fs::last_write_time(entry.path(), ec), ec);
         if (ec) break;
     }
     if (ec) {

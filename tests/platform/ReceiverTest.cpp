@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -16,7 +17,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testing_platform::askRig;
 using testing_platform::eventually;
 using testing_platform::RigctldDaemon;
 
@@ -120,13 +120,13 @@ TEST_F(Rigctld, StartsAt435_150AndFollowsThePulsesToTheHertz) {
     rx->setStepMHz(0.0012);
     port.attachReceiver(rx.get());
     ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == 435150000; }, 5s));
-    EXPECT_EQ(askRig(daemon.port, "f\n"), "435150000");
+    EXPECT_EQ(daemon.ask("f\n"), "435150000");
     burst(bus, 6, 7);  // a burst faster than the send spacing
     burst(bus, 0, 2);
     const std::int64_t want = 435150000 - 5 * 1200;
     EXPECT_EQ(rx->dialHz(), want);
     ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == want; }, 5s));
-    EXPECT_EQ(askRig(daemon.port, "f\n"), std::to_string(want));
+    EXPECT_EQ(daemon.ask("f\n"), std::to_string(want));
     EXPECT_TRUE(rx->notices().take().empty());
     port.attachReceiver(nullptr);
 }
@@ -138,13 +138,14 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
     port.attachReceiver(rx.get());
     ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == 435150000; }, 5s));
 
-    daemon.stop();
-    // The pulses go on without waiting for the network.
-    const auto started = std::chrono::steady_clock::now();
-    burst(bus, 0, 200);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    // The pulses go on without waiting for the network: a burst ends while the
+    // daemon answers nothing.
+    daemon.freeze();
+    auto pulses = std::async(std::launch::async, [&] { burst(bus, 0, 200); });
+    ASSERT_EQ(pulses.wait_for(60s), std::future_status::ready);
     const std::int64_t want = 435150000 + 200 * 1000;
     EXPECT_EQ(rx->dialHz(), want);
+    daemon.stop();
 
     // The notice waits for the tracking cycle, once per outage.
     std::vector<std::string> shown;
@@ -160,7 +161,7 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
     EXPECT_TRUE(rx->notices().take().empty());
 
     ASSERT_TRUE(daemon.start());
-    ASSERT_TRUE(eventually([&] { return askRig(daemon.port, "f\n") == std::to_string(want); }, 8s));
+    ASSERT_TRUE(eventually([&] { return daemon.ask("f\n") == std::to_string(want); }, 8s));
     // The daemon's reply reaches the worker a moment after the daemon took it.
     EXPECT_TRUE(eventually([&] { return rx->acknowledgedHz() == want; }, 2s));
     port.attachReceiver(nullptr);

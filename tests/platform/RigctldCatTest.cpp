@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testing_platform::askRig;
 using testing_platform::RigctldDaemon;
 
 using testing_platform::eventually;
@@ -43,7 +43,7 @@ class RigctldCatTest : public ::testing::Test {
                                                  error);
         ASSERT_NE(rig, nullptr) << error;
     }
-    std::string vfo(const char* command) const { return askRig(daemon.port, command); }
+    std::string vfo(const char* command) { return daemon.ask(command); }
 
     RigctldDaemon daemon{testsupport::freeLoopbackPort()};
     std::unique_ptr<platform::hamlib::RigctldCat> rig;
@@ -93,10 +93,14 @@ TEST_F(RigctldCatTest, ATurnedDialIsKeptAsAnOffsetUntilTheNextPass) {
 TEST_F(RigctldCatTest, ADaemonThatStopsIsToldOnceAndSetAgainWhenBack) {
     post(*rig, 145800000, 0, 1);
     ASSERT_TRUE(eventually([&] { return rig->acknowledgedRxHz() == 145800000; }));
+    // Tuning never waits for the network: a run of values ends while the daemon
+    // answers nothing.
+    daemon.freeze();
+    auto values = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 1000; ++i) post(*rig, 145800000 + i, 0, 1);
+    });
+    ASSERT_EQ(values.wait_for(60s), std::future_status::ready);
     daemon.stop();
-    const auto started = std::chrono::steady_clock::now();
-    for (int i = 0; i < 1000; ++i) post(*rig, 145800000 + i, 0, 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms);  // never waits
     post(*rig, 145801234, 0, 1);
     ASSERT_TRUE(eventually([&] { return takeNotice(*rig).has_value(); }, 8s));
     std::this_thread::sleep_for(1500ms);

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "datafiles/ElementRecord.hpp"
 #include "shell/CycleFixture.hpp"
 
 namespace {
@@ -48,7 +50,6 @@ std::string startText(double day) {
 }
 
 struct Catalogued {
-    std::string name;
     std::string number;
 };
 
@@ -56,10 +57,8 @@ std::vector<Catalogued> sharedSatellites(const std::string& file) {
     std::ifstream in(file);
     std::vector<Catalogued> out;
     std::string name, line1, line2;
-    while (std::getline(in, name) && std::getline(in, line1) && std::getline(in, line2)) {
-        while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
-        out.push_back({name.substr(0, 13), line1.substr(2, 5)});
-    }
+    while (std::getline(in, name) && std::getline(in, line1) && std::getline(in, line2))
+        out.push_back({line1.substr(2, 5)});
     return out;
 }
 
@@ -79,8 +78,16 @@ TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
         for (std::size_t i = first; i < last; ++i) select += " --select " + satellites[i].number;
         command(tool + " elements --dir " + dir.string() + select + " " + elements +
                 " 2>/dev/null");
+        // The tracker lists each by the name the tool stored for it.
+        std::ifstream radat(dir / "RADAT.SAT", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(radat)),
+                                std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(),
+                  datafiles::ElementRecord::fileRecords * datafiles::ElementRecord::size);
         for (std::size_t i = first; i < last; ++i) {
-            const std::string& name = satellites[i].name;
+            const char* record = bytes.data() + (i - first) * datafiles::ElementRecord::size;
+            const std::string name =
+                std::string(record + 1, static_cast<unsigned char>(record[0])).substr(0, 13);
             SCOPED_TRACE(name);
             platform::VirtualClock runClock(*platform::parseDateTime("2018-01-21 12:00:00"));
             testing_shell::CycleFrontEnd fe;

@@ -1,5 +1,5 @@
 // Where --demo finds the demo station: under share/orbikon/ of an installed
-// program, else in its build tree, and nowhere else.
+// program, else in its build tree, and nowhere else; and its private copy.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,25 @@ TEST(DemoStation, FoundBesideTheInstalledOrBuiltProgram) {
     fs::create_directories(installed);
     testsupport::writeFile(installed / "RADAT.SAT", "x");
     EXPECT_EQ(shell::findDemoStation(exe), installed);
+}
+
+// The private copy keeps the files' times: the start-up dates the element sets
+// by RADAT.SAT's.
+TEST(DemoStation, TheCopyKeepsTheTimesOfTheFiles) {
+    std::string error;
+    const auto demo = shell::DemoStation::open(error);
+    ASSERT_NE(demo, nullptr) << error;
+    std::error_code ec;
+    const fs::path from = shell::findDemoStation(fs::read_symlink("/proc/self/exe", ec));
+    ASSERT_FALSE(from.empty());
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(from)) {
+        EXPECT_EQ(fs::last_write_time(demo->path() / entry.path().filename()),
+                  fs::last_write_time(entry.path()))
+            << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 1u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 namespace testsupport {
 
 // A socket of the type (SOCK_STREAM, SOCK_DGRAM, with flags) bound to 127.0.0.1
@@ -26,6 +28,18 @@ inline int freeLoopbackPort() {
     int port = 0;
     ::close(loopbackSocket(SOCK_STREAM, port));
     return port;
+}
+
+// A TCP connection to 127.0.0.1 at port; -1 when nothing listens there.
+inline int loopbackConnection(int port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+    ::close(s);
+    return -1;
 }
 
 }  // namespace testsupport

@@ -77,6 +77,8 @@ TEST_F(ToolCommandLine, DumpRefusesWhatIsNoDataFile) {
         EXPECT_EQ(out.str(), "") << file;
     }
     EXPECT_THAT(err.str(), HasSubstr("more than the 2555826"));
+    EXPECT_EQ(run({"dump", (dir / "NO-SUCH.DTA").string()}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("NO-SUCH.DTA: does not exist"));
 }
 
 // An entry tuned by pulses from more than 1 MHz off the receiver's 435.150 MHz

@@ -430,20 +430,40 @@ TEST_F(ElementsCommand, MoreThan49SetsWithoutSelectionLeavesTheOldFile) {
               2);  // no temporary left
 }
 
-TEST_F(ElementsCommand, LongNamesAreCutTo15WithAWarningAbove13) {
+TEST(ElementImport, ALongNameIsStoredAsItsDesignatorOrItsWordsThatFit) {
+    struct Case {
+        const char* published;
+        const char* stored;
+    };
+    for (const Case& c :
+         {Case{"SAUDISAT 1C (SO-50)", "SO-50"}, Case{"ISS (ZARYA)", "ISS (ZARYA)"},
+          Case{"CUBEBUG-1 (CAPITAN BETO)", "CAPITAN BETO"}, Case{"AO-7 ABCDEFGHIJ", "AO-7"},
+          Case{"MOLNIYA 1-53 RB", "MOLNIYA 1-53"}, Case{"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLM"},
+          Case{"LONGSATNAME X (Z)", "LONGSATNAME X"}})
+        EXPECT_EQ(tool::storedName(c.published), c.stored) << c.published;
+}
+
+TEST_F(ElementsCommand, ALongNameIsStoredShortWithTheChoiceSaidOnce) {
     writeText(dir / "long.tle", "CUBEBUG-1 (CAPITAN BETO)\n" + ao7Line1 + "\n" + ao7Line2 +
                                     "\nAO-7 ABCDEFGHI\n" + ao7Line1 + "\n" + ao7Line2 + "\n");
     ASSERT_EQ(run({"elements", "-o", (dir / "R.SAT").string(), (dir / "long.tle").string()}), 0)
         << err.str();
-    EXPECT_THAT(err.str(),
-                HasSubstr("long.tle:1: warning: name 'CUBEBUG-1 (CAPITAN BETO)' cut to 15"));
-    EXPECT_THAT(err.str(),
-                HasSubstr("long.tle:4: warning: name 'AO-7 ABCDEFGHI' is longer than the 13"));
-    EXPECT_THAT(err.str(), HasSubstr("finds it as 'AO-7 ABCDEFGH'"));
+    const std::string said = err.str();
+    EXPECT_THAT(said, HasSubstr("long.tle:1: name 'CUBEBUG-1 (CAPITAN BETO)' is longer than the "
+                                "13 characters the tracker finds a satellite by; stored as "
+                                "'CAPITAN BETO'"));
+    EXPECT_THAT(said, HasSubstr("long.tle:4: name 'AO-7 ABCDEFGHI' is longer than the 13"));
+    // Said once a name.
+    std::size_t told = 0;
+    for (auto at = said.find("stored as"); at != std::string::npos;
+         at = said.find("stored as", at + 1))
+        ++told;
+    EXPECT_EQ(told, 2u);
     std::string bytes = readText(dir / "R.SAT");
     std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                     bytes.size());
-    EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "CUBEBUG-1 (CAPI");
+    EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 0)->name.view(), "CAPITAN BETO");
+    EXPECT_EQ(datafiles::recordAt<datafiles::ElementRecord>(b, 1)->name.view(), "AO-7");
 }
 
 // The mod-10 sum of a TLE line without its last column, put in that column.

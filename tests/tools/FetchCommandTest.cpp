@@ -139,6 +139,14 @@ TEST_F(FetchCommand, SelectionWritesTheChosenSetsAsElementsDoes) {
     EXPECT_TRUE(r[2].name.empty());
 }
 
+TEST_F(FetchCommand, SelectionFindsASatelliteByItsDesignatorAndStoresThat) {
+    ASSERT_EQ(fetch("sets.tle", {"--select", "SO-50"}), 0) << err.str();
+    EXPECT_EQ(records(readText(dir / "RADAT.SAT"))[0].encode(),
+              renewed("SAUDISAT 1C (SO-50)", "SO-50").encode());
+    EXPECT_THAT(err.str(), HasSubstr("name 'SAUDISAT 1C (SO-50)' is longer than the 13 characters "
+                                     "the tracker finds a satellite by; stored as 'SO-50'"));
+}
+
 struct FailedDownload {
     const char* name;
     const char* path;
@@ -151,6 +159,7 @@ class FailedFetch : public FetchCommand, public ::testing::WithParamInterface<Fa
 TEST_P(FailedFetch, LeavesTheOldFileAndSaysWhyInOneLine) {
     writeText(server.files() / "garbage.txt", "<html><body>Service unavailable</body></html>\n");
     writeText(server.files() / "noise.tle", "Lorem ipsum\ndolor sit amet\n");
+    writeText(server.files() / "nogp.txt", "No GP data found");
     std::istringstream sets(published());
     std::string name, line1, line2;
     std::getline(sets, name) && std::getline(sets, line1) && std::getline(sets, line2);
@@ -173,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedDownload{"ClosedMidBody", "cut", "cut short"},
                       FailedDownload{"HtmlPage", "garbage.txt", "no element sets found"},
                       FailedDownload{"Garbage", "noise.tle", "missing its line 1 or 2"},
+                      FailedDownload{"NoSetsForTheGroup", "nogp.txt",
+                                     "the source has no element sets for"},
                       FailedDownload{"NoneOfOurs", "strangers.tle", "none of the 4 satellites"},
                       FailedDownload{"RedirectToPlainHttp", "redirect-to-http", "http"},
                       // Bodies that never end: the time limit or the size cap ends them.

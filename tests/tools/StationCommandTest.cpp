@@ -6,10 +6,12 @@
 
 #include <regex>
 
+#include "ElementSets.hpp"
 #include "HttpsServer.hpp"
 #include "ToolTestSupport.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/FullElementFile.hpp"
+#include "datafiles/RecordBytes.hpp"
 
 namespace {
 
@@ -181,6 +183,48 @@ TEST_F(StationCommand, AFirstFetchTakesTheSatellitesTheDescriptionNames) {
                          static_cast<unsigned char>(bytes[k * datafiles::ElementRecord::size])));
     EXPECT_EQ(names, (std::vector<std::string>{"ISS", "AO-91", "AO-7", "FO-29", "SO-50", "",
                                                "MOLNIYA 1-53", ""}));
+}
+
+TEST_F(StationCommand, APairAddedLaterIsFetchedAndASatelliteNoSourceGivesIsNamed) {
+    HttpsServer server;
+    ASSERT_TRUE(server.running());
+    std::string tle = readText(sourcePath("tests/tools/data/amateur-2018-01.tle"));
+    tle = std::regex_replace(tle, std::regex("\nSO-50 *\n"), "\nSAUDISAT 1C (SO-50)\n");
+    writeText(server.files() / "amateur.tle", tle);
+    writeText(dir / "station.toml", description());
+    const std::vector<std::string> station{"station",
+                                           "--dir",
+                                           out2.path().string(),
+                                           "--url",
+                                           server.url("amateur.tle"),
+                                           (dir / "station.toml").string()};
+    ASSERT_EQ(run(station), 0) << err.str();
+    const std::string first = out2.read("RADAT.SAT");
+    // The station gains a pair: one satellite the source gives, one it does not.
+    writeText(dir / "station.toml",
+              description("pairName2 = \"AO-85\"\n",
+                          "pairName2 = \"AO-85\"\n\n[[pair]]\npairName1 = \"AO-92\"\n"
+                          "pairName2 = \"NOSUCH-1\"\n"));
+    ASSERT_EQ(run(station), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("7 element sets renewed, 1 added from the description"));
+    EXPECT_THAT(err.str(), HasSubstr("'NOSUCH-1', named in the description, is not in it"));
+    const std::string bytes = out2.read("RADAT.SAT");
+    constexpr std::size_t size = datafiles::ElementRecord::size;
+    // The stored seven as they were, AO-92 in the first free record under that name.
+    EXPECT_EQ(bytes.substr(0, 7 * size), first.substr(0, 7 * size));
+    std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    bytes.size());
+    const auto ao92 = datafiles::recordAt<datafiles::ElementRecord>(b, 7);
+    ASSERT_TRUE(ao92);
+    datafiles::ElementRecord want;
+    for (const auto& s : tool::parseTle(tle, "amateur.tle"))
+        if (s.name == "FOX-1D (AO-92)") want = tool::toElementRecord(s);
+    want.name.assign("AO-92");
+    EXPECT_EQ(ao92->encode(), want.encode());
+    // Its whole set beside it, under the same name.
+    const auto full = datafiles::decodeFullElementFile(out2.read("RADAT.OMM"));
+    ASSERT_TRUE(full.slots[7]) << full.error;
+    EXPECT_EQ(full.slots[7]->name, "AO-92");
 }
 
 TEST_F(StationCommand, RefusesTwoElementSources) {

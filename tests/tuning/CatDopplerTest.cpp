@@ -189,8 +189,8 @@ TEST_F(Fo29OnRigctld, ThePassOnTheRigIsWithinTenHertzOfItsOwnDopplerAtAosTcaAndL
                    near(rig->acknowledgedTxHz(), want.txHz, txSlack);
         })) << "at "
             << s << " s";
-        const std::string f = testing_platform::askRig(daemon.port, "f\n");
-        const std::string i = testing_platform::askRig(daemon.port, "i\n");
+        const std::string f = daemon.ask("f\n");
+        const std::string i = daemon.ask("i\n");
         ASSERT_FALSE(f.empty() || i.empty()) << s;
         EXPECT_TRUE(near(std::stoll(f), want.rxHz, rxSlack)) << s << ": " << f;
         EXPECT_TRUE(near(std::stoll(i), want.txHz, txSlack)) << s << ": " << i;
@@ -208,7 +208,7 @@ TEST_F(Fo29OnRigctld, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
     passesUpTo(aos + 30);
     ASSERT_TRUE(testing_platform::eventually([&] { return rig->acknowledgedTxHz() > 0; }));
     const std::int64_t dial = rig->acknowledgedRxHz() + 5000;
-    EXPECT_EQ(testing_platform::askRig(daemon.port, "F " + std::to_string(dial) + "\n"), "RPRT 0");
+    EXPECT_EQ(daemon.ask("F " + std::to_string(dial) + "\n"), "RPRT 0");
     ASSERT_TRUE(
         testing_platform::eventually([&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
     const std::int64_t turn = rig->dialOffsetHz(tuning->cat.pass);

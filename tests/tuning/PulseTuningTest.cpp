@@ -472,7 +472,7 @@ TEST_F(TuningTest, RigBehindRigctldEndsOnTheTunedFrequencyToTheHertz) {
     std::string read;
     for (int i = 0; i < 200 && read != tuned; ++i) {
         std::this_thread::sleep_for(50ms);
-        read = testing_platform::askRig(daemon.port, "f\n");
+        read = daemon.ask("f\n");
     }
     EXPECT_EQ(read, tuned);
     EXPECT_NE(tuned, "435150000");

@@ -157,16 +157,12 @@ datafiles::ElementRecord checkedRecord(const ElementSet& s, const std::string& i
         err << where << "'" << platform::cp437ToUtf8(r.name.view())
             << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
                "cannot follow\n";
-    if (full.size() > 15)
-        err << where << "name '" << s.name << "' cut to 15 characters: '"
-            << platform::cp437ToUtf8(r.name.view()) << "'\n";
-    if (r.name.size() > 13)
-        err << where << "name '" << platform::cp437ToUtf8(r.name.view())
-            << "' is longer than the 13 characters the satellite list shows; the tracker lists "
-               "and finds it as '"
-            << platform::cp437ToUtf8(r.name.view().substr(0, 13))
-            << "', the name its pairs, frequencies and modes must use\n";
-    std::string shown(r.name.view().substr(0, 13));
+    if (full.size() > trackedNameLength)
+        err << place << ": name '" << s.name << "' is longer than the " << trackedNameLength
+            << " characters the tracker finds a satellite by; stored as '"
+            << platform::cp437ToUtf8(r.name.view())
+            << "', the name its pairs, frequencies and modes use\n";
+    std::string shown(r.name.view().substr(0, trackedNameLength));
     if (auto it = seen.find(shown); it != seen.end())
         err << where << "'" << platform::cp437ToUtf8(shown) << "' also starts the name at "
             << it->second << "; the tracker finds only one of them\n";
@@ -219,11 +215,23 @@ std::string setCount(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " element set" : " element sets");
 }
 
+// A satellite the description names that the element sets lack.
+void warnNotGiven(const std::string& input, const std::string& name, std::ostream& err) {
+    err << input << ": warning: '" << platform::cp437ToUtf8(name)
+        << "', named in the description, is not in it: RADAT.SAT has no elements for it\n";
+}
+
 int elementsCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const std::string& input = onlyInput(o);
     auto chosen = selectSets(readSets(o, readTextFile(input), input, err), o.selections, input);
     datafiles::FullElementSlots full;
     auto bytes = elementFile(chosen, input, !o.selections.empty(), err, full);
+    // Under station: the pairs, frequencies and modes find their satellites by name.
+    for (const std::string& name : o.describedNames)
+        if (std::none_of(chosen.begin(), chosen.end(), [&](const ElementSet& s) {
+                return storedName(cp437Name(s.name)).substr(0, trackedNameLength) == name;
+            }))
+            warnNotGiven(input, name, err);
     fs::path p = target(o, datafiles::ElementRecord::fileName);
     Writes files(o);
     files.stage(p, bytes);
@@ -433,7 +441,9 @@ int dumpCommand(const Options& o, std::ostream& out, std::ostream& err) {
     // of 32767 records, the most a record number reaches, of the longest record.
     constexpr std::uintmax_t maxDumpBytes = 32767 * datafiles::ElementRecord::size;
     std::error_code ec;
-    if (!fs::is_regular_file(input, ec))
+    const auto status = fs::status(input, ec);
+    if (status.type() == fs::file_type::not_found) throw InputError(input, 0, "does not exist");
+    if (!fs::is_regular_file(status))
         throw InputError(input, 0, "is not a plain file: dump reads data files only");
     if (const auto size = fs::file_size(input, ec); !ec && size > maxDumpBytes)
         throw InputError(input, 0,
@@ -526,6 +536,86 @@ std::string cacheText(const FetchCache& c) {
 
 namespace {
 
+// The set that names a stored satellite best (see nameMatch), the first of equals,
+// with a warning when others name it as well; nullptr when none does.
+const ElementSet* bestSet(std::string_view stored, const std::vector<ElementSet>& sets,
+                          const std::string& input, std::ostream& warnings) {
+    const ElementSet* best = nullptr;
+    int bestMatch = 0;
+    std::size_t ties = 0;
+    for (const auto& s : sets) {
+        const int m = nameMatch(stored, s.name);
+        if (m > bestMatch) {
+            best = &s;
+            bestMatch = m;
+            ties = 0;
+        } else if (m == bestMatch && m > 0) {
+            ++ties;
+        }
+    }
+    if (best && ties > 0)
+        warnings << placeOf(*best, input) << ": warning: '" << platform::cp437ToUtf8(stored)
+                 << "' is also named by " << ties << (ties == 1 ? " later set" : " later sets")
+                 << "; the first, '" << best->name << "', is taken\n";
+    return best;
+}
+
+// The record of a set under the name the station knows the satellite by.
+datafiles::ElementRecord namedRecord(const ElementSet& set, const datafiles::PString<15>& name,
+                                     const std::string& input, std::ostream& warnings) {
+    auto r = toElementRecord(set);
+    r.name = name;
+    orbit::Satellite check;
+    if (check.prepareElements(r) != orbit::Preparation::Ready)
+        warnings << placeOf(set, input) << ": warning: '" << platform::cp437ToUtf8(name.view())
+                 << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
+                    "cannot follow\n";
+    return r;
+}
+
+// The satellites a description names that RADAT.SAT does not hold yet, each put
+// into a free record under the description's name; a name no set gives, or one
+// for which no record is free, is a warning naming it. The number added.
+std::size_t addDescribed(std::vector<std::uint8_t>& bytes, datafiles::FullElementSlots& full,
+                         const std::vector<std::string>& names, const std::vector<ElementSet>& sets,
+                         const std::string& input, std::ostream& err) {
+    constexpr std::size_t size = datafiles::ElementRecord::size;
+    auto recordAt = [&](std::size_t k) {
+        return datafiles::ElementRecord::decode(
+            std::span<const std::uint8_t, size>(bytes.data() + k * size, size));
+    };
+    std::size_t added = 0;
+    for (const std::string& name : names) {
+        std::optional<std::size_t> free;
+        bool held = false;
+        for (std::size_t k = 0; k < datafiles::ElementRecord::fileRecords && !held; ++k) {
+            const auto record = recordAt(k);
+            const auto stored = record.name.view();
+            held = stored.substr(0, trackedNameLength) == name;
+            if (stored.size() < 2 && !free) free = k;
+        }
+        if (held) continue;
+        const ElementSet* best = bestSet(name, sets, input, err);
+        if (!best) {
+            warnNotGiven(input, name, err);
+            continue;
+        }
+        if (!free) {
+            err << input << ": warning: '" << platform::cp437ToUtf8(name)
+                << "', named in the description, has no free record left in RADAT.SAT\n";
+            continue;
+        }
+        datafiles::PString<15> stored;
+        stored.assign(name);
+        std::vector<std::uint8_t> record;
+        append(record, namedRecord(*best, stored, input, err));
+        std::copy(record.begin(), record.end(), bytes.begin() + static_cast<long>(*free * size));
+        full[*free] = toFullElementSet(*best, stored);
+        ++added;
+    }
+    return added;
+}
+
 // RADAT.SAT with each stored satellite's set renewed in its own record, under its
 // own name, so that the pairs, frequencies and mode schedules go on matching. A
 // satellite the download lacks keeps its old set, or is left out when not
@@ -552,19 +642,7 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
         }
         ++named;
         const std::string shown = platform::cp437ToUtf8(r.name.view());
-        const ElementSet* best = nullptr;
-        int bestMatch = 0;
-        std::size_t ties = 0;
-        for (const auto& s : sets) {
-            const int m = nameMatch(r.name.view(), s.name);
-            if (m > bestMatch) {
-                best = &s;
-                bestMatch = m;
-                ties = 0;
-            } else if (m == bestMatch && m > 0) {
-                ++ties;
-            }
-        }
+        const ElementSet* best = bestSet(r.name.view(), sets, input, warnings);
         if (!best) {
             warnings << "RADAT.SAT record " << k << ": warning: '" << shown << "' is not in "
                      << input
@@ -574,18 +652,7 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
             if (keepMissing && oldFull[k] && oldFull[k]->name == shown) full[k] = oldFull[k];
             continue;
         }
-        if (ties > 0)
-            warnings << placeOf(*best, input) << ": warning: '" << shown << "' is also named by "
-                     << ties << (ties == 1 ? " later set" : " later sets") << "; the first, '"
-                     << best->name << "', is taken\n";
-        auto renewedRecord = toElementRecord(*best);
-        renewedRecord.name = r.name;
-        orbit::Satellite check;
-        if (check.prepareElements(renewedRecord) != orbit::Preparation::Ready)
-            warnings << placeOf(*best, input) << ": warning: '" << shown
-                     << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
-                        "cannot follow\n";
-        append(bytes, renewedRecord);
+        append(bytes, namedRecord(*best, r.name, input, warnings));
         full[k] = toFullElementSet(*best, r.name);
         ++renewed;
     }
@@ -603,6 +670,30 @@ std::optional<double> ageSeconds(const fs::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return std::nullopt;
     return std::difftime(std::time(nullptr), st.st_mtime);
+}
+
+// The sets of a source's answer. A source asked for a group it does not have
+// answers with one line of text ("No GP data found"), not with an error.
+std::vector<ElementSet> setsOfAnswer(const Options& o, const std::string& body,
+                                     const std::string& url, std::ostream& err) {
+    try {
+        return readSets(o, body, url, err);
+    } catch (const InputError&) {
+        auto text = body.substr(0, body.find_last_not_of(" \t\r\n") + 1);
+        if (text.empty() || text.find('\n') != std::string::npos || text.size() > 200 ||
+            text.find_first_of("<{[") == 0)
+            throw;
+        // A peer's bytes never move the terminal's cursor.
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                c = '?';
+        const std::string source = o.inputs.empty() ? "" : o.inputs[0];
+        const auto colon = source.find(':');
+        throw InputError(url, 0,
+                         "the source has no element sets for " +
+                             (colon == std::string::npos ? url : source.substr(colon + 1)) +
+                             " (it answered '" + text + "')");
+    }
 }
 
 fs::path cacheOf(const fs::path& p) {
@@ -656,7 +747,7 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (!fetched) return 0;
     const bool notModified = fetched->notModified;
     const FetchCache& next = fetched->next;
-    auto sets = readSets(o, next.body, url, err);
+    auto sets = setsOfAnswer(o, next.body, url, err);
 
     std::vector<std::uint8_t> old;
     if (fs::exists(p)) old = readBinaryFile(p.string());
@@ -669,6 +760,10 @@ int fetchCommand(const Options& o, std::ostream& out, std::ostream& err) {
         std::size_t renewed = 0;
         bytes = renewedElementFile(old, sets, url, true, renewed, err, full);
         what = setCount(renewed) + " renewed";
+        // A satellite added to the description since is fetched as well.
+        if (const auto added = addDescribed(bytes, full, o.describedNames, sets, url, err);
+            added > 0)
+            what += ", " + std::to_string(added) + " added from the description";
     } else if (o.selections.empty() && old.empty() && !o.describedNames.empty()) {
         // A new station's satellites are those its description names, under those names.
         std::vector<std::uint8_t> named;

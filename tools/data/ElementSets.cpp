@@ -660,7 +660,9 @@ std::vector<ElementSet> selectSets(const std::vector<ElementSet>& sets,
             std::from_chars(w.data(), w.data() + w.size(), number);
         bool any = false;
         for (std::size_t i = 0; i < sets.size(); ++i) {
+            // "SO-50" also finds "SAUDISAT 1C (SO-50)" by its designator.
             bool match = folded(sets[i].name) == folded(wanted) ||
+                         nameMatch(cp437Name(wanted), sets[i].name) == 2 ||
                          (number >= 0 && sets[i].catalogueNumber == number);
             if (match) taken[i] = any = true;
         }
@@ -730,9 +732,27 @@ std::string placeOf(const ElementSet& s, const std::string& fileName) {
     return fileName + ":" + std::to_string(s.line);
 }
 
+std::string storedName(const std::string& name) {
+    if (name.size() <= trackedNameLength) return name;
+    const auto open = name.rfind('(');
+    const auto close = name.rfind(')');
+    if (open != std::string::npos && close != std::string::npos && close > open) {
+        const std::string_view designator =
+            trimmed(std::string_view(name).substr(open + 1, close - open - 1));
+        if (designator.size() >= 2 && designator.size() <= trackedNameLength)
+            return std::string(designator);
+    }
+    // The longest run of whole words that fits, else the name cut.
+    std::string_view head = std::string_view(name).substr(0, trackedNameLength + 1);
+    const auto blank = head.find_last_of(' ');
+    head = trimmed(head.substr(0, blank == std::string_view::npos ? 0 : blank));
+    if (head.size() < 2) head = std::string_view(name).substr(0, trackedNameLength);
+    return std::string(head);
+}
+
 datafiles::ElementRecord toElementRecord(const ElementSet& s) {
     datafiles::ElementRecord r;
-    r.name.assign(cp437Name(s.name));
+    r.name.assign(storedName(cp437Name(s.name)));
     r.epochYear = static_cast<std::int16_t>(s.epochYear);
     r.epochDay = s.epochDay;
     r.inclination = s.inclination;

@@ -73,10 +73,19 @@ std::string cp437Name(std::string_view utf8, bool* lossy = nullptr);
 // at all.
 int nameMatch(std::string_view stored, const std::string& published);
 
+// The tracker lists and finds a satellite by the first 13 characters of its name.
+inline constexpr std::size_t trackedNameLength = 13;
+
+// The name a record stores for a published one (CP437): the name itself when it
+// fits in 13 characters; else its designator in parentheses ("SO-50" of
+// "SAUDISAT 1C (SO-50)") when that fits, else its words that fit, else the name
+// cut to 13.
+std::string storedName(const std::string& name);
+
 // Where a set stands, for messages: "file:14" or "file: entry 3".
 std::string placeOf(const ElementSet& set, const std::string& fileName);
 
-// The record of one set: name in CP437 cut to 15, decay rate = ṅ/2 as published,
+// The record of one set: its stored name (above), decay rate = ṅ/2 as published,
 // semi-major axis 0 so that the tracker derives it from the mean motion.
 datafiles::ElementRecord toElementRecord(const ElementSet& set);
 // The whole set for RADAT.OMM, under the name its RADAT.SAT record has.
