@@ -143,9 +143,11 @@ void addRunOptions(CLI::App& app, Options& o) {
         ->type_name("fi|en")
         ->check(wants("wants fi or en",
                       [](const std::string& v) { return texts::languageFromName(v).has_value(); }));
-    app.add_option("--orbit", o.orbit,
-                   "orbit model: spec (the program's own, default) or sgp4 (SGP4/SDP4 from the "
-                   "whole element sets of RADAT.OMM, which orbikon-data fetch writes)")
+    app.add_option(
+           "--orbit", o.orbit,
+           "orbit model: spec (the program's own, default) or sgp4 (SGP4/SDP4 from the "
+           "whole element sets of RADAT.OMM, which orbikon-data fetch writes); else the station's "
+           "ORBIT.TXT")
         ->type_name("spec|sgp4")
         ->check(CLI::IsMember({"spec", "sgp4"}).description(""));
 }

@@ -62,11 +62,12 @@ struct Options {
     long rigLeadMs = 0;                     // the rig's delay from a command to its frequency
     std::string onAos, onLos, onSatellite;  // commands run at the pass events
     std::optional<platform::DateTime> clockUtc;  // the PC clock started by UTC
-    std::string orbit = "spec";                  // the orbit model: spec or sgp4
+    std::string orbit;  // the orbit model: spec or sgp4; empty: the station's ORBIT.TXT, else spec
 };
 
 // The station's choice of language for its screens, beside its data files.
 inline constexpr const char* stationLanguageFile = "LANGUAGE.TXT";
+inline constexpr const char* stationOrbitFile = "ORBIT.TXT";
 
 // The command line of orbikon over o: parsing writes the fields.
 void addOptions(CLI::App& app, Options& o);

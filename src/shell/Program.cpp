@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/Machine.hpp"
@@ -53,17 +55,30 @@ bool startRemoteView(const Options& options, remote::StationView& view, std::str
     return options.feed.empty() || view.startFeed(*remote::parseFeedEndpoint(options.feed), error);
 }
 
-// The station's own choice of language: one word, fi or en, in LANGUAGE.TXT
-// beside its data files; Finnish without the file.
-std::optional<texts::Language> stationLanguage(const std::string& dir, std::string& error) {
-    const std::filesystem::path path = std::filesystem::path(dir) / stationLanguageFile;
+// A choice of the station's own: one word in a small file beside its data files
+// (LANGUAGE.TXT, ORBIT.TXT), which the old files have no room for. Empty without
+// the file; nothing, with the message in error, for a word not in words.
+std::optional<std::string> stationWord(const std::string& dir, const char* file,
+                                       std::initializer_list<std::string_view> words,
+                                       std::string& error) {
+    const std::filesystem::path path = std::filesystem::path(dir) / file;
     std::ifstream in(path);
-    if (!in) return texts::Language::Finnish;
+    if (!in) return std::string();
     std::string word;
     in >> word;
-    if (auto language = texts::languageFromName(word)) return language;
-    error = path.string() + " wants fi or en, not \"" + word + "\"";
+    for (const auto w : words)
+        if (word == w) return word;
+    std::string wanted;
+    for (const auto w : words) wanted += (wanted.empty() ? "" : " or ") + std::string(w);
+    error = path.string() + " wants " + wanted + ", not \"" + word + "\"";
     return std::nullopt;
+}
+
+// The station's language; Finnish without the file.
+std::optional<texts::Language> stationLanguage(const std::string& dir, std::string& error) {
+    const auto word = stationWord(dir, stationLanguageFile, {"fi", "en"}, error);
+    if (!word) return std::nullopt;
+    return word->empty() ? texts::Language::Finnish : *texts::languageFromName(*word);
 }
 
 // Under --orbit sgp4, RADAT.OMM's sets; none (and every satellite refused at the
@@ -215,6 +230,14 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
     if (!options.language) {
         std::fprintf(stderr, "orbikon: %s\n", error.c_str());
         return 2;
+    }
+    if (options.orbit.empty()) {
+        const auto word = stationWord(options.dir, stationOrbitFile, {"spec", "sgp4"}, error);
+        if (!word) {
+            std::fprintf(stderr, "orbikon: %s\n", error.c_str());
+            return 2;
+        }
+        options.orbit = word->empty() ? "spec" : *word;
     }
     platform::FileSystem files(options.dir);
     remote::StationView view;

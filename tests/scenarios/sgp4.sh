@@ -35,11 +35,30 @@ lacks tracked.txt "SGP4-ratatiedot puuttuvat"
 run tracked 0 s
 mv tracked.txt spec.txt
 run tracked 0 --orbit sgp4 s
+cp tracked.txt sgp4.txt
 # The panel's figures of the two models part (the demo's sets are days old).
 if cmp -s tracked.txt spec.txt; then
   echo "FAIL: the screens of --orbit sgp4 and spec are the same"
   failures=$((failures + 1))
 fi
+# The station's ORBIT.TXT chooses SGP4; --orbit on the command line wins.
+echo sgp4 >ORBIT.TXT
+run tracked 0 s
+if ! cmp -s tracked.txt sgp4.txt; then
+  echo "FAIL: ORBIT.TXT sgp4 does not track as --orbit sgp4"
+  failures=$((failures + 1))
+fi
+run tracked 0 --orbit spec s
+if ! cmp -s tracked.txt spec.txt; then
+  echo "FAIL: --orbit spec does not win over ORBIT.TXT"
+  failures=$((failures + 1))
+fi
+echo kepler >ORBIT.TXT
+cat >badfile.script <<'S'
+S
+run badfile 2 s
+has badfile.err "ORBIT.TXT wants spec or sgp4, not \"kepler\""
+rm ORBIT.TXT
 cat >badorbit.script <<'S'
 S
 run badorbit 2 --orbit kepler s

@@ -77,15 +77,18 @@ TEST_F(StationCommand, WritesOnlyWhatTheDescriptionGives) {
     EXPECT_EQ(files.begin()->first, "ZOZ.DTA");
 }
 
-TEST_F(StationCommand, WritesTheScreensLanguageBesideTheOldFiles) {
+TEST_F(StationCommand, WritesTheTrackersOwnChoicesBesideTheOldFiles) {
     writeText(dir / "small.toml",
-              "language = \"en\"\n[[station]]\nname = \"Home\"\nlatitude = 1\nlongitude = 2\n");
+              "language = \"en\"\norbit = \"sgp4\"\n[[station]]\nname = "
+              "\"Home\"\nlatitude = 1\nlongitude = 2\n");
     ASSERT_EQ(run({"station", "--dir", out2.path().string(), (dir / "small.toml").string()}), 0)
         << err.str();
     EXPECT_THAT(out.str(), HasSubstr("LANGUAGE.TXT"));
+    EXPECT_THAT(out.str(), HasSubstr("ORBIT.TXT"));
     auto files = filesOf(out2.path());
-    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.size(), 3u);
     EXPECT_EQ(files["LANGUAGE.TXT"], "en\n");
+    EXPECT_EQ(files["ORBIT.TXT"], "sgp4\n");
 }
 
 struct BadPart {
@@ -118,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     Parts, StationFailure,
     ::testing::Values(BadPart{"Language", "[config]", "language = \"sv\"\n[config]",
                               "'language' must be \"fi\" or \"en\""},
+                      BadPart{"Orbit", "[config]", "orbit = \"kepler\"\n[config]",
+                              "'orbit' must be \"spec\" or \"sgp4\""},
                       BadPart{"Station", "longitude = 24.94", "longitude = 240.0",
                               "station.toml:25: station 1: 'longitude' = 240.0 outside"},
                       BadPart{"Frequency", "uplinkMHz = 432.125", "uplinkMHz = \"high\"",

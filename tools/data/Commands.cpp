@@ -923,13 +923,17 @@ int stationCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (d.hasModes) modesCommand(sub, report, err);
     if (d.azCalibration || d.elCalibration) calibrationCommand(sub, report, err);
     if (d.tablePageLineCount) locsatsCommand(sub, report, err);
-    if (d.language) {
-        // The old files have no room for it: the tracker's own small file beside them.
-        const std::string word = *d.language + "\n";
-        const fs::path p = target(sub, "LANGUAGE.TXT");
-        write(sub, p, {reinterpret_cast<const std::uint8_t*>(word.data()), word.size()});
-        report << "wrote " << p.string() << ": the screens' language " << *d.language << "\n";
-    }
+    // The old files have no room for these: the tracker's own small files beside them.
+    const auto writeWord = [&](const std::optional<std::string>& word, const char* file,
+                               const char* what) {
+        if (!word) return;
+        const std::string text = *word + "\n";
+        const fs::path p = target(sub, file);
+        write(sub, p, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        report << "wrote " << p.string() << ": " << what << " " << *word << "\n";
+    };
+    writeWord(d.language, "LANGUAGE.TXT", "the screens' language");
+    writeWord(d.orbit, "ORBIT.TXT", "the orbit model");
     if (d.mapLand) {
         Options map = sub;
         map.inputs = {*d.mapLand};

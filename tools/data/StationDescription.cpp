@@ -363,8 +363,8 @@ StationDescription readStationDescription(const std::string& text, const std::st
     }
     StationDescription d;
     static const std::set<std::string> known{
-        "config",        "station",       "pair",   "frequency", "modes",
-        "azCalibration", "elCalibration", "tables", "map",       "language"};
+        "config",        "station", "pair", "frequency", "modes", "azCalibration",
+        "elCalibration", "tables",  "map",  "language",  "orbit"};
     for (auto&& [key, node] : root)
         if (!known.count(std::string(key.str())))
             throw InputError(fileName, static_cast<long>(node.source().begin.line),
@@ -377,13 +377,21 @@ StationDescription readStationDescription(const std::string& text, const std::st
                              std::string("'") + key + "' must be a table [" + key + "]");
         return n->as_table();
     };
-    if (const toml::node* n = root.get("language")) {
-        const auto* word = n->as_string();
-        if (!word || (word->get() != "fi" && word->get() != "en"))
-            throw InputError(fileName, static_cast<long>(n->source().begin.line),
-                             "'language' must be \"fi\" or \"en\"");
-        d.language = word->get();
-    }
+    // The tracker's own choices, one word each.
+    const auto wordAt = [&](const char* key, const char* a, const char* b) {
+        std::optional<std::string> out;
+        if (const toml::node* n = root.get(key)) {
+            const auto* word = n->as_string();
+            if (!word || (word->get() != a && word->get() != b))
+                throw InputError(
+                    fileName, static_cast<long>(n->source().begin.line),
+                    std::string("'") + key + "' must be \"" + a + "\" or \"" + b + "\"");
+            out = word->get();
+        }
+        return out;
+    };
+    d.language = wordAt("language", "fi", "en");
+    d.orbit = wordAt("orbit", "spec", "sgp4");
     if (auto t = tableAt("config")) d.config = readConfig(Section(*t, fileName, "[config]"));
     if (const toml::node* n = root.get("station")) {
         auto list = tablesOf(*n, fileName, "[[station]]");

@@ -39,6 +39,7 @@ struct StationDescription {
     std::optional<std::string> mapLand;     // [map]: the land polygons KARPISTE.DTA is made from
     std::optional<std::string> mapPicture;  // [map]: the picture of its runs of land, if wanted
     std::optional<std::string> language;    // language = "fi" or "en": the tracker's LANGUAGE.TXT
+    std::optional<std::string> orbit;       // orbit = "spec" or "sgp4": the tracker's ORBIT.TXT
     std::vector<std::string> warnings;      // "file:line: text"
 };
 
