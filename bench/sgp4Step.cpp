@@ -66,7 +66,7 @@ void BM_Sgp4Step(benchmark::State& state) {
     stepBenchmark(state, orbit::OrbitModel::Sgp4);
 }
 void BM_SpecStep(benchmark::State& state) {
-    stepBenchmark(state, orbit::OrbitModel::Spec);
+    stepBenchmark(state, orbit::OrbitModel::KeplerJ2);
 }
 BENCHMARK(BM_Sgp4Step);
 BENCHMARK(BM_SpecStep);
@@ -102,11 +102,11 @@ void passesBenchmark(benchmark::State& state, orbit::OrbitModel model) {
 void BM_Passes30DaysSgp4(benchmark::State& state) {
     passesBenchmark(state, orbit::OrbitModel::Sgp4);
 }
-void BM_Passes30DaysSpec(benchmark::State& state) {
-    passesBenchmark(state, orbit::OrbitModel::Spec);
+void BM_Passes30DaysKeplerJ2(benchmark::State& state) {
+    passesBenchmark(state, orbit::OrbitModel::KeplerJ2);
 }
 BENCHMARK(BM_Passes30DaysSgp4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Passes30DaysSpec)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Passes30DaysKeplerJ2)->Unit(benchmark::kMillisecond);
 
 template <typename Run>
 double nanoseconds(int times, Run&& run) {
@@ -119,24 +119,25 @@ double nanoseconds(int times, Run&& run) {
 void printFigures() {
     constexpr int steps = 1'000'000;
     Setup sgp4(orbit::OrbitModel::Sgp4);
-    Setup spec(orbit::OrbitModel::Spec);
+    Setup keplerJ2(orbit::OrbitModel::KeplerJ2);
     const double sgp4Ns = nanoseconds(steps, [&] { sgp4.advance(); });
-    const double specNs = nanoseconds(steps, [&] { spec.advance(); });
+    const double keplerJ2Ns = nanoseconds(steps, [&] { keplerJ2.advance(); });
     std::printf(
         "SGP4 near-Earth step (ISS, propagate + lookAngles + subSatellitePoint): %.1f ns "
         "(target 300 ns); the program's own model: %.1f ns; ratio %.2f\n",
-        sgp4Ns, specNs, sgp4Ns / specNs);
+        sgp4Ns, keplerJ2Ns, sgp4Ns / keplerJ2Ns);
     std::vector<orbit::PassPrediction> passes;
     passes.reserve(400);
     const double sgp4Ms =
         nanoseconds(5, [&] { thirtyDays(orbit::OrbitModel::Sgp4, passes); }) / 1e6;
     const std::size_t sgp4Passes = passes.size();
-    const double specMs =
-        nanoseconds(5, [&] { thirtyDays(orbit::OrbitModel::Spec, passes); }) / 1e6;
+    const double keplerJ2Ms =
+        nanoseconds(5, [&] { thirtyDays(orbit::OrbitModel::KeplerJ2, passes); }) / 1e6;
     std::printf(
-        "30 days of ISS passes: sgp4 %.1f ms (%zu passes), spec %.1f ms (%zu passes); "
+        "30 days of ISS passes: sgp4 %.1f ms (%zu passes), the program's own model %.1f ms "
+        "(%zu passes); "
         "ratio %.2f (target 2)\n",
-        sgp4Ms, sgp4Passes, specMs, passes.size(), sgp4Ms / specMs);
+        sgp4Ms, sgp4Passes, keplerJ2Ms, passes.size(), sgp4Ms / keplerJ2Ms);
 }
 
 }  // namespace

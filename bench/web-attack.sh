@@ -61,11 +61,11 @@ finish() {
 measure() {
   local program="$1" label="$2" port
   echo "== $label: $program"
-  for spec in "drip:8" "idle:100" "drip:100" "stream:4 drip:4" "idle:1000"; do
+  for attacks in "drip:8" "idle:100" "drip:100" "stream:4 drip:4" "idle:1000"; do
     port=$((20000 + RANDOM % 20000))
     start "$program" "$port"
     # shellcheck disable=SC2086
-    "$attack" "$port" 0 $spec
+    "$attack" "$port" 0 $attacks
     finish
   done
   port=$((20000 + RANDOM % 20000))

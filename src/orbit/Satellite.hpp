@@ -235,7 +235,7 @@ struct Attitude {
 
 // Which orbit model gives the figures: the tracker's own (Kepler motion with the
 // secular J2 terms) or SGP4/SDP4 from the whole element set.
-enum class OrbitModel { Spec, Sgp4 };
+enum class OrbitModel { KeplerJ2, Sgp4 };
 
 // The whole set is that of the record: the same epoch (a RADAT.OMM left behind
 // by a RADAT.SAT written anew is not).

@@ -33,11 +33,11 @@ run tracked 0 --orbit sgp4 s
 has tracked.txt "     1. ISS "
 lacks tracked.txt "SGP4-ratatiedot puuttuvat"
 run tracked 0 s
-mv tracked.txt spec.txt
+mv tracked.txt own.txt
 run tracked 0 --orbit sgp4 s
 cp tracked.txt sgp4.txt
 # The panel's figures of the two models part (the demo's sets are days old).
-if cmp -s tracked.txt spec.txt; then
+if cmp -s tracked.txt own.txt; then
   echo "FAIL: the screens of --orbit sgp4 and spec are the same"
   failures=$((failures + 1))
 fi
@@ -49,7 +49,7 @@ if ! cmp -s tracked.txt sgp4.txt; then
   failures=$((failures + 1))
 fi
 run tracked 0 --orbit spec s
-if ! cmp -s tracked.txt spec.txt; then
+if ! cmp -s tracked.txt own.txt; then
   echo "FAIL: --orbit spec does not win over ORBIT.TXT"
   failures=$((failures + 1))
 fi
