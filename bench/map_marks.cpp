@@ -9,8 +9,8 @@
 
 #include "datafiles/MapRecord.hpp"
 #include "map/WorldMap.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Machine.hpp"
 
 namespace {
 
@@ -29,9 +29,9 @@ void markAndFootprintVga(benchmark::State& state) {
                       static_cast<std::streamsize>(b.size()));
         }
     }
-    platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"));
-    platform::NullFrontEnd fe;
-    platform::Machine m(clock, fe, platform::FileSystem(dir));
+    pc::VirtualClock clock(*pc::parseDateTime("2018-01-21 12:00:00"));
+    pc::NullFrontEnd fe;
+    pc::Machine m(clock, fe, pc::FileSystem(dir));
     const bool marksEnabled = true;
     map::WorldMap world(m, marksEnabled);
     map::StationPosition station;
@@ -39,7 +39,7 @@ void markAndFootprintVga(benchmark::State& state) {
     station.longitude = 25 / map::degreesPerRadian;
     world.setStation(station);
     world.readMapFile();
-    world.setGraphics(platform::Adapter::Vga, 2);
+    world.setGraphics(pc::Adapter::Vga, 2);
     world.drawMapScreen(false);
     world.setFootprintStep(7200);
 

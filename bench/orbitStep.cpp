@@ -10,12 +10,12 @@
 #include <cstdio>
 
 #include "BenchSupport.hpp"
+#include "base/Constants.hpp"
 #include "datafiles/StationFile.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Constants.hpp"
+#include "pc/Clock.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct Setup {
     Setup() {
         sat.prepareElements(orbit_test::referenceRecord("ISS"));
         station.setLocation("HELSINKI", 60.17, 24.94, 0);
-        platform::DateTime t = *platform::parseDateTime("2018-01-21 00:00:00");
+        pc::DateTime t = *pc::parseDateTime("2018-01-21 00:00:00");
         time.setClockDate(t);
         time.computeSiderealRef();
         time.setClockTime(0, 0, 0, sat.elements, 0, true);
@@ -86,7 +86,7 @@ struct PlainLoop {
             qy = cw * cn * ci - sw * sn;
             qz = cw * si;
         }
-        double m = (revs - orbitNumber) * platform::twoPi;
+        double m = (revs - orbitNumber) * base::twoPi;
         double E = m + e * std::sin(m) + 0.5 * e * e * std::sin(2 * m);
         for (int i = 0; i < 60; ++i) {
             double d = E - e * std::sin(E) - m;
@@ -95,9 +95,9 @@ struct PlainLoop {
         }
         double x = (std::cos(E) - e) * a, y = a * sq * std::sin(E);
         double ix = x * px + y * qx, iy = x * py + y * qy, iz = x * pz + y * qz;
-        double height = std::sqrt(ix * ix + iy * iy + iz * iz) - platform::earthRadius;
+        double height = std::sqrt(ix * ix + iy * iy + iz * iz) - base::earthRadius;
         double f = (t - yearOffset) * 1.002737909 + ref;
-        double th = (f - std::trunc(f)) * platform::twoPi;
+        double th = (f - std::trunc(f)) * base::twoPi;
         double ct = std::cos(th), st = std::sin(th);
         double ex = ix * ct + iy * st, ey = iy * ct - ix * st;
         double rx = ex - sx, ry = ey - sy, rz = iz - sz;
@@ -106,10 +106,10 @@ struct PlainLoop {
         double north = rz * cosLat - h * sinLat, east = ry * cosLon - rx * sinLon;
         double up = h * cosLat + rz * sinLat;
         double se = up / range;
-        double el = std::atan(se / std::sqrt(1 - se * se)) * platform::degreesPerRadian;
-        double az = north == 0 ? platform::halfPi : std::atan(east / north);
+        double el = std::atan(se / std::sqrt(1 - se * se)) * base::degreesPerRadian;
+        double az = north == 0 ? base::halfPi : std::atan(east / north);
         double r = std::sqrt(ex * ex + ey * ey + iz * iz);
-        double cosRho = platform::earthRadius / r;
+        double cosRho = base::earthRadius / r;
         double sinRho = std::sqrt(1 - cosRho * cosRho);
         double sinSub = iz / (r);
         double subLat = std::atan(sinSub / std::sqrt(1 - sinSub * sinSub));

@@ -24,7 +24,7 @@ extern char** environ;
 
 namespace {
 
-const platform::DateTime start = *platform::parseDateTime("2018-01-21 00:00:00");
+const pc::DateTime start = *pc::parseDateTime("2018-01-21 00:00:00");
 
 struct Chain {
     std::size_t passes = 0;

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Clock.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Machine.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
@@ -37,10 +37,10 @@ double threadCpuSeconds() {
 
 // Starts measuring at the first tracking pass after the first search and stops
 // the run when the time is up.
-class MeasuringFrontEnd final : public platform::FrontEnd {
+class MeasuringFrontEnd final : public pc::FrontEnd {
   public:
-    void pump(platform::Machine&, platform::Pump why) override {
-        if (!tracker || why != platform::Pump::ClockRead) return;
+    void pump(pc::Machine&, pc::Pump why) override {
+        if (!tracker || why != pc::Pump::ClockRead) return;
         const auto& s = tracker->passSearch;
         if (!tracker->worldMap.mapScreenOn || !s.marksEnabled || !s.losFound) return;
         const auto now = std::chrono::steady_clock::now();
@@ -56,7 +56,7 @@ class MeasuringFrontEnd final : public platform::FrontEnd {
         passClockMs = tracker->lastPassClock();
         if (now - started >= std::chrono::duration<double>(seconds)) {
             threadCpu = threadCpuSeconds() - threadCpuAtStart;
-            throw platform::ProgramExit{0};
+            throw pc::ProgramExit{0};
         }
     }
     shell::Tracker* tracker = nullptr;
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     }
     MeasuringFrontEnd frontEnd;
     if (argc > 2) frontEnd.seconds = std::atof(argv[1]);
-    platform::RealClock clock(platform::parseDateTime("2018-01-21 12:00:00"));
-    const platform::FileSystem files(argv[argc - 1]);
+    pc::RealClock clock(pc::parseDateTime("2018-01-21 12:00:00"));
+    const pc::FileSystem files(argv[argc - 1]);
     // The simulated station on the parallel port, as the program has by default.
     shell::ParallelDevice parallel;
     std::string error;
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    platform::Machine machine(clock, frontEnd, files);
+    pc::Machine machine(clock, frontEnd, files);
     parallel.port->attachTo(machine.ports);
     shell::Tracker tracker(machine, shell::takeParameters({"s", "", "1"}));
     frontEnd.tracker = &tracker;
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     }
     try {
         tracker.runStartup();
-    } catch (const platform::ProgramExit&) {
+    } catch (const pc::ProgramExit&) {
     }
     if (!frontEnd.measuring) {
         std::fprintf(stderr, "the tracker did not reach tracking\n");

@@ -20,12 +20,12 @@
 #include "BenchSupport.hpp"
 #include "HamlibDaemon.hpp"
 #include "datafiles/Messages.hpp"
+#include "devices/hamlib/RotctldUnit.hpp"
+#include "devices/sim/SimStation.hpp"
 #include "map/WorldMap.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Machine.hpp"
-#include "platform/ParallelPort.hpp"
-#include "platform/hamlib/RotctldUnit.hpp"
-#include "platform/sim/SimStation.hpp"
+#include "pc/Machine.hpp"
+#include "pc/ParallelPort.hpp"
 #include "rotator/Rotator.hpp"
 #include "support/Loopback.hpp"
 
@@ -59,21 +59,21 @@ rotator::Calibration benchCalibration() {
 
 // The rotator on a machine and a port, as the tracker holds them.
 struct Rig {
-    explicit Rig(platform::Clock& clock, platform::ParallelLines& lines)
+    explicit Rig(pc::Clock& clock, pc::ParallelLines& lines)
         : machine(clock, frontEnd),
           port(0x378, lines),
           worldMap(machine, marksEnabled),
           rot(machine, config, messages, satellite, worldMap) {
         port.attachTo(machine.ports);
         machine.display.openGraphics();
-        worldMap.setGraphics(platform::Adapter::Vga, 2);
+        worldMap.setGraphics(pc::Adapter::Vga, 2);
         rot.calibration = benchCalibration();
         rot.controlMinElevation = rot.controlMinElevationBase = 3;
         rot.antennaControl = true;
     }
-    platform::NullFrontEnd frontEnd;
-    platform::Machine machine;
-    platform::ParallelPort port;
+    pc::NullFrontEnd frontEnd;
+    pc::Machine machine;
+    pc::ParallelPort port;
     datafiles::LoadedConfig config = benchConfig();
     datafiles::MessageLines messages;
     orbit::Satellite satellite;
@@ -83,11 +83,11 @@ struct Rig {
 };
 
 void decisionAtTarget(benchmark::State& state) {
-    platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"), 0);
+    pc::VirtualClock clock(*pc::parseDateTime("2018-01-21 12:00:00"), 0);
     const rotator::CalibrationScale scale(benchCalibration());
-    platform::sim::SimSettings s;
+    devices::sim::SimSettings s;
     s.scale = &scale;
-    platform::sim::SimStation station(clock, s);
+    devices::sim::SimStation station(clock, s);
     Rig rig(clock, station);
     rig.satellite.look.azimuth = 100;
     rig.satellite.look.elevation = 20;
@@ -109,8 +109,7 @@ BENCHMARK(decisionAtTarget)->Unit(benchmark::kMicrosecond);
 
 // A pass of 3000 tracking passes a millisecond apart, the azimuth sweeping 180
 // degrees and the elevation rising to 60 and back; the longest pass is the figure.
-std::chrono::steady_clock::duration followPass(platform::Clock& clock,
-                                               platform::ParallelLines& lines) {
+std::chrono::steady_clock::duration followPass(pc::Clock& clock, pc::ParallelLines& lines) {
     Rig rig(clock, lines);
     std::chrono::steady_clock::duration longest{};
     rig.rot.resetForNewSatellite();
@@ -128,11 +127,11 @@ std::chrono::steady_clock::duration followPass(platform::Clock& clock,
 // The same pass on the simulated station, for comparison: what the drawing of
 // the direction line and the markers costs without any network behind the port.
 void simulatedPass(benchmark::State& state) {
-    platform::RealClock clock;
+    pc::RealClock clock;
     const rotator::CalibrationScale scale(benchCalibration());
-    platform::sim::SimSettings s;
+    devices::sim::SimSettings s;
     s.scale = &scale;
-    platform::sim::SimStation station(clock, s);
+    devices::sim::SimStation station(clock, s);
     std::chrono::steady_clock::duration longest{};
     for (auto _ : state) longest = followPass(clock, station);
     state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
@@ -141,8 +140,8 @@ BENCHMARK(simulatedPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The pass in real time through a unit in front of a daemon: its longest
 // tracking pass and the targets it sent.
-void followPassThrough(benchmark::State& state, platform::hamlib::RotctldUnit& unit) {
-    platform::RealClock clock;
+void followPassThrough(benchmark::State& state, devices::hamlib::RotctldUnit& unit) {
+    pc::RealClock clock;
     std::chrono::steady_clock::duration longest{};
     for (auto _ : state) longest = followPass(clock, unit);
     state.counters["longestPassUs"] = std::chrono::duration<double, std::micro>(longest).count();
@@ -156,11 +155,11 @@ void rotctldPass(benchmark::State& state) {
         return;
     }
     const rotator::CalibrationScale scale(benchCalibration());
-    std::unique_ptr<platform::hamlib::RotctldUnit> unit;
+    std::unique_ptr<devices::hamlib::RotctldUnit> unit;
     std::string error;
     for (int i = 0; i < 100 && !unit; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        unit = platform::hamlib::RotctldUnit::open({"127.0.0.1", daemon.port}, scale, error);
+        unit = devices::hamlib::RotctldUnit::open({"127.0.0.1", daemon.port}, scale, error);
     }
     if (!unit) {
         state.SkipWithError(error.c_str());
@@ -228,8 +227,8 @@ void slowDaemonPass(benchmark::State& state) {
     SlowDaemon daemon;
     const rotator::CalibrationScale scale(benchCalibration());
     std::string error;
-    auto unit = platform::hamlib::RotctldUnit::open({"127.0.0.1", std::to_string(daemon.port)},
-                                                    scale, error);
+    auto unit = devices::hamlib::RotctldUnit::open({"127.0.0.1", std::to_string(daemon.port)},
+                                                   scale, error);
     if (!unit) {
         state.SkipWithError(error.c_str());
         return;

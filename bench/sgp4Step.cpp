@@ -16,11 +16,11 @@
 #include "orbit/Sgp4.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
-#include "platform/Clock.hpp"
+#include "pc/Clock.hpp"
 
 namespace {
 
-const platform::DateTime start = *platform::parseDateTime("2018-01-21 00:00:00");
+const pc::DateTime start = *pc::parseDateTime("2018-01-21 00:00:00");
 
 datafiles::Station helsinki() {
     datafiles::Station station;

@@ -20,17 +20,17 @@
 #include <thread>
 
 #include "BenchSupport.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/MapRecord.hpp"
+#include "frontends/terminal/TerminalFrontEnd.hpp"
 #include "map/WorldMap.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
-#include "platform/Numbers.hpp"
-#include "platform/terminal/TerminalFrontEnd.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Machine.hpp"
 
 namespace {
 
-using namespace platform::terminal;
+using namespace frontends::terminal;
 
 // The map screen with the station at Helsinki, from the demo station's map when
 // it is built, else from a made-up continent.
@@ -38,7 +38,7 @@ class MapScreen {
   public:
     MapScreen()
         : dir(std::filesystem::temp_directory_path() / "orbikon-bench-terminal"),
-          clock(*platform::parseDateTime("2018-01-21 12:00:00")) {
+          clock(*pc::parseDateTime("2018-01-21 12:00:00")) {
         std::filesystem::create_directories(dir);
         const std::filesystem::path demoMap =
             std::filesystem::path(ORBIKON_DEMO_STATION) / "KARPISTE.DTA";
@@ -58,7 +58,7 @@ class MapScreen {
                           static_cast<std::streamsize>(b.size()));
             }
         }
-        machine = std::make_unique<platform::Machine>(clock, fe, platform::FileSystem(dir));
+        machine = std::make_unique<pc::Machine>(clock, fe, pc::FileSystem(dir));
         world = std::make_unique<map::WorldMap>(*machine, marksEnabled);
         map::StationPosition station;
         station.latitude = 60.17 / map::degreesPerRadian;
@@ -68,7 +68,7 @@ class MapScreen {
         station.cosLatitude = std::cos(station.latitude);
         world->setStation(station);
         world->readMapFile();
-        world->setGraphics(platform::Adapter::Vga, 2);
+        world->setGraphics(pc::Adapter::Vga, 2);
         world->drawMapScreen(false);
         world->setFootprintStep(7200);
         auto& d = machine->display;
@@ -86,21 +86,21 @@ class MapScreen {
         auto& d = machine->display;
         auto at = [&](int col, int row, const std::string& text) {
             d.gotoXY(col, row);
-            d.write(platform::utf8ToCp437(text));
+            d.write(base::utf8ToCp437(text));
         };
         d.textColor(14);
         at(1, 2,
-           "Etaisyys maapallosta " + platform::formatReal(820 + s % 7, 5, 0) + " km, asemasta " +
-               platform::formatReal(2400 - 6.5 * s, 5, 0) + " km");
+           "Etaisyys maapallosta " + base::formatReal(820 + s % 7, 5, 0) + " km, asemasta " +
+               base::formatReal(2400 - 6.5 * s, 5, 0) + " km");
         if (s % 3 == 0) {
-            at(6, 3, platform::formatReal(10 + s / 3, 3, 0));
-            at(13, 3, platform::formatReal(140 + s / 3, 3, 0));
+            at(6, 3, base::formatReal(10 + s / 3, 3, 0));
+            at(13, 3, base::formatReal(140 + s / 3, 3, 0));
         }
         if (s % 10 == 0) {
             at(63, 1,
-               "Lev " + platform::formatReal(48 + s / 10, 3, 0) + " Pit " +
-                   platform::formatReal(20 + s / 10, 4, 0));
-            at(48, 3, platform::formatReal(100 + s / 10, 3, 0));
+               "Lev " + base::formatReal(48 + s / 10, 3, 0) + " Pit " +
+                   base::formatReal(20 + s / 10, 4, 0));
+            at(48, 3, base::formatReal(100 + s / 10, 3, 0));
         }
         if (s % 26 == 0) {
             const auto p = map::SubSatellitePoint::at(48 + s / 20.0, 20 + s / 15.0, 820);
@@ -112,9 +112,9 @@ class MapScreen {
     }
 
     std::filesystem::path dir;
-    platform::VirtualClock clock;
-    platform::NullFrontEnd fe;
-    std::unique_ptr<platform::Machine> machine;
+    pc::VirtualClock clock;
+    pc::NullFrontEnd fe;
+    std::unique_ptr<pc::Machine> machine;
     bool marksEnabled = true;  // the pass search's flag
     std::unique_ptr<map::WorldMap> world;
     bool marked = false;

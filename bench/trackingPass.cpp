@@ -37,10 +37,10 @@
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/StationRecord.hpp"
 #include "datafiles/TrackerConfig.hpp"
+#include "devices/hamlib/RigctldCat.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
-#include "platform/Machine.hpp"
-#include "platform/ParallelPort.hpp"
-#include "platform/hamlib/RigctldCat.hpp"
+#include "pc/Machine.hpp"
+#include "pc/ParallelPort.hpp"
 #include "remote/HttpView.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
@@ -111,7 +111,7 @@ class Keys {
 
 // The test-mode start-up at 59 s a step, then the satellite choice.
 Keys testModeStart(std::string_view choice) {
-    return std::move(Keys{}.type("kk59\r ").press(platform::scan::F2).type(choice));
+    return std::move(Keys{}.type("kk59\r ").press(pc::scan::F2).type(choice));
 }
 
 // Exit codes of a start-up that went wrong.
@@ -122,21 +122,20 @@ constexpr std::int64_t startupLimitMs = 10 * 60 * 1000;
 // Stops the start-up at the first tracking pass after the first search, or at
 // the end of a simulated day; otherwise shows nothing. A start-up that waits for
 // keys or does not reach tracking in time ends rather than spins.
-class BenchFrontEnd final : public platform::FrontEnd {
+class BenchFrontEnd final : public pc::FrontEnd {
   public:
-    void pump(platform::Machine& machine, platform::Pump why) override {
+    void pump(pc::Machine& machine, pc::Pump why) override {
         if (!tracker) return;
-        if (why == platform::Pump::KeyWait && machine.keyboard.empty())
-            throw platform::ProgramExit{keysRunOut};
+        if (why == pc::Pump::KeyWait && machine.keyboard.empty()) throw pc::ProgramExit{keysRunOut};
         if (searchesSeen == 0 && machine.clock.elapsedMs() > startupLimitMs)
-            throw platform::ProgramExit{startupTooLong};
-        if (why != platform::Pump::ClockRead) return;
+            throw pc::ProgramExit{startupTooLong};
+        if (why != pc::Pump::ClockRead) return;
         const auto& s = tracker->passSearch;
         if (!tracker->worldMap.mapScreenOn || !s.marksEnabled || !s.losFound) return;
-        if (dayEnd == 0) throw platform::ProgramExit{77};
+        if (dayEnd == 0) throw pc::ProgramExit{77};
         if (searchesSeen == 0) dayStart = tracker->timeKeeper.currentTime;
         ++searchesSeen;
-        if (tracker->timeKeeper.currentTime > dayEnd + dayStart) throw platform::ProgramExit{78};
+        if (tracker->timeKeeper.currentTime > dayEnd + dayStart) throw pc::ProgramExit{78};
     }
     shell::Tracker* tracker = nullptr;
     double dayEnd = 0;  // 0: stop at the first tracking pass
@@ -146,17 +145,17 @@ class BenchFrontEnd final : public platform::FrontEnd {
 
 struct Station {
     std::filesystem::path dir = writeStation();
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00")};
     BenchFrontEnd frontEnd;
-    platform::Machine machine{clock, frontEnd, platform::FileSystem(dir), platform::Adapter::Vga};
+    pc::Machine machine{clock, frontEnd, pc::FileSystem(dir), pc::Adapter::Vga};
     // No rotators: the start-up check finds the unit off and is answered with F2.
-    platform::UnconnectedLines nothingConnected;
-    platform::ParallelPort lpt{platform::lpt::base1, nothingConnected};
+    pc::UnconnectedLines nothingConnected;
+    pc::ParallelPort lpt{pc::lpt::base1, nothingConnected};
     std::unique_ptr<shell::Tracker> tracker;
 
     // Start-up keys; then the tracker runs until the front-end stops it.
     int start(const std::vector<std::string>& words, const Keys& keys,
-              platform::CatRig* rig = nullptr) {
+              devices::CatRig* rig = nullptr) {
         lpt.attachTo(machine.ports);
         for (std::uint8_t k : keys.bytes) machine.keyboard.push(k);
         tracker = std::make_unique<shell::Tracker>(machine, shell::takeParameters(words));
@@ -164,7 +163,7 @@ struct Station {
         frontEnd.tracker = tracker.get();
         try {
             tracker->runStartup();
-        } catch (const platform::ProgramExit& e) {
+        } catch (const pc::ProgramExit& e) {
             return e.code;
         }
         return -1;
@@ -235,7 +234,7 @@ const char* startupFailure(int code) {
 void trackingPasses(benchmark::State& state, bool testMode, bool watched = false) {
     Station st;
     const int code = testMode ? st.start({}, testModeStart("e1\r"))
-                              : st.start({"s"}, Keys{}.press(platform::scan::F2).type("e1\r"));
+                              : st.start({"s"}, Keys{}.press(pc::scan::F2).type("e1\r"));
     if (code != 77) {
         state.SkipWithError(startupFailure(code));
         return;
@@ -278,7 +277,7 @@ void BM_TrackingPassWatched(benchmark::State& state) {
 // The web view's share of a pass alone: the snapshot taken and published.
 void BM_SnapshotPublish(benchmark::State& state) {
     Station st;
-    if (st.start({"s"}, Keys{}.press(platform::scan::F2).type("e1\r")) != 77) {
+    if (st.start({"s"}, Keys{}.press(pc::scan::F2).type("e1\r")) != 77) {
         state.SkipWithError("the start-up did not reach tracking");
         return;
     }
@@ -305,7 +304,7 @@ BENCHMARK(BM_HeadlessDayTwoSatellites)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The ISS's pass of 19:06 in test mode at 5 s a second, from its rise to its
 // set; the longest tracking pass, the passes and their allocations.
-void followIssPass(benchmark::State& state, platform::CatRig* rig) {
+void followIssPass(benchmark::State& state, devices::CatRig* rig) {
     Station st;
     std::vector<datafiles::FrequencyRecord> list(21);
     list[0].satName.assign("ISS");
@@ -356,11 +355,11 @@ void BM_IssPassRigDoppler(benchmark::State& state) {
         state.SkipWithError("rigctld is not installed");
         return;
     }
-    std::unique_ptr<platform::hamlib::RigctldCat> rig;
+    std::unique_ptr<devices::hamlib::RigctldCat> rig;
     std::string error;
     for (int i = 0; i < 100 && !rig; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", daemon.port}, {}, error);
+        rig = devices::hamlib::RigctldCat::open({"127.0.0.1", daemon.port}, {}, error);
     }
     if (!rig) {
         state.SkipWithError(error.c_str());

@@ -17,13 +17,13 @@
 #include "orbit/PassSearch.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 
 namespace {
 
 // A PC with the tuning attached to it, on the given clock.
 struct Station {
-    explicit Station(platform::Clock& c, int pulseLengthMs = 30, int pulsePauseMs = 20)
+    explicit Station(pc::Clock& c, int pulseLengthMs = 30, int pulsePauseMs = 20)
         : clock(c), machine(clock, frontEnd) {
         datafiles::TrackerConfig file;
         file.lptNumber = 1;
@@ -39,9 +39,9 @@ struct Station {
         tuning.prevRange = 2000;
         tuning.prevRangeTime = 11.998;
     }
-    platform::Clock& clock;
-    platform::NullFrontEnd frontEnd;
-    platform::Machine machine;
+    pc::Clock& clock;
+    pc::NullFrontEnd frontEnd;
+    pc::Machine machine;
     datafiles::LoadedConfig config;
     datafiles::MessageLines messages{1, 2, 3};
     orbit::Satellite satellite;
@@ -64,7 +64,7 @@ double burstExpectedMs = 0;
 double burstCpuMs = 0;
 
 void BM_TuningStepWithoutPulses(benchmark::State& state) {
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
     Station s(clock);
     s.tuning.downlinkFrequency = 435.1495;  // half a step away: no pulse
     const long before = bench::allocations.load();
@@ -86,7 +86,7 @@ double cpuMs() {
 long burstPulses = 0;
 
 void BM_PulseBurstRealTime(benchmark::State& state) {
-    platform::RealClock clock;
+    pc::RealClock clock;
     const int lengthMs = 12, pauseMs = 8;
     Station s(clock, lengthMs, pauseMs);
     for (auto _ : state) {

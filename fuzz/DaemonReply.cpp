@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hamlib/LineClient.hpp"
+#include "devices/hamlib/LineClient.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     static const char* const headers[] = {"get_pos:", "set_pos:", "get_freq:", "set_freq:"};
-    platform::hamlib::ReplyReader reader(headers[data[0] % 4]);
+    devices::hamlib::ReplyReader reader(headers[data[0] % 4]);
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::size_t at = 0;
     while (at < text.size()) {
@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (done) break;
     }
     for (const auto& v : reader.values()) {
-        if (const auto n = platform::hamlib::wholeNumber(v)) {
+        if (const auto n = devices::hamlib::wholeNumber(v)) {
             if (!std::isfinite(*n)) __builtin_trap();
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.17g", *n);
-            const auto again = platform::hamlib::wholeNumber(buf);
+            const auto again = devices::hamlib::wholeNumber(buf);
             if (!again || *again != *n) __builtin_trap();
         }
     }

@@ -10,24 +10,24 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless/ScriptRunner.hpp"
+#include "frontends/headless/ScriptRunner.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using platform::headless::Command;
+    using frontends::headless::Command;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto nul = input.find('\0');
     const std::string_view script = input.substr(0, nul);
     const std::string_view sourced = nul == std::string_view::npos ? input : input.substr(nul + 1);
     // Only the one file can be sourced, so a script cannot multiply its lines
     // through ever deeper paths.
-    const platform::headless::ScriptReader read = [&](const std::string& path, std::string& text) {
+    const frontends::headless::ScriptReader read = [&](const std::string& path, std::string& text) {
         if (path != "scripts/again.script") return false;
         text = sourced;
         return true;
     };
-    std::vector<platform::headless::ScriptLine> lines;
+    std::vector<frontends::headless::ScriptLine> lines;
     std::string error;
-    if (!platform::headless::parseScript(script, "scripts/main.script", read, lines, error)) {
+    if (!frontends::headless::parseScript(script, "scripts/main.script", read, lines, error)) {
         if (error.rfind("scripts/main.script:", 0) != 0 &&
             error.rfind("scripts/again.script:", 0) != 0)
             __builtin_trap();

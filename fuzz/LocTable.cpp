@@ -11,40 +11,40 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clock.hpp"
-#include "platform/Files.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Files.hpp"
+#include "pc/Machine.hpp"
 #include "tables/TableViewer.hpp"
 
 namespace {
 
 // A disk of one file, TABLE.LOC, held in memory: the viewer reads it byte by
 // byte, page after page, which on the real disk would be a seek a byte.
-class OneTable final : public platform::FileBackend {
+class OneTable final : public pc::FileBackend {
   public:
     static constexpr const char* name = "TABLE.LOC";
     explicit OneTable(std::string text) : bytes(std::move(text)) {}
 
     int openForReading(const std::filesystem::path& path,
-                       std::unique_ptr<platform::ReadableFile>& out) override {
-        if (path.filename() != name) return platform::io::fileNotFound;
+                       std::unique_ptr<pc::ReadableFile>& out) override {
+        if (path.filename() != name) return pc::io::fileNotFound;
         out = std::make_unique<Reader>(bytes);
-        return platform::io::ok;
+        return pc::io::ok;
     }
-    int createEmpty(const std::filesystem::path&) override { return platform::io::accessDenied; }
-    int remove(const std::filesystem::path&) override { return platform::io::accessDenied; }
+    int createEmpty(const std::filesystem::path&) override { return pc::io::accessDenied; }
+    int remove(const std::filesystem::path&) override { return pc::io::accessDenied; }
     bool exists(const std::filesystem::path& path) override { return path.filename() == name; }
     bool isDirectory(const std::filesystem::path& path) override { return path.filename() != name; }
     bool isRegularFile(const std::filesystem::path& path) override { return exists(path); }
-    std::optional<platform::DateTime> modificationTime(const std::filesystem::path&) override {
-        return platform::DateTime{};
+    std::optional<pc::DateTime> modificationTime(const std::filesystem::path&) override {
+        return pc::DateTime{};
     }
-    std::vector<platform::DirEntry> list(const std::filesystem::path&) override {
-        return {platform::DirEntry{name, false, bytes.size(), platform::DateTime{}}};
+    std::vector<pc::DirEntry> list(const std::filesystem::path&) override {
+        return {pc::DirEntry{name, false, bytes.size(), pc::DateTime{}}};
     }
 
   private:
-    class Reader final : public platform::ReadableFile {
+    class Reader final : public pc::ReadableFile {
       public:
         explicit Reader(const std::string& text) : bytes(text) {}
         int read(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override {
@@ -52,7 +52,7 @@ class OneTable final : public platform::FileBackend {
                       ? std::min(out.size(), bytes.size() - static_cast<std::size_t>(offset))
                       : 0;
             if (got > 0) std::memcpy(out.data(), bytes.data() + offset, got);
-            return platform::io::ok;
+            return pc::io::ok;
         }
         std::uint64_t size() override { return bytes.size(); }
 
@@ -62,11 +62,11 @@ class OneTable final : public platform::FileBackend {
     std::string bytes;
 };
 
-class Keys final : public platform::FrontEnd {
+class Keys final : public pc::FrontEnd {
   public:
-    void pump(platform::Machine& m, platform::Pump why) override {
-        if (why != platform::Pump::KeyWait) return;
-        if (keys.empty()) throw platform::ProgramExit{0};
+    void pump(pc::Machine& m, pc::Pump why) override {
+        if (why != pc::Pump::KeyWait) return;
+        if (keys.empty()) throw pc::ProgramExit{0};
         m.keyboard.push(keys.front());
         keys.pop_front();
     }
@@ -83,17 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Keys keys;
     keys.keys = {'1', '\r'};
     keys.keys.insert(keys.keys.end(), data + 1, data + 1 + keyCount);
-    platform::DateTime start;
+    pc::DateTime start;
     start.year = 2018;
     start.month = 1;
     start.day = 21;
     start.hour = 12;
-    platform::VirtualClock clock(start);
-    platform::Machine machine(clock, keys, platform::FileSystem("station", disk));
+    pc::VirtualClock clock(start);
+    pc::Machine machine(clock, keys, pc::FileSystem("station", disk));
     tables::TableViewer viewer(machine);
     try {
         viewer.runTableViewer();
-    } catch (const platform::ProgramExit&) {
+    } catch (const pc::ProgramExit&) {
     }
     return 0;
 }

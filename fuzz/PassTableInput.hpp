@@ -9,7 +9,7 @@
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/StationFile.hpp"
 #include "orbit/PassTable.hpp"
-#include "platform/Clock.hpp"
+#include "pc/Clock.hpp"
 
 namespace fuzzinput {
 
@@ -28,7 +28,7 @@ inline orbit::PassTableStatus setUpPassTable(orbit::PassTable& table,
     auto at = [&](std::size_t k) { return extra + k < size ? data[extra + k] : std::uint8_t{0}; };
     datafiles::Station station;
     station.setLocation("", at(0) / 255.0 * 180 - 90, at(1) / 255.0 * 360 - 180, at(2) * 10.0);
-    platform::DateTime start;
+    pc::DateTime start;
     start.year = 2018;
     start.month = 1 + at(3) % 12;
     start.day = 1 + at(4) % 28;

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/terminal/GraphicsChoice.hpp"
+#include "frontends/terminal/GraphicsChoice.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace platform::terminal;
+    using namespace frontends::terminal;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     bool completeBefore = false;
     for (std::size_t n = 0; n <= bytes.size(); ++n) {

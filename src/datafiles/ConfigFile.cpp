@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "base/Cp437.hpp"
 #include "datafiles/Messages.hpp"
-#include "platform/Cp437.hpp"
 
 namespace datafiles {
 
 namespace {
 constexpr std::string_view configName = TrackerConfig::fileName;
 
-[[noreturn]] void missingConfigScreen(platform::Machine& machine, const texts::Catalogue& text) {
+[[noreturn]] void missingConfigScreen(pc::Machine& machine, const texts::Catalogue& text) {
     fileHelpScreen(machine.display, text, texts::TextId::configMissingTitle,
                    texts::TextId::configMissingHelp);
     machine.stop("TRCFG.DTA is missing: write it with orbikon-data config (docs/data-tool.md)");
@@ -24,13 +24,12 @@ bool plausibleTuningStep(double kHz) {
     return size == 0 || (size >= 0.001 && size <= 1e6);  // false for NaN
 }
 
-LoadedConfig loadTrackerConfig(platform::Machine& machine, const texts::Catalogue& text) {
-    platform::RecordFile file;
-    if (file.open(machine.files, configName, TrackerConfig::size) != platform::io::ok)
+LoadedConfig loadTrackerConfig(pc::Machine& machine, const texts::Catalogue& text) {
+    pc::RecordFile file;
+    if (file.open(machine.files, configName, TrackerConfig::size) != pc::io::ok)
         missingConfigScreen(machine, text);
     std::array<std::uint8_t, TrackerConfig::size> bytes{};
-    if (int code = file.read(0, bytes); code != platform::io::ok)
-        platform::ioStop(configName, code);
+    if (int code = file.read(0, bytes); code != pc::io::ok) pc::ioStop(configName, code);
     file.close();
     const TrackerConfig c = TrackerConfig::decode(bytes);
     if (!plausibleTuningStep(c.tuningStepKHz)) missingConfigScreen(machine, text);

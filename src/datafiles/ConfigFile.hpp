@@ -4,7 +4,7 @@
 // same record quietly before the start-up.)
 
 #include "datafiles/TrackerConfig.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace datafiles {
@@ -15,6 +15,6 @@ bool plausibleTuningStep(double kHz);
 // The configuration (a tuning step beyond plausibleTuningStep counts as a
 // faulty file), or the missing-file screen and the end of the program.
 // A file shorter than one record stops at once with the I/O error code.
-LoadedConfig loadTrackerConfig(platform::Machine& machine, const texts::Catalogue& text = {});
+LoadedConfig loadTrackerConfig(pc::Machine& machine, const texts::Catalogue& text = {});
 
 }  // namespace datafiles

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
 
 namespace datafiles {
 
@@ -66,7 +66,7 @@ std::optional<DialOffsets> readDialOffsets(const std::filesystem::path& dir, std
                     ": not NAME<tab>DOWNLINK_HZ<tab>OFFSET_HZ";
             return std::nullopt;
         }
-        out.set(platform::utf8ToCp437(line.substr(0, tab1)), *down, *offset);
+        out.set(base::utf8ToCp437(line.substr(0, tab1)), *down, *offset);
     }
     if (in.bad()) {
         error = path.string() + ": read error";
@@ -87,7 +87,7 @@ bool writeDialOffsets(const std::filesystem::path& dir, const DialOffsets& offse
     std::ostringstream text;
     text << "# satellite\tdown-link Hz\tdial offset Hz\n";
     for (const auto& e : offsets.entries)
-        text << platform::cp437ToUtf8(e.name) << '\t' << e.downlinkHz << '\t' << e.offsetHz << '\n';
+        text << base::cp437ToUtf8(e.name) << '\t' << e.downlinkHz << '\t' << e.offsetHz << '\n';
     const auto temporary = dir / (std::string(DialOffsets::fileName) + ".new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

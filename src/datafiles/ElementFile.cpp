@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
+#include "base/Cp437.hpp"
 #include "datafiles/Messages.hpp"
-#include "platform/Cp437.hpp"
 
 namespace datafiles {
 
-using namespace platform::literals;
+using namespace base::literals;
 
 namespace {
 constexpr std::string_view fileName = ElementRecord::fileName;
 
-ElementRecord readRecord(platform::RecordFile& file, std::size_t n) {
+ElementRecord readRecord(pc::RecordFile& file, std::size_t n) {
     std::array<std::uint8_t, ElementRecord::size> bytes{};
-    if (int code = file.read(n, bytes); code != platform::io::ok) platform::ioStop(fileName, code);
+    if (int code = file.read(n, bytes); code != pc::io::ok) pc::ioStop(fileName, code);
     return ElementRecord::decode(bytes);
 }
 }  // namespace
@@ -24,9 +24,9 @@ bool elementNameMatches(const PString<15>& stored, const PString<13>& name) {
     return PString<13>(stored.view()) == name;
 }
 
-void ElementFile::checkElementFile(platform::Machine& machine, const texts::Catalogue& text) {
-    platform::RecordFile file;
-    if (file.open(machine.files, fileName, ElementRecord::size) != platform::io::ok)
+void ElementFile::checkElementFile(pc::Machine& machine, const texts::Catalogue& text) {
+    pc::RecordFile file;
+    if (file.open(machine.files, fileName, ElementRecord::size) != pc::io::ok)
         fatalFileError(machine, fileName, "RATAPAI.COM", text);
     satCount = 0;
     for (std::size_t n = 0; n < recordCount; ++n) {
@@ -39,19 +39,17 @@ void ElementFile::checkElementFile(platform::Machine& machine, const texts::Cata
         }
     }
     auto stamp = machine.files.modificationTime(fileName);
-    if (!stamp) platform::ioStop(fileName, platform::io::fileNotFound);
+    if (!stamp) pc::ioStop(fileName, pc::io::fileNotFound);
     radatDate = FileDate{stamp->day, stamp->month, stamp->year};
     file.close();
     listFirst = 1;
     listLast = std::min(satCount, 8);
 }
 
-ElementRecord ElementFile::loadElementRecord(platform::Machine& machine,
-                                             const PString<13>& chosenName) {
-    platform::RecordFile file;
-    if (int code = file.open(machine.files, fileName, ElementRecord::size);
-        code != platform::io::ok)
-        platform::ioStop(fileName, code);
+ElementRecord ElementFile::loadElementRecord(pc::Machine& machine, const PString<13>& chosenName) {
+    pc::RecordFile file;
+    if (int code = file.open(machine.files, fileName, ElementRecord::size); code != pc::io::ok)
+        pc::ioStop(fileName, code);
     for (std::size_t n = 0; n < recordCount; ++n)
         if (elementNameMatches(readRecord(file, n).name, chosenName))
             elementRecordIndex = static_cast<int>(n);
@@ -60,11 +58,10 @@ ElementRecord ElementFile::loadElementRecord(platform::Machine& machine,
     return r;
 }
 
-std::vector<ElementRecord> ElementFile::loadNamedRecords(platform::Machine& machine) const {
-    platform::RecordFile file;
-    if (int code = file.open(machine.files, fileName, ElementRecord::size);
-        code != platform::io::ok)
-        platform::ioStop(fileName, code);
+std::vector<ElementRecord> ElementFile::loadNamedRecords(pc::Machine& machine) const {
+    pc::RecordFile file;
+    if (int code = file.open(machine.files, fileName, ElementRecord::size); code != pc::io::ok)
+        pc::ioStop(fileName, code);
     std::vector<ElementRecord> out;
     for (std::size_t n = 0; n < recordCount; ++n)
         if (ElementRecord r = readRecord(file, n); r.name.size() > 1) out.push_back(r);

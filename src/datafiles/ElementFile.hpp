@@ -11,7 +11,7 @@
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/PString.hpp"
 #include "datafiles/StationFile.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace datafiles {
@@ -31,12 +31,12 @@ struct ElementFile {
 
     // Start-up, once: a missing file ends the program through the missing-file
     // screen, a short or unreadable one with the I/O code.
-    void checkElementFile(platform::Machine& machine, const texts::Catalogue& text = {});
+    void checkElementFile(pc::Machine& machine, const texts::Catalogue& text = {});
     // The record whose name matches chosenName (the stored name's first 13
     // characters; the last match wins); without a match the record found last time.
-    ElementRecord loadElementRecord(platform::Machine& machine, const PString<13>& chosenName);
+    ElementRecord loadElementRecord(pc::Machine& machine, const PString<13>& chosenName);
     // Every record with a name, in file order, for the pass list of the web view.
-    std::vector<ElementRecord> loadNamedRecords(platform::Machine& machine) const;
+    std::vector<ElementRecord> loadNamedRecords(pc::Machine& machine) const;
 };
 
 // True when a stored name, cut to 13 characters as every list holds it, is name.

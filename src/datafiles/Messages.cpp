@@ -4,13 +4,13 @@
 #include <string>
 #include <utility>
 
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
 
 namespace datafiles {
 
-using namespace platform::literals;
+using namespace base::literals;
 
-void MessageLines::clearMessageLine(platform::Display& display, int n) const {
+void MessageLines::clearMessageLine(pc::Display& display, int n) const {
     int r = row(n);
     display.gotoXY(1, r);
     // 80 blanks from column 1 wrap onto the next row; the run-time did the same.
@@ -18,7 +18,7 @@ void MessageLines::clearMessageLine(platform::Display& display, int n) const {
     display.gotoXY(1, r);
 }
 
-void stopScreen(platform::Machine& machine, std::string_view redLine, std::string_view yellowLine,
+void stopScreen(pc::Machine& machine, std::string_view redLine, std::string_view yellowLine,
                 std::string reason) {
     auto& d = machine.display;
     d.closeGraphics();
@@ -53,16 +53,16 @@ std::string_view dataToolCommand(std::string_view fileName) {
     return "station";
 }
 
-void fatalFileError(platform::Machine& machine, std::string_view fileName,
-                    std::string_view toolName, const texts::Catalogue& text) {
+void fatalFileError(pc::Machine& machine, std::string_view fileName, std::string_view toolName,
+                    const texts::Catalogue& text) {
     using T = texts::TextId;
     stopScreen(machine, text.fill(T::fileMissing, {fileName}),
                text.fill(T::fileTool, {text.english() ? dataToolCommand(fileName) : toolName}),
-               platform::cp437ToUtf8(fileName) +
+               base::cp437ToUtf8(fileName) +
                    " is missing or damaged: write it with orbikon-data (docs/data-tool.md)");
 }
 
-void fileHelpScreen(platform::Display& d, const texts::Catalogue& text, texts::TextId title,
+void fileHelpScreen(pc::Display& d, const texts::Catalogue& text, texts::TextId title,
                     texts::TextId lines) {
     d.clrScr();
     d.gotoXY(1, 8);

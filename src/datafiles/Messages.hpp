@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace datafiles {
@@ -21,13 +21,13 @@ struct MessageLines {
     }
     int row(int n) const { return n == 1 ? messageRow1 : n == 2 ? messageRow2 : messageRow3; }
     // Blanks row n (1..3) and leaves the cursor at its column 1.
-    void clearMessageLine(platform::Display& display, int n) const;
+    void clearMessageLine(pc::Display& display, int n) const;
 };
 
 // Missing or unreadable data file: the text screen naming the file and the
 // companion tool that writes it (in English the orbikon-data command), then the
 // program ends with exit code 0.
-[[noreturn]] void fatalFileError(platform::Machine& machine, std::string_view cp437FileName,
+[[noreturn]] void fatalFileError(pc::Machine& machine, std::string_view cp437FileName,
                                  std::string_view cp437ToolName, const texts::Catalogue& text = {});
 
 // The orbikon-data command that writes a data file ("stations" for ZOZ.DTA).
@@ -36,12 +36,12 @@ std::string_view dataToolCommand(std::string_view fileName);
 // The layout of that stop for any two lines: text mode, the bell and redLine in
 // light red at (10,12), an empty line, yellowLine in yellow, exit code 0; reason
 // is the one line for stderr.
-[[noreturn]] void stopScreen(platform::Machine& machine, std::string_view cp437RedLine,
+[[noreturn]] void stopScreen(pc::Machine& machine, std::string_view cp437RedLine,
                              std::string_view cp437YellowLine, std::string reason);
 
 // The help screen of a missing start-up file: cleared, the bell and the title in
 // light red at (1,8), an empty line, the lines in yellow, the cursor at (79,24).
-void fileHelpScreen(platform::Display& display, const texts::Catalogue& text, texts::TextId title,
+void fileHelpScreen(pc::Display& display, const texts::Catalogue& text, texts::TextId title,
                     texts::TextId lines);
 
 }  // namespace datafiles

@@ -4,14 +4,14 @@
 
 namespace datafiles {
 
-StartPair readStartPair(platform::Machine& machine, int n) {
+StartPair readStartPair(pc::Machine& machine, int n) {
     constexpr std::string_view name = PairRecord::fileName;
     StartPair pair;
-    platform::RecordFile file;
-    if (file.open(machine.files, name, PairRecord::size) != platform::io::ok) return pair;
+    pc::RecordFile file;
+    if (file.open(machine.files, name, PairRecord::size) != pc::io::ok) return pair;
     std::array<std::uint8_t, PairRecord::size> bytes{};
-    if (int code = file.read(static_cast<std::size_t>(n), bytes); code != platform::io::ok)
-        platform::ioStop(name, code);
+    if (int code = file.read(static_cast<std::size_t>(n), bytes); code != pc::io::ok)
+        pc::ioStop(name, code);
     PairRecord r = PairRecord::decode(bytes);
     pair.pairSat1 = r.pairName1;
     pair.pairSat2 = r.pairName2;

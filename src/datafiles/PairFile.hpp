@@ -3,7 +3,7 @@
 // names at start-up.
 
 #include "datafiles/PString.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 
 namespace datafiles {
 
@@ -14,6 +14,6 @@ struct StartPair {
 
 // Pair record n (1..24). A missing file leaves both names empty; a file too short
 // for record n stops the program with the I/O error code.
-StartPair readStartPair(platform::Machine& machine, int n);
+StartPair readStartPair(pc::Machine& machine, int n);
 
 }  // namespace datafiles

@@ -3,32 +3,31 @@
 #include <cmath>
 #include <string>
 
+#include "base/Constants.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/Messages.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/StationRecord.hpp"
-#include "platform/Constants.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
 
 namespace datafiles {
 
 using T = texts::TextId;
-using platform::formatInt;
-using platform::formatReal;
+using base::formatInt;
+using base::formatReal;
 
 namespace {
 constexpr std::string_view stationFileName = StationRecord::fileName;
 constexpr std::string_view modeFileName = ModeScheduleRecord::fileName;
-using platform::degreesPerRadian;
+using base::degreesPerRadian;
 
-StationRecord readStationRecord(platform::RecordFile& file, std::size_t n) {
+StationRecord readStationRecord(pc::RecordFile& file, std::size_t n) {
     std::array<std::uint8_t, StationRecord::size> bytes{};
-    if (int code = file.read(n, bytes); code != platform::io::ok)
-        platform::ioStop(stationFileName, code);
+    if (int code = file.read(n, bytes); code != pc::io::ok) pc::ioStop(stationFileName, code);
     return StationRecord::decode(bytes);
 }
 
-void showModeFileHelp(platform::Machine& machine, const texts::Catalogue& text) {
+void showModeFileHelp(pc::Machine& machine, const texts::Catalogue& text) {
     fileHelpScreen(machine.display, text, T::modeFileMissingTitle, T::modeFileMissingHelp);
     machine.readKey();
     machine.display.clrScr();
@@ -37,12 +36,12 @@ void showModeFileHelp(platform::Machine& machine, const texts::Catalogue& text) 
 // "Valinta ? " takes a whole number; a text that is not one is an input error.
 // The typed answer; 0, which no station has, for a text that is not a number,
 // so that a slip of the finger asks again instead of ending the program.
-long readChoice(platform::Machine& machine) {
+long readChoice(pc::Machine& machine) {
     std::string text = machine.readLine();
     std::size_t a = text.find_first_not_of(' ');
     std::size_t b = text.find_last_not_of(' ');
     long value = 0;
-    if (a == std::string::npos || !platform::parseInt(text.substr(a, b - a + 1), value) ||
+    if (a == std::string::npos || !base::parseInt(text.substr(a, b - a + 1), value) ||
         value < -32768 || value > 32767)
         return 0;
     return value;
@@ -63,27 +62,25 @@ void Station::setLocation(std::string_view name, double latitudeDeg, double long
     cosStationLat = std::cos(stationLatitude);
 }
 
-std::uint8_t Station::readAutoStationFlag(platform::Machine& machine,
-                                          const texts::Catalogue& text) {
-    platform::RecordFile file;
-    if (file.open(machine.files, modeFileName, ModeScheduleRecord::size) != platform::io::ok) {
+std::uint8_t Station::readAutoStationFlag(pc::Machine& machine, const texts::Catalogue& text) {
+    pc::RecordFile file;
+    if (file.open(machine.files, modeFileName, ModeScheduleRecord::size) != pc::io::ok) {
         showModeFileHelp(machine, text);
         return 0;
     }
     std::array<std::uint8_t, ModeScheduleRecord::size> bytes{};
-    if (int code = file.read(0, bytes); code != platform::io::ok)
-        platform::ioStop(modeFileName, code);
+    if (int code = file.read(0, bytes); code != pc::io::ok) pc::ioStop(modeFileName, code);
     file.close();
     return bytes[2];
 }
 
-void Station::readStation(platform::Machine& machine, std::string_view param1,
-                          const FileDate& radatDate, const texts::Catalogue& text) {
+void Station::readStation(pc::Machine& machine, std::string_view param1, const FileDate& radatDate,
+                          const texts::Catalogue& text) {
     auto& d = machine.display;
     autoStationFlag = readAutoStationFlag(machine, text);
 
-    platform::RecordFile file;
-    if (file.open(machine.files, stationFileName, StationRecord::size) != platform::io::ok)
+    pc::RecordFile file;
+    if (file.open(machine.files, stationFileName, StationRecord::size) != pc::io::ok)
         fatalFileError(machine, stationFileName, "ZOZ.COM", text);
 
     long choice = 1;

@@ -8,7 +8,7 @@
 
 #include "datafiles/PString.hpp"
 #include "datafiles/StationRecord.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace datafiles {
@@ -44,11 +44,11 @@ struct Station {
     // lines and, unless param1 is k, s or e, the "Jatkan k/e ?" question (E ends
     // the program). Missing ZOZ.DTA, or one that lists no station, ends the program
     // through the missing-file screen; read errors end it with the I/O code.
-    void readStation(platform::Machine& machine, std::string_view param1, const FileDate& radatDate,
+    void readStation(pc::Machine& machine, std::string_view param1, const FileDate& radatDate,
                      const texts::Catalogue& text = {});
 
     // Step 1 alone: the flag, or the help screen when MODESAT.DTA is missing.
-    std::uint8_t readAutoStationFlag(platform::Machine& machine, const texts::Catalogue& text = {});
+    std::uint8_t readAutoStationFlag(pc::Machine& machine, const texts::Catalogue& text = {});
 };
 
 }  // namespace datafiles

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "base/Cp437.hpp"
 #include "map/WorldMap.hpp"
-#include "platform/Cp437.hpp"
 
 namespace map {
 

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "platform/Constants.hpp"
-#include "platform/Display.hpp"
-#include "platform/Numbers.hpp"
+#include "base/Constants.hpp"
+#include "base/Numbers.hpp"
+#include "pc/Display.hpp"
 
 namespace map {
 
@@ -15,14 +15,14 @@ constexpr int mapLeft = 32;     // column of longitude -180 degrees, unshifted
 constexpr int mapRight = 608;   // column of longitude +180 degrees, unshifted
 constexpr int mapWidth = 576;   // 360 degrees of longitude, 1.6 pixels a degree
 constexpr int mapCentre = 320;  // the station's meridian
-using platform::degreesPerRadian;
-using platform::halfPi;
-using platform::pi;
-using platform::twoPi;
+using base::degreesPerRadian;
+using base::halfPi;
+using base::pi;
+using base::twoPi;
 
 // 2 on VGA, 1 on CGA: every vertical pixel position given for CGA is multiplied by it.
-constexpr int graphicsScale(platform::Adapter adapter) {
-    return adapter == platform::Adapter::Vga ? 2 : 1;
+constexpr int graphicsScale(pc::Adapter adapter) {
+    return adapter == pc::Adapter::Vga ? 2 : 1;
 }
 
 // One wrap only: a column left of 32 moves right by 576, right of 608 left by 576.
@@ -43,10 +43,10 @@ struct MapGeometry {
 
     // The start-up's geometry from the station's longitude (degrees east).
     void setStationLongitude(double stationLongitudeDeg) {
-        mapShift = -platform::nearest(stationLongitudeDeg * mapWidth / 360.0);
+        mapShift = -base::nearest(stationLongitudeDeg * mapWidth / 360.0);
         greenwichX = wrapX(mapCentre + mapShift);
     }
-    void setAdapter(platform::Adapter adapter) {
+    void setAdapter(pc::Adapter adapter) {
         const int scale = map::graphicsScale(adapter);
         graphicsScale = scale;
         equatorY = 100.0 * scale;
@@ -54,11 +54,9 @@ struct MapGeometry {
     }
 
     // Column of a longitude (radians east), before the wrap.
-    int rawX(double longitude) const {
-        return platform::nearest(pxPerRadX * longitude + greenwichX);
-    }
+    int rawX(double longitude) const { return base::nearest(pxPerRadX * longitude + greenwichX); }
     int placeX(double longitude) const { return wrapX(rawX(longitude)); }
-    int placeY(double latitude) const { return platform::nearest(equatorY - pxPerRadY * latitude); }
+    int placeY(double latitude) const { return base::nearest(equatorY - pxPerRadY * latitude); }
 };
 
 }  // namespace map

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "base/Cp437.hpp"
 #include "map/WorldMap.hpp"
-#include "platform/Cp437.hpp"
 
 namespace map {
 
@@ -94,8 +94,7 @@ void WorldMap::placeSatelliteMark(const SubSatellitePoint& p, bool satellite1, b
         satOnMap = false;
     }
     satX = geometry.rawX(p.subLon);
-    satY =
-        platform::nearest(geometry.equatorY - geometry.graphicsScale * degreesPerRadian * p.subLat);
+    satY = base::nearest(geometry.equatorY - geometry.graphicsScale * degreesPerRadian * p.subLat);
     if (!satOnMap || !drawMark) return;
 
     if (vga()) {
@@ -199,7 +198,7 @@ void WorldMap::drawElevationMarker(int x0, int firstIndex, int lastIndex, double
     pointCount = firstIndex;
     int x = x0;
     const int y =
-        platform::nearest(geometry.equatorY - 0.6 * geometry.graphicsScale * elevationDeg + 1);
+        base::nearest(geometry.equatorY - 0.6 * geometry.graphicsScale * elevationDeg + 1);
     while (pointCount < lastIndex) {
         const int before = pointCount;
         x += 2;

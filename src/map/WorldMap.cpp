@@ -3,8 +3,8 @@
 #include <cmath>
 #include <span>
 
+#include "base/Cp437.hpp"
 #include "datafiles/MapRecord.hpp"
-#include "platform/Cp437.hpp"
 
 namespace map {
 
@@ -19,7 +19,7 @@ struct StripRect {
 constexpr std::array<StripRect, 3> stripRects = {
     StripRect{30, 104, 220, 122}, StripRect{30, 128, 220, 146}, StripRect{30, 152, 220, 170}};
 
-[[noreturn]] void missingMapFile(platform::Machine& machine, const texts::Catalogue& text) {
+[[noreturn]] void missingMapFile(pc::Machine& machine, const texts::Catalogue& text) {
     auto& d = machine.display;
     d.clrScr();
     d.textColor(12);
@@ -32,7 +32,7 @@ constexpr std::array<StripRect, 3> stripRects = {
 }
 }  // namespace
 
-WorldMap::WorldMap(platform::Machine& m, const bool& marks, texts::Catalogue text)
+WorldMap::WorldMap(pc::Machine& m, const bool& marks, texts::Catalogue text)
     : machine(m), catalogue(text), marksEnabled(marks) {
     // Image buffers are allocated once; later saves reuse them.
     satMarkImage.pixels.reserve(13 * 13);
@@ -44,7 +44,7 @@ void WorldMap::setStation(const StationPosition& s) {
     forgetComputedDots();
 }
 
-void WorldMap::setGraphics(platform::Adapter checkedAdapter, int configuredMapColour) {
+void WorldMap::setGraphics(pc::Adapter checkedAdapter, int configuredMapColour) {
     adapter = checkedAdapter;
     mapColour = configuredMapColour;
     backgroundColour = 0;
@@ -61,8 +61,8 @@ void WorldMap::addSegment(int row, int xStart, int xEnd) {
 }
 
 void WorldMap::readMapFile() {
-    platform::RecordFile file;
-    if (file.open(machine.files, mapFileName, datafiles::MapRun::size) != platform::io::ok)
+    pc::RecordFile file;
+    if (file.open(machine.files, mapFileName, datafiles::MapRun::size) != pc::io::ok)
         missingMapFile(machine, catalogue);
     const std::size_t records = file.recordCount();
     if (records > maxMapRuns) {
@@ -76,8 +76,7 @@ void WorldMap::readMapFile() {
     const int shift = geometry.mapShift;
     std::array<std::uint8_t, datafiles::MapRun::size> bytes{};
     for (std::size_t n = 0; n < records; ++n) {
-        if (int code = file.read(n, bytes); code != platform::io::ok)
-            platform::ioStop(mapFileName, code);
+        if (int code = file.read(n, bytes); code != pc::io::ok) pc::ioStop(mapFileName, code);
         const auto run = datafiles::MapRun::decode(bytes);
         const int row = run.row;
         const int x1 = run.xStart + shift;
@@ -170,13 +169,13 @@ void WorldMap::drawMapScreen(bool testMode) {
     constexpr std::array<Label, 7> labels = {Label{-54, "90"}, Label{-36, "60"}, Label{-18, "30"},
                                              Label{0, " 0"},   Label{54, "90"},  Label{36, "60"},
                                              Label{18, "30"}};
-    for (const auto& l : labels) d.outTextXY(1, platform::nearest(eq + l.offset * s - 3), l.text);
+    for (const auto& l : labels) d.outTextXY(1, base::nearest(eq + l.offset * s - 3), l.text);
 
     // The ticks borrow list indices 0 and 1; a ground track being built by a
     // search (the map is drawn again after the table viewer) goes on where it was.
     const int listPosition = pointCount;
     for (int k = -54; k <= 54; k += 6) {
-        const int y = platform::nearest(eq + k * s);
+        const int y = base::nearest(eq + k * s);
         pointCount = -1;
         plotPoint(16, y);
         plotPoint(18, y);

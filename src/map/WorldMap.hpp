@@ -12,7 +12,7 @@
 #include "datafiles/StationFile.hpp"
 #include "map/MapGeometry.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace map {
@@ -59,7 +59,7 @@ struct SubSatellitePoint {
         p.subLon = lonDeg / degreesPerRadian;
         p.sinSubLat = std::sin(p.subLat);
         p.cosSubLat = std::cos(p.subLat);
-        p.cosRho = platform::earthRadius / (platform::earthRadius + heightKm);
+        p.cosRho = base::earthRadius / (base::earthRadius + heightKm);
         p.sinRho = std::sqrt(1 - p.cosRho * p.cosRho);
         return p;
     }
@@ -92,14 +92,14 @@ class WorldMap {
     static constexpr int satelliteMarkerX = 24, satelliteMarkerStart = 6, satelliteMarkerLast = 12;
 
     // marksEnabled: the pass search's flag, read here and written only by its owner.
-    WorldMap(platform::Machine& machine, const bool& marksEnabled, texts::Catalogue text = {});
+    WorldMap(pc::Machine& machine, const bool& marksEnabled, texts::Catalogue text = {});
     WorldMap(const WorldMap&) = delete;
     WorldMap& operator=(const WorldMap&) = delete;
 
     // --- set-up (start-up order: setStation, readMapFile, setGraphics) ---
     void setStation(const StationPosition& station);
     // The checked adapter (Vga or Cga); mapColour from the configuration.
-    void setGraphics(platform::Adapter adapter, int mapColour);
+    void setGraphics(pc::Adapter adapter, int mapColour);
     void setDirectionLineStyle(DirectionLineStyle style) { dirLineStyle = style; }
 
     // Start-up: the map screen not drawn yet, the station marker not placed.
@@ -169,18 +169,18 @@ class WorldMap {
     void drawFixedMapItems(bool antennaControl);
     void writeF9Hint(int column);
 
-    platform::Machine& machine;
+    pc::Machine& machine;
     const texts::Catalogue catalogue;
     MapGeometry geometry;
     // The graphics adapter the tracker draws for: the one value every part asks.
-    platform::Adapter adapter = platform::Adapter::Vga;
+    pc::Adapter adapter = pc::Adapter::Vga;
     int mapColour = 2;  // configured VGA map colour
     int backgroundColour = 0;
     int landColour = 2;
 
     std::vector<MapSegment> segments;  // sized from the map file once
     int segmentCount = 0;
-    std::array<platform::Image, 3> mapStrips{};
+    std::array<pc::Image, 3> mapStrips{};
     bool mapScreenOn = false;
 
     StationPosition station;
@@ -198,7 +198,7 @@ class WorldMap {
     const bool& marksEnabled;
     int satX = 0;
     int satY = 0;
-    platform::Image satMarkImage;
+    pc::Image satMarkImage;
     bool satMarkSaved = false;
     std::array<int, cgaMarkDots + 1> cgaMarkX{};  // 1..22, 6 and 17 unused
     std::array<int, cgaMarkDots + 1> cgaMarkY{};
@@ -236,7 +236,7 @@ class WorldMap {
     } directionDots;
 
   private:
-    bool vga() const { return adapter == platform::Adapter::Vga; }
+    bool vga() const { return adapter == pc::Adapter::Vga; }
     void addSegment(int row, int xStart, int xEnd);
     // Dots that must come off again are toggled between the map's two colours.
     void plotRule(int x, int y);

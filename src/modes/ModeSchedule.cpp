@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/Cp437.hpp"
 #include "orbit/Calendar.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Files.hpp"
+#include "pc/Files.hpp"
 
 namespace modes {
 
-using namespace platform::literals;
+using namespace base::literals;
 using T = texts::TextId;
 
 namespace {
@@ -61,8 +61,7 @@ int phaseEntryAt(double p, std::size_t count, const std::array<std::int16_t, 6>&
     return -1;
 }
 
-ModeSchedule::ModeSchedule(platform::Machine& machineRef,
-                           const datafiles::MessageLines& messageLines,
+ModeSchedule::ModeSchedule(pc::Machine& machineRef, const datafiles::MessageLines& messageLines,
                            const orbit::TimeKeeper& timeKeeper, const bool& mapScreenOnRef,
                            texts::Catalogue text)
     : machine(machineRef),
@@ -80,21 +79,19 @@ ScheduleKind ModeSchedule::kind() const {
 void ModeSchedule::loadModeSchedule(const datafiles::PString<13>& currentSat) {
     modeRecordIndex = -1;
     modeKind.assign("0");
-    platform::RecordFile file;
-    if (file.open(machine.files, modeFileName, datafiles::ModeScheduleRecord::size) !=
-        platform::io::ok)
+    pc::RecordFile file;
+    if (file.open(machine.files, modeFileName, datafiles::ModeScheduleRecord::size) != pc::io::ok)
         return;
     std::array<std::uint8_t, datafiles::ModeScheduleRecord::size> bytes{};
     for (std::size_t n = 0; n < datafiles::ModeScheduleRecord::fileRecords; ++n) {
-        if (int code = file.read(n, bytes); code != platform::io::ok)
-            platform::ioStop(modeFileName, code);
+        if (int code = file.read(n, bytes); code != pc::io::ok) pc::ioStop(modeFileName, code);
         if (datafiles::ModeScheduleRecord::decode(bytes).satellite == currentSat)
             modeRecordIndex = static_cast<std::int16_t>(n);
     }
     if (modeRecordIndex >= 0) {
         if (int code = file.read(static_cast<std::size_t>(modeRecordIndex), bytes);
-            code != platform::io::ok)
-            platform::ioStop(modeFileName, code);
+            code != pc::io::ok)
+            pc::ioStop(modeFileName, code);
         datafiles::ModeScheduleRecord record = datafiles::ModeScheduleRecord::decode(bytes);
         record.recordNumber = modeRecordIndex;
         takeRecord(record);

@@ -14,7 +14,7 @@
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/PString.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace modes {
@@ -36,7 +36,7 @@ class ModeSchedule {
 
     // mapScreenOn is the map's flag (the summary clears its rows on the map screen,
     // the whole screen before it).
-    ModeSchedule(platform::Machine& machine, const datafiles::MessageLines& messages,
+    ModeSchedule(pc::Machine& machine, const datafiles::MessageLines& messages,
                  const orbit::TimeKeeper& time, const bool& mapScreenOn,
                  texts::Catalogue text = {});
     ModeSchedule(const ModeSchedule&) = delete;
@@ -87,7 +87,7 @@ class ModeSchedule {
     void phaseSummary();
     void timeSummary();
 
-    platform::Machine& machine;
+    pc::Machine& machine;
     const texts::Catalogue catalogue;
     const datafiles::MessageLines& messages;
     const orbit::TimeKeeper& time;

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/Numbers.hpp"
+#include "base/Numbers.hpp"
 
 namespace orbit {
 
-using platform::Frac;
-using platform::Int;
+using base::Frac;
+using base::Int;
 
 datafiles::PString<4> formatHHMM(double v) {
     // Written by hand rather than through formatReal: the shown time is set in
     // every cycle and every search step, and must not allocate.
     // Held to eight digits: no time of day comes near, and a value beyond a long
     // would be undefined to convert.
-    long r = std::isnan(v) ? 0 : platform::Round(std::clamp(v, -99999999.0, 99999999.0));
+    long r = std::isnan(v) ? 0 : base::Round(std::clamp(v, -99999999.0, 99999999.0));
     std::array<char, 24> text{};
     std::size_t n = 0;
     unsigned long magnitude = static_cast<unsigned long>(r < 0 ? -r : r);

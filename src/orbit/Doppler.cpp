@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Numbers.hpp"
+#include "base/Numbers.hpp"
 
 namespace orbit {
 
@@ -29,11 +29,11 @@ void Doppler::dopplerFigures(double slantRange, double utHours, double prevRange
     dopplerHzPerMHz = approachSpeed / 1080;
 }
 
-void Doppler::showDopplerLines(platform::Display& d, double downlinkFrequency) const {
+void Doppler::showDopplerLines(pc::Display& d, double downlinkFrequency) const {
     if (downlinkFrequency > 0) {
         d.gotoXY(54, 21);
         d.write("Frx = ");
-        d.write(platform::formatReal(rxTargetFrequency, 8, 4));
+        d.write(base::formatReal(rxTargetFrequency, 8, 4));
         d.write(" MHz   ");
         d.gotoXY(54, 20);
     } else {
@@ -42,22 +42,21 @@ void Doppler::showDopplerLines(platform::Display& d, double downlinkFrequency) c
     d.write("Doppler ");
     if (dopplerHzPerMHz >= 0) {
         d.write("+");
-        d.write(platform::formatReal(dopplerHzPerMHz, 3, 0));
+        d.write(base::formatReal(dopplerHzPerMHz, 3, 0));
     } else {
-        d.write(platform::formatReal(dopplerHzPerMHz, 4, 0));
+        d.write(base::formatReal(dopplerHzPerMHz, 4, 0));
     }
     d.write(" Hz/MHz  ");
 }
 
-void Doppler::showRangeRateLine(platform::Display& d, double slantRange, double utHours,
-                                double prevRange, double prevRangeTime,
-                                const texts::Catalogue& text) {
+void Doppler::showRangeRateLine(pc::Display& d, double slantRange, double utHours, double prevRange,
+                                double prevRangeTime, const texts::Catalogue& text) {
     d.gotoXY(54, 20);
     d.write("                    ");  // 20 blanks
-    approachTens = platform::Int((slantRange - prevRange) / hoursBack(prevRangeTime, utHours) / 10);
+    approachTens = base::Int((slantRange - prevRange) / hoursBack(prevRangeTime, utHours) / 10);
     d.gotoXY(54, 21);
     d.write(text[approachTens >= 0 ? texts::TextId::rangeClosing : texts::TextId::rangeReceding]);
-    d.write(platform::formatReal(std::fabs(approachTens * 10), 6, 0));
+    d.write(base::formatReal(std::fabs(approachTens * 10), 6, 0));
     d.write(" km/h ");
 }
 

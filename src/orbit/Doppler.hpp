@@ -3,7 +3,7 @@
 // receive frequency the tuning steers to, and their status-panel lines. The
 // tuning step calls them at its own cadence with the previous range and time.
 
-#include "platform/Display.hpp"
+#include "pc/Display.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace orbit {
@@ -19,9 +19,9 @@ struct Doppler {
     void dopplerFigures(double slantRange, double utHours, double prevRange, double prevRangeTime,
                         double downlinkFrequency, double frequencyOffset);
     // "Frx = " on row 21 (when there is a down-link) and the Doppler line.
-    void showDopplerLines(platform::Display& display, double downlinkFrequency) const;
+    void showDopplerLines(pc::Display& display, double downlinkFrequency) const;
     // "Lahestyi"/"Loittoni" with the speed cut to whole tens of km/h.
-    void showRangeRateLine(platform::Display& display, double slantRange, double utHours,
+    void showRangeRateLine(pc::Display& display, double slantRange, double utHours,
                            double prevRange, double prevRangeTime,
                            const texts::Catalogue& text = {});
 };

@@ -1,11 +1,11 @@
 #include <cmath>
 
+#include "base/Numbers.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Numbers.hpp"
 
 namespace orbit {
 
-using platform::Frac;
+using base::Frac;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <cmath>
 
+#include "base/Numbers.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Numbers.hpp"
 
 namespace orbit {
 
-using platform::Int;
+using base::Int;
 
 double quadrantAngle(double x, double y) {
     if (x == 0) return y >= 0 ? 1.5707963 : 4.7123889;

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/Numbers.hpp"
+#include "base/Numbers.hpp"
 
 namespace orbit {
 
@@ -87,9 +87,8 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
             return SearchStep::Continue;
         }
         maxTime = time.currentTime;
-        maxText.assign((PassText{} << "El--> " << platform::formatReal(maxElevation, 2, 0)
-                                   << " UTC " << time.hhmmString().view() << " "
-                                   << time.dateString().view())
+        maxText.assign((PassText{} << "El--> " << base::formatReal(maxElevation, 2, 0) << " UTC "
+                                   << time.hhmmString().view() << " " << time.dateString().view())
                            .view());
         if (currentSat == sat1Name)
             slots[0].maxElevation = maxElevation;
@@ -112,7 +111,7 @@ SearchStep PassSearch::finishAtLos(TimeKeeper& time, const datafiles::PString<13
     losText.assign(
         (PassText{} << "LOS: UTC " << time.hhmmString().view() << " " << time.dateString().view())
             .view());
-    slot.passMinutes.assign(platform::formatReal((time.currentTime - slot.aosTime) * 1440, 3, 0));
+    slot.passMinutes.assign(base::formatReal((time.currentTime - slot.aosTime) * 1440, 3, 0));
     slot.losTime = time.currentTime;
     restoreTime(time);
     losFound = true;

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Numbers.hpp"
 #include "orbit/Calendar.hpp"
-#include "platform/Numbers.hpp"
 
 namespace orbit {
 
 PassTableStatus PassTable::setUp(const datafiles::ElementRecord& record,
-                                 const datafiles::Station& station,
-                                 const platform::DateTime& startUtc,
+                                 const datafiles::Station& station, const pc::DateTime& startUtc,
                                  const datafiles::FullElementSet* full) {
     if (satellite.prepareElements(record) != Preparation::Ready) return PassTableStatus::NoOrbit;
     satellite.sgp4.reset();
@@ -77,15 +76,14 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
     }
 }
 
-platform::DateTime PassTable::toUtc(double dayNumber) const {
-    platform::DateTime newYear;
+pc::DateTime PassTable::toUtc(double dayNumber) const {
+    pc::DateTime newYear;
     newYear.year = time.epochYearFull;
     const double seconds = std::round((dayNumber - 1) * 86400.0);
-    return platform::fromEpochMs(platform::toEpochMs(newYear) +
-                                 static_cast<std::int64_t>(seconds) * 1000);
+    return pc::fromEpochMs(pc::toEpochMs(newYear) + static_cast<std::int64_t>(seconds) * 1000);
 }
 
-std::string formatUtc(const platform::DateTime& t, bool isoForm) {
+std::string formatUtc(const pc::DateTime& t, bool isoForm) {
     char text[32];
     std::snprintf(text, sizeof text,
                   isoForm ? "%04d-%02d-%02dT%02d:%02d:%02dZ" : "%04d-%02d-%02d %02d:%02d:%02d",
@@ -104,18 +102,17 @@ std::string withoutBlanks(std::string_view s) {
 
 std::string PassTable::csvLine(const PassPrediction& p) const {
     return formatUtc(toUtc(p.aosTime), true) + "," + formatUtc(toUtc(p.maxTime), true) + "," +
-           withoutBlanks(platform::formatReal(p.maxElevation, 0, 1)) + "," +
+           withoutBlanks(base::formatReal(p.maxElevation, 0, 1)) + "," +
            formatUtc(toUtc(p.losTime), true) + "," + withoutBlanks(p.passMinutes.view()) + "," +
-           withoutBlanks(platform::formatReal(p.aosAzimuth, 0, 0)) + "," +
-           withoutBlanks(platform::formatReal(p.losAzimuth, 0, 0));
+           withoutBlanks(base::formatReal(p.aosAzimuth, 0, 0)) + "," +
+           withoutBlanks(base::formatReal(p.losAzimuth, 0, 0));
 }
 
 std::string PassTable::textLine(const PassPrediction& p) const {
     return formatUtc(toUtc(p.aosTime), false) + "  " + formatUtc(toUtc(p.maxTime), false) + " " +
-           platform::formatReal(p.maxElevation, 6, 1) + "  " + formatUtc(toUtc(p.losTime), false) +
-           " " + std::string(p.passMinutes.view()) + "  " +
-           platform::formatReal(p.aosAzimuth, 6, 0) + "  " +
-           platform::formatReal(p.losAzimuth, 6, 0);
+           base::formatReal(p.maxElevation, 6, 1) + "  " + formatUtc(toUtc(p.losTime), false) +
+           " " + std::string(p.passMinutes.view()) + "  " + base::formatReal(p.aosAzimuth, 6, 0) +
+           "  " + base::formatReal(p.losAzimuth, 6, 0);
 }
 
 double PassTable::elementAgeDays() const {

@@ -12,7 +12,7 @@
 #include "orbit/PassSearch.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/Clock.hpp"
+#include "pc/Clock.hpp"
 
 namespace orbit {
 
@@ -46,7 +46,7 @@ struct PassTable {
     // starts, and the satellite prepared there for the station.
     // With full given, the orbit comes from SGP4/SDP4 and its whole set.
     PassTableStatus setUp(const datafiles::ElementRecord& record, const datafiles::Station& station,
-                          const platform::DateTime& startUtc,
+                          const pc::DateTime& startUtc,
                           const datafiles::FullElementSet* full = nullptr);
     // Every pass whose AOS lies before start + days, appended to out. The first
     // search runs from the start (also when the satellite is up); each next one
@@ -58,7 +58,7 @@ struct PassTable {
     double elementAgeDays() const;
 
     // A day number of the computation time as UTC, to the nearest second.
-    platform::DateTime toUtc(double dayNumber) const;
+    pc::DateTime toUtc(double dayNumber) const;
 
     // Columns only ever added at the end, so that readers of older tables go on working.
     static constexpr const char* csvHeader = "aos_utc,max_utc,max_el,los_utc,minutes,aos_az,los_az";
@@ -72,6 +72,6 @@ struct PassTable {
 };
 
 // "2018-01-21T12:34:56Z" or, with isoForm false, "2018-01-21 12:34:56".
-std::string formatUtc(const platform::DateTime& t, bool isoForm);
+std::string formatUtc(const pc::DateTime& t, bool isoForm);
 
 }  // namespace orbit

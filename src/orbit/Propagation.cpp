@@ -1,12 +1,12 @@
 #include <cmath>
 
+#include "base/Numbers.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/Numbers.hpp"
 
 namespace orbit {
 
-using platform::Int;
+using base::Int;
 
 namespace {
 // Newton steps are capped: near-parabolic sets could otherwise cycle for ever.

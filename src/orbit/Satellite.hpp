@@ -9,22 +9,22 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/Constants.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/FullElementFile.hpp"
 #include "datafiles/PString.hpp"
 #include "datafiles/StationFile.hpp"
 #include "orbit/Sgp4.hpp"
-#include "platform/Constants.hpp"
 
 namespace orbit {
 
 struct TimeKeeper;
 
-using platform::degreesPerRadian;
-using platform::earthRadius;
-using platform::gravityConstant;
-using platform::pi;
-using platform::twoPi;
+using base::degreesPerRadian;
+using base::earthRadius;
+using base::gravityConstant;
+using base::pi;
+using base::twoPi;
 
 // Full-circle angle of the point (x, y) from +x towards +y, 0 to below 2 pi.
 double quadrantAngle(double x, double y);

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "base/Numbers.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/Numbers.hpp"
 
 namespace orbit {
 
-using platform::Int;
+using base::Int;
 
 namespace {
 constexpr double wgs84Radius = 6378.137;  // km

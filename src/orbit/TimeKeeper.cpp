@@ -3,16 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/Messages.hpp"
 #include "orbit/Calendar.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
 
 namespace orbit {
 
-using namespace platform::literals;
-using platform::Frac;
-using platform::Int;
+using namespace base::literals;
+using base::Frac;
+using base::Int;
 
 namespace {
 
@@ -74,12 +74,12 @@ void dayBack(UtcDate& d) {
 
 void appendTwoDigits(std::string& out, int v) {
     if (v < 10) out += '0';
-    out += platform::formatInt(v);
+    out += base::formatInt(v);
 }
 
 }  // namespace
 
-void TimeKeeper::setClockDate(const platform::DateTime& date) {
+void TimeKeeper::setClockDate(const pc::DateTime& date) {
     pcDate = date;
     clockYear = static_cast<std::uint16_t>(date.year);
     clockYearFull = date.year;
@@ -90,13 +90,13 @@ void TimeKeeper::setClockDate(const platform::DateTime& date) {
     clockLeap = 0;
 }
 
-void TimeKeeper::readClockDate(platform::Machine& machine) {
+void TimeKeeper::readClockDate(pc::Machine& machine) {
     setClockDate(machine.now());
 }
 
-void TimeKeeper::readClockTime(platform::Machine& machine, const ElementSet& elements,
-                               double elevation, bool fixDayCount) {
-    platform::DateTime t = machine.now();
+void TimeKeeper::readClockTime(pc::Machine& machine, const ElementSet& elements, double elevation,
+                               bool fixDayCount) {
+    pc::DateTime t = machine.now();
     clockReadMs = machine.clock.elapsedMs();
     clockFractionS = t.hundredths / 100.0;
     setClockTime(t.hour, t.minute, t.second, elements, elevation, fixDayCount);
@@ -196,7 +196,7 @@ void TimeKeeper::computeSiderealRef(int year) {
     siderealYear = year;
 }
 
-void TimeKeeper::startTrackingTime(platform::Machine& machine, const ElementSet& elements,
+void TimeKeeper::startTrackingTime(pc::Machine& machine, const ElementSet& elements,
                                    double elevation, const texts::Catalogue& text) {
     readClockDate(machine);
     readClockTime(machine, elements, elevation, true);
@@ -220,13 +220,12 @@ void TimeKeeper::startShownDate() {
     displayLeap = leapYear2(displayYear2) ? 1 : 0;
 }
 
-void TimeKeeper::advanceTime(platform::Machine& machine, const ElementSet& elements,
-                             double elevation) {
+void TimeKeeper::advanceTime(pc::Machine& machine, const ElementSet& elements, double elevation) {
     readClockTime(machine, elements, elevation, false);
     finishAdvance(machine.display);
 }
 
-void TimeKeeper::finishAdvance(platform::Display& display) {
+void TimeKeeper::finishAdvance(pc::Display& display) {
     if (utHours < lastUtHours) {
         dayCount += 1;
         lastUtHours = 0;
@@ -296,7 +295,7 @@ const TimeKeeper::ShownTexts& TimeKeeper::shownTexts() const {
     date[4] = static_cast<char>('0' + shown->month % 10);
     date[5] = '.';
     texts.date.assign(std::string_view(date.data(), date.size()));
-    int yy = static_cast<int>(platform::Round(shown->year2));
+    int yy = static_cast<int>(base::Round(shown->year2));
     std::array<char, 2> year{yy < 10 ? ' ' : static_cast<char>('0' + (yy / 10) % 10),
                              static_cast<char>('0' + yy % 10)};
     texts.year.assign(std::string_view(year.data(), year.size()));

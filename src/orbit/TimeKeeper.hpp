@@ -12,8 +12,8 @@
 
 #include "datafiles/PString.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Machine.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace orbit {
@@ -48,8 +48,8 @@ struct TimeKeeper {
     double displayYear2 = 0;
     int displayMonth = 1;
     int displayLeap = 0;
-    double hhmm = 0;            // shown time as hours * 100 + minutes; negative = not shown
-    platform::DateTime pcDate;  // the date of the last readClockDate
+    double hhmm = 0;      // shown time as hours * 100 + minutes; negative = not shown
+    pc::DateTime pcDate;  // the date of the last readClockDate
     // The last clock reading: its whole second as a day number, its hundredths
     // and the clock's program time then (exactTime).
     double clockDayNumber = 1;
@@ -80,12 +80,12 @@ struct TimeKeeper {
     void setTestStep(int seconds) { testStep = seconds; }
 
     // The PC date into clockYear, clockMonth, clockDay, clockYear2, clockDayOfYear.
-    void readClockDate(platform::Machine& machine);
-    void setClockDate(const platform::DateTime& date);
+    void readClockDate(pc::Machine& machine);
+    void setClockDate(const pc::DateTime& date);
     // The PC time into utHours and clockString, the date corrected to UTC; with
     // fixDayCount also dayCount, currentTime and lastUtHours. elevation is the
     // current satellite's rounded elevation (it speeds up simulated time).
-    void readClockTime(platform::Machine& machine, const ElementSet& elements, double elevation,
+    void readClockTime(pc::Machine& machine, const ElementSet& elements, double elevation,
                        bool fixDayCount);
     void setClockTime(int hour, int minute, int second, const ElementSet& elements,
                       double elevation, bool fixDayCount);
@@ -94,15 +94,15 @@ struct TimeKeeper {
     void computeSiderealRef(int year);
     // Fixes the day count from the clock; a time before the element epoch ends the
     // program after its message screen.
-    void startTrackingTime(platform::Machine& machine, const ElementSet& elements, double elevation,
+    void startTrackingTime(pc::Machine& machine, const ElementSet& elements, double elevation,
                            const texts::Catalogue& text = {});
     // The shown date starts at the day of currentTime (step 3 of the start).
     void startShownDate();
     // End of a tracking cycle: the clock, midnight, the clock text at (36,23).
-    void advanceTime(platform::Machine& machine, const ElementSet& elements, double elevation);
+    void advanceTime(pc::Machine& machine, const ElementSet& elements, double elevation);
     // The part of advanceTime after the clock reading (the cycle checks the rotator
     // supervision in between): the day roll-over, currentTime and the clock text.
-    void finishAdvance(platform::Display& display);
+    void finishAdvance(pc::Display& display);
     // hhmmString, dateString and yearString of currentTime; false when hhmm < 0.
     bool updateShownTime();
     // Hours and minutes until eventTime as "hh.mm" text, or the 20-character dashes.
@@ -122,7 +122,7 @@ struct TimeKeeper {
     double siderealAngleNow() const { return siderealAngleAt(currentTime); }
     double siderealAngleAt(double day) const {
         const double revolutions = (day - yearOffsetDays) * 1.002737909 + siderealRef;
-        return (revolutions - std::trunc(revolutions)) * platform::twoPi;
+        return (revolutions - std::trunc(revolutions)) * base::twoPi;
     }
 
     // The moment elapsedMs (the clock's program time) on currentTime's scale, to

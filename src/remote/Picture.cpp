@@ -1,7 +1,7 @@
 #include "remote/Picture.hpp"
 
-#include "platform/Display.hpp"
-#include "platform/PngWriter.hpp"
+#include "base/Png.hpp"
+#include "pc/Display.hpp"
 
 namespace remote {
 
@@ -15,7 +15,7 @@ PictureExchange::PictureExchange() {
     ready.reserve(largestPicture);
 }
 
-void PictureExchange::offer(const platform::Display& display) {
+void PictureExchange::offer(const pc::Display& display) {
     if (!wanted.load(std::memory_order_relaxed)) return;
     std::unique_lock guard(lock, std::try_to_lock);
     if (!guard) return;  // a reader holds it; the next pass tries again
@@ -54,7 +54,7 @@ std::shared_ptr<const std::string> PngCache::png() {
         if (count != 0 && count != encodedCount &&
             !(bytes && width == encodedWidth && pixels == encodedPixels)) {
             std::string encoded;
-            if (platform::encodePng(pixels, width, height, encoded)) {
+            if (base::encodePng(pixels, width, height, encoded)) {
                 bytes = std::make_shared<const std::string>(std::move(encoded));
                 encodedPixels.swap(pixels);
                 encodedWidth = width;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace pc {
 class Display;
 }
 
@@ -24,7 +24,7 @@ class PictureExchange {
     PictureExchange();
 
     // Tracking thread: renders the display when a picture is wanted.
-    void offer(const platform::Display& display);
+    void offer(const pc::Display& display);
 
     // Reader: asks for a fresh picture, waits at most wait for it, and gives the
     // newest one there is with its number (counting from 1); 0 before the first.

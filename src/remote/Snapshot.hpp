@@ -9,7 +9,7 @@
 #include <mutex>
 #include <type_traits>
 
-#include "platform/Display.hpp"
+#include "pc/Display.hpp"
 
 namespace remote {
 
@@ -105,13 +105,12 @@ struct Snapshot {
     double elementAgeDays = 0;   // from the element set's epoch to the computation time
     FixedText<76> notice;        // the device notice shown last, CP437; empty: none
     // The text cells, CP437 with their colours.
-    std::array<std::array<platform::Cell, platform::Display::columns>, platform::Display::rows>
-        screen{};
+    std::array<std::array<pc::Cell, pc::Display::columns>, pc::Display::rows> screen{};
     bool operator==(const Snapshot&) const = default;
 };
 static_assert(std::is_trivially_copyable_v<Snapshot>);
 static_assert(sizeof(Snapshot::screen) ==
-              sizeof(platform::Cell) * platform::Display::columns * platform::Display::rows);
+              sizeof(pc::Cell) * pc::Display::columns * pc::Display::rows);
 
 // A triple buffer: the writer fills its back buffer and swaps it in whole; a
 // reader swaps in the newest and copies it. Readers share one lock among

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/Numbers.hpp"
 #include "orbit/Calendar.hpp"
-#include "platform/Numbers.hpp"
 #include "remote/Feed.hpp"
 #include "remote/HttpView.hpp"
 #include "shell/Tracker.hpp"
@@ -70,7 +70,7 @@ AntennaReadBack readBack(const rotator::Rotator& r) {
 
 std::optional<int> portOf(const std::string& text) {
     long port = 0;
-    if (!platform::parseInt(text, port) || port < 1 || port > 65535) return std::nullopt;
+    if (!base::parseInt(text, port) || port < 1 || port > 65535) return std::nullopt;
     return static_cast<int>(port);
 }
 
@@ -169,9 +169,9 @@ void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s) {
     // The cells in one copy where the display keeps them in one block, as it
     // does; cell by cell otherwise.
     const auto& d = t.machine.display;
-    constexpr int columns = platform::Display::columns;
-    constexpr int rows = platform::Display::rows;
-    const platform::Cell* first = &d.cell(1, 1);
+    constexpr int columns = pc::Display::columns;
+    constexpr int rows = pc::Display::rows;
+    const pc::Cell* first = &d.cell(1, 1);
     if (&d.cell(columns, rows) == first + (columns * rows - 1)) {
         std::memcpy(static_cast<void*>(s.screen.data()), first, sizeof s.screen);
     } else {

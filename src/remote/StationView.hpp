@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/DeviceNotices.hpp"
+#include "pc/DeviceNotices.hpp"
 #include "remote/Picture.hpp"
 #include "remote/Snapshot.hpp"
 #include "remote/UpcomingPasses.hpp"
@@ -64,7 +64,7 @@ class StationView {
     }
 
     // A feed error, for the tracking cycle to show once.
-    platform::DeviceNotices notices;
+    pc::DeviceNotices notices;
 
     SnapshotBuffer snapshots;
     PictureExchange pictures;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Cp437.hpp"
 #include "orbit/Calendar.hpp"
-#include "platform/Cp437.hpp"
 
 namespace remote {
 
@@ -17,7 +17,7 @@ namespace {
 
 template <std::size_t N>
 std::string utf8(const FixedText<N>& t) {
-    return platform::cp437ToUtf8(std::string_view(t.bytes.data(), t.length));
+    return base::cp437ToUtf8(std::string_view(t.bytes.data(), t.length));
 }
 
 const char* stateName(RotatorState s) {
@@ -72,10 +72,10 @@ nlohmann::json antenna(const AntennaReadBack& a) {
 }
 
 // A screen row with the PC font's symbols, the trend arrows among them.
-std::string screenRow(const std::array<platform::Cell, platform::Display::columns>& row) {
+std::string screenRow(const std::array<pc::Cell, pc::Display::columns>& row) {
     std::string out;
     for (const auto& cell : row)
-        platform::appendUtf8(out, cell.ch == 0 ? U' ' : platform::cp437ToUnicode[cell.ch]);
+        base::appendUtf8(out, cell.ch == 0 ? U' ' : base::cp437ToUnicode[cell.ch]);
     return out;
 }
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "base/Cp437.hpp"
 #include "orbit/PassTable.hpp"
-#include "platform/Cp437.hpp"
 #include "remote/StatusJson.hpp"
 
 namespace remote {
@@ -24,7 +24,7 @@ constexpr double remakeSeconds = 600;
 constexpr int trackPoints = 60;
 
 double unixSeconds(const orbit::PassTable& table, double day) {
-    return static_cast<double>(platform::toEpochMs(table.toUtc(day))) / 1000.0;
+    return static_cast<double>(pc::toEpochMs(table.toUtc(day))) / 1000.0;
 }
 
 // The satellite's direction at a day number of the table's time scale.
@@ -65,12 +65,11 @@ PassList computePassList(const std::vector<datafiles::ElementRecord>& records,
         if (!byName.count(name)) order.push_back(name);
         byName[name] = &r;
     }
-    const auto start =
-        platform::fromEpochMs(static_cast<std::int64_t>(from - lookBackSeconds) * 1000);
+    const auto start = pc::fromEpochMs(static_cast<std::int64_t>(from - lookBackSeconds) * 1000);
     const double days = (passListHours * 3600 + lookBackSeconds) / 86400;
     for (const auto& name : order) {
         if (cancel && cancel->load()) break;
-        const std::string shown = platform::cp437ToUtf8(name);
+        const std::string shown = base::cp437ToUtf8(name);
         orbit::PassTable table;
         std::vector<orbit::PassPrediction> found;
         auto status = table.setUp(*byName[name], station, start);

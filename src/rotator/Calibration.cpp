@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/Numbers.hpp"
+#include "base/Numbers.hpp"
 
 namespace rotator {
 
@@ -27,7 +27,7 @@ double Calibration::azimuthToCount(double azimuthDeg) const {
     double d = azimuthDeg - azRefDeg;
     // One step brings any finite value to 0 .. 360 where a loop of 360s could not end.
     if (d < 0) d += 360 * std::ceil(-d / 360);
-    d = 360 * platform::Frac(d / 360);
+    d = 360 * base::Frac(d / 360);
     double t = azCountsPerDeg * d + azCountLow;
     if (t > azCountHigh) t -= azCountSpan;
     if (t < azCountLow) t += azCountSpan;
@@ -72,19 +72,19 @@ double CalibrationScale::azimuthToPosition(double azimuthDeg, double nearCount) 
 namespace {
 
 template <typename Record>
-int readFirst(const platform::FileSystem& files, std::string_view name, Record& out, bool& opened) {
-    platform::RecordFile file;
-    opened = file.open(files, name, Record::size) == platform::io::ok;
-    if (!opened) return platform::io::ok;
+int readFirst(const pc::FileSystem& files, std::string_view name, Record& out, bool& opened) {
+    pc::RecordFile file;
+    opened = file.open(files, name, Record::size) == pc::io::ok;
+    if (!opened) return pc::io::ok;
     std::array<std::uint8_t, Record::size> bytes{};
-    if (int code = file.read(0, bytes); code != platform::io::ok) return code;
+    if (int code = file.read(0, bytes); code != pc::io::ok) return code;
     out = Record::decode(bytes);
-    return platform::io::ok;
+    return pc::io::ok;
 }
 
 }  // namespace
 
-CalibrationRead readCalibration(const platform::FileSystem& files) {
+CalibrationRead readCalibration(const pc::FileSystem& files) {
     CalibrationRead r;
     datafiles::AzCalibrationRecord az;
     datafiles::ElCalibrationRecord el;

@@ -8,8 +8,8 @@
 
 #include "datafiles/AzCalibrationRecord.hpp"
 #include "datafiles/ElCalibrationRecord.hpp"
-#include "platform/Files.hpp"
-#include "platform/RotatorControlUnit.hpp"
+#include "devices/RotatorControlUnit.hpp"
+#include "pc/Files.hpp"
 
 namespace rotator {
 
@@ -46,10 +46,10 @@ struct CalibrationRead {
     std::string_view toolHint;
     int ioCode = 0;  // non-zero: the file opened but a record could not be read
 };
-CalibrationRead readCalibration(const platform::FileSystem& files);
+CalibrationRead readCalibration(const pc::FileSystem& files);
 
 // The calibration as the simulated and emulated control units convert with it.
-class CalibrationScale final : public platform::CountScale {
+class CalibrationScale final : public devices::CountScale {
   public:
     explicit CalibrationScale(const Calibration& c) : cal(c) {}
     double countToAzimuth(double count) const override { return cal.countToAzimuth(count); }

@@ -8,9 +8,9 @@ namespace rotator {
 
 namespace {
 
-using platform::hamlib::physicalDirection;
-using platform::hamlib::pointedDirection;
-using platform::hamlib::separationDeg;
+using devices::hamlib::physicalDirection;
+using devices::hamlib::pointedDirection;
+using devices::hamlib::separationDeg;
 
 constexpr double stepSeconds = 0.5;
 // Off-target times closer than this are equal: the simpler plan wins.

@@ -9,13 +9,13 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/hamlib/RotctldUnitRange.hpp"
+#include "devices/hamlib/RotctldUnitRange.hpp"
 
 namespace rotator {
 
-using platform::hamlib::Direction;
-using platform::hamlib::PassLayout;
-using platform::hamlib::RotatorRange;
+using devices::hamlib::Direction;
+using devices::hamlib::PassLayout;
+using devices::hamlib::RotatorRange;
 
 // The satellite's predicted directions from AOS (seconds 0) to LOS.
 struct PassTrack {

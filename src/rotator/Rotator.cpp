@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 
 namespace rotator {
 
@@ -83,7 +83,7 @@ bool isAzimuth(const Axis& x) {
 
 // The rounded count's low byte, all that reaches the latch.
 std::uint8_t latchValue(double count) {
-    return static_cast<std::uint8_t>(static_cast<unsigned long>(platform::Round(count)) & 0xFF);
+    return static_cast<std::uint8_t>(static_cast<unsigned long>(base::Round(count)) & 0xFF);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ double supervisionElapsedHours(double nowHours, double startHours) {
     return d;
 }
 
-Rotator::Rotator(platform::Machine& m, const datafiles::LoadedConfig& c,
+Rotator::Rotator(pc::Machine& m, const datafiles::LoadedConfig& c,
                  const datafiles::MessageLines& lines, const orbit::Satellite& s, map::WorldMap& w,
                  texts::Catalogue text)
     : machine(m), catalogue(text), config(c), messages(lines), satellite(s), worldMap(w) {}
@@ -156,7 +156,7 @@ void Rotator::rampToPosition() {
 void Rotator::loadRotatorCalibration() {
     CalibrationRead r = readCalibration(machine.files);
     if (!r.calibration) {
-        if (r.ioCode != 0) platform::ioStop(r.failedFile, r.ioCode);
+        if (r.ioCode != 0) pc::ioStop(r.failedFile, r.ioCode);
         datafiles::fatalFileError(machine, r.failedFile, r.toolHint, catalogue);
     }
     calibration = *r.calibration;
@@ -183,9 +183,8 @@ void Rotator::startupRotatorCheck() {
         }
         // F2 is "Ei antennien ohjausta": it goes on without control even when
         // both channels answered in the same round.
-        if (lastScan == platform::scan::F1 || lastScan == platform::scan::F2)
-            antennaControl = false;
-        if (antennaControl || lastScan == platform::scan::F2) break;
+        if (lastScan == pc::scan::F1 || lastScan == pc::scan::F2) antennaControl = false;
+        if (antennaControl || lastScan == pc::scan::F2) break;
     }
     startupPhase = false;
 }
@@ -252,7 +251,7 @@ void Rotator::antennaDecision() {
                 worldMap.writeF9Hint(14);
             }
             writeAt(48, 25, catalogue[T::rotatorControlFrom]);
-            machine.display.write(platform::formatReal(controlMinElevation, 3, 0));
+            machine.display.write(base::formatReal(controlMinElevation, 3, 0));
             azimuth.moveRequest = false;
             elevation.moveRequest = false;
         }
@@ -398,7 +397,7 @@ void Rotator::showAntenna(const Axis& x, double degrees) {
 
 // --- supervision ---
 
-int Rotator::utcHourNow(const platform::DateTime& t) const {
+int Rotator::utcHourNow(const pc::DateTime& t) const {
     int h = t.hour - config.file.clockOffsetHours;
     if (h < 0)
         h += 24;
@@ -408,7 +407,7 @@ int Rotator::utcHourNow(const platform::DateTime& t) const {
 }
 
 double Rotator::clockHours() {
-    const platform::DateTime t = machine.now();
+    const pc::DateTime t = machine.now();
     return utcHourNow(t) + t.minute / 60.0 + t.second / 3600.0;
 }
 
@@ -471,7 +470,7 @@ void Rotator::editPointingCorrection() {
         for (;;) {
             writeAt(column, 24, blanks31);
             d.gotoXY(column, 24);
-            d.write(catalogue.fill(prompt, {platform::formatReal(x.correction, 3, 0)}));
+            d.write(catalogue.fill(prompt, {base::formatReal(x.correction, 3, 0)}));
             // A rejected entry leaves the correction as it was; the prompt shows it.
             if (auto typed = machine.readReal()) {
                 x.correction = *typed;
@@ -509,7 +508,7 @@ void Rotator::manualCheck(Axis& x) {
                     isAzimuth(x) ? calibration.countToAzimuth(v) : calibration.countToElevation(v);
             const std::string_view label = catalogue[f.manualLabel];
             writeStatus(x, label);
-            machine.display.write(platform::formatReal(x.manualReading, 3, 0));
+            machine.display.write(base::formatReal(x.manualReading, 3, 0));
             machine.display.write(std::string(manualReadOutWidth - 3 - label.size(), ' '));
             showAntenna(x, x.manualReading);
             return;

@@ -13,10 +13,10 @@
 #include "datafiles/Messages.hpp"
 #include "datafiles/PString.hpp"
 #include "datafiles/TrackerConfig.hpp"
+#include "devices/RotatorControlUnit.hpp"
 #include "map/WorldMap.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Machine.hpp"
-#include "platform/RotatorControlUnit.hpp"
+#include "pc/Machine.hpp"
 #include "rotator/Calibration.hpp"
 #include "texts/Catalogue.hpp"
 
@@ -54,7 +54,7 @@ double supervisionElapsedHours(double nowHours, double startHours);
 
 class Rotator {
   public:
-    Rotator(platform::Machine& machine, const datafiles::LoadedConfig& config,
+    Rotator(pc::Machine& machine, const datafiles::LoadedConfig& config,
             const datafiles::MessageLines& messages, const orbit::Satellite& satellite,
             map::WorldMap& worldMap, texts::Catalogue text = {});
     Rotator(const Rotator&) = delete;
@@ -81,7 +81,7 @@ class Rotator {
     bool supervisionEnabled() const;
     void resetForNewSatellite();
     // Hour of the PC clock in UTC, 0..23.
-    int utcHourNow(const platform::DateTime& pcTime) const;
+    int utcHourNow(const pc::DateTime& pcTime) const;
 
     // --- correction and manual pointing ---
     void editPointingCorrection();
@@ -90,14 +90,14 @@ class Rotator {
     // it is commanded afresh.
     void manualCheck(Axis& x);
 
-    platform::Machine& machine;
+    pc::Machine& machine;
     const texts::Catalogue catalogue;
     const datafiles::LoadedConfig& config;
     const datafiles::MessageLines& messages;
     const orbit::Satellite& satellite;
     map::WorldMap& worldMap;
     // The unit's read-back, for a unit that has one.
-    const platform::AntennaPosition* antennaPosition = nullptr;
+    const devices::AntennaPosition* antennaPosition = nullptr;
 
     std::uint8_t rotatorControlImage = 0;
     int currentRotatorChannel = azimuthChannel;
@@ -125,7 +125,7 @@ class Rotator {
     std::uint16_t dataPort() const { return config.lptDataPort; }
     std::uint16_t statusPort() const { return config.lptStatusPort; }
     std::uint16_t controlPort() const { return config.lptControlPort; }
-    bool cga() const { return worldMap.adapter == platform::Adapter::Cga; }
+    bool cga() const { return worldMap.adapter == pc::Adapter::Cga; }
     void writeAt(int column, int row, std::string_view cp437);
     double clockHours();
     void reportMissingChannels(std::string_view result);

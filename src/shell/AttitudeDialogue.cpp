@@ -3,15 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 
 namespace shell {
 
-using namespace platform::literals;
+using namespace base::literals;
 
-orbit::Attitude::Answer askAttitude(platform::Machine& machine,
-                                    const datafiles::MessageLines& messages,
+orbit::Attitude::Answer askAttitude(pc::Machine& machine, const datafiles::MessageLines& messages,
                                     const datafiles::PString<13>& name,
                                     const texts::Catalogue& text) {
     using T = texts::TextId;
@@ -57,10 +56,10 @@ orbit::Attitude::Answer askAttitude(platform::Machine& machine,
     return a;
 }
 
-void showSquintAngle(platform::Display& display, const orbit::Attitude& attitude) {
+void showSquintAngle(pc::Display& display, const orbit::Attitude& attitude) {
     if (!attitude.attitudeKnown) return;
     display.gotoXY(66, 2);
-    display.write(platform::formatReal(attitude.squintAngle, 3, 0));
+    display.write(base::formatReal(attitude.squintAngle, 3, 0));
 }
 
 }  // namespace shell

@@ -6,17 +6,16 @@
 #include "datafiles/Messages.hpp"
 #include "datafiles/PString.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 
 namespace shell {
 
 // The dialogue for one satellite; a text that is not a number is asked again.
-orbit::Attitude::Answer askAttitude(platform::Machine& machine,
-                                    const datafiles::MessageLines& messages,
+orbit::Attitude::Answer askAttitude(pc::Machine& machine, const datafiles::MessageLines& messages,
                                     const datafiles::PString<13>& name,
                                     const texts::Catalogue& text = {});
 
 // The squint angle at column 66, row 2, while attitudeKnown.
-void showSquintAngle(platform::Display& display, const orbit::Attitude& attitude);
+void showSquintAngle(pc::Display& display, const orbit::Attitude& attitude);
 
 }  // namespace shell

@@ -5,18 +5,18 @@
 #include <optional>
 #include <string>
 
-#include "platform/Clock.hpp"
-#include "platform/Files.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Files.hpp"
 
 namespace shell {
 
 // "PC clock 2018-01-21 14:00:00 = 12:00:00 UTC", the UTC date too when it is
 // another day. given is the PC clock, or UTC when givenIsUtc; the PC clock runs
 // offsetHours ahead of UTC.
-std::string clockStartLine(const platform::DateTime& given, bool givenIsUtc, int offsetHours);
+std::string clockStartLine(const pc::DateTime& given, bool givenIsUtc, int offsetHours);
 
 // clockOffsetHours of the station's TRCFG.DTA; empty when it cannot be read
 // (the start-up then shows its own screen for the file).
-std::optional<int> configuredClockOffset(const platform::FileSystem& files);
+std::optional<int> configuredClockOffset(const pc::FileSystem& files);
 
 }  // namespace shell

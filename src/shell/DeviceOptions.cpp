@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/hamlib/RigctldReceiver.hpp"
-#include "platform/hamlib/RotctldUnit.hpp"
+#include "devices/hamlib/RigctldReceiver.hpp"
+#include "devices/hamlib/RotctldUnit.hpp"
 #include "shell/ParallelDevice.hpp"
 #include "shell/RadioDevices.hpp"
 
@@ -22,17 +22,17 @@ struct Scheme {
     DeviceOpener open;
 };
 
-constexpr int rotctldPort = platform::hamlib::RotctldUnit::defaultPort;
-constexpr int rigctldPort = platform::hamlib::RigctldReceiver::defaultPort;
+constexpr int rotctldPort = devices::hamlib::RotctldUnit::defaultPort;
+constexpr int rigctldPort = devices::hamlib::RigctldReceiver::defaultPort;
 
 constexpr std::array<Scheme, 9> schemes{{
     {"--parallel", "sim", Form::Word, "", 0, openSimStation},
     {"--parallel", "none", Form::Word, "", 0, openUnconnected},
     {"--parallel", "ppdev", Form::Path, "PATH", 0, openPpdev},
     {"--rotctld", "rotctld", Form::Address, "", rotctldPort, openRotctld},
-    {"--serial", "tty", Form::Path, "PATH", 0, openSerial},
-    {"--serial", "capture", Form::Path, "FILE", 0, openSerial},
-    {"--serial", "none", Form::Word, "", 0, openSerial},
+    {"--serial", "tty", Form::Path, "PATH", 0, openTtySerial},
+    {"--serial", "capture", Form::Path, "FILE", 0, openCaptureSerial},
+    {"--serial", "none", Form::Word, "", 0, openNoSerial},
     {"--rigctld", "rigctld", Form::Address, "", rigctldPort, openRigctld},
     {"--rigctld-tx", "rigctld", Form::Address, "", rigctldPort, openRigctldTx},
 }};
@@ -56,7 +56,7 @@ std::string wanted(std::string_view option) {
 std::optional<DeviceChoice> parseDeviceOption(std::string_view option, std::string_view value,
                                               std::string& error) {
     const auto address = [&](const Scheme& s) -> std::optional<DeviceChoice> {
-        auto a = platform::hamlib::parseDaemonAddress(value, s.defaultPort);
+        auto a = devices::hamlib::parseDaemonAddress(value, s.defaultPort);
         if (!a) {
             error = "wants HOST:PORT, [IPv6]:PORT or HOST, not \"" + std::string(value) + "\"";
             return std::nullopt;

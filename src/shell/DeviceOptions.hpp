@@ -9,15 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Clock.hpp"
-#include "platform/hamlib/LineClient.hpp"
+#include "devices/hamlib/LineClient.hpp"
+#include "pc/Clock.hpp"
 
 namespace shell {
 
 struct DeviceChoice {
     std::string scheme;  // "sim", "none", "ppdev", "rotctld", "tty", "capture", "rigctld"
     std::string path;    // ppdev, tty, capture
-    platform::hamlib::DaemonAddress address;  // rotctld, rigctld
+    devices::hamlib::DaemonAddress address;  // rotctld, rigctld
 };
 
 struct Options;
@@ -29,7 +29,7 @@ struct RadioDevices;
 struct DeviceContext {
     const Options& options;
     const StationSettings& settings;
-    platform::Clock& clock;
+    pc::Clock& clock;
     ParallelDevice* parallel;  // the parallel port's devices
     RadioDevices* radio;       // the serial port's and the receiver's
 };

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/Keyboard.hpp"
+#include "pc/Keyboard.hpp"
 
 namespace shell {
 
@@ -25,7 +25,7 @@ enum class KeyCommand {
 
 // poll is 1, 2 or 3 (steps 1, 12 and 13 of the pass).
 constexpr KeyCommand keyCommand(int poll, std::uint8_t scanCode) {
-    namespace scan = platform::scan;
+    namespace scan = pc::scan;
     if (scanCode == scan::F10) return KeyCommand::End;
     if (scanCode == scan::F4) return KeyCommand::ClearCalibration;
     switch (poll) {

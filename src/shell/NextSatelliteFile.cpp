@@ -9,15 +9,14 @@ std::string nextSatelliteFileName(const datafiles::PString<13>& name) {
     return fileName + ".NXT";
 }
 
-void writeNextSatelliteFile(const platform::FileSystem& files, platform::Display& display,
+void writeNextSatelliteFile(const pc::FileSystem& files, pc::Display& display,
                             const datafiles::PString<13>& name, int testStep) {
     // Only files and links go: a directory of that name is no marker, and a link's
     // target belongs to someone else.
-    if (auto failure = files.removeMatchingFiles("*.NXT"); failure.code != platform::io::ok)
-        platform::ioStop(failure.name, failure.code);
+    if (auto failure = files.removeMatchingFiles("*.NXT"); failure.code != pc::io::ok)
+        pc::ioStop(failure.name, failure.code);
     const std::string fileName = nextSatelliteFileName(name);
-    if (int code = files.createEmpty(fileName); code != platform::io::ok)
-        platform::ioStop(fileName, code);
+    if (int code = files.createEmpty(fileName); code != pc::io::ok) pc::ioStop(fileName, code);
     if (testStep > 0) {
         display.gotoXY(1, 25);
         display.write("            ");

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "datafiles/PString.hpp"
-#include "platform/Display.hpp"
-#include "platform/Files.hpp"
+#include "pc/Display.hpp"
+#include "pc/Files.hpp"
 
 namespace shell {
 
@@ -19,7 +19,7 @@ std::string nextSatelliteFileName(const datafiles::PString<13>& name);
 // case; directories stay), creates the new one empty and, in test mode, shows its
 // name at (1,25). A marker that cannot be deleted or created stops the program
 // with the I/O error.
-void writeNextSatelliteFile(const platform::FileSystem& files, platform::Display& display,
+void writeNextSatelliteFile(const pc::FileSystem& files, pc::Display& display,
                             const datafiles::PString<13>& name, int testStep);
 
 }  // namespace shell

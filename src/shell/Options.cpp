@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "remote/StationView.hpp"
 
 namespace shell {
@@ -19,19 +19,19 @@ namespace {
 
 constexpr const char* clockForm = "\"YYYY-MM-DD hh:mm:ss\"";
 
-constexpr std::array<std::pair<const char*, platform::Adapter>, 5> adapters{{
-    {"vga", platform::Adapter::Vga},
-    {"cga", platform::Adapter::Cga},
-    {"ega", platform::Adapter::Ega},
-    {"hercules", platform::Adapter::Hercules},
-    {"none", platform::Adapter::None},
+constexpr std::array<std::pair<const char*, pc::Adapter>, 5> adapters{{
+    {"vga", pc::Adapter::Vga},
+    {"cga", pc::Adapter::Cga},
+    {"ega", pc::Adapter::Ega},
+    {"hercules", pc::Adapter::Hercules},
+    {"none", pc::Adapter::None},
 }};
 
 // --clock and --clock-utc take the same form.
 CLI::Validator clockCheck() {
     return CLI::Validator(
         [](std::string& v) -> std::string {
-            if (platform::parseDateTime(v)) return "";
+            if (pc::parseDateTime(v)) return "";
             return std::string("wants ") + clockForm + ", not \"" + v + "\"";
         },
         "");
@@ -39,7 +39,7 @@ CLI::Validator clockCheck() {
 
 void setParameter(Options& o, std::size_t index, const std::string& utf8) {
     if (o.parameters.size() <= index) o.parameters.resize(index + 1);
-    o.parameters[index] = platform::utf8ToCp437(utf8);
+    o.parameters[index] = base::utf8ToCp437(utf8);
 }
 
 constexpr const char* description = "Real-time satellite tracker and ground-station controller.";
@@ -88,7 +88,7 @@ void addStationOptions(CLI::App& app, Options& o) {
                 },
                 ""));
     app.add_option_function<std::string>(
-           "--clock-utc", [&o](const std::string& v) { o.clockUtc = platform::parseDateTime(v); },
+           "--clock-utc", [&o](const std::string& v) { o.clockUtc = pc::parseDateTime(v); },
            "start the PC clock at this UTC date and time (the PC clock then reads UTC plus the "
            "station's clock offset)")
         ->type_name(clockForm)
@@ -114,7 +114,7 @@ void addRunOptions(CLI::App& app, Options& o) {
     headless->needs(script);
     script->needs(headless);
     app.add_option_function<std::string>(
-           "--clock", [&o](const std::string& v) { o.clock = platform::parseDateTime(v); },
+           "--clock", [&o](const std::string& v) { o.clock = pc::parseDateTime(v); },
            "start the PC clock at this date and time of the station's zone")
         ->type_name(clockForm)
         ->check(clockCheck());
@@ -189,20 +189,19 @@ void addDeviceOption(CLI::App& app, Options& o, const std::string& name, std::st
 std::optional<std::pair<double, double>> simTurn(const std::string& v) {
     const auto comma = v.find(',');
     double az = 0, el = 0;
-    if (comma != std::string::npos && platform::parseReal(v.substr(0, comma), az) &&
-        platform::parseReal(v.substr(comma + 1), el) && az > 0 && el > 0 && az <= 1e6 && el <= 1e6)
+    if (comma != std::string::npos && base::parseReal(v.substr(0, comma), az) &&
+        base::parseReal(v.substr(comma + 1), el) && az > 0 && el > 0 && az <= 1e6 && el <= 1e6)
         return std::pair{az, el};
     return std::nullopt;
 }
 
 // "AZ,EL": physical degrees, the azimuth within -360 .. 720, the elevation 0 .. 180.
-std::optional<platform::Direction> parkDirection(const std::string& v) {
+std::optional<devices::Direction> parkDirection(const std::string& v) {
     const auto comma = v.find(',');
     double az = 0, el = 0;
-    if (comma != std::string::npos && platform::parseReal(v.substr(0, comma), az) &&
-        platform::parseReal(v.substr(comma + 1), el) && az >= -360 && az <= 720 && el >= 0 &&
-        el <= 180)
-        return platform::Direction{az, el};
+    if (comma != std::string::npos && base::parseReal(v.substr(0, comma), az) &&
+        base::parseReal(v.substr(comma + 1), el) && az >= -360 && az <= 720 && el >= 0 && el <= 180)
+        return devices::Direction{az, el};
     return std::nullopt;
 }
 
@@ -210,14 +209,14 @@ std::optional<platform::Direction> parkDirection(const std::string& v) {
 void addRotatorOptions(CLI::App& app, Options& o) {
     app.add_option_function<std::string>(
            "--rotator-range",
-           [&o](const std::string& v) { o.rotatorRange = platform::hamlib::parseRotatorRange(v); },
+           [&o](const std::string& v) { o.rotatorRange = devices::hamlib::parseRotatorRange(v); },
            "the azimuth range and highest elevation of the rotator behind --rotctld "
            "(default the daemon's, else 0:360,90)")
         ->type_name("AZMIN:AZMAX[,ELMAX]")
         ->check(wants("wants AZMIN:AZMAX[,ELMAX], 360 to 720 degrees of azimuth and an "
                       "elevation of 1 to 180, such as 0:450 or 0:360,180",
                       [](const std::string& v) {
-                          return platform::hamlib::parseRotatorRange(v).has_value();
+                          return devices::hamlib::parseRotatorRange(v).has_value();
                       }));
     app.add_option_function<std::string>(
            "--park",

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Clock.hpp"
-#include "platform/Display.hpp"
-#include "platform/hamlib/RotctldUnitRange.hpp"
+#include "devices/hamlib/RotctldUnitRange.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Display.hpp"
 #include "shell/DeviceOptions.hpp"
 #include "texts/Catalogue.hpp"
 
@@ -29,8 +29,8 @@ struct Options {
     std::string terminalGraphics;  // "", "symbols", "sixel" or "kitty"
     bool terminalTones = false;
     std::string script;
-    std::optional<platform::DateTime> clock;
-    platform::Adapter adapter = platform::Adapter::Vga;
+    std::optional<pc::DateTime> clock;
+    pc::Adapter adapter = pc::Adapter::Vga;
     std::string dir = ".";
     bool demo = false;                        // the installed demo station instead of dir
     std::optional<texts::Language> language;  // the operator texts; else the station's
@@ -46,10 +46,10 @@ struct Options {
     bool parallelGiven = false;
     std::optional<DeviceChoice> rotctld;  // the control unit emulated in front of rotctld
     // The physical range of the rotator behind rotctld; empty = the daemon's.
-    std::optional<platform::hamlib::RotatorRange> rotatorRange;
+    std::optional<devices::hamlib::RotatorRange> rotatorRange;
     // Parking after LOS: at a physical direction, or with the daemon's own park.
     bool park = false;
-    std::optional<platform::Direction> parkAt;
+    std::optional<devices::Direction> parkAt;
     // The simulated rotators' full azimuth turn and elevation travel, seconds.
     std::optional<std::pair<double, double>> simTurnSeconds;
     std::string http;  // ADDR:PORT of the read-only web view; empty = off
@@ -61,7 +61,7 @@ struct Options {
     long rigIntervalMs = 100;               // from one rig command to the next
     long rigLeadMs = 0;                     // the rig's delay from a command to its frequency
     std::string onAos, onLos, onSatellite;  // commands run at the pass events
-    std::optional<platform::DateTime> clockUtc;  // the PC clock started by UTC
+    std::optional<pc::DateTime> clockUtc;   // the PC clock started by UTC
     std::string orbit;  // the orbit model: spec or sgp4; empty: the station's ORBIT.TXT, else spec
 };
 

@@ -2,17 +2,16 @@
 
 #include <array>
 
-#include "platform/hamlib/RotctldUnit.hpp"
-#include "platform/linux/PpdevLines.hpp"
+#include "devices/hamlib/RotctldUnit.hpp"
+#include "devices/linux/PpdevLines.hpp"
 
 namespace shell {
 
-StationSettings StationSettings::read(const platform::FileSystem& files) {
+StationSettings StationSettings::read(const pc::FileSystem& files) {
     StationSettings s;
-    platform::RecordFile f;
+    pc::RecordFile f;
     std::array<std::uint8_t, datafiles::TrackerConfig::size> bytes{};
-    if (f.open(files, "TRCFG.DTA", bytes.size()) == platform::io::ok &&
-        f.read(0, bytes) == platform::io::ok) {
+    if (f.open(files, "TRCFG.DTA", bytes.size()) == pc::io::ok && f.read(0, bytes) == pc::io::ok) {
         s.config = datafiles::TrackerConfig::decode(bytes);
         s.configRead = true;
     }
@@ -23,7 +22,7 @@ StationSettings StationSettings::read(const platform::FileSystem& files) {
 bool openSimStation(const DeviceChoice&, DeviceContext& c, std::string&) {
     ParallelDevice& out = *c.parallel;
     const datafiles::TrackerConfig& config = c.settings.config;
-    platform::sim::SimSettings s;
+    devices::sim::SimSettings s;
     // The simulated rotators take half the supervised time, so a sound move
     // never raises the alarm.
     if (config.azTurnSeconds > 0) s.azTurnSeconds = config.azTurnSeconds / 2;
@@ -41,19 +40,19 @@ bool openSimStation(const DeviceChoice&, DeviceContext& c, std::string&) {
         // the check finds the unit off and F2 goes on without them.
         s.unitOn = false;
     }
-    auto station = std::make_unique<platform::sim::SimStation>(c.clock, s);
+    auto station = std::make_unique<devices::sim::SimStation>(c.clock, s);
     out.station = station.get();
     out.lines = std::move(station);
     return true;
 }
 
 bool openUnconnected(const DeviceChoice&, DeviceContext& c, std::string&) {
-    c.parallel->lines = std::make_unique<platform::UnconnectedLines>();
+    c.parallel->lines = std::make_unique<pc::UnconnectedLines>();
     return true;
 }
 
 bool openPpdev(const DeviceChoice& choice, DeviceContext& c, std::string& error) {
-    auto lines = platform::linux::PpdevLines::open(choice.path, error);
+    auto lines = devices::linux::PpdevLines::open(choice.path, error);
     if (!lines) return false;
     c.parallel->lines = std::move(lines);
     return true;
@@ -67,14 +66,14 @@ bool openRotctld(const DeviceChoice& choice, DeviceContext& c, std::string& erro
                 ", which is missing or unusable in the station directory";
         return false;
     }
-    auto unit = platform::hamlib::RotctldUnit::open(choice.address, *out.scale, error, {},
-                                                    c.options.rotatorRange);
+    auto unit = devices::hamlib::RotctldUnit::open(choice.address, *out.scale, error, {},
+                                                   c.options.rotatorRange);
     if (!unit) return false;
     if (const auto& p = c.options.parkAt) {
         const auto& r = unit->range();
         if (p->azimuthDeg < r.azMinDeg || p->azimuthDeg > r.azMaxDeg ||
             p->elevationDeg > r.elMaxDeg) {
-            error = "--park " + platform::hamlib::directionText(*p) +
+            error = "--park " + devices::hamlib::directionText(*p) +
                     " lies outside the rotator's range " + r.text();
             return false;
         }
@@ -85,10 +84,9 @@ bool openRotctld(const DeviceChoice& choice, DeviceContext& c, std::string& erro
     return true;
 }
 
-bool openParallelDevice(const Options& options, const StationSettings& settings,
-                        platform::Clock& clock, ParallelDevice& out, std::string& error) {
-    const std::uint16_t base =
-        settings.config.lptNumber == 1 ? platform::lpt::base1 : platform::lpt::base2;
+bool openParallelDevice(const Options& options, const StationSettings& settings, pc::Clock& clock,
+                        ParallelDevice& out, std::string& error) {
+    const std::uint16_t base = settings.config.lptNumber == 1 ? pc::lpt::base1 : pc::lpt::base2;
     if (const auto& cal = settings.calibration.calibration)
         out.scale = std::make_unique<rotator::CalibrationScale>(*cal);
     DeviceContext context{options, settings, clock, &out, nullptr};
@@ -96,7 +94,7 @@ bool openParallelDevice(const Options& options, const StationSettings& settings,
                             ? openDevice("--rotctld", *options.rotctld, context, error)
                             : openDevice("--parallel", options.parallel, context, error);
     if (!opened) return false;
-    out.port = std::make_unique<platform::ParallelPort>(base, *out.lines);
+    out.port = std::make_unique<pc::ParallelPort>(base, *out.lines);
     return true;
 }
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "datafiles/TrackerConfig.hpp"
-#include "platform/Clock.hpp"
-#include "platform/DeviceNotices.hpp"
-#include "platform/Files.hpp"
-#include "platform/ParallelPort.hpp"
-#include "platform/hamlib/RotctldUnit.hpp"
-#include "platform/sim/SimStation.hpp"
+#include "devices/hamlib/RotctldUnit.hpp"
+#include "devices/sim/SimStation.hpp"
+#include "pc/Clock.hpp"
+#include "pc/DeviceNotices.hpp"
+#include "pc/Files.hpp"
+#include "pc/ParallelPort.hpp"
 #include "rotator/Calibration.hpp"
 #include "shell/Options.hpp"
 
@@ -25,16 +25,16 @@ struct StationSettings {
     datafiles::TrackerConfig config;
     bool configRead = false;
     rotator::CalibrationRead calibration;
-    static StationSettings read(const platform::FileSystem& files);
+    static StationSettings read(const pc::FileSystem& files);
 };
 
 struct ParallelDevice {
     std::unique_ptr<rotator::CalibrationScale> scale;
-    std::unique_ptr<platform::ParallelLines> lines;
-    platform::sim::SimStation* station = nullptr;      // set for sim
-    platform::DeviceNotices* notices = nullptr;        // set for a device that has any
-    platform::hamlib::RotctldUnit* rotctld = nullptr;  // set for rotctld
-    std::unique_ptr<platform::ParallelPort> port;
+    std::unique_ptr<pc::ParallelLines> lines;
+    devices::sim::SimStation* station = nullptr;      // set for sim
+    pc::DeviceNotices* notices = nullptr;             // set for a device that has any
+    devices::hamlib::RotctldUnit* rotctld = nullptr;  // set for rotctld
+    std::unique_ptr<pc::ParallelPort> port;
 };
 
 // The openers of the device table for the parallel port.
@@ -44,7 +44,7 @@ bool openPpdev(const DeviceChoice& choice, DeviceContext& context, std::string& 
 bool openRotctld(const DeviceChoice& choice, DeviceContext& context, std::string& error);
 
 // The device at the configured port address, or false with one line in error.
-bool openParallelDevice(const Options& options, const StationSettings& settings,
-                        platform::Clock& clock, ParallelDevice& out, std::string& error);
+bool openParallelDevice(const Options& options, const StationSettings& settings, pc::Clock& clock,
+                        ParallelDevice& out, std::string& error);
 
 }  // namespace shell

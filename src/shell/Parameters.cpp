@@ -1,6 +1,6 @@
 #include "shell/Parameters.hpp"
 
-#include "platform/Numbers.hpp"
+#include "base/Numbers.hpp"
 
 namespace shell {
 
@@ -14,7 +14,7 @@ Parameters takeParameters(const std::vector<std::string>& words) {
     p.param3 = word(2);
     long n = 0;
     p.pairNumber =
-        platform::parseInt(p.param3, n) && n >= -32768 && n <= 32767 ? static_cast<int>(n) : 0;
+        base::parseInt(p.param3, n) && n >= -32768 && n <= 32767 ? static_cast<int>(n) : 0;
     if (p.param2 == "r" || p.param2 == "R") p.param2 = "r";
     if (p.param2 == "x" || p.param2 == "X") p.param2 = "x";
     p.param2Saved = p.param2;

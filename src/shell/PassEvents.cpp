@@ -14,8 +14,8 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/Clock.hpp"
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
+#include "pc/Clock.hpp"
 #include "shell/Tracker.hpp"
 
 extern char** environ;
@@ -60,10 +60,10 @@ PassEventsSeen PassWatch::observe(const datafiles::PString<13>& currentSat, doub
 }
 
 std::string utcText(double currentTime, int epochYear) {
-    platform::DateTime start;
+    pc::DateTime start;
     start.year = epochYear;
     const auto seconds = std::llround((currentTime - 1) * 86400);
-    const auto t = platform::fromEpochMs(platform::toEpochMs(start) + seconds * 1000);
+    const auto t = pc::fromEpochMs(pc::toEpochMs(start) + seconds * 1000);
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);
@@ -96,7 +96,7 @@ std::vector<std::string> commandWords(const std::string& command) {
 
 void PassEvents::configure(const std::string& onAos, const std::string& onLos,
                            const std::string& onSatellite, std::filesystem::path logFile,
-                           const platform::Clock* programClock) {
+                           const pc::Clock* programClock) {
     commands[static_cast<std::size_t>(PassEventKind::Aos)].words = commandWords(onAos);
     commands[static_cast<std::size_t>(PassEventKind::Los)].words = commandWords(onLos);
     commands[static_cast<std::size_t>(PassEventKind::Satellite)].words = commandWords(onSatellite);
@@ -227,7 +227,7 @@ void PassEvents::run(PassEventKind kind, const PassEventFacts& facts) {
 
 PassEventFacts Tracker::passEventFacts() const {
     PassEventFacts f;
-    f.satellite = platform::cp437ToUtf8(state.currentSat.view());
+    f.satellite = base::cp437ToUtf8(state.currentSat.view());
     f.currentTime = timeKeeper.currentTime;
     const int yy = static_cast<int>(satellite.elements.epochYear);
     f.epochYear = yy < 57 ? 2000 + yy : 1900 + yy;

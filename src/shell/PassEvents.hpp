@@ -17,7 +17,7 @@
 #include "datafiles/PString.hpp"
 #include "shell/PassEventLog.hpp"
 
-namespace platform {
+namespace pc {
 class Clock;
 }
 
@@ -83,7 +83,7 @@ class PassEvents {
     // real time would have given it.
     void configure(const std::string& onAos, const std::string& onLos,
                    const std::string& onSatellite, std::filesystem::path logFile,
-                   const platform::Clock* clock = nullptr);
+                   const pc::Clock* clock = nullptr);
     bool any() const;
     // Once per tracking pass. Facts are made only when an event is due.
     template <typename MakeFacts>
@@ -122,7 +122,7 @@ class PassEvents {
 
     std::array<Command, 3> commands{};  // by PassEventKind
     PassEventLog log;
-    const platform::Clock* clock = nullptr;
+    const pc::Clock* clock = nullptr;
     PassWatch watch;
 };
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Machine.hpp"
-#include "platform/headless/ScriptRunner.hpp"
+#include "frontends/headless/ScriptRunner.hpp"
+#include "pc/Machine.hpp"
 #include "remote/StationView.hpp"
 #include "shell/ClockStart.hpp"
 #include "shell/DemoStation.hpp"
@@ -36,7 +36,7 @@ struct StationDevices {
     RadioDevices radio;
     StationSettings settings;
 
-    bool open(const Options& options, const platform::FileSystem& files, platform::Clock& clock,
+    bool open(const Options& options, const pc::FileSystem& files, pc::Clock& clock,
               std::string& error) {
         settings = StationSettings::read(files);
         return openParallelDevice(options, settings, clock, parallel, error) &&
@@ -84,7 +84,7 @@ std::optional<texts::Language> stationLanguage(const std::string& dir, std::stri
 // Under --orbit sgp4, RADAT.OMM's sets; none (and every satellite refused at the
 // choice, naming the command that writes them) where the file is not there.
 // False, with the message in error, for a file that is not one.
-bool loadWholeSets(const platform::FileSystem& files, datafiles::FullElementSlots& slots,
+bool loadWholeSets(const pc::FileSystem& files, datafiles::FullElementSlots& slots,
                    std::string& error) {
     slots = {};
     const auto path = files.resolve(datafiles::fullElementFileName);
@@ -108,7 +108,7 @@ bool loadWholeSets(const platform::FileSystem& files, datafiles::FullElementSlot
     return true;
 }
 
-int runTracker(platform::Machine& machine, const Options& options, StationDevices& devices,
+int runTracker(pc::Machine& machine, const Options& options, StationDevices& devices,
                remote::StationView& view) {
     auto tracker = std::make_unique<Tracker>(machine, takeParameters(options.parameters),
                                              texts::Catalogue(*options.language));
@@ -154,7 +154,7 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
                               &machine.clock);
     try {
         tracker->runStartup();
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         if (!e.reason.empty()) {
             std::fprintf(stderr, "orbikon: %s\n", e.reason.c_str());
             if (!machine.display.blank()) machine.frontEnd.holdStopScreen(machine);
@@ -167,11 +167,9 @@ int runTracker(platform::Machine& machine, const Options& options, StationDevice
 // --- Front-end choice ---
 // --terminal asks for the terminal. Otherwise the window; without a display the
 // terminal, when the program runs on one.
-std::unique_ptr<platform::FrontEnd> openFrontEnd(const Options& options,
-                                                 const WindowOpener& openWindow,
-                                                 const TerminalOpener& openTerminal,
-                                                 std::string& error) {
-    auto terminal = [&]() -> std::unique_ptr<platform::FrontEnd> {
+std::unique_ptr<pc::FrontEnd> openFrontEnd(const Options& options, const WindowOpener& openWindow,
+                                           const TerminalOpener& openTerminal, std::string& error) {
+    auto terminal = [&]() -> std::unique_ptr<pc::FrontEnd> {
         std::string why;
         auto fe = openTerminal(options.terminalGraphics, options.terminalTones, why);
         if (!fe) error = "cannot use the terminal (" + why + ")";
@@ -219,7 +217,7 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
             return 2;
         }
         options.dir = demo->path().string();
-        if (!options.clock) options.clock = platform::parseDateTime(DemoStation::clock);
+        if (!options.clock) options.clock = pc::parseDateTime(DemoStation::clock);
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.dir, ec)) {
@@ -239,7 +237,7 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
         }
         options.orbit = word->empty() ? "spec" : *word;
     }
-    platform::FileSystem files(options.dir);
+    pc::FileSystem files(options.dir);
     remote::StationView view;
     if (!startRemoteView(options, view, error)) {
         std::fprintf(stderr, "orbikon: %s\n", error.c_str());
@@ -253,13 +251,12 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
                 clockStartLine(*givenClock, options.clockUtc.has_value(), *offset).c_str());
 
     if (options.headless) {
-        platform::VirtualClock clock(
-            givenClock.value_or(*platform::parseDateTime(headlessDefaultClock)), 1000,
-            options.clockUtc.has_value());
-        auto runner = platform::headless::ScriptRunner::open(options.script, clock, error);
+        pc::VirtualClock clock(givenClock.value_or(*pc::parseDateTime(headlessDefaultClock)), 1000,
+                               options.clockUtc.has_value());
+        auto runner = frontends::headless::ScriptRunner::open(options.script, clock, error);
         if (!runner) {
             std::fprintf(stderr, "orbikon: %s\n", error.c_str());
-            return platform::headless::scriptFailure;
+            return frontends::headless::scriptFailure;
         }
         StationDevices devices;
         if (!devices.open(options, files, clock, error)) {
@@ -267,14 +264,13 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
             return 1;
         }
         runner->attachStation(devices.parallel.station);
-        platform::Machine machine(clock, *runner, files, options.adapter);
+        pc::Machine machine(clock, *runner, files, options.adapter);
         int code = runTracker(machine, options, devices, view);
-        if (!runner->finish(machine) && code == 0) code = platform::headless::scriptFailure;
+        if (!runner->finish(machine) && code == 0) code = frontends::headless::scriptFailure;
         return code;
     }
 
-    platform::RealClock clock(givenClock, &std::chrono::system_clock::now,
-                              options.clockUtc.has_value());
+    pc::RealClock clock(givenClock, &std::chrono::system_clock::now, options.clockUtc.has_value());
     // Device errors come before the front-end opens.
     StationDevices devices;
     if (!devices.open(options, files, clock, error)) {
@@ -286,7 +282,7 @@ int runProgram(int argc, char** argv, const WindowOpener& openWindow,
         std::fprintf(stderr, "orbikon: %s\n", error.c_str());
         return 1;
     }
-    platform::Machine machine(clock, *frontEnd, files, options.adapter);
+    pc::Machine machine(clock, *frontEnd, files, options.adapter);
     return runTracker(machine, options, devices, view);
 }
 

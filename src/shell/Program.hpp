@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/FrontEnd.hpp"
+#include "pc/FrontEnd.hpp"
 
 namespace shell {
 
 // Opens the window front-end; empty with the reason in error when it cannot.
-using WindowOpener = std::function<std::unique_ptr<platform::FrontEnd>(std::string& error)>;
+using WindowOpener = std::function<std::unique_ptr<pc::FrontEnd>(std::string& error)>;
 
 // Opens the terminal front-end with the graphics kind named by --terminal= ("" to
 // choose from the terminal) and whether tones ring the bell; empty with the reason.
-using TerminalOpener = std::function<std::unique_ptr<platform::FrontEnd>(
+using TerminalOpener = std::function<std::unique_ptr<pc::FrontEnd>(
     const std::string& graphics, bool tonesAsBell, std::string& error)>;
 
 // Returns the process exit code. Without a window or terminal opener only

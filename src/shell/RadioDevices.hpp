@@ -10,38 +10,40 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clock.hpp"
-#include "platform/Files.hpp"
-#include "platform/ParallelPort.hpp"
-#include "platform/Uart8250.hpp"
-#include "platform/hamlib/RigctldCat.hpp"
-#include "platform/hamlib/RigctldReceiver.hpp"
-#include "platform/sim/SimReceiver.hpp"
+#include "devices/hamlib/RigctldCat.hpp"
+#include "devices/hamlib/RigctldReceiver.hpp"
+#include "devices/sim/SimReceiver.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Files.hpp"
+#include "pc/ParallelPort.hpp"
+#include "pc/Uart8250.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
 
 namespace shell {
 
 // The openers of the device table for the serial port and the receiver.
-bool openSerial(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openTtySerial(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openCaptureSerial(const DeviceChoice& choice, DeviceContext& context, std::string& error);
+bool openNoSerial(const DeviceChoice& choice, DeviceContext& context, std::string& error);
 bool openRigctld(const DeviceChoice& choice, DeviceContext& context, std::string& error);
 bool openRigctldTx(const DeviceChoice& choice, DeviceContext& context, std::string& error);
 
 struct RadioDevices {
-    std::unique_ptr<platform::SerialPorts> serial;
-    std::unique_ptr<platform::hamlib::RigctldReceiver> rigReceiver;
-    std::unique_ptr<platform::hamlib::RigctldCat> rigCat;    // --rig-doppler, for the tuning
-    std::unique_ptr<platform::hamlib::RigctldCat> rigCatTx;  // --rigctld-tx: the up-link's
-    std::unique_ptr<platform::sim::SimReceiver> simReceiver;
+    std::unique_ptr<pc::SerialPorts> serial;
+    std::unique_ptr<devices::hamlib::RigctldReceiver> rigReceiver;
+    std::unique_ptr<devices::hamlib::RigctldCat> rigCat;    // --rig-doppler, for the tuning
+    std::unique_ptr<devices::hamlib::RigctldCat> rigCatTx;  // --rigctld-tx: the up-link's
+    std::unique_ptr<devices::sim::SimReceiver> simReceiver;
 
     // False with one line in error when a device cannot be used.
-    bool open(const Options& options, const StationSettings& settings, platform::Clock& clock,
+    bool open(const Options& options, const StationSettings& settings, pc::Clock& clock,
               std::string& error);
-    void attachSerial(platform::PortBus& bus);
+    void attachSerial(pc::PortBus& bus);
     // The receiver on the parallel port's tuning pins: the rig when there is one,
     // else the simulated receiver (for the simulated station, whose state file
     // then takes simReceiver->writeState).
-    void attachReceiver(platform::ParallelPort& port);
+    void attachReceiver(pc::ParallelPort& port);
 };
 
 }  // namespace shell

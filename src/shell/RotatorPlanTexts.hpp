@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "rotator/PassPlanner.hpp"
 #include "texts/Catalogue.hpp"
 
@@ -14,7 +14,7 @@ namespace shell {
 // Empty for a normal pass flown whole.
 inline std::string planNotice(const rotator::PassPlan& plan, const texts::Catalogue& catalogue) {
     using T = texts::TextId;
-    const auto deg = [](double v) { return platform::formatReal(v, 0, 0); };
+    const auto deg = [](double v) { return base::formatReal(v, 0, 0); };
     std::string text;
     switch (plan.kind) {
         case rotator::PlanKind::Overlap:
@@ -27,12 +27,12 @@ inline std::string planNotice(const rotator::PassPlan& plan, const texts::Catalo
         case rotator::PlanKind::Normal:
             break;
     }
-    const long off = platform::Round(plan.offTargetSeconds);
+    const long off = base::Round(plan.offTargetSeconds);
     if (off > 0) {
         if (text.empty()) text = catalogue[T::planTurnsAtStop];
         text += catalogue.fill(T::planOffTarget, {std::to_string(off)});
     }
-    return platform::cp437ToUtf8(text);
+    return base::cp437ToUtf8(text);
 }
 
 }  // namespace shell

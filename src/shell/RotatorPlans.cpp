@@ -33,7 +33,7 @@ RotatorPlanSettings RotatorPlanSettings::from(
     return s;
 }
 
-void RotatorPlans::attach(platform::hamlib::RotctldUnit& u, const RotatorPlanSettings& s) {
+void RotatorPlans::attach(devices::hamlib::RotctldUnit& u, const RotatorPlanSettings& s) {
     unit = &u;
     settings = s;
 }
@@ -74,7 +74,7 @@ void RotatorPlans::planNextPass(const orbit::Satellite& sat, const orbit::TimeKe
     in.track = predictTrack(sat, time, slot.aosTime, slot.losTime);
     in.range = unit->range();
     in.rates = {360 / settings.azTurnSeconds / factor, 90 / settings.elTurnSeconds / factor};
-    in.antenna = unit->position().value_or(platform::Direction{in.range.azMinDeg, 0});
+    in.antenna = unit->position().value_or(devices::Direction{in.range.azMinDeg, 0});
     in.leadSeconds =
         std::clamp((slot.aosTime - now) * secondsPerDay, 0.0, leadDays(testStep) * secondsPerDay);
     in.toleranceDeg = settings.toleranceDeg;
@@ -118,7 +118,7 @@ void RotatorPlans::follow(double now, int testStep) {
 }
 
 void RotatorPlans::parkNow() {
-    unit->useLayout(platform::hamlib::PassLayout::whole(unit->range()));
+    unit->useLayout(devices::hamlib::PassLayout::whole(unit->range()));
     if (settings.parkAt)
         unit->pointAt(*settings.parkAt);
     else

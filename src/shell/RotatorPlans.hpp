@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "datafiles/TrackerConfig.hpp"
+#include "devices/hamlib/RotctldUnit.hpp"
 #include "orbit/PassSearch.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/DeviceNotices.hpp"
-#include "platform/hamlib/RotctldUnit.hpp"
+#include "pc/DeviceNotices.hpp"
 #include "remote/Snapshot.hpp"
 #include "rotator/PassPlanner.hpp"
 #include "shell/RotatorPlanTexts.hpp"
@@ -23,7 +23,7 @@ namespace shell {
 
 struct RotatorPlanSettings {
     bool park = false;
-    std::optional<platform::Direction> parkAt;  // empty: the daemon's own park
+    std::optional<devices::Direction> parkAt;  // empty: the daemon's own park
     // The rotator's full azimuth turn and elevation travel, real seconds.
     double azTurnSeconds = 60;
     double elTurnSeconds = 15;
@@ -41,7 +41,7 @@ class RotatorPlans {
     RotatorPlans(const RotatorPlans&) = delete;
     RotatorPlans& operator=(const RotatorPlans&) = delete;
 
-    void attach(platform::hamlib::RotctldUnit& unit, const RotatorPlanSettings& settings);
+    void attach(devices::hamlib::RotctldUnit& unit, const RotatorPlanSettings& settings);
     bool attached() const { return unit != nullptr; }
 
     // The pass the search found for slot, seen at computation time now (day
@@ -69,7 +69,7 @@ class RotatorPlans {
     datafiles::PString<13> satellite;
     double aosDay = 0;
     double losDay = 0;
-    platform::DeviceNotices notices;
+    pc::DeviceNotices notices;
 
   private:
     // The longest the antenna takes to reach any position, in computation days.
@@ -77,7 +77,7 @@ class RotatorPlans {
     void parkNow();
     bool parkPending = false;  // a pass has ended and no plan has come since
     bool planShown = false;    // the notice row holds a plan's text
-    platform::hamlib::RotctldUnit* unit = nullptr;
+    devices::hamlib::RotctldUnit* unit = nullptr;
     RotatorPlanSettings settings;
 };
 

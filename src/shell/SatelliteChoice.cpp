@@ -5,22 +5,22 @@
 #include <limits>
 #include <string>
 
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "shell/Tracker.hpp"
 
 namespace shell {
 
-using namespace platform::literals;
+using namespace base::literals;
 using T = texts::TextId;
 
 namespace {
 
 // A whole number typed on a line; empty for anything else, and for a number no
 // 16-bit integer holds.
-std::optional<int> readChoiceNumber(platform::Machine& machine) {
+std::optional<int> readChoiceNumber(pc::Machine& machine) {
     long value = 0;
-    if (!platform::parseInt(machine.readLine(), value)) return std::nullopt;
+    if (!base::parseInt(machine.readLine(), value)) return std::nullopt;
     if (value < std::numeric_limits<std::int16_t>::min() ||
         value > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
@@ -98,7 +98,7 @@ void Tracker::chooseByNumber() {
         if (!orbitUsable(name)) {
             clearMessageLine(3);
             if (!worldMap.mapScreenOn) d.textColor(12);
-            d.write(catalogue.fill(T::choiceNumber, {platform::formatInt(state.chosenNumber, 2)}));
+            d.write(catalogue.fill(T::choiceNumber, {base::formatInt(state.chosenNumber, 2)}));
             refuseElements(name, false);
             state.chooseIndex = 1;
             state.twoSatMode = false;
@@ -120,7 +120,7 @@ void Tracker::askAlternation() {
         d.gotoXY(1, r + 2);
         d.textColor(12);
         d.writeLn(catalogue.fill(T::choiceStartTuning,
-                                 {platform::formatReal(tuning.rxTunedFrequency, 9, 4)}));
+                                 {base::formatReal(tuning.rxTunedFrequency, 9, 4)}));
         d.gotoXY(1, r);
         d.textColor(14);
         d.write(catalogue[T::choiceAlternation]);
@@ -137,7 +137,7 @@ int Tracker::askSatelliteNumber() {
         if (worldMap.mapScreenOn) {
             d.write(catalogue[T::choiceOnMap]);
         } else if (state.twoSatMode) {
-            d.write(catalogue.fill(T::choiceNth, {platform::formatInt(state.chooseIndex)}));
+            d.write(catalogue.fill(T::choiceNth, {base::formatInt(state.chooseIndex)}));
         } else {
             d.write(catalogue[T::choiceOne]);
         }
@@ -152,7 +152,7 @@ void Tracker::refuseMissingNumber() {
     auto& d = machine.display;
     clearMessageLine(3);
     if (!worldMap.mapScreenOn) d.textColor(12);
-    d.write(catalogue.fill(T::choiceNumber, {platform::formatInt(state.chosenNumber, 2)}));
+    d.write(catalogue.fill(T::choiceNumber, {base::formatInt(state.chosenNumber, 2)}));
     d.write(catalogue[T::choiceMissing]);
     state.chooseIndex = 1;
     state.twoSatMode = false;
@@ -173,7 +173,7 @@ std::optional<datafiles::FullElementSet> Tracker::wholeSetOf(const SatName& name
     if (!wholeSets) return std::nullopt;
     // The set of the record loadElementRecord found, under that record's name.
     const auto record = elementFile.loadElementRecord(machine, name);
-    auto set = datafiles::findFullSet(*wholeSets, platform::cp437ToUtf8(record.name.view()));
+    auto set = datafiles::findFullSet(*wholeSets, base::cp437ToUtf8(record.name.view()));
     orbit::Satellite check;
     if (!set || check.prepareElements(record) != orbit::Preparation::Ready || !check.useSgp4(*set))
         return std::nullopt;
@@ -230,7 +230,7 @@ void Tracker::showSatelliteList() {
         d.write(name.view());
         d.textColor(14);
         d.write(" * ");
-        d.write(platform::formatInt(elementFile.satListPosition[entry], 2));
+        d.write(base::formatInt(elementFile.satListPosition[entry], 2));
     }
     if (elementFile.satCount > state.listLast) {
         state.listFirst += 8;

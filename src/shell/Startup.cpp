@@ -4,16 +4,16 @@
 #include <cmath>
 #include <string>
 
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/ConfigFile.hpp"
 #include "datafiles/PairFile.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
 #include "shell/Tracker.hpp"
 
 namespace shell {
 
-using namespace platform::literals;
-using platform::formatInt;
+using namespace base::literals;
+using base::formatInt;
 using T = texts::TextId;
 
 std::optional<SupervisionLine> supervisionSummary(const datafiles::LoadedConfig& c,
@@ -52,10 +52,10 @@ TestStepAnswer testStepFromAnswer(double typed) {
     double magnitude = std::fabs(typed);
     // Compare before rounding so that a huge answer cannot overflow.
     if (magnitude >= 59.5) return TestStepAnswer{59, true};
-    return TestStepAnswer{static_cast<int>(platform::Round(magnitude)), false};
+    return TestStepAnswer{static_cast<int>(base::Round(magnitude)), false};
 }
 
-Tracker::Tracker(platform::Machine& m, Parameters parameters, texts::Catalogue chosen)
+Tracker::Tracker(pc::Machine& m, Parameters parameters, texts::Catalogue chosen)
     : machine(m),
       catalogue(chosen),
       params(std::move(parameters)),
@@ -115,8 +115,7 @@ void Tracker::writeInformationScreen() {
         d.write(text);
     };
     at(8, 4, 14, catalogue[T::infoAntennaControl]);
-    at(23, 6, 14,
-       catalogue.fill(T::infoThreshold, {platform::formatReal(f.antennaThreshold, 2, 0)}));
+    at(23, 6, 14, catalogue.fill(T::infoThreshold, {base::formatReal(f.antennaThreshold, 2, 0)}));
     at(14, 7, 14,
        catalogue.fill(T::infoSettings, {formatInt(f.clockOffsetHours, 2), formatInt(f.lptNumber, 1),
                                         formatInt(f.pulseLengthMs, 3), formatInt(f.mapColour, 2)}));
@@ -205,8 +204,8 @@ void Tracker::writeTuningReferenceLines() {
     for (int row : {19, 20, 21}) clearRow(row);
     d.gotoXY(8, 22);
     d.clrEol();
-    d.write(catalogue.fill(T::referencePulseLine,
-                           {platform::formatReal(tuning.rxTunedFrequency, 9, 4)}));
+    d.write(
+        catalogue.fill(T::referencePulseLine, {base::formatReal(tuning.rxTunedFrequency, 9, 4)}));
     d.gotoXY(5, 23);
     d.write(catalogue[T::referenceScriptLine]);
     d.gotoXY(79, 24);
@@ -272,8 +271,7 @@ void Tracker::runStartup() {
     state.versionDate.assign("08.03.94");
     d.gotoXY(11, 12);
     // The map's scale and colours follow the adapter (WorldMap::setGraphics).
-    if (d.adapter() != platform::Adapter::Vga && d.adapter() != platform::Adapter::Cga)
-        refuseAdapter();
+    if (d.adapter() != pc::Adapter::Vga && d.adapter() != pc::Adapter::Cga) refuseAdapter();
     d.gotoXY(16, 8);
     d.textColor(15);
     d.write(catalogue[T::startTuningNote]);

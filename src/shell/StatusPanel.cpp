@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/Numbers.hpp"
 #include "orbit/Calendar.hpp"
-#include "platform/Numbers.hpp"
 #include "shell/AttitudeDialogue.hpp"
 #include "shell/Tracker.hpp"
 
@@ -33,7 +33,7 @@ class Text {
     std::size_t length = 0;
 };
 
-void writeAt(platform::Display& d, int col, int row, std::string_view text) {
+void writeAt(pc::Display& d, int col, int row, std::string_view text) {
     d.gotoXY(col, row);
     d.write(text);
 }
@@ -60,7 +60,7 @@ void Tracker::writePairLines() {
         if (slot.aosHhmm > 0) {
             Text<45> line2;
             line2 << "AOS " << orbit::formatHHMM(slot.aosHhmm).view() << " El--> "
-                  << platform::formatReal(slot.maxElevation, 2, 0);
+                  << base::formatReal(slot.maxElevation, 2, 0);
             state.pairLine2.assign(line2.view());
         } else {
             state.pairLine2.assign(" ");
@@ -93,7 +93,7 @@ void Tracker::writeStatusPanel() {
                    timeKeeper.currentTime;
         if (r < 0) r = 0;
         Text<13> qso;
-        qso << "QSO " << platform::formatReal(r * 1440, 4, 0) << " min";
+        qso << "QSO " << base::formatReal(r * 1440, 4, 0) << " min";
         state.qsoText.assign(qso.view());
     } else {
         state.qsoText.assign(" ");
@@ -102,19 +102,19 @@ void Tracker::writeStatusPanel() {
 
     d.gotoXY(1, 2);
     if (look.slantRange < 100000) {
-        d.write(catalogue.fill(T::rangeNear, {platform::formatReal(orbit.height, 5, 0),
-                                              platform::formatReal(look.slantRange + 0.5, 5, 0)}));
+        d.write(catalogue.fill(T::rangeNear, {base::formatReal(orbit.height, 5, 0),
+                                              base::formatReal(look.slantRange + 0.5, 5, 0)}));
     } else {
-        d.write(catalogue.fill(T::rangeFar, {platform::formatReal(orbit.height / 1000, 3, 1),
-                                             platform::formatReal(look.slantRange / 1000, 3, 1)}));
+        d.write(catalogue.fill(T::rangeFar, {base::formatReal(orbit.height / 1000, 3, 1),
+                                             base::formatReal(look.slantRange / 1000, 3, 1)}));
     }
 
-    writeAt(d, 6, 3, platform::formatReal(look.elevation, 3, 0));
-    writeAt(d, 13, 3, platform::formatReal(look.azimuth, 3, 0));
+    writeAt(d, 6, 3, base::formatReal(look.elevation, 3, 0));
+    writeAt(d, 13, 3, base::formatReal(look.azimuth, 3, 0));
     writeAt(d, 32, 3, timeKeeper.dateString().view());
     d.write(timeKeeper.yearString().view());
-    writeAt(d, 48, 3, platform::formatReal(orbit.orbitPhase, 3, 0));
-    writeAt(d, 67, 3, platform::formatReal(orbit.orbitNumber, 6, 0));
+    writeAt(d, 48, 3, base::formatReal(orbit.orbitPhase, 3, 0));
+    writeAt(d, 67, 3, base::formatReal(orbit.orbitNumber, 6, 0));
 
     if (state.testStep == 0)
         worldMap.drawKeyBar(false, rotator.antennaControl, rotator.supervisionEnabled(),
@@ -123,11 +123,10 @@ void Tracker::writeStatusPanel() {
 
     if (look.elevation >= 0) {
         if (modes.hasSchedule() && passSearch.marksEnabled) modes.showCurrentMode(orbit.orbitPhase);
-        writeAt(
-            d, 63, 1,
-            catalogue.fill(T::subPoint,
-                           {platform::formatReal(orbit.subLat * orbit::degreesPerRadian, 3, 0),
-                            platform::formatReal(orbit.subLon * orbit::degreesPerRadian, 4, 0)}));
+        writeAt(d, 63, 1,
+                catalogue.fill(T::subPoint,
+                               {base::formatReal(orbit.subLat * orbit::degreesPerRadian, 3, 0),
+                                base::formatReal(orbit.subLon * orbit::degreesPerRadian, 4, 0)}));
     } else {
         writeAt(d, 1, 1, passSearch.aosText.view());
         writeAt(d, 27, 1, passSearch.maxText.view());

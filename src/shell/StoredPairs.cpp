@@ -5,24 +5,24 @@
 #include <string>
 #include <string_view>
 
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/PairRecord.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
 
 namespace shell {
 
-using namespace platform::literals;
+using namespace base::literals;
 
 namespace {
 constexpr std::string_view pairFileName = "SATSEL.DTA";
 constexpr int lastPair = 25;
 
 // A record past the end of a short file holds no pair; any other read failure stops.
-datafiles::PairRecord readPair(platform::RecordFile& file, int n) {
+datafiles::PairRecord readPair(pc::RecordFile& file, int n) {
     std::array<std::uint8_t, datafiles::PairRecord::size> bytes{};
     int code = file.read(static_cast<std::size_t>(n), bytes);
-    if (code == platform::io::readPastEnd) return {};
-    if (code != platform::io::ok) platform::ioStop(pairFileName, code);
+    if (code == pc::io::readPastEnd) return {};
+    if (code != pc::io::ok) pc::ioStop(pairFileName, code);
     return datafiles::PairRecord::decode(bytes);
 }
 
@@ -31,31 +31,30 @@ std::string rightAligned(const datafiles::PString<13>& name) {
 }
 
 // The pair on message row 2 and the question until 'V', 'M' or 'S'.
-std::uint8_t askAboutPair(platform::Machine& machine, const datafiles::MessageLines& messages,
+std::uint8_t askAboutPair(pc::Machine& machine, const datafiles::MessageLines& messages,
                           const datafiles::PairRecord& pair, const texts::Catalogue& text) {
-    platform::Display& d = machine.display;
+    pc::Display& d = machine.display;
     messages.clearMessageLine(d, 2);
     d.write(text.fill(texts::TextId::pairLine,
-                      {platform::formatInt(pair.pairNo, 2), rightAligned(pair.pairName1),
+                      {base::formatInt(pair.pairNo, 2), rightAligned(pair.pairName1),
                        rightAligned(pair.pairName2)}));
     for (;;) {
         d.gotoXY(1, 3);
         d.write(text[texts::TextId::pairQuestion]);
-        std::uint8_t key = platform::upCaseKey(machine.readKey());
+        std::uint8_t key = base::upCaseKey(machine.readKey());
         if (key == 'V' || key == 'M' || key == 'S') return key;
     }
 }
 }  // namespace
 
-void browseStoredPairs(platform::Machine& machine, const datafiles::MessageLines& messages,
+void browseStoredPairs(pc::Machine& machine, const datafiles::MessageLines& messages,
                        orbit::PassSearch& search, datafiles::PString<13>& pairSat1,
                        datafiles::PString<13>& pairSat2, const texts::Catalogue& text) {
     search.slots[0].aosTime = 1.0;
     search.slots[1].aosTime = 1.0;
-    platform::RecordFile file;
-    if (file.open(machine.files, pairFileName, datafiles::PairRecord::size) != platform::io::ok)
-        return;
-    platform::Display& d = machine.display;
+    pc::RecordFile file;
+    if (file.open(machine.files, pairFileName, datafiles::PairRecord::size) != pc::io::ok) return;
+    pc::Display& d = machine.display;
     messages.clearMessageLine(d, 2);
     messages.clearMessageLine(d, 3);
     messages.clearMessageLine(d, 1);

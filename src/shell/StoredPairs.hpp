@@ -6,7 +6,7 @@
 #include "datafiles/Messages.hpp"
 #include "datafiles/PString.hpp"
 #include "orbit/PassSearch.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 
 namespace shell {
 
@@ -14,7 +14,7 @@ namespace shell {
 // SATSEL.DTA returns at once; otherwise on return pairSat1 and pairSat2 hold the
 // pair taken ('V'), or are left as they were ('S', or no complete pair in
 // records 1-25). Records past the end of the file count as incomplete pairs.
-void browseStoredPairs(platform::Machine& machine, const datafiles::MessageLines& messages,
+void browseStoredPairs(pc::Machine& machine, const datafiles::MessageLines& messages,
                        orbit::PassSearch& search, datafiles::PString<13>& pairSat1,
                        datafiles::PString<13>& pairSat2, const texts::Catalogue& text = {});
 

@@ -18,8 +18,8 @@
 #include "orbit/PassSearch.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/DeviceNotices.hpp"
-#include "platform/Machine.hpp"
+#include "pc/DeviceNotices.hpp"
+#include "pc/Machine.hpp"
 #include "rotator/Rotator.hpp"
 #include "shell/Alternation.hpp"
 #include "shell/KeyTable.hpp"
@@ -85,7 +85,7 @@ enum class PassEnd {
 
 class Tracker {
   public:
-    Tracker(platform::Machine& machine, Parameters parameters, texts::Catalogue catalogue = {});
+    Tracker(pc::Machine& machine, Parameters parameters, texts::Catalogue catalogue = {});
     Tracker(const Tracker&) = delete;
     Tracker& operator=(const Tracker&) = delete;
 
@@ -115,12 +115,12 @@ class Tracker {
     // every figure comes; a satellite without one is refused at the choice.
     std::optional<datafiles::FullElementSlots> wholeSets;
     // What the station's devices have to tell, taken once per tracking pass.
-    std::vector<platform::DeviceNotices*> deviceNotices;
+    std::vector<pc::DeviceNotices*> deviceNotices;
     // Their notices on the row below the pair lines, which the tracking screen
     // leaves free, padded to its field so nothing of the panel is touched.
     void showDeviceNotices();
     // A notice in the operator's language, CP437.
-    std::string noticeText(const platform::DeviceNotice& notice) const;
+    std::string noticeText(const pc::DeviceNotice& notice) const;
     static constexpr int noticeRow = 22;
     static constexpr int noticeColumn = 3;
     static constexpr std::size_t noticeWidth = 76;
@@ -134,7 +134,7 @@ class Tracker {
     void writePairLines();
     void writePassBoxes();
 
-    platform::Machine& machine;
+    pc::Machine& machine;
     const texts::Catalogue catalogue;  // the operator texts of the language chosen at start
     Parameters params;
     TrackingState state;

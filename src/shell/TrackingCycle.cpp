@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "orbit/Calendar.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Alternation.hpp"
 #include "shell/AttitudeDialogue.hpp"
@@ -17,7 +17,7 @@
 
 namespace shell {
 
-using namespace platform::literals;
+using namespace base::literals;
 using T = texts::TextId;
 
 namespace {
@@ -33,18 +33,18 @@ namespace {
 constexpr int passPeriodMs = 40;
 constexpr int testModePassPeriodMs = 20;
 
-void writeAt(platform::Display& d, int col, int row, std::string_view text) {
+void writeAt(pc::Display& d, int col, int row, std::string_view text) {
     d.gotoXY(col, row);
     d.write(text);
 }
 
-void writeBlanks(platform::Display& d, int col, int row, int count) {
+void writeBlanks(pc::Display& d, int col, int row, int count) {
     static constexpr std::string_view blanks =
         "                                                                                ";
     writeAt(d, col, row, blanks.substr(0, static_cast<std::size_t>(count)));
 }
 
-void writeTwoDigits(platform::Display& d, int v) {
+void writeTwoDigits(pc::Display& d, int v) {
     const char digits[2] = {static_cast<char>('0' + (v / 10) % 10),
                             static_cast<char>('0' + v % 10)};
     d.write(std::string_view(digits, 2));
@@ -112,7 +112,7 @@ void Tracker::satelliteSetup() {
     d.write(".");
     writeTwoDigits(d, epoch.month);
     d.write(".");
-    d.write(platform::formatReal(satellite.elements.epochYear, 2, 0));
+    d.write(base::formatReal(satellite.elements.epochYear, 2, 0));
     writeElementAge();
     machine.delay(2000);
 
@@ -151,7 +151,7 @@ void Tracker::writeElementAge() {
     double trackingDay = timeKeeper.currentTime;
     if (state.stateLetter != 's') {
         orbit::TimeKeeper probe = timeKeeper;
-        const platform::DateTime now = machine.now();
+        const pc::DateTime now = machine.now();
         probe.setClockDate(now);
         probe.setClockTime(now.hour, now.minute, now.second, satellite.elements,
                            satellite.look.elevation, true);
@@ -161,7 +161,7 @@ void Tracker::writeElementAge() {
     staleNotice.clear();
     if (!orbit::elementsStale(age)) return;
     staleNotice =
-        catalogue.fill(T::elementAge, {platform::formatReal(platform::Int(std::fabs(age)), 1, 0)});
+        catalogue.fill(T::elementAge, {base::formatReal(base::Int(std::fabs(age)), 1, 0)});
     auto& d = machine.display;
     d.gotoXY(45, messages.messageRow1);
     d.write(staleNotice);
@@ -334,17 +334,17 @@ PassEnd Tracker::runPass() {
     return PassEnd::Next;
 }
 
-std::string Tracker::noticeText(const platform::DeviceNotice& notice) const {
-    const std::string subject = platform::utf8ToCp437(notice.subject);
+std::string Tracker::noticeText(const pc::DeviceNotice& notice) const {
+    const std::string subject = base::utf8ToCp437(notice.subject);
     switch (notice.wording) {
-        case platform::NoticeWording::NoAnswer:
+        case pc::NoticeWording::NoAnswer:
             return catalogue.fill(T::deviceNoAnswer, {subject});
-        case platform::NoticeWording::NoSplit:
+        case pc::NoticeWording::NoSplit:
             return catalogue.fill(T::deviceNoSplit, {subject});
-        case platform::NoticeWording::Verbatim:
+        case pc::NoticeWording::Verbatim:
             break;
     }
-    return platform::utf8ToCp437(notice.text);
+    return base::utf8ToCp437(notice.text);
 }
 
 void Tracker::writeStaleNotice() {
@@ -575,7 +575,7 @@ void Tracker::viewTables() {
     tables.runTableViewer();
     worldMap.drawMapScreen(state.testStep > 0);
     worldMap.redrawTrack();
-    if (worldMap.adapter == platform::Adapter::Cga) worldMap.drawStationMarker();
+    if (worldMap.adapter == pc::Adapter::Cga) worldMap.drawStationMarker();
     state.panelRedraw = true;
 }
 

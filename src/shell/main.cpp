@@ -5,27 +5,27 @@
 #include "shell/Program.hpp"
 
 #ifdef ORBIKON_HAVE_SDL
-#include "platform/sdl/SdlFrontEnd.hpp"
+#include "frontends/sdl/SdlFrontEnd.hpp"
 #endif
 #ifdef ORBIKON_HAVE_TERMINAL
-#include "platform/terminal/TerminalFrontEnd.hpp"
+#include "frontends/terminal/TerminalFrontEnd.hpp"
 #endif
 
 int main(int argc, char** argv) {
 #ifdef ORBIKON_HAVE_SDL
-    shell::WindowOpener window = [](std::string& error) -> std::unique_ptr<platform::FrontEnd> {
-        return platform::sdl::SdlFrontEnd::open(error);
+    shell::WindowOpener window = [](std::string& error) -> std::unique_ptr<pc::FrontEnd> {
+        return frontends::sdl::SdlFrontEnd::open(error);
     };
 #else
     shell::WindowOpener window;
 #endif
 #ifdef ORBIKON_HAVE_TERMINAL
     shell::TerminalOpener terminal = [](const std::string& graphics, bool tonesAsBell,
-                                        std::string& error) -> std::unique_ptr<platform::FrontEnd> {
-        platform::terminal::TerminalSettings settings;
-        settings.protocol = platform::terminal::protocolNamed(graphics);
+                                        std::string& error) -> std::unique_ptr<pc::FrontEnd> {
+        frontends::terminal::TerminalSettings settings;
+        settings.protocol = frontends::terminal::protocolNamed(graphics);
         settings.tonesAsBell = tonesAsBell;
-        return platform::terminal::TerminalFrontEnd::open(settings, error);
+        return frontends::terminal::TerminalFrontEnd::open(settings, error);
     };
 #else
     shell::TerminalOpener terminal;

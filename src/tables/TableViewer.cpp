@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/LocSatsRecord.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Files.hpp"
-#include "platform/Numbers.hpp"
+#include "pc/Files.hpp"
 
 namespace tables {
 
-using namespace platform::literals;
-using platform::formatInt;
+using namespace base::literals;
+using base::formatInt;
 using T = texts::TextId;
 
 namespace {
@@ -50,21 +50,21 @@ bool isDateMarker(std::string_view line, int day, int month) {
 std::optional<PageWindow> pageAfterKey(std::uint8_t key, PageWindow w, int totalLines,
                                        int pageLines) {
     switch (key) {
-        case platform::scan::Down:
+        case pc::scan::Down:
             w.topLine += 1;
             if (w.topLine >= totalLines - pageLines) w.topLine = totalLines - pageLines;
             w.readLimit = w.topLine + pageLines;
             return w;
-        case platform::scan::Up:
+        case pc::scan::Up:
             w.topLine = std::max(w.topLine - 1, 1);
             w.readLimit = std::max(w.topLine + pageLines, pageLines);
             return w;
-        case platform::scan::PgDn:
+        case pc::scan::PgDn:
             w.readLimit = w.topLine + 2 * pageLines - 1;
             if (w.readLimit >= totalLines) w.readLimit = totalLines - 1;
             w.topLine = w.readLimit - pageLines;
             return w;
-        case platform::scan::PgUp:
+        case pc::scan::PgUp:
             w.topLine = std::max(w.topLine - pageLines + 1, 1);
             w.readLimit = w.topLine + pageLines;
             return w;
@@ -73,7 +73,7 @@ std::optional<PageWindow> pageAfterKey(std::uint8_t key, PageWindow w, int total
     }
 }
 
-TableViewer::TableViewer(platform::Machine& machineRef, texts::Catalogue text)
+TableViewer::TableViewer(pc::Machine& machineRef, texts::Catalogue text)
     : machine(machineRef), catalogue(text) {}
 
 void TableViewer::runTableViewer() {
@@ -81,7 +81,7 @@ void TableViewer::runTableViewer() {
     d.clrScr();
     d.textColor(14);
     d.gotoXY(1, 1);
-    platform::DateTime now = machine.now();
+    pc::DateTime now = machine.now();
     todayDay = now.day;
     todayMonth = now.month;
     for (;;) {
@@ -97,13 +97,12 @@ void TableViewer::runTableViewer() {
 
 void TableViewer::readPageLength() {
     std::optional<std::int16_t> stored;
-    platform::RecordFile file;
-    if (file.open(machine.files, settingsFileName, datafiles::LocSatsRecord::size) ==
-        platform::io::ok) {
+    pc::RecordFile file;
+    if (file.open(machine.files, settingsFileName, datafiles::LocSatsRecord::size) == pc::io::ok) {
         std::array<std::uint8_t, datafiles::LocSatsRecord::size> bytes{};
         // A file without its second record leaves the usual page rather than
         // ending the tracking run for a setting of the viewer.
-        if (file.read(datafiles::LocSatsRecord::pageRecord, bytes) == platform::io::ok)
+        if (file.read(datafiles::LocSatsRecord::pageRecord, bytes) == pc::io::ok)
             stored = datafiles::LocSatsRecord::decode(bytes).pageLineCount;
         file.close();
     }
@@ -116,19 +115,17 @@ int TableViewer::listFiles() {
     locFileCount = 0;
     int column = 0;
     int row = 4;
-    std::vector<platform::DirEntry> found = machine.files.find("*.LOC");
+    std::vector<pc::DirEntry> found = machine.files.find("*.LOC");
     // Tables are plain files: no directory, no FIFO, no link that leads nowhere.
-    std::erase_if(found, [&](const platform::DirEntry& e) {
-        return e.directory || !machine.files.exists(e.name);
-    });
+    std::erase_if(
+        found, [&](const pc::DirEntry& e) { return e.directory || !machine.files.exists(e.name); });
     // Name order without regard to letter case, so the numbers are the same on every run.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const platform::DirEntry& a, const platform::DirEntry& b) {
-                         return folded(a.name) < folded(b.name);
-                     });
+    std::stable_sort(found.begin(), found.end(), [](const pc::DirEntry& a, const pc::DirEntry& b) {
+        return folded(a.name) < folded(b.name);
+    });
     if (found.empty()) {
         d.gotoXY(10, 2);
-        d.writeChar(platform::key::Bell);
+        d.writeChar(pc::key::Bell);
         d.writeLn(catalogue[T::tablesNone]);
         d.writeLn();
         d.write(catalogue[T::tablesNoneHint]);
@@ -142,7 +139,7 @@ int TableViewer::listFiles() {
             d.gotoXY(1, 2);
             d.write(catalogue[T::tablesListHead]);
         }
-        const platform::DateTime& t = entry.modified;
+        const pc::DateTime& t = entry.modified;
         locFileNames[static_cast<std::size_t>(locFileCount)] = entry.name;
         locFileCount += 1;
         // A control character in a name would move the cursor or clear the screen.
@@ -184,7 +181,7 @@ int TableViewer::askChoice(int row) {
         std::size_t b = text.find_last_not_of(' ');
         long n = -1;
         // A text that is not a number is asked again like a number out of range.
-        if (a != std::string::npos && platform::parseInt(text.substr(a, b - a + 1), n) && n >= 0 &&
+        if (a != std::string::npos && base::parseInt(text.substr(a, b - a + 1), n) && n >= 0 &&
             n <= locFileCount)
             return static_cast<int>(n);
     }
@@ -193,8 +190,8 @@ int TableViewer::askChoice(int row) {
 void TableViewer::readTable(const std::string& name) {
     auto& d = machine.display;
     d.clrScr();
-    platform::TextFile file;
-    if (int code = file.open(machine.files, name); code != platform::io::ok) {
+    pc::TextFile file;
+    if (int code = file.open(machine.files, name); code != pc::io::ok) {
         showReadError(name, code);
         return;
     }
@@ -226,7 +223,7 @@ void TableViewer::readTable(const std::string& name) {
     for (;;) {
         if (!showPage(name)) return;
         std::uint8_t first = machine.readKey();
-        if (first == platform::key::Esc) {
+        if (first == pc::key::Esc) {
             d.clrScr();
             return;
         }
@@ -244,9 +241,9 @@ void TableViewer::readTable(const std::string& name) {
 
 bool TableViewer::showPage(const std::string& name) {
     auto& d = machine.display;
-    platform::TextFile file;
+    pc::TextFile file;
     // The table is read again from its start for every page.
-    if (int code = file.open(machine.files, name); code != platform::io::ok) {
+    if (int code = file.open(machine.files, name); code != pc::io::ok) {
         d.clrScr();
         showReadError(name, code);
         return false;

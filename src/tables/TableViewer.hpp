@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace tables {
@@ -49,7 +49,7 @@ class TableViewer {
     static constexpr std::size_t listedNameWidth = 13;
     static constexpr std::string_view settingsFileName = "LOCSATS.DTA";
 
-    explicit TableViewer(platform::Machine& machine, texts::Catalogue text = {});
+    explicit TableViewer(pc::Machine& machine, texts::Catalogue text = {});
     TableViewer(const TableViewer&) = delete;
     TableViewer& operator=(const TableViewer&) = delete;
 
@@ -80,7 +80,7 @@ class TableViewer {
     void showReadError(const std::string& cp437Name, int code);
     bool askReadAgain();
 
-    platform::Machine& machine;
+    pc::Machine& machine;
     const texts::Catalogue catalogue;
 };
 

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
 
 namespace texts {
 
 namespace {
-using namespace platform::literals;
+using namespace base::literals;
 
 constexpr std::array table = {
 #define X(name, finnish, english, field) Entry{TextId::name, finnish##_cp, english##_cp, field},
@@ -51,7 +51,7 @@ std::size_t Catalogue::lineCount(TextId id) const {
 }
 
 std::uint8_t Catalogue::answer(std::uint8_t key) const {
-    const std::uint8_t up = platform::upCaseKey(key);
+    const std::uint8_t up = base::upCaseKey(key);
     if (lang == Language::English) {
         if (up == 'Y') return 'K';
         if (up == 'N') return 'E';

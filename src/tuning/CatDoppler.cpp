@@ -16,12 +16,12 @@ CatFrequencies catFrequencies(double downlinkMHz, double offsetMHz, double uplin
     return f;
 }
 
-platform::CatTarget catTarget(double downlinkMHz, double offsetMHz, double uplinkMHz,
-                              const orbit::RangeRate& rate, std::uint32_t pass) {
+devices::CatTarget catTarget(double downlinkMHz, double offsetMHz, double uplinkMHz,
+                             const orbit::RangeRate& rate, std::uint32_t pass) {
     const CatFrequencies f = catFrequencies(downlinkMHz, offsetMHz, uplinkMHz, rate.approachSpeed);
     // km/h per hour over the speed of light in km/h: the shift's change per hour.
     const double shiftPerS = rate.approachChange / orbit::lightSpeedKmH / 3600;
-    platform::CatTarget t;
+    devices::CatTarget t;
     t.rxHz = f.rxHz;
     t.txHz = f.txHz;
     if (f.rxHz > 0) t.rxHzPerS = downlinkMHz * 1e6 * shiftPerS;

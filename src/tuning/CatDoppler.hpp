@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "devices/CatRig.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/CatRig.hpp"
 
 namespace tuning {
 
@@ -23,7 +23,7 @@ CatFrequencies catFrequencies(double downlinkMHz, double offsetMHz, double uplin
 
 // The same as a target for the rig, with the rates of both (Hz/s) from the
 // range rate's change.
-platform::CatTarget catTarget(double downlinkMHz, double offsetMHz, double uplinkMHz,
-                              const orbit::RangeRate& rate, std::uint32_t pass);
+devices::CatTarget catTarget(double downlinkMHz, double offsetMHz, double uplinkMHz,
+                             const orbit::RangeRate& rate, std::uint32_t pass);
 
 }  // namespace tuning

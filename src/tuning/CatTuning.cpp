@@ -20,7 +20,7 @@ void CatTuning::setUp(const std::filesystem::path& stationDir, const datafiles::
     offset = offsetMHz;
     uplink = uplinkMHz;
     follow = txPerRxTurn;
-    last = platform::CatTarget{};
+    last = devices::CatTarget{};
     wasUp = false;
     shownTime = -1;
     turn = 0;
@@ -33,7 +33,7 @@ void CatTuning::setUp(const std::filesystem::path& stationDir, const datafiles::
     ++pass;
 }
 
-void CatTuning::step(platform::Display& display, orbit::Doppler& doppler,
+void CatTuning::step(pc::Display& display, orbit::Doppler& doppler,
                      const orbit::Satellite& satellite, const orbit::TimeKeeper& time,
                      std::int64_t nowMs) {
     if (!rig) return;
@@ -56,11 +56,11 @@ void CatTuning::step(platform::Display& display, orbit::Doppler& doppler,
     if (txRig) {
         // Each rig its own side; the receive dial's turn reaches the other rig
         // through the tuning.
-        platform::CatTarget rx = last;
+        devices::CatTarget rx = last;
         rx.txHz = 0;
         rx.txHzPerS = 0;
         rig->tune(rx);
-        platform::CatTarget tx{};
+        devices::CatTarget tx{};
         if (last.txHz > 0) tx.rxHz = last.txHz + follow * turn;
         tx.rxHzPerS = last.txHzPerS;
         tx.pass = pass;
@@ -101,7 +101,7 @@ void CatTuning::store() {
     datafiles::writeDialOffsets(dir, *offsets, error);
 }
 
-void CatTuning::showCalibration(platform::Display& display) {
+void CatTuning::showCalibration(pc::Display& display) {
     const std::int64_t hz = calibrationHz();
     if (calibrationShown && hz == shownCalibration) return;
     if (!calibrationShown && hz == 0) return;

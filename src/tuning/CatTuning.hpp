@@ -12,11 +12,11 @@
 #include <string>
 
 #include "datafiles/PString.hpp"
+#include "devices/CatRig.hpp"
 #include "orbit/Doppler.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/CatRig.hpp"
-#include "platform/Display.hpp"
+#include "pc/Display.hpp"
 #include "texts/Catalogue.hpp"
 #include "tuning/CatDoppler.hpp"
 
@@ -25,11 +25,11 @@ namespace tuning {
 class CatTuning {
   public:
     // The rig; without one the mode is off and the pulses tune.
-    platform::CatRig* rig = nullptr;
+    devices::CatRig* rig = nullptr;
     bool active() const { return rig != nullptr; }
     // A second rig for the up-link (--rigctld-tx): it is set on its own VFO, and
     // the first one receives only.
-    platform::CatRig* txRig = nullptr;
+    devices::CatRig* txRig = nullptr;
 
     // Satellite set-up: the station directory of the offsets, the satellite and
     // its entry's links (MHz, 0 = none). The satellite is tuned when it has
@@ -43,8 +43,8 @@ class CatTuning {
     // is the clock's program time, which puts the range rate at the exact moment
     // rather than at the clock's whole second. The rig's notices are the tracking
     // cycle's to show.
-    void step(platform::Display& display, orbit::Doppler& doppler,
-              const orbit::Satellite& satellite, const orbit::TimeKeeper& time, std::int64_t nowMs);
+    void step(pc::Display& display, orbit::Doppler& doppler, const orbit::Satellite& satellite,
+              const orbit::TimeKeeper& time, std::int64_t nowMs);
     // The key in tracking: the current satellite's offset forgotten, stored and
     // on the dial.
     void clearCalibration();
@@ -52,7 +52,7 @@ class CatTuning {
     // turn, Hz.
     std::int64_t calibrationHz() const { return calibration + turn; }
 
-    platform::CatTarget last;  // what was posted last
+    devices::CatTarget last;  // what was posted last
     // The rig forgets the operator's dial turn at every new number: each
     // satellite set-up, each LOS and each clearing.
     std::uint32_t pass = 0;
@@ -63,7 +63,7 @@ class CatTuning {
 
   private:
     void store();
-    void showCalibration(platform::Display& display);
+    void showCalibration(pc::Display& display);
 
     std::filesystem::path dir;
     datafiles::PString<13> satName;

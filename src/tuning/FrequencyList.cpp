@@ -14,16 +14,14 @@ bool usableFrequency(double mhz) {
     return std::fabs(mhz) <= frequencyLimitMHz;  // false for NaN
 }
 
-bool FrequencyList::read(const platform::FileSystem& files) {
-    platform::RecordFile file;
-    if (file.open(files, fileName, datafiles::FrequencyRecord::size) != platform::io::ok)
-        return false;
+bool FrequencyList::read(const pc::FileSystem& files) {
+    pc::RecordFile file;
+    if (file.open(files, fileName, datafiles::FrequencyRecord::size) != pc::io::ok) return false;
     // Read into a copy: the table changes only once the whole file has been read.
     std::array<FrequencyEntry, entryCount> fresh{};
     std::array<std::uint8_t, datafiles::FrequencyRecord::size> bytes{};
     for (std::size_t n = 0; n < entryCount; ++n) {
-        if (int code = file.read(n, bytes); code != platform::io::ok)
-            platform::ioStop(fileName, code);
+        if (int code = file.read(n, bytes); code != pc::io::ok) pc::ioStop(fileName, code);
         auto r = datafiles::FrequencyRecord::decode(bytes);
         fresh[n] = FrequencyEntry{r.satName,     r.fsk,        r.uplinkMHz,
                                   r.downlinkMHz, r.rxStartMHz, r.offsetKHz / 1000};

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "datafiles/PString.hpp"
-#include "platform/Files.hpp"
+#include "pc/Files.hpp"
 
 namespace tuning {
 
@@ -37,7 +37,7 @@ struct FrequencyList {
     // station has (the caller shows the missing-file message, and the table stays
     // as it was); a short or unreadable file ends the program with the I/O error
     // report.
-    bool read(const platform::FileSystem& files);
+    bool read(const pc::FileSystem& files);
     // Names compare exactly, case and blanks included.
     const FrequencyEntry* firstMatch(const datafiles::PString<13>& name) const;
     const FrequencyEntry* lastMatch(const datafiles::PString<13>& name) const;

@@ -1,6 +1,6 @@
 #include "tuning/RigScript.hpp"
 
-#include "platform/Numbers.hpp"
+#include "base/Numbers.hpp"
 #include "tuning/Tuning.hpp"
 
 namespace tuning {
@@ -55,7 +55,7 @@ ScriptLine classifyLine(std::string_view line) {
     out.rest = line.substr(markLength);
     double v = 0;
     // A value no station has counts as no number: the previous one stays.
-    if (platform::parseReal(std::string(out.rest), v) && usableFrequency(v)) out.valueMHz = v;
+    if (base::parseReal(std::string(out.rest), v) && usableFrequency(v)) out.valueMHz = v;
     return out;
 }
 
@@ -159,9 +159,9 @@ void Tuning::runRigScript(const datafiles::PString<13>& currentSat) {
         d.gotoXY(48, 23);
         d.write(catalogue[texts::TextId::testPanelTitle]);
     }
-    platform::TextFile file;
+    pc::TextFile file;
     const std::string name = rigScriptName(currentSat.view());
-    if (file.open(machine.files, name) != platform::io::ok) return;
+    if (file.open(machine.files, name) != pc::io::ok) return;
     pulseSum = 0;
     if (currentSat == sat1Name)
         rxTunedFrequency = sat1ListFrequency;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Numbers.hpp"
 #include "datafiles/Real48.hpp"
-#include "platform/Numbers.hpp"
 #include "tuning/RigScript.hpp"
 
 namespace tuning {
@@ -37,7 +37,7 @@ long pulseCount(double rxTuned, double rxTarget, double step) {
     // Clamped before rounding: a quotient beyond a long is undefined to convert.
     const double q = std::clamp(d / step, -static_cast<double>(maxPulseCount),
                                 static_cast<double>(maxPulseCount));
-    return platform::Round(q);
+    return base::Round(q);
 }
 
 long burstLimit(long pulseMs) {
@@ -126,9 +126,9 @@ void Tuning::setUpFrequencyControl(const datafiles::PString<13>& currentSat) {
     currentFsk = false;
     txPerRxTurn = 0;
 
-    platform::TextFile script;
+    pc::TextFile script;
     if (!cat.active() &&
-        script.open(machine.files, rigScriptName(currentSat.view())) == platform::io::ok) {
+        script.open(machine.files, rigScriptName(currentSat.view())) == pc::io::ok) {
         script.close();
         rigScriptMode = true;
         rigSendArmed = false;  // this pass only takes the frequencies
@@ -166,17 +166,17 @@ void Tuning::writeFrequencyLines() {
     auto& d = machine.display;
     if (uplinkFrequency > 0) {
         d.gotoXY(3, messages.messageRow2);
-        d.write(catalogue.fill(T::tuningUplink, {platform::formatReal(uplinkFrequency, 9, 3)}));
+        d.write(catalogue.fill(T::tuningUplink, {base::formatReal(uplinkFrequency, 9, 3)}));
     }
     if (!(downlinkFrequency > 0)) return;
     d.gotoXY(3, messages.messageRow3);
-    d.write(catalogue.fill(T::tuningDownlink, {platform::formatReal(downlinkFrequency, 9, 3)}));
+    d.write(catalogue.fill(T::tuningDownlink, {base::formatReal(downlinkFrequency, 9, 3)}));
     d.write(catalogue[currentFsk ? T::tuningFsk : T::tuningNoFsk]);
     // A CAT rig starts on the down-link itself.
     const double shownStart = cat.tuningOn() ? downlinkFrequency + frequencyOffset : startFrequency;
     if (shownStart > 0) {
         d.gotoXY(3, messages.messageRow3);
-        d.write(catalogue.fill(T::tuningStart, {platform::formatReal(shownStart, 9, 4)}));
+        d.write(catalogue.fill(T::tuningStart, {base::formatReal(shownStart, 9, 4)}));
         d.write(catalogue[cat.tuningOn()  ? T::tuningByCat
                           : rigScriptMode ? T::tuningByScript
                                           : T::tuningByPulses]);
@@ -206,7 +206,7 @@ void Tuning::clearTuningPanel() {
         d.write(blanks31);
     }
     if (!d.graphicsOpen()) return;  // the lines belong to the map screen
-    const bool vga = d.videoMode() == platform::VideoMode::Vga;
+    const bool vga = d.videoMode() == pc::VideoMode::Vga;
     const int s = vga ? 2 : 1;
     if (vga) d.setColor(11);
     d.line(30, 176 * s, 276, 176 * s);
@@ -314,7 +314,7 @@ void Tuning::writeSumLine(const datafiles::PString<13>& currentSat) {
     d.gotoXY(48, 24);
     // Written piece by piece: short texts need no allocation.
     d.write(catalogue[T::pulseSum]);
-    d.write(platform::formatInt(pulseSum, 5));
+    d.write(base::formatInt(pulseSum, 5));
     d.write(" ");
     d.write(currentSat.view());
 }
@@ -334,7 +334,7 @@ void Tuning::writeFrxLine() {
     auto& d = machine.display;
     d.gotoXY(54, 21);
     d.write(" Frx = ");
-    d.write(platform::formatReal(rxTunedFrequency, 8, 4));
+    d.write(base::formatReal(rxTunedFrequency, 8, 4));
     d.write(" MHz   ");
 }
 

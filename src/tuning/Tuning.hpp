@@ -23,7 +23,7 @@
 #include "orbit/PassSearch.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "texts/Catalogue.hpp"
 #include "tuning/CatTuning.hpp"
 #include "tuning/FrequencyList.hpp"
@@ -40,7 +40,7 @@ constexpr std::uint8_t upPulse = 0;    // pin 16 low
 
 // What the tuning reads from the rest of the tracker, by reference.
 struct TuningLinks {
-    platform::Machine& machine;
+    pc::Machine& machine;
     const datafiles::LoadedConfig& config;
     const datafiles::MessageLines& messages;
     const orbit::Satellite& satellite;    // look.slantRange, look.elevation
@@ -158,7 +158,7 @@ class Tuning {
     void programPort(std::uint16_t base, std::uint16_t divisor);
     void sendLine(std::uint16_t base, std::string_view text);
 
-    platform::Machine& machine;
+    pc::Machine& machine;
     const texts::Catalogue catalogue;
     const datafiles::LoadedConfig& config;
     const datafiles::MessageLines& messages;

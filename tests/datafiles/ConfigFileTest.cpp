@@ -87,10 +87,10 @@ TEST_F(ConfigFileTest, AFifoInItsPlaceIsAMissingFile) {
     try {
         load();
         FAIL() << "no stop";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
-    using namespace platform::literals;
+    using namespace base::literals;
     EXPECT_TRUE(machine().display.screenContains("Tiedosto TRCFG.DTA puuttuu."_cp));
 }
 
@@ -99,7 +99,7 @@ TEST_F(ConfigFileTest, AShortFileStopsWithTheReadError) {
     try {
         load();
         FAIL() << "no stop";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 100);
     }
 }

@@ -32,7 +32,7 @@ class ElementFileTest : public testsupport::StationTest {
     int exitCode(auto&& f) {
         try {
             f();
-        } catch (const platform::ProgramExit& e) {
+        } catch (const pc::ProgramExit& e) {
             return e.code;
         }
         return -1;
@@ -93,12 +93,12 @@ TEST_F(ElementFileTest, MissingFileShowsTheScreenAndEnds) {
 
 TEST_F(ElementFileTest, ShortFileEndsWithTheIoCode) {
     writeElements({{0, "ISS"}}, 48);
-    EXPECT_EQ(exitCode([&] { file.checkElementFile(machine()); }), platform::io::readPastEnd);
+    EXPECT_EQ(exitCode([&] { file.checkElementFile(machine()); }), pc::io::readPastEnd);
 }
 
 TEST_F(ElementFileTest, LoaderWithoutFileEndsWithTheIoCode) {
     EXPECT_EQ(exitCode([&] { file.loadElementRecord(machine(), PString<13>("ISS")); }),
-              platform::io::fileNotFound);
+              pc::io::fileNotFound);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class StationFileTest : public testsupport::StationTest {
     int run(std::string_view param1 = "") {
         try {
             station.readStation(machine(), param1, datafiles::FileDate{5, 11, 1994});
-        } catch (const platform::ProgramExit& e) {
+        } catch (const pc::ProgramExit& e) {
             return e.code;
         }
         return -1;
@@ -168,7 +168,7 @@ TEST_F(StationFileTest, ShortFileEndsWithTheIoCode) {
     auto list = sixStations();
     list.resize(5);
     writeStations(list);
-    EXPECT_EQ(run(), platform::io::readPastEnd);
+    EXPECT_EQ(run(), pc::io::readPastEnd);
 }
 
 TEST_F(StationFileTest, NonNumberIsAskedAgain) {

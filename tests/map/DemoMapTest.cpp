@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "MapTestSupport.hpp"
-#include "platform/PngWriter.hpp"
+#include "pc/ScreenPng.hpp"
 
 namespace {
 
-using platform::Adapter;
+using pc::Adapter;
 
 std::filesystem::path demoMapFile() {
     return std::filesystem::current_path() / ".." / "demo-station" / "KARPISTE.DTA";
@@ -35,7 +35,7 @@ TEST_P(DemoMap, LandWhereLandIsAndTheStationInTheMiddle) {
     auto& w = r.world;
     w.setStation(helsinki);
     w.readMapFile();
-    w.setGraphics(vga ? platform::Adapter::Vga : platform::Adapter::Cga, 2);
+    w.setGraphics(vga ? pc::Adapter::Vga : pc::Adapter::Cga, 2);
     w.drawMapScreen(false);
 
     const int land = vga ? 2 : 1;
@@ -78,7 +78,7 @@ TEST_P(DemoMap, LandWhereLandIsAndTheStationInTheMiddle) {
     EXPECT_GT(w.dirLineLast, 100);
     w.drawKeyBar(false, false, false, true);
     w.drawFixedMapItems(false);
-    EXPECT_TRUE(platform::writePng(r.m.display, vga ? "map-vga.png" : "map-cga.png"));
+    EXPECT_TRUE(pc::writePng(r.m.display, vga ? "map-vga.png" : "map-cga.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Map, DemoMap, testing::Values(Adapter::Vga, Adapter::Cga),

@@ -8,7 +8,7 @@ namespace {
 
 using maptest::MapRig;
 using maptest::run;
-using platform::Adapter;
+using pc::Adapter;
 
 struct LineRig : MapRig {
     LineRig(const std::string& name, double latDeg, double lonDeg, Adapter a = Adapter::Vga)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MapTestSupport.hpp"
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
 
 namespace {
 
@@ -9,7 +9,7 @@ using datafiles::MapRun;
 using map::MapSegment;
 using maptest::MapRig;
 using maptest::run;
-using platform::Adapter;
+using pc::Adapter;
 
 struct SplitCase {
     const char* name;
@@ -51,7 +51,7 @@ TEST(MapFile, MissingFileStopsWithItsMessage) {
     try {
         rig.world.readMapFile();
         FAIL() << "the program went on without its map";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
     EXPECT_EQ(rig.m.display.rowText(12).substr(9, 35), "Karttatiedosto KARPISTE.DTA puuttuu");
@@ -70,7 +70,7 @@ TEST_P(OversizedMapFile, StopsWithTheMissingFileMessage) {
     try {
         rig.world.readMapFile();
         FAIL() << "the program went on with an impossible map";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
     EXPECT_EQ(rig.m.display.rowText(12).substr(9, 35), "Karttatiedosto KARPISTE.DTA puuttuu");
@@ -117,7 +117,7 @@ struct ScreenRig : MapRig {
 
 TEST(MapScreen, VgaFrameLinesAndLand) {
     ScreenRig r("vga-frame", Adapter::Vga, 0);
-    EXPECT_EQ(r.m.display.paletteRgb(0), platform::Display::defaultRgb(1));  // blue sea
+    EXPECT_EQ(r.m.display.paletteRgb(0), pc::Display::defaultRgb(1));  // blue sea
     EXPECT_EQ(r.px(20, 48), 11);
     EXPECT_EQ(r.px(620, 364), 11);
     EXPECT_EQ(r.px(610, 100), 11);
@@ -170,8 +170,8 @@ TEST(MapScreen, ScaleTicksAreTwoPixelsWideOnVga) {
 TEST(MapScreen, CgaUsesSingleRowsAndOneColour) {
     ScreenRig r("cga", Adapter::Cga, 0);
     EXPECT_EQ(r.m.display.paletteRgb(1),
-              platform::Display::defaultRgb(2));  // land in the map colour
-    EXPECT_EQ(r.m.display.paletteRgb(0), platform::Display::defaultRgb(0));
+              pc::Display::defaultRgb(2));  // land in the map colour
+    EXPECT_EQ(r.m.display.paletteRgb(0), pc::Display::defaultRgb(0));
     EXPECT_EQ(r.px(20, 24), 1);
     EXPECT_EQ(r.px(620, 182), 1);
     EXPECT_EQ(r.px(25, 46), 1);

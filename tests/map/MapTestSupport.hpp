@@ -13,8 +13,8 @@
 
 #include "datafiles/MapRecord.hpp"
 #include "map/WorldMap.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Machine.hpp"
 #include "support/StationDir.hpp"
 
 namespace maptest {
@@ -35,10 +35,10 @@ inline datafiles::MapRun run(int row, int xStart, int xEnd) {
 
 // A station directory, a virtual PC on it and the map state.
 struct MapRig {
-    explicit MapRig(const std::string& name, platform::Adapter adapter = platform::Adapter::Vga)
+    explicit MapRig(const std::string& name, pc::Adapter adapter = pc::Adapter::Vga)
         : station(name),
           dir(station.path()),
-          m(clock, fe, platform::FileSystem(dir), adapter),
+          m(clock, fe, pc::FileSystem(dir), adapter),
           world(m, marksEnabled) {}
     MapRig(const MapRig&) = delete;
     MapRig& operator=(const MapRig&) = delete;
@@ -62,9 +62,9 @@ struct MapRig {
 
     testsupport::StationDir station;
     std::filesystem::path dir;
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
-    platform::NullFrontEnd fe;
-    platform::Machine m;
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00")};
+    pc::NullFrontEnd fe;
+    pc::Machine m;
     bool marksEnabled = true;  // the pass search's flag
     map::WorldMap world;
 };
@@ -80,7 +80,7 @@ inline map::SubSatellitePoint subPoint(double latDeg, double lonDeg, double heig
 inline std::vector<map::SubSatellitePoint> groundTrackPoints(double inclinationDeg,
                                                              double revsPerDay, double startLon,
                                                              int count) {
-    const double a = std::cbrt(platform::gravityConstant / (revsPerDay * revsPerDay));
+    const double a = std::cbrt(base::gravityConstant / (revsPerDay * revsPerDay));
     const double inc = inclinationDeg / map::degreesPerRadian;
     std::vector<map::SubSatellitePoint> v;
     for (int k = 0; k < count; ++k) {
@@ -90,13 +90,13 @@ inline std::vector<map::SubSatellitePoint> groundTrackPoints(double inclinationD
             startLon + std::atan2(std::cos(inc) * std::sin(u), std::cos(u)) - map::twoPi * t;
         lon = std::remainder(lon, map::twoPi);
         v.push_back(subPoint(std::asin(std::sin(inc) * std::sin(u)) * map::degreesPerRadian,
-                             lon * map::degreesPerRadian, a - platform::earthRadius));
+                             lon * map::degreesPerRadian, a - base::earthRadius));
     }
     return v;
 }
 
 // The picture as a binary PPM, for looking at the screen.
-inline void writePpm(const platform::Display& d, const std::filesystem::path& path) {
+inline void writePpm(const pc::Display& d, const std::filesystem::path& path) {
     std::vector<std::uint32_t> rgb;
     int w = 0, h = 0;
     d.render(rgb, w, h);

@@ -11,7 +11,7 @@ namespace {
 using maptest::MapRig;
 using maptest::run;
 using maptest::subPoint;
-using platform::Adapter;
+using pc::Adapter;
 
 // A map with land in the north-east quarter and along the equator, drawn.
 struct MarksRig : MapRig {
@@ -303,7 +303,7 @@ TEST(SatelliteMark, TheSearchsFlagTurnsTheMarksOffAndOnAgain) {
     map::WorldMap w(r.m, search.marksEnabled);
     w.setStation(map::StationPosition{});
     w.readMapFile();
-    w.setGraphics(platform::Adapter::Vga, 2);
+    w.setGraphics(pc::Adapter::Vga, 2);
     w.setFootprintStep(7000);
     w.drawMapScreen(false);
     const auto before = r.fb();

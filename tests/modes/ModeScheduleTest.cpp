@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Cp437.hpp"
 #include "modes/ModeSchedule.hpp"
-#include "platform/Cp437.hpp"
 
 namespace {
 
@@ -17,12 +17,12 @@ using datafiles::ModeScheduleRecord;
 
 // Keeps the screen rows 1-3 as they stand when each delay has passed: the summary
 // is on view during its 3 s wait and cleared after it.
-class RowsAtDelay final : public platform::FrontEnd {
+class RowsAtDelay final : public pc::FrontEnd {
   public:
-    void pump(platform::Machine& m, platform::Pump why) override {
-        if (why != platform::Pump::Delay) return;
+    void pump(pc::Machine& m, pc::Pump why) override {
+        if (why != pc::Pump::Delay) return;
         std::vector<std::string> rows;
-        for (int r = 1; r <= 3; ++r) rows.push_back(platform::cp437ToUtf8(m.display.rowText(r)));
+        for (int r = 1; r <= 3; ++r) rows.push_back(base::cp437ToUtf8(m.display.rowText(r)));
         snapshots.push_back(rows);
     }
     std::vector<std::vector<std::string>> snapshots;
@@ -70,7 +70,7 @@ class ModeScheduleTest : public ::testing::Test {
               ("orbikon-modes-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        machine = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir));
+        machine = std::make_unique<pc::Machine>(clock, frontEnd, pc::FileSystem(dir));
         messages.setRows(1, 2, 3);
         schedule = std::make_unique<modes::ModeSchedule>(*machine, messages, time, mapScreenOn);
     }
@@ -99,12 +99,12 @@ class ModeScheduleTest : public ::testing::Test {
         frontEnd.snapshots.clear();
         schedule->loadModeSchedule(datafiles::PString<13>(satellite));
     }
-    std::string row1() { return platform::cp437ToUtf8(machine->display.rowText(1)); }
+    std::string row1() { return base::cp437ToUtf8(machine->display.rowText(1)); }
 
     fs::path dir;
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00")};
     RowsAtDelay frontEnd;
-    std::unique_ptr<platform::Machine> machine;
+    std::unique_ptr<pc::Machine> machine;
     bool mapScreenOn = true;
     datafiles::MessageLines messages;
     orbit::TimeKeeper time;
@@ -156,8 +156,8 @@ TEST_F(ModeScheduleTest, FileOfFewerThanSevenRecordsEndsWithTheIoCode) {
     try {
         load("AO-7");
         FAIL() << "the program went on";
-    } catch (const platform::ProgramExit& e) {
-        EXPECT_EQ(e.code, platform::io::readPastEnd);
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.code, pc::io::readPastEnd);
     }
 }
 
@@ -252,7 +252,7 @@ TEST_F(ModeScheduleTest, SummaryIsClearedAfterThreeSeconds) {
     load("AO-7");
     EXPECT_EQ(clock.elapsedMs() - before, 3000);
     for (int r = 1; r <= 3; ++r)
-        EXPECT_EQ(trimmed(platform::cp437ToUtf8(machine->display.rowText(r))), "");
+        EXPECT_EQ(trimmed(base::cp437ToUtf8(machine->display.rowText(r))), "");
     EXPECT_TRUE(machine->display.screenContains("map screen text"));
 
     mapScreenOn = false;  // before the map screen: the whole screen goes
@@ -263,7 +263,7 @@ TEST_F(ModeScheduleTest, SummaryIsClearedAfterThreeSeconds) {
 // --- pass header and current mode ---
 
 TEST_F(ModeScheduleTest, PassHeaderOfEachKind) {
-    using namespace platform::literals;
+    using namespace base::literals;
     writeModeFile({phaseRecord("AO-7", {{"A", 20, 99}, {"C", 200, 10}}),
                    timeRecord("FO-29", "time", {{21, 22, "A"}}), timeRecord("SO-50", "x", {})});
     auto header = [&] {

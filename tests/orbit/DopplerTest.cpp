@@ -7,7 +7,7 @@
 #include <string>
 
 #include "orbit/Doppler.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 
 namespace {
 
@@ -20,9 +20,9 @@ class DopplerTest : public ::testing::Test {
         return std::string(
             machine.display.rowText(row).substr(static_cast<std::size_t>(col - 1), n));
     }
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
-    platform::NullFrontEnd frontEnd;
-    platform::Machine machine{clock, frontEnd};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
+    pc::NullFrontEnd frontEnd;
+    pc::Machine machine{clock, frontEnd};
     orbit::Doppler doppler;
 };
 
@@ -67,9 +67,9 @@ struct RateCase {
 class RangeRate : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(RangeRate, ShownInWholeTens) {
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
-    platform::NullFrontEnd frontEnd;
-    platform::Machine machine{clock, frontEnd};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
+    pc::NullFrontEnd frontEnd;
+    pc::Machine machine{clock, frontEnd};
     machine.display.gotoXY(54, 20);
     machine.display.write("xxxxxxxxxxxxxxxxxxxxxx");
     orbit::Doppler d;

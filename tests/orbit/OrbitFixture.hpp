@@ -8,7 +8,7 @@
 #include "datafiles/StationFile.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/Clock.hpp"
+#include "pc/Clock.hpp"
 
 namespace orbit_test {
 
@@ -72,7 +72,7 @@ inline datafiles::Station helsinki() {
 
 // The time keeper at a UTC moment (clock offset 0), as tracking starts there.
 inline orbit::TimeKeeper timeAt(const std::string& utc, const orbit::ElementSet& elements) {
-    platform::DateTime t = *platform::parseDateTime(utc);
+    pc::DateTime t = *pc::parseDateTime(utc);
     orbit::TimeKeeper k;
     k.setClockDate(t);
     k.computeSiderealRef();

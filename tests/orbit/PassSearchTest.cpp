@@ -18,8 +18,8 @@ namespace {
 using namespace orbit_test;
 using datafiles::PString;
 
-platform::DateTime utc(const char* text) {
-    return *platform::parseDateTime(text);
+pc::DateTime utc(const char* text) {
+    return *pc::parseDateTime(text);
 }
 
 // Steps the search over a scripted series of exact elevations, as the cycle

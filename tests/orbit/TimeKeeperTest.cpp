@@ -10,9 +10,9 @@
 #include <string>
 
 #include "OrbitFixture.hpp"
+#include "base/Cp437.hpp"
 #include "orbit/Calendar.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 
 namespace {
 
@@ -42,7 +42,7 @@ class UtcCorrection : public ::testing::TestWithParam<UtcCase> {};
 
 TEST_P(UtcCorrection, GivesTheUtcDate) {
     const UtcCase& c = GetParam();
-    platform::DateTime t = *platform::parseDateTime(c.pcClock);
+    pc::DateTime t = *pc::parseDateTime(c.pcClock);
     orbit::TimeKeeper k;
     k.clockOffsetHours = c.clockOffsetHours;
     k.setClockDate(t);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(OffsetsAndLeapYears, UtcCorrection,
 
 TEST(ClockTime, ClockStringHasTwoDigitFields) {
     orbit::TimeKeeper k;
-    k.setClockDate(*platform::parseDateTime("2018-01-21 00:00:00"));
+    k.setClockDate(*pc::parseDateTime("2018-01-21 00:00:00"));
     k.setClockTime(9, 5, 7, epochOf(18), 0, false);
     EXPECT_EQ(k.clockString.str(), " 09.05.07 ");
 }
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Sidereal, ReferenceIsTheAngleOnZeroJanuary) {
     orbit::TimeKeeper k;
-    k.setClockDate(*platform::parseDateTime("2018-06-01 00:00:00"));
+    k.setClockDate(*pc::parseDateTime("2018-06-01 00:00:00"));
     k.computeSiderealRef();
     // 99.6367 - 0.2387 * 29 + 0.9856 * 7 degrees.
     EXPECT_NEAR(k.siderealRef * 360, 99.6136, 1e-9);
@@ -143,7 +143,7 @@ TEST(Sidereal, ClockTimeOnlyAfterNewYearUsesTheReferenceOfItsOwnYear) {
     // belongs to the UTC year.
     orbit::TimeKeeper k;
     k.clockOffsetHours = 2;
-    k.setClockDate(*platform::parseDateTime("2018-01-01 01:00:00"));
+    k.setClockDate(*pc::parseDateTime("2018-01-01 01:00:00"));
     k.computeSiderealRef();
     k.setClockTime(1, 0, 0, epochOf(17), 0, true);
     orbit::TimeKeeper utc = timeAt("2017-12-31 23:00:00", epochOf(17));
@@ -155,7 +155,7 @@ TEST(Sidereal, ClockTimeOnlyAfterNewYearUsesTheReferenceOfItsOwnYear) {
 TEST(TestMode, FarBelowTheHorizonEveryReadingAddsFiveSteps) {
     orbit::TimeKeeper k;
     k.testStep = 10;
-    k.setClockDate(*platform::parseDateTime("2018-01-21 12:00:00"));
+    k.setClockDate(*pc::parseDateTime("2018-01-21 12:00:00"));
     for (int i = 0; i < 3; ++i) k.setClockTime(12, 0, 0, epochOf(18), -10, false);
     EXPECT_EQ(k.simMinutes * 60 + k.simSeconds, 150);
     EXPECT_DOUBLE_EQ(k.utHours, 12 + 150 / 3600.0);
@@ -164,7 +164,7 @@ TEST(TestMode, FarBelowTheHorizonEveryReadingAddsFiveSteps) {
 TEST(TestMode, OtherwiseOneStepPerClockSecond) {
     orbit::TimeKeeper k;
     k.testStep = 59;
-    k.setClockDate(*platform::parseDateTime("2018-01-21 12:00:00"));
+    k.setClockDate(*pc::parseDateTime("2018-01-21 12:00:00"));
     k.setClockTime(12, 0, 1, epochOf(18), 0, false);
     k.setClockTime(12, 0, 1, epochOf(18), 0, false);  // the same second: no step
     k.setClockTime(12, 0, 2, epochOf(18), 0, false);
@@ -176,7 +176,7 @@ TEST(TestMode, OtherwiseOneStepPerClockSecond) {
 TEST(TestMode, WholeSimulatedDaysStayInTheDate) {
     orbit::TimeKeeper k;
     k.testStep = 50;
-    k.setClockDate(*platform::parseDateTime("2018-01-21 12:00:00"));
+    k.setClockDate(*pc::parseDateTime("2018-01-21 12:00:00"));
     // 50 s per reading five times over, below -5 degrees: 250 s per reading.
     for (int i = 0; i < 400; ++i) k.setClockTime(12, 0, 0, epochOf(18), -10, false);
     // 100000 s = 1 day 3 h 46 min 40 s ahead.
@@ -193,7 +193,7 @@ TEST(TestMode, ClockBehindUtcCarriesEveryWholeDay) {
     k.clockOffsetHours = -3;
     k.testStep = 1;
     k.simHours = 22;
-    k.setClockDate(*platform::parseDateTime("2018-01-21 23:00:00"));
+    k.setClockDate(*pc::parseDateTime("2018-01-21 23:00:00"));
     k.setClockTime(23, 0, 0, epochOf(18), 0, true);
     EXPECT_EQ(k.clockString.str(), " 00.00.01 ");
     EXPECT_DOUBLE_EQ(k.utHours, 1 / 3600.0);
@@ -205,9 +205,9 @@ TEST(TestMode, ClockBehindUtcCarriesEveryWholeDay) {
 
 class TrackingTime : public ::testing::Test {
   protected:
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 23:59:58"), 0};
-    platform::NullFrontEnd frontEnd;
-    platform::Machine machine{clock, frontEnd};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 23:59:58"), 0};
+    pc::NullFrontEnd frontEnd;
+    pc::Machine machine{clock, frontEnd};
     orbit::TimeKeeper k;
 };
 
@@ -227,10 +227,10 @@ TEST_F(TrackingTime, StartBeforeTheEpochEndsWithItsScreen) {
     try {
         k.startTrackingTime(machine, epochOf(18, 25.0), 0);
         FAIL() << "no stop";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
-    using namespace platform::literals;
+    using namespace base::literals;
     EXPECT_TRUE(machine.display.screenContains(
         "Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp));
     EXPECT_EQ(machine.speaker.log().size(), 1u);  // the bell
@@ -272,11 +272,11 @@ class RealClockInZone : public ::testing::TestWithParam<MachineZone> {
     // ahead of UTC.
     orbit::TimeKeeper startAt(const char* utc, int epochYear = 25) {
         machineUtc = std::chrono::system_clock::time_point(
-            std::chrono::milliseconds(platform::toEpochMs(*platform::parseDateTime(utc))));
-        platform::RealClock clock(std::nullopt, &machineUtcNow);
+            std::chrono::milliseconds(pc::toEpochMs(*pc::parseDateTime(utc))));
+        pc::RealClock clock(std::nullopt, &machineUtcNow);
         clock.setZoneHours(2);
-        platform::NullFrontEnd frontEnd;
-        platform::Machine machine(clock, frontEnd);
+        pc::NullFrontEnd frontEnd;
+        pc::Machine machine(clock, frontEnd);
         orbit::TimeKeeper k;
         k.clockOffsetHours = 2;
         k.startTrackingTime(machine, epochOf(epochYear, 1), 0);
@@ -327,9 +327,9 @@ class LateStart : public ::testing::TestWithParam<LateStartCase> {};
 
 TEST_P(LateStart, ShowsTheDateOfTheDayItCountsFrom) {
     const LateStartCase& c = GetParam();
-    platform::VirtualClock clock{*platform::parseDateTime(c.pcClock), 0};
-    platform::NullFrontEnd frontEnd;
-    platform::Machine machine{clock, frontEnd};
+    pc::VirtualClock clock{*pc::parseDateTime(c.pcClock), 0};
+    pc::NullFrontEnd frontEnd;
+    pc::Machine machine{clock, frontEnd};
     orbit::TimeKeeper k;
     k.clockOffsetHours = c.clockOffsetHours;
     const orbit::ElementSet elements = epochOf(c.epochYear, 1.0);

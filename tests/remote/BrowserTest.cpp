@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "RemoteViewFixture.hpp"
-#include "platform/PngWriter.hpp"
+#include "base/Png.hpp"
 #include "remote/StatusJson.hpp"
 
 namespace {
@@ -134,7 +134,7 @@ TEST_F(RemoteViewTest, DashboardShowsThePassOnADesktopAndAPhone) {
                     remote::isoTime(now) > j["track"]["points"][0]["time"] &&
                     remote::isoTime(now - 300) < j["from"];
          },
-         [&](platform::Machine& m) {
+         [&](pc::Machine& m) {
              const auto status = nlohmann::json::parse(client().Get("/status.json")->body);
              const auto passes = nlohmann::json::parse(client().Get("/passes.json")->body);
              ASSERT_TRUE(status["testMode"].get<bool>());
@@ -188,7 +188,7 @@ TEST_F(RemoteViewTest, DashboardShowsThePassOnADesktopAndAPhone) {
              has("<tr class=\"tracked now\"><td>\u2605 ISS</td>");
              has("Next AOS: ");
              checked = true;
-             m.keyboard.pushExtended(platform::scan::F10);
+             m.keyboard.pushExtended(pc::scan::F10);
          }});
     EXPECT_EQ(run({}), 0);
     EXPECT_TRUE(checked);

@@ -46,8 +46,8 @@ TEST_F(RemoteViewTest, StatusJsonHoldsThePanelsValues) {
 // With a CAT rig the receiver is on the Doppler line's frequency, not on the
 // pulse receiver's dial.
 TEST_F(RemoteViewTest, TunedFrequencyIsTheCatRigsWhenOneTunes) {
-    struct Rig : platform::CatRig {
-        void tune(const platform::CatTarget&) override {}
+    struct Rig : devices::CatRig {
+        void tune(const devices::CatTarget&) override {}
         std::int64_t dialOffsetHz(std::uint32_t) const override { return 0; }
     } rig;
     atPass(2, [&](shell::Tracker& t) {
@@ -197,7 +197,7 @@ TEST_F(RemoteViewTest, TwentyClientsAtOnceAreServedWhileThePassesGoOn) {
     tracker().remoteView = &view;
     frontEnd.steps.push_back(
         {[this](shell::Tracker& t) { return tracking(t) && view.snapshots.read().pass >= 2; },
-         [&](platform::Machine&) {
+         [&](pc::Machine&) {
              firstPass = view.snapshots.read().pass;
              for (int i = 0; i < 20; ++i)
                  clients.emplace_back([&, i] {
@@ -217,11 +217,11 @@ TEST_F(RemoteViewTest, TwentyClientsAtOnceAreServedWhileThePassesGoOn) {
                                   return tracking(t) && served >= 200 &&
                                          view.snapshots.read().pass > firstPass;
                               },
-                              [&](platform::Machine& m) {
+                              [&](pc::Machine& m) {
                                   lastPass = view.snapshots.read().pass;
                                   stop = true;
                                   for (auto& c : clients) c.join();
-                                  m.keyboard.pushExtended(platform::scan::F10);
+                                  m.keyboard.pushExtended(pc::scan::F10);
                               }});
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(failed.load(), 0);

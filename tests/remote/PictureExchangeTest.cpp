@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/Display.hpp"
+#include "pc/Display.hpp"
 #include "remote/Picture.hpp"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(PictureExchange, RendersOnlyWhenAskedAndHandsOverWholePictures) {
-    platform::Display display(platform::Adapter::Vga);
+    pc::Display display(pc::Adapter::Vga);
     ASSERT_TRUE(display.openGraphics());
     remote::PictureExchange pictures;
     std::atomic<bool> done{false};
@@ -47,7 +47,7 @@ TEST(PictureExchange, RendersOnlyWhenAskedAndHandsOverWholePictures) {
 }
 
 TEST(PngCache, MakesOnePictureASecondWhateverTheReaders) {
-    platform::Display display(platform::Adapter::Cga);
+    pc::Display display(pc::Adapter::Cga);
     ASSERT_TRUE(display.openGraphics());
     remote::PictureExchange pictures;
     remote::PngCache cache(pictures, 1000ms);
@@ -62,7 +62,7 @@ TEST(PngCache, MakesOnePictureASecondWhateverTheReaders) {
 // A picture the tracking pass rendered again without a pixel changed is not
 // encoded again: the same bytes go out.
 TEST(PngCache, EncodesOnlyAChangedPicture) {
-    platform::Display display(platform::Adapter::Cga);
+    pc::Display display(pc::Adapter::Cga);
     ASSERT_TRUE(display.openGraphics());
     remote::PictureExchange pictures;
     remote::PngCache cache(pictures, 0ms);

@@ -36,10 +36,10 @@ class RemoteViewTest : public testing_shell::CycleTest {
         frontEnd.steps.push_back({[this, passes](shell::Tracker& t) {
                                       return tracking(t) && view.snapshots.read().pass >= passes;
                                   },
-                                  [&](platform::Machine& m) {
+                                  [&](pc::Machine& m) {
                                       check(*tracked);
                                       checked = true;
-                                      m.keyboard.pushExtended(platform::scan::F10);
+                                      m.keyboard.pushExtended(pc::scan::F10);
                                   }});
         EXPECT_EQ(run(), 0);
         EXPECT_TRUE(checked);

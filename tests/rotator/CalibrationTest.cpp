@@ -78,7 +78,7 @@ TEST_P(CalibrationRefused, ShowsTheFileScreenWithItsToolHint) {
     try {
         rot.loadRotatorCalibration();
         FAIL() << "the program went on";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
     const std::string line =
@@ -105,8 +105,8 @@ TEST_F(RotatorTest, ShortFileStopsWithTheReadError) {
     try {
         rot.loadRotatorCalibration();
         FAIL() << "the program went on";
-    } catch (const platform::ProgramExit& e) {
-        EXPECT_EQ(e.code, platform::io::readPastEnd);
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.code, pc::io::readPastEnd);
     }
 }
 

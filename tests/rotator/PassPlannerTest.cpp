@@ -7,13 +7,13 @@
 #include <cmath>
 #include <string>
 
-#include "platform/hamlib/RotctldUnitRange.hpp"
+#include "devices/hamlib/RotctldUnitRange.hpp"
 #include "rotator/PassPlanner.hpp"
 #include "support/SkyPass.hpp"
 
 namespace {
 
-using platform::hamlib::parseRotatorRange;
+using devices::hamlib::parseRotatorRange;
 using rotator::PlanKind;
 
 struct PlanCase {
@@ -24,7 +24,7 @@ struct PlanCase {
     PlanKind kind;
     double offMin;  // seconds off target, predicted
     double offMax;
-    platform::Direction antenna{};  // where the antenna is when the pre-point starts
+    devices::Direction antenna{};  // where the antenna is when the pre-point starts
     double leadSeconds = 120;
 };
 
@@ -45,8 +45,8 @@ TEST_P(Planner, ChoosesThePlanWithTheLeastTimeOffTarget) {
     // without a turn-round wherever it is off target for no time at all.
     EXPECT_GE(plan.start.azimuthDeg, in.range.azMinDeg);
     EXPECT_LE(plan.start.azimuthDeg, in.range.azMaxDeg);
-    const auto pointed = platform::hamlib::pointedDirection(plan.start, plan.layout.flip);
-    EXPECT_LT(platform::hamlib::separationDeg(pointed, in.track.points[0].direction), 0.5);
+    const auto pointed = devices::hamlib::pointedDirection(plan.start, plan.layout.flip);
+    EXPECT_LT(devices::hamlib::separationDeg(pointed, in.track.points[0].direction), 0.5);
     EXPECT_DOUBLE_EQ(plan.offTargetSeconds, rotator::offTargetSeconds(in, plan.layout));
 }
 
@@ -97,9 +97,9 @@ TEST(RotatorRange, FormsOfTheOptionAndTheirRefusals) {
 
 // Satellite directions laid into the range and read back through the layout.
 TEST(RotatorRange, DirectionsLaidIntoTheRangeAndBack) {
-    using platform::hamlib::PassLayout;
-    using platform::hamlib::physicalDirection;
-    using platform::hamlib::pointedDirection;
+    using devices::hamlib::PassLayout;
+    using devices::hamlib::physicalDirection;
+    using devices::hamlib::pointedDirection;
     const auto r450 = *parseRotatorRange("0:450");
     const PassLayout overlap{false, 300, 400, 300};
     // North and beyond on the overlap, wherever the last target was.
@@ -136,7 +136,7 @@ TEST(RotatorRange, DirectionsLaidIntoTheRangeAndBack) {
     EXPECT_EQ(physicalDirection({10, 88}, south, flipRange, 190).elevationDeg, 88);
     // A range short of a whole turn is no range this takes, but a direction it
     // cannot reach goes to the stop.
-    const platform::hamlib::RotatorRange narrow{0, 300, 90};
+    const devices::hamlib::RotatorRange narrow{0, 300, 90};
     EXPECT_EQ(physicalDirection({330, 5}, PassLayout::whole(narrow), narrow, 10).azimuthDeg, 300);
 }
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "RotatorFixture.hpp"
-#include "platform/sim/SimStation.hpp"
+#include "devices/sim/SimStation.hpp"
 
 namespace rotatortest {
 namespace {
@@ -20,7 +20,7 @@ class Pass : public RotatorTest {
         settings.scale = &scale;
         settings.azParkCount = 10;
         settings.elParkCount = 20;
-        station = std::make_unique<platform::sim::SimStation>(clock, settings);
+        station = std::make_unique<devices::sim::SimStation>(clock, settings);
         auto& rot = rig(station.get());
         rot.antennaControl = true;
         rot.resetForNewSatellite();
@@ -39,8 +39,8 @@ class Pass : public RotatorTest {
     }
 
     rotator::CalibrationScale scale{rotator::Calibration::from(exampleAz(), exampleEl())};
-    platform::sim::SimSettings settings;
-    std::unique_ptr<platform::sim::SimStation> station;
+    devices::sim::SimSettings settings;
+    std::unique_ptr<devices::sim::SimStation> station;
 };
 
 TEST_F(Pass, LatchedTargetsFollowTheSatelliteWithTheCorrection) {

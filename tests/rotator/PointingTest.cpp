@@ -112,9 +112,9 @@ TEST_F(RotatorTest, CorrectionsReachTheLatches) {
 // A unit that reads its position back: the map shows where the antenna is,
 // while the targets stay the satellite's.
 TEST_F(RotatorTest, TheReadBackIsWhatTheMapShows) {
-    struct ReadBack final : platform::AntennaPosition {
-        std::optional<platform::Direction> at;
-        std::optional<platform::Direction> antennaDirection() const override { return at; }
+    struct ReadBack final : devices::AntennaPosition {
+        std::optional<devices::Direction> at;
+        std::optional<devices::Direction> antennaDirection() const override { return at; }
     } antenna;
     auto& rot = tracking(100, 20);
     rot.antennaPosition = &antenna;
@@ -122,7 +122,7 @@ TEST_F(RotatorTest, TheReadBackIsWhatTheMapShows) {
     look(120, 30);
     rot.antennaDecision();
     EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 120);  // nothing read back yet
-    antenna.at = platform::Direction{104.5, 22};
+    antenna.at = devices::Direction{104.5, 22};
     look(121, 30);
     rot.antennaDecision();
     EXPECT_DOUBLE_EQ(worldMap->dirLineAzimuth, 104.5);
@@ -185,7 +185,7 @@ TEST_F(RotatorTest, CorrectionDialoguePromptShowsTheValueKeptAfterABadEntry) {
     auto& rot = tracking(100, 20);
     rot.azimuth.correction = 3;
     type("abc\r");
-    EXPECT_THROW(rot.editPointingCorrection(), platform::ProgramExit);
+    EXPECT_THROW(rot.editPointingCorrection(), pc::ProgramExit);
     EXPECT_EQ(at(14, 24, 24), "Suuntakorjaus (on   3) ?");
     EXPECT_DOUBLE_EQ(rot.azimuth.correction, 3);
 }

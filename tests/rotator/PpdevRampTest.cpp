@@ -5,12 +5,12 @@
 #include <sys/ioctl.h>
 
 #include "RotatorFixture.hpp"
-#include "platform/linux/PpdevLines.hpp"
+#include "devices/linux/PpdevLines.hpp"
 
 namespace rotatortest {
 namespace {
 
-class KernelWithUnit final : public platform::linux::PpdevSystem {
+class KernelWithUnit final : public devices::linux::PpdevSystem {
   public:
     int open(const std::string&) override { return 5; }
     int ioctl(int, unsigned long request, void* arg) override {
@@ -57,7 +57,7 @@ TEST_F(RotatorTest, RampThroughPpdevFromClaimToRelease) {
     KernelWithUnit kernel;
     std::string error;
     {
-        auto lines = platform::linux::PpdevLines::open("/dev/parport0", error, kernel);
+        auto lines = devices::linux::PpdevLines::open("/dev/parport0", error, kernel);
         ASSERT_TRUE(lines) << error;
         auto& rot = rig(lines.get());
         rot.currentRotatorChannel = 0;

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "base/Cp437.hpp"
 #include "datafiles/AzCalibrationRecord.hpp"
 #include "datafiles/ElCalibrationRecord.hpp"
 #include "datafiles/Messages.hpp"
+#include "devices/RotatorControlUnit.hpp"
 #include "map/WorldMap.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
-#include "platform/ParallelPort.hpp"
-#include "platform/RotatorControlUnit.hpp"
+#include "pc/Machine.hpp"
+#include "pc/ParallelPort.hpp"
 #include "rotator/Rotator.hpp"
 
 namespace rotatortest {
 
-using namespace platform::literals;
+using namespace base::literals;
 
 struct Access {
     char kind;  // 'D' data write, 'C' control write, 'c' control read, 'S' status read
@@ -36,7 +36,7 @@ struct Access {
 
 // The unit as far as the tests need it: two latches, and status lines from
 // callbacks of the selected channel and its latched target.
-class ScriptedUnit final : public platform::ParallelLines {
+class ScriptedUnit final : public pc::ParallelLines {
   public:
     void writeData(std::uint8_t v) override {
         log.push_back({'D', v});
@@ -46,7 +46,7 @@ class ScriptedUnit final : public platform::ParallelLines {
         log.push_back({'S', 0});
         const int ch = latches.selected();
         const int t = latches.target[static_cast<std::size_t>(ch)];
-        return platform::ControlUnitLatches::status(unitOn, atTarget(ch, t), manual[ch]);
+        return devices::ControlUnitLatches::status(unitOn, atTarget(ch, t), manual[ch]);
     }
     std::uint8_t readControl() override {
         log.push_back({'c', latches.control});
@@ -62,7 +62,7 @@ class ScriptedUnit final : public platform::ParallelLines {
         return n;
     }
 
-    platform::ControlUnitLatches latches;
+    devices::ControlUnitLatches latches;
     bool unitOn = true;
     bool manual[2] = {false, false};
     // Default: a rotator standing at count position[ch].
@@ -94,13 +94,13 @@ inline datafiles::ElCalibrationRecord exampleEl() {
 }
 
 // Keys are queued beforehand; a wait for a key with none left ends the run.
-class QueuedKeys final : public platform::FrontEnd {
+class QueuedKeys final : public pc::FrontEnd {
   public:
-    void pump(platform::Machine&, platform::Pump why) override {
-        if (why == platform::Pump::KeyWait) throw platform::ProgramExit{124};
+    void pump(pc::Machine&, pc::Pump why) override {
+        if (why == pc::Pump::KeyWait) throw pc::ProgramExit{124};
         // A loop that only waits is ended after this many delays.
-        if (why == platform::Pump::Delay && delaysLeft > 0 && --delaysLeft == 0)
-            throw platform::ProgramExit{125};
+        if (why == pc::Pump::Delay && delaysLeft > 0 && --delaysLeft == 0)
+            throw pc::ProgramExit{125};
     }
     int delaysLeft = 0;
 };
@@ -125,13 +125,13 @@ class RotatorTest : public ::testing::Test {
     ~RotatorTest() override { std::filesystem::remove_all(dir); }
 
     // The machine and the subsystem on the given lines (the scripted unit by default).
-    rotator::Rotator& rig(platform::ParallelLines* lines = nullptr) {
-        pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir));
-        port = std::make_unique<platform::ParallelPort>(0x378, lines ? *lines : unit);
+    rotator::Rotator& rig(pc::ParallelLines* lines = nullptr) {
+        pc = std::make_unique<pc::Machine>(clock, frontEnd, pc::FileSystem(dir));
+        port = std::make_unique<pc::ParallelPort>(0x378, lines ? *lines : unit);
         port->attachTo(pc->ports);
         pc->display.openGraphics();  // the tracking cycle runs on the map screen
         worldMap = std::make_unique<map::WorldMap>(*pc, marksEnabled);
-        worldMap->setGraphics(platform::Adapter::Vga, 2);
+        worldMap->setGraphics(pc::Adapter::Vga, 2);
         r = std::make_unique<rotator::Rotator>(*pc, config, messages, satellite, *worldMap);
         r->calibration = rotator::Calibration::from(exampleAz(), exampleEl());
         r->controlMinElevation = r->controlMinElevationBase = 5;
@@ -173,14 +173,14 @@ class RotatorTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 1};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 1};
     QueuedKeys frontEnd;
     datafiles::LoadedConfig config;
     datafiles::MessageLines messages;
     orbit::Satellite satellite;
     ScriptedUnit unit;
-    std::unique_ptr<platform::Machine> pc;
-    std::unique_ptr<platform::ParallelPort> port;
+    std::unique_ptr<pc::Machine> pc;
+    std::unique_ptr<pc::ParallelPort> port;
     bool marksEnabled = true;  // the pass search's flag
     std::unique_ptr<map::WorldMap> worldMap;
     std::unique_ptr<rotator::Rotator> r;

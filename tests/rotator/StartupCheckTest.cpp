@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "RotatorFixture.hpp"
-#include "platform/sim/SimStation.hpp"
+#include "devices/sim/SimStation.hpp"
 
 namespace rotatortest {
 namespace {
@@ -17,7 +17,7 @@ class StartupCheck : public RotatorTest {
         settings.elParkCount = 20;
     }
     rotator::Rotator& withStation() {
-        station = std::make_unique<platform::sim::SimStation>(clock, settings);
+        station = std::make_unique<devices::sim::SimStation>(clock, settings);
         auto& rot = rig(station.get());
         messages.setRows(19, 20, 21);
         return rot;
@@ -25,8 +25,8 @@ class StartupCheck : public RotatorTest {
     void pressLater(std::uint8_t scanCode) { pc->keyboard.pushExtended(scanCode); }
 
     rotator::CalibrationScale scale{rotator::Calibration::from(exampleAz(), exampleEl())};
-    platform::sim::SimSettings settings;
-    std::unique_ptr<platform::sim::SimStation> station;
+    devices::sim::SimSettings settings;
+    std::unique_ptr<devices::sim::SimStation> station;
 };
 
 TEST_F(StartupCheck, BothChannelsTurnAntennaControlOn) {
@@ -44,7 +44,7 @@ TEST_F(StartupCheck, BothChannelsTurnAntennaControlOn) {
 TEST_F(StartupCheck, OnlyAzimuthBlinksTheElevationWarningWithItsTone) {
     auto& rot = withStation();
     station->turnTo(1, 300);  // beyond every latch value: the channel never answers
-    pressLater(platform::scan::F2);
+    pressLater(pc::scan::F2);
     rot.startupRotatorCheck();
     EXPECT_FALSE(rot.antennaControl);
     EXPECT_EQ(at(19, 19, 43), std::string(" Automaattinen korkeuden ohjaus EI käytössä"_cp));
@@ -57,7 +57,7 @@ TEST_F(StartupCheck, OnlyAzimuthBlinksTheElevationWarningWithItsTone) {
 TEST_F(StartupCheck, OnlyElevationSoundsThreeHundredHertz) {
     auto& rot = withStation();
     station->turnTo(0, -40);
-    pressLater(platform::scan::F2);
+    pressLater(pc::scan::F2);
     rot.startupRotatorCheck();
     EXPECT_EQ(at(19, 19, 43), std::string(" Automaattinen suunnan ohjaus EI käytössä  "_cp));
     EXPECT_EQ(tones(), std::vector<int>{300});
@@ -66,7 +66,7 @@ TEST_F(StartupCheck, OnlyElevationSoundsThreeHundredHertz) {
 TEST_F(StartupCheck, UnitOffIsOutOfUseUntilF2) {
     auto& rot = withStation();
     station->setUnitOn(false);
-    pressLater(platform::scan::F2);
+    pressLater(pc::scan::F2);
     rot.startupRotatorCheck();
     EXPECT_FALSE(rot.antennaControl);
     EXPECT_EQ(at(19, 19, 43), std::string(" Suunta- ja korkeusohjaus POISSA käytöstä  "_cp));
@@ -78,12 +78,12 @@ TEST_F(StartupCheck, UnitOffIsOutOfUseUntilF2) {
 
 TEST_F(StartupCheck, F1IsRememberedSoOnlyF2EndsTheCheck) {
     auto& rot = withStation();
-    pressLater(platform::scan::F1);
+    pressLater(pc::scan::F1);
     frontEnd.delaysLeft = 2000;  // both channels answer in some 30 delays a round
     try {
         rot.startupRotatorCheck();
         FAIL() << "the check ended without F2";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 125);
     }
     EXPECT_FALSE(rot.antennaControl);
@@ -91,15 +91,15 @@ TEST_F(StartupCheck, F1IsRememberedSoOnlyF2EndsTheCheck) {
 
 TEST_F(StartupCheck, F2GoesOnWithoutControlThoughBothAnswer) {
     auto& rot = withStation();
-    pressLater(platform::scan::F2);
+    pressLater(pc::scan::F2);
     rot.startupRotatorCheck();
     EXPECT_FALSE(rot.antennaControl);
 }
 
 TEST_F(StartupCheck, F1ThenF2RunsWithoutAntennaControl) {
     auto& rot = withStation();
-    pressLater(platform::scan::F1);
-    pressLater(platform::scan::F2);
+    pressLater(pc::scan::F1);
+    pressLater(pc::scan::F2);
     rot.startupRotatorCheck();
     EXPECT_FALSE(rot.antennaControl);
     EXPECT_TRUE(pc->keyboard.empty());

@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Elapsed,
 TEST_F(RotatorTest, UtcHourWrapsOnceIntoTheDay) {
     config.file.clockOffsetHours = 2;
     auto& rot = rig();
-    platform::DateTime t;
+    pc::DateTime t;
     t.hour = 1;
     EXPECT_EQ(rot.utcHourNow(t), 23);
     config.file.clockOffsetHours = -3;

@@ -2,12 +2,12 @@
 
 #ifdef ORBIKON_HAVE_SDL
 
-#include "platform/sdl/KeyMap.hpp"
+#include "frontends/sdl/KeyMap.hpp"
 
 namespace {
 
-using platform::sdl::dosKeysForKeyDown;
-using platform::sdl::dosKeysForText;
+using frontends::sdl::dosKeysForKeyDown;
+using frontends::sdl::dosKeysForText;
 
 struct KeyCase {
     SDL_Keycode sym;

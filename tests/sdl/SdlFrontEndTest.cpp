@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Machine.hpp"
-#include "platform/sdl/SdlFrontEnd.hpp"
+#include "frontends/sdl/SdlFrontEnd.hpp"
+#include "pc/Machine.hpp"
 
 namespace {
 
@@ -27,9 +27,9 @@ class SdlWindow : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string error;
-        fe = platform::sdl::SdlFrontEnd::open(error);
+        fe = frontends::sdl::SdlFrontEnd::open(error);
         if (!fe) GTEST_SKIP() << "no offscreen window: " << error;
-        machine = std::make_unique<platform::Machine>(clock, *fe);
+        machine = std::make_unique<pc::Machine>(clock, *fe);
     }
     void TearDown() override {
         machine.reset();
@@ -55,9 +55,9 @@ class SdlWindow : public ::testing::Test {
         return keys;
     }
 
-    platform::RealClock clock;
-    std::unique_ptr<platform::sdl::SdlFrontEnd> fe;
-    std::unique_ptr<platform::Machine> machine;
+    pc::RealClock clock;
+    std::unique_ptr<frontends::sdl::SdlFrontEnd> fe;
+    std::unique_ptr<pc::Machine> machine;
 };
 
 TEST_F(SdlWindow, InjectedKeysReachTheKeyboard) {
@@ -107,7 +107,7 @@ TEST_F(SdlWindow, ClosingActsAsF10ThenEnds) {
     try {
         machine->readKey();
         FAIL() << "readKey returned";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
 }
@@ -134,7 +134,7 @@ TEST_F(SdlWindow, SecondCloseEndsAtOnce) {
     try {
         machine->delay(10);
         FAIL() << "delay returned";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 0);
     }
 }
@@ -156,7 +156,7 @@ TEST_F(SdlWindow, StopScreenWaitsForTheNextKey) {
     const auto waited = std::chrono::steady_clock::now() - start;
     operatorHand.join();
     EXPECT_GE(waited, std::chrono::milliseconds(100));
-    EXPECT_EQ(titleMeanwhile, platform::sdl::SdlFrontEnd::stoppedTitle);
+    EXPECT_EQ(titleMeanwhile, frontends::sdl::SdlFrontEnd::stoppedTitle);
 }
 
 TEST_F(SdlWindow, StopScreenEndsWithACloseOfTheWindow) {
@@ -193,11 +193,11 @@ class SdlSurface : public SdlWindow {
         ASSERT_STREQ(fe->outputName(), "surface");
     }
     // A wait for a key shows the picture once the frame interval has passed.
-    void show(platform::Machine& m) {
+    void show(pc::Machine& m) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        fe->pump(m, platform::Pump::KeyWait);
+        fe->pump(m, pc::Pump::KeyWait);
     }
-    void expectShown(const platform::Display& d, const std::string& what) {
+    void expectShown(const pc::Display& d, const std::string& what) {
         std::vector<std::uint32_t> picture;
         int w = 0;
         int h = 0;
@@ -262,7 +262,7 @@ TEST_F(SdlSurface, ShowsThePictureExactly) {
 }
 
 TEST_F(SdlSurface, CgaLinesAreDoubled) {
-    platform::Machine cga(clock, *fe, platform::FileSystem{}, platform::Adapter::Cga);
+    pc::Machine cga(clock, *fe, pc::FileSystem{}, pc::Adapter::Cga);
     ASSERT_TRUE(cga.display.openGraphics());
     cga.display.line(0, 199, 639, 0);
     show(cga);

@@ -89,9 +89,9 @@ TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
             const std::string name =
                 std::string(record + 1, static_cast<unsigned char>(record[0])).substr(0, 13);
             SCOPED_TRACE(name);
-            platform::VirtualClock runClock(*platform::parseDateTime("2018-01-21 12:00:00"));
+            pc::VirtualClock runClock(*pc::parseDateTime("2018-01-21 12:00:00"));
             testing_shell::CycleFrontEnd fe;
-            platform::Machine m(runClock, fe, platform::FileSystem(dir));
+            pc::Machine m(runClock, fe, pc::FileSystem(dir));
             lpt.attachTo(m.ports);
             // The satellite's number in the list; "e" also answers an attitude question.
             for (char c : "e" + std::to_string(i - first + 1) + "\re")
@@ -99,14 +99,14 @@ TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
             shell::Tracker t(m, shell::takeParameters({"s"}));
             fe.tracker = &t;
             fe.steps.push_back({[&fe](shell::Tracker& tr) {
-                                    return fe.lastPump == platform::Pump::ClockRead &&
+                                    return fe.lastPump == pc::Pump::ClockRead &&
                                            tr.passSearch.marksEnabled && tr.passSearch.losFound;
                                 },
-                                [](platform::Machine&) { throw platform::ProgramExit{77}; }});
+                                [](pc::Machine&) { throw pc::ProgramExit{77}; }});
             int code = 0;
             try {
                 t.runStartup();
-            } catch (const platform::ProgramExit& e) {
+            } catch (const pc::ProgramExit& e) {
                 code = e.code;
             }
             ASSERT_EQ(code, 77);

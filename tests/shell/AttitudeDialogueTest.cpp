@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
+#include "base/Cp437.hpp"
+#include "pc/Machine.hpp"
 #include "shell/AttitudeDialogue.hpp"
 #include "support/ScriptedKeys.hpp"
 
@@ -30,9 +30,9 @@ class AttitudeDialogueTest : public ::testing::Test {
                                });
     }
 
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
     testsupport::ScriptedKeys frontEnd;
-    platform::Machine machine{clock, frontEnd};
+    pc::Machine machine{clock, frontEnd};
     datafiles::MessageLines messages;
     orbit::Attitude attitude;
 };
@@ -66,9 +66,9 @@ TEST_F(AttitudeDialogueTest, QuestionShowsTheName) {
     keys("K");
     try {
         setUp("MOLNIYA 1-53", "MOLNIYA 1-53");
-    } catch (const platform::ProgramExit&) {
+    } catch (const pc::ProgramExit&) {
     }
-    using namespace platform::literals;
+    using namespace base::literals;
     EXPECT_EQ(row(1),
               std::string("   Kun antennit ovat apogeessa suunnattuina maapallon keskipis-"_cp));
     EXPECT_EQ(row(2), "   teeseen, Alon = 180 astetta ja Alat = 0 astetta.");
@@ -76,9 +76,9 @@ TEST_F(AttitudeDialogueTest, QuestionShowsTheName) {
 }
 
 TEST(Squint, ShownAtColumn66) {
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
-    platform::NullFrontEnd fe;
-    platform::Machine m(clock, fe);
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
+    pc::NullFrontEnd fe;
+    pc::Machine m(clock, fe);
     orbit::Attitude a;
     shell::showSquintAngle(m.display, a);
     EXPECT_EQ(m.display.rowText(2).substr(65, 3), "   ");

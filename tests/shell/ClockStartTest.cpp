@@ -41,19 +41,19 @@ class ClockUtc : public ::testing::TestWithParam<ClockCase> {
 
 TEST_P(ClockUtc, ThePcClockReadsUtcPlusTheOffsetInEveryZone) {
     const auto& c = GetParam();
-    const auto utc = *platform::parseDateTime("2018-01-21 12:00:00");
-    const std::int64_t want = platform::toEpochMs(utc) + std::int64_t{c.offsetHours} * 3600000;
-    platform::RealClock real(utc, &std::chrono::system_clock::now, true);
+    const auto utc = *pc::parseDateTime("2018-01-21 12:00:00");
+    const std::int64_t want = pc::toEpochMs(utc) + std::int64_t{c.offsetHours} * 3600000;
+    pc::RealClock real(utc, &std::chrono::system_clock::now, true);
     real.setZoneHours(c.offsetHours);
-    const auto got = platform::toEpochMs(real.now()) - want;
+    const auto got = pc::toEpochMs(real.now()) - want;
     EXPECT_GE(got, 0);
     EXPECT_LT(got, 1000);
-    platform::VirtualClock virtualClock(utc, 0, true);
+    pc::VirtualClock virtualClock(utc, 0, true);
     virtualClock.setZoneHours(c.offsetHours);
-    EXPECT_EQ(platform::toEpochMs(virtualClock.now()), want);
+    EXPECT_EQ(pc::toEpochMs(virtualClock.now()), want);
     EXPECT_EQ(shell::clockStartLine(utc, true, c.offsetHours), c.line);
     // --clock names the PC clock: the same line from the other side.
-    EXPECT_EQ(shell::clockStartLine(platform::fromEpochMs(want), false, c.offsetHours), c.line);
+    EXPECT_EQ(shell::clockStartLine(pc::fromEpochMs(want), false, c.offsetHours), c.line);
 
     // The program prints it once at start, whatever the machine's zone.
     testsupport::StationDir dir;
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ClockCase>& i) { return std::string(i.param.name); });
 
 TEST(ClockStartLine, TheUtcDateWhenItIsAnotherDay) {
-    const auto utc = *platform::parseDateTime("2018-01-01 01:30:00");
+    const auto utc = *pc::parseDateTime("2018-01-01 01:30:00");
     EXPECT_EQ(shell::clockStartLine(utc, true, -7),
               "PC clock 2017-12-31 18:30:00 = 2018-01-01 01:30:00 UTC");
     EXPECT_EQ(shell::clockStartLine(utc, false, 2),
@@ -103,7 +103,7 @@ class ClockUtcTracking : public testing_shell::CycleTest {};
 
 TEST_F(ClockUtcTracking, TheTrackingRunsOnTheGivenUtc) {
     // The station's PC clock runs two hours ahead of UTC.
-    clock = platform::VirtualClock(*platform::parseDateTime("2018-01-21 12:00:00"), 1000, true);
+    clock = pc::VirtualClock(*pc::parseDateTime("2018-01-21 12:00:00"), 1000, true);
     writeStation({testing_shell::issElements()});
     keys("e1\r");
     double utHours = 0;

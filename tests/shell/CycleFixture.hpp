@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "base/Cp437.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/PairRecord.hpp"
 #include "datafiles/StationRecord.hpp"
 #include "datafiles/TrackerConfig.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
-#include "platform/ParallelPort.hpp"
+#include "pc/Machine.hpp"
+#include "pc/ParallelPort.hpp"
 #include "shell/Tracker.hpp"
 
 namespace testing_shell {
@@ -75,22 +75,22 @@ inline datafiles::ElementRecord circularElements(const std::string& name, double
     return r;
 }
 
-class CycleFrontEnd final : public platform::FrontEnd {
+class CycleFrontEnd final : public pc::FrontEnd {
   public:
     struct Step {
         std::function<bool(shell::Tracker&)> when;
-        std::function<void(platform::Machine&)> act;
+        std::function<void(pc::Machine&)> act;
     };
-    void pump(platform::Machine& machine, platform::Pump why) override {
+    void pump(pc::Machine& machine, pc::Pump why) override {
         lastPump = why;
-        if (why == platform::Pump::ClockRead) pollsSinceClock = 0;
-        if (why == platform::Pump::Poll) ++pollsSinceClock;
+        if (why == pc::Pump::ClockRead) pollsSinceClock = 0;
+        if (why == pc::Pump::Poll) ++pollsSinceClock;
         if (tracker) {
             // No rotators here: the start-up check is answered with F2, going on
             // without antenna control; keys typed ahead wait for what follows it.
             if (tracker->rotator.startupPhase && !checkAnswered && inRotatorCheck(machine)) {
                 while (!machine.keyboard.empty()) heldKeys.push_back(machine.keyboard.pop());
-                machine.keyboard.pushExtended(platform::scan::F2);
+                machine.keyboard.pushExtended(pc::scan::F2);
                 checkAnswered = true;
             } else if (!tracker->rotator.startupPhase && !heldKeys.empty()) {
                 for (std::uint8_t k : heldKeys) machine.keyboard.push(k);
@@ -103,11 +103,10 @@ class CycleFrontEnd final : public platform::FrontEnd {
                 s.act(machine);
             }
         }
-        if (++pumps > pumpLimit) throw platform::ProgramExit{125};
-        if (why == platform::Pump::KeyWait && machine.keyboard.empty())
-            throw platform::ProgramExit{124};
+        if (++pumps > pumpLimit) throw pc::ProgramExit{125};
+        if (why == pc::Pump::KeyWait && machine.keyboard.empty()) throw pc::ProgramExit{124};
     }
-    static bool inRotatorCheck(platform::Machine& machine) {
+    static bool inRotatorCheck(pc::Machine& machine) {
         for (int r = 1; r <= 25; ++r)
             if (machine.display.rowText(r).find("Ei antennien ohjausta <F2>") != std::string::npos)
                 return true;
@@ -116,10 +115,10 @@ class CycleFrontEnd final : public platform::FrontEnd {
     shell::Tracker* tracker = nullptr;
     bool checkAnswered = false;
     std::vector<std::uint8_t> heldKeys;
-    platform::Pump lastPump = platform::Pump::Poll;
+    pc::Pump lastPump = pc::Pump::Poll;
     int pollsSinceClock = 0;
     std::deque<Step> steps;
-    std::function<void(shell::Tracker&, platform::Pump)> observe;
+    std::function<void(shell::Tracker&, pc::Pump)> observe;
     long pumps = 0;
     long pumpLimit = 200'000'000;
 };
@@ -188,10 +187,9 @@ class CycleTest : public ::testing::Test {
         writeRecords("SATSEL.DTA", records);
     }
 
-    platform::Machine& machine() {
+    pc::Machine& machine() {
         if (!pc) {
-            pc = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir),
-                                                     adapter);
+            pc = std::make_unique<pc::Machine>(clock, frontEnd, pc::FileSystem(dir), adapter);
             lpt.attachTo(pc->ports);
         }
         return *pc;
@@ -205,19 +203,19 @@ class CycleTest : public ::testing::Test {
         return *tracked;
     }
     void keys(std::string_view utf8) {
-        for (char c : platform::utf8ToCp437(utf8))
+        for (char c : base::utf8ToCp437(utf8))
             machine().keyboard.push(static_cast<std::uint8_t>(c));
     }
     void functionKey(std::uint8_t scanCode) { machine().keyboard.pushExtended(scanCode); }
     // Keys typed when the condition first holds at a look outside.
     void when(std::function<bool(shell::Tracker&)> condition, std::string utf8) {
-        frontEnd.steps.push_back({std::move(condition), [utf8](platform::Machine& m) {
-                                      for (char c : platform::utf8ToCp437(utf8))
+        frontEnd.steps.push_back({std::move(condition), [utf8](pc::Machine& m) {
+                                      for (char c : base::utf8ToCp437(utf8))
                                           m.keyboard.push(static_cast<std::uint8_t>(c));
                                   }});
     }
     void whenKey(std::function<bool(shell::Tracker&)> condition, std::uint8_t scanCode) {
-        frontEnd.steps.push_back({std::move(condition), [scanCode](platform::Machine& m) {
+        frontEnd.steps.push_back({std::move(condition), [scanCode](pc::Machine& m) {
                                       m.keyboard.pushExtended(scanCode);
                                   }});
     }
@@ -228,29 +226,29 @@ class CycleTest : public ::testing::Test {
         auto& t = tracker(std::move(words));
         try {
             t.runStartup();
-        } catch (const platform::ProgramExit& e) {
+        } catch (const pc::ProgramExit& e) {
             return e.code;
         }
         return -1;
     }
     // Screen row as UTF-8, trailing blanks removed.
     std::string row(int r) {
-        std::string s = platform::cp437ToUtf8(machine().display.rowText(r));
+        std::string s = base::cp437ToUtf8(machine().display.rowText(r));
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
     std::string text(int col, int r, std::size_t length) {
-        return platform::cp437ToUtf8(
+        return base::cp437ToUtf8(
             machine().display.rowText(r).substr(static_cast<std::size_t>(col - 1), length));
     }
     // The clock read of a tracking pass after a finished search.
     bool tracking(const shell::Tracker& t) const {
-        return frontEnd.lastPump == platform::Pump::ClockRead && t.worldMap.mapScreenOn &&
+        return frontEnd.lastPump == pc::Pump::ClockRead && t.worldMap.mapScreenOn &&
                t.passSearch.marksEnabled && t.passSearch.losFound;
     }
     // The second key poll of a tracking pass after a finished search: a key typed
     // now is read by it.
     bool atPoll2(const shell::Tracker& t) const {
-        return frontEnd.lastPump == platform::Pump::Poll && frontEnd.pollsSinceClock == 2 &&
+        return frontEnd.lastPump == pc::Pump::Poll && frontEnd.pollsSinceClock == 2 &&
                t.worldMap.mapScreenOn && t.passSearch.marksEnabled && t.passSearch.losFound;
     }
     static bool searching(const shell::Tracker& t) {
@@ -258,12 +256,12 @@ class CycleTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00")};
     CycleFrontEnd frontEnd;
-    platform::UnconnectedLines nothingConnected;
-    platform::ParallelPort lpt{platform::lpt::base1, nothingConnected};
-    platform::Adapter adapter = platform::Adapter::Vga;
-    std::unique_ptr<platform::Machine> pc;
+    pc::UnconnectedLines nothingConnected;
+    pc::ParallelPort lpt{pc::lpt::base1, nothingConnected};
+    pc::Adapter adapter = pc::Adapter::Vga;
+    std::unique_ptr<pc::Machine> pc;
     std::unique_ptr<shell::Tracker> tracked;
     texts::Language language = texts::Language::Finnish;  // of the tracker made next
 };

@@ -8,28 +8,28 @@
 #include <vector>
 
 #include "CycleFixture.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/DeviceNotices.hpp"
+#include "base/Cp437.hpp"
+#include "pc/DeviceNotices.hpp"
 
 namespace {
 
 using testing_shell::CycleTest;
-namespace scan = platform::scan;
+namespace scan = pc::scan;
 
 TEST_F(CycleTest, ADeviceNoticeIsShownOnceBelowThePanelAndTheHeaderStaysWhole) {
     writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
     keys("e1\r");
-    platform::DeviceNotices board;
+    pc::DeviceNotices board;
     tracker().deviceNotices.push_back(&board);
     std::vector<std::vector<std::string>> screens;
-    auto capture = [&](platform::Machine&) {
+    auto capture = [&](pc::Machine&) {
         std::vector<std::string> s;
         for (int r = 1; r <= 25; ++r) s.push_back(row(r));
         screens.push_back(s);
     };
     int looks = 0;
     frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t) && ++looks == 3; },
-                              [&](platform::Machine&) {
+                              [&](pc::Machine&) {
                                   board.raise("rotctld P -1", "rotctld: P 0.00 60.00 -> RPRT -1");
                                   // The same kind again: not shown twice.
                                   board.raise("rotctld P -1", "rotctld: P 0.00 61.00 -> RPRT -1");
@@ -37,7 +37,7 @@ TEST_F(CycleTest, ADeviceNoticeIsShownOnceBelowThePanelAndTheHeaderStaysWhole) {
     frontEnd.steps.push_back(
         {[&](shell::Tracker& t) { return tracking(t) && ++looks == 10; }, capture});
     frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t) && ++looks == 30; },
-                              [&](platform::Machine& m) {
+                              [&](pc::Machine& m) {
                                   capture(m);
                                   m.keyboard.pushExtended(scan::F10);
                               }});
@@ -56,40 +56,38 @@ TEST_F(CycleTest, ADeviceNoticeIsShownOnceBelowThePanelAndTheHeaderStaysWhole) {
 TEST_F(CycleTest, WordedNoticesFollowTheLanguage) {
     struct Case {
         texts::Language language;
-        platform::NoticeWording wording;
+        pc::NoticeWording wording;
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {texts::Language::Finnish, platform::NoticeWording::NoAnswer,
-         "rigctld 127.0.0.1:4532 ei vastaa"},
-        {texts::Language::Finnish, platform::NoticeWording::NoSplit,
+        {texts::Language::Finnish, pc::NoticeWording::NoAnswer, "rigctld 127.0.0.1:4532 ei vastaa"},
+        {texts::Language::Finnish, pc::NoticeWording::NoSplit,
          "rigctld 127.0.0.1:4532 ei salli split-tilaa: vain Rx-taajuus ohjataan"},
-        {texts::Language::English, platform::NoticeWording::NoAnswer,
+        {texts::Language::English, pc::NoticeWording::NoAnswer,
          "rigctld 127.0.0.1:4532 does not answer"},
-        {texts::Language::English, platform::NoticeWording::NoSplit,
+        {texts::Language::English, pc::NoticeWording::NoSplit,
          "rigctld 127.0.0.1:4532 refuses split: only the Rx frequency is set"},
-        {texts::Language::English, platform::NoticeWording::Verbatim, "rotctld: p -> RPRT -8"},
+        {texts::Language::English, pc::NoticeWording::Verbatim, "rotctld: p -> RPRT -8"},
     };
     for (const Case& c : cases) {
         const shell::Tracker t(machine(), shell::takeParameters({"s"}),
                                texts::Catalogue(c.language));
-        const platform::DeviceNotice notice{"kind", "rotctld: p -> RPRT -8", c.wording,
-                                            "127.0.0.1:4532"};
-        EXPECT_EQ(platform::cp437ToUtf8(t.noticeText(notice)), c.shown);
+        const pc::DeviceNotice notice{"kind", "rotctld: p -> RPRT -8", c.wording, "127.0.0.1:4532"};
+        EXPECT_EQ(base::cp437ToUtf8(t.noticeText(notice)), c.shown);
     }
 }
 
 TEST_F(CycleTest, ANoticeWhoseFaultHasGoneLeavesItsRowAndOnlyItsOwn) {
     writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
     keys("e1\r");
-    platform::DeviceNotices rig, rotator;
+    pc::DeviceNotices rig, rotator;
     tracker().deviceNotices.push_back(&rig);
     tracker().deviceNotices.push_back(&rotator);
     std::vector<std::string> rows;
     int looks = 0;
     auto at = [&](int n, std::function<void()> act) {
         frontEnd.steps.push_back({[&, n](shell::Tracker& t) { return tracking(t) && ++looks == n; },
-                                  [act](platform::Machine&) { act(); }});
+                                  [act](pc::Machine&) { act(); }});
     };
     at(3, [&] { rig.raise("rigctld link", "rigctld 127.0.0.1:4532 ei vastaa"); });
     at(6, [&] { rows.push_back(row(22)); });

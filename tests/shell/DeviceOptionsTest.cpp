@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "datafiles/TrackerConfig.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "shell/Options.hpp"
 #include "shell/ParallelDevice.hpp"
 #include "shell/Program.hpp"
@@ -35,7 +35,7 @@ TEST(RotatorOptions, RangeAndParkAsGiven) {
     EXPECT_EQ(o.rotatorRange->text(), "-180:180,180");
     EXPECT_TRUE(o.park);
     ASSERT_TRUE(o.parkAt);
-    EXPECT_EQ(*o.parkAt, (platform::Direction{0, 90}));
+    EXPECT_EQ(*o.parkAt, (devices::Direction{0, 90}));
     shell::Options k;
     ASSERT_TRUE(shell::parseOptions({"--rotctld", "127.0.0.1", "--park"}, k, error)) << error;
     EXPECT_TRUE(k.park);
@@ -116,7 +116,7 @@ TEST_P(DeviceExit, CodeAndFirstLine) {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     bool opened = false;
-    shell::WindowOpener window = [&](std::string& why) -> std::unique_ptr<platform::FrontEnd> {
+    shell::WindowOpener window = [&](std::string& why) -> std::unique_ptr<pc::FrontEnd> {
         opened = true;
         why = "not in this test";
         return nullptr;
@@ -181,16 +181,16 @@ TEST(ParallelDeviceOpen, SimSitsAtTheConfiguredPortAndTakesTheTurnTimes) {
     auto b = c.encode();
     std::ofstream(dir / "TRCFG.DTA", std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    platform::VirtualClock clock(*platform::parseDateTime("2018-01-21 12:00:00"), 0);
+    pc::VirtualClock clock(*pc::parseDateTime("2018-01-21 12:00:00"), 0);
     shell::Options o;
     shell::ParallelDevice d;
     std::string error;
-    const auto settings = shell::StationSettings::read(platform::FileSystem(dir));
+    const auto settings = shell::StationSettings::read(pc::FileSystem(dir));
     ASSERT_TRUE(shell::openParallelDevice(o, settings, clock, d, error)) << error;
     EXPECT_EQ(d.port->base(), 0x278);
     ASSERT_NE(d.station, nullptr);
     EXPECT_FALSE(d.station->hasScale());  // no calibration files here
-    platform::PortBus bus;
+    pc::PortBus bus;
     d.port->attachTo(bus);
     EXPECT_EQ(bus.in8(0x279) & 0x80, 0);  // so no rotators either: the unit is off
     d.station->setUnitOn(true);

@@ -14,7 +14,7 @@
 namespace {
 
 using testing_shell::CycleTest;
-namespace scan = platform::scan;
+namespace scan = pc::scan;
 
 // A real of exponent 255, about 1.7e38, negative when sign is set.
 std::array<std::uint8_t, 6> hugeReal(bool sign = false) {
@@ -92,9 +92,8 @@ TEST_P(ImpossibleNumbers, AreRefusedAndNeverShown) {
                 poisoned = text;
         }
     };
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
-        if (why == platform::Pump::ClockRead || why == platform::Pump::KeyWait ||
-            why == platform::Pump::Delay)
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
+        if (why == pc::Pump::ClockRead || why == pc::Pump::KeyWait || why == pc::Pump::Delay)
             look();
         if (!std::isfinite(t.tuning.rxTunedFrequency) || !std::isfinite(t.tuning.rxTargetFrequency))
             poisoned = "tuning";

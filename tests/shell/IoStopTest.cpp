@@ -41,7 +41,7 @@ TEST_P(StartupReadFault, EndsWithTheCode) {
     try {
         tracker.runStartup();
         FAIL() << "the start-up returned";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, f.code);
         EXPECT_EQ(e.reason.rfind(std::string(f.file) + ": I/O error " + std::to_string(f.code), 0),
                   0u)

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/ProgramExit.hpp"
+#include "pc/ProgramExit.hpp"
 #include "shell/NextSatelliteFile.hpp"
 #include "support/StationTest.hpp"
 
@@ -78,7 +78,7 @@ TEST_F(NextSatelliteFileTest, TheSameSatelliteAgainGetsAnEmptyFileAgain) {
 }
 
 TEST_F(NextSatelliteFileTest, TestModeWritesTheNameOverTwelveBlanksAtRow25) {
-    platform::Display& d = machine().display;
+    pc::Display& d = machine().display;
     d.gotoXY(1, 25);
     d.write("XXXXXXXXXXXXXXXXXX");
     writeMarker("AO-7", 30);
@@ -90,8 +90,8 @@ TEST_F(NextSatelliteFileTest, AMarkerThatCannotBeCreatedStopsWithItsCode) {
     try {
         writeMarker("ISS", 0);
         FAIL() << "no stop";
-    } catch (const platform::ProgramExit& e) {
-        EXPECT_EQ(e.code, platform::io::accessDenied);
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.code, pc::io::accessDenied);
     }
     EXPECT_TRUE(fs::is_directory(dir / "ISS.NXT"));
 }
@@ -99,7 +99,7 @@ TEST_F(NextSatelliteFileTest, AMarkerThatCannotBeCreatedStopsWithItsCode) {
 TEST_F(NextSatelliteFileTest, CreationNeverFollowsALink) {
     write("target.txt", "not ours");
     fs::create_symlink("target.txt", dir / "ISS.NXT");
-    EXPECT_NE(machine().files.createEmpty("ISS.NXT"), platform::io::ok);
+    EXPECT_NE(machine().files.createEmpty("ISS.NXT"), pc::io::ok);
     EXPECT_EQ(read(dir / "target.txt"), "not ours");
 }
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
 #include "shell/Options.hpp"
 #include "shell/Program.hpp"
 
 namespace {
 
-using namespace platform::literals;
+using namespace base::literals;
 using ::testing::HasSubstr;
 
 struct Accepted {
@@ -59,7 +59,7 @@ TEST(CommandLine, ClockAdapterAndHeadless) {
     ASSERT_TRUE(o.clock);
     EXPECT_EQ(o.clock->day, 30);
     EXPECT_EQ(o.clock->hour, 2);
-    EXPECT_EQ(o.adapter, platform::Adapter::Cga);
+    EXPECT_EQ(o.adapter, pc::Adapter::Cga);
 }
 
 TEST(CommandLine, CatDopplerEventsAndTheClockByUtc) {
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 // before any window opens.
 TEST(Program, RefusedCommandLineExitsWithTwo) {
     bool opened = false;
-    shell::WindowOpener window = [&opened](std::string&) -> std::unique_ptr<platform::FrontEnd> {
+    shell::WindowOpener window = [&opened](std::string&) -> std::unique_ptr<pc::FrontEnd> {
         opened = true;
         return nullptr;
     };

@@ -149,7 +149,7 @@ TEST_F(PassEventsRun, ANameFullOfShellReachesTheScriptUnchangedAsOneVariable) {
     ASSERT_FALSE(std::filesystem::exists(dir / "id"));
     e.observe(name, -5, [&] {
         shell::PassEventFacts f;
-        f.satellite = platform::cp437ToUtf8(name.view());
+        f.satellite = base::cp437ToUtf8(name.view());
         f.currentTime = 21.5;
         f.epochYear = 2018;
         f.nextEventTime = 21.75;
@@ -292,15 +292,15 @@ TEST_F(PassEventsDay, AWholeTestModeDayOfTwoSatellitesGivesEachEventOnce) {
     std::vector<std::string> current;  // the satellite of each tracking pass, on a change
     double start = 0;
     frontEnd.pumpLimit = 2'000'000'000;
-    frontEnd.observe = [&](shell::Tracker& tr, platform::Pump why) {
+    frontEnd.observe = [&](shell::Tracker& tr, pc::Pump why) {
         const auto& s = tr.passSearch;
-        if (why != platform::Pump::ClockRead || !tr.worldMap.mapScreenOn || !s.marksEnabled ||
+        if (why != pc::Pump::ClockRead || !tr.worldMap.mapScreenOn || !s.marksEnabled ||
             !s.losFound)
             return;
         if (current.empty() || current.back() != tr.state.currentSat.str())
             current.push_back(tr.state.currentSat.str());
         if (start == 0) start = tr.timeKeeper.currentTime;
-        if (tr.timeKeeper.currentTime > start + 1) throw platform::ProgramExit{77};
+        if (tr.timeKeeper.currentTime > start + 1) throw pc::ProgramExit{77};
     };
     ASSERT_EQ(run({}), 77);
     for (int i = 0; i < 6000 && (t.events.reap(), t.events.running()); ++i)

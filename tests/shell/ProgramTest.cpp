@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "shell/Program.hpp"
 #include "support/StationDir.hpp"
 
@@ -19,13 +19,13 @@ using ::testing::HasSubstr;
 
 // Stands in for the window: counts the stop screens it was asked to keep, and
 // ends a wait for a key that no one will press.
-class CountingWindow final : public platform::FrontEnd {
+class CountingWindow final : public pc::FrontEnd {
   public:
     explicit CountingWindow(int& heldCount) : held(heldCount) {}
-    void pump(platform::Machine&, platform::Pump why) override {
-        if (why == platform::Pump::KeyWait) throw platform::ProgramExit{124};
+    void pump(pc::Machine&, pc::Pump why) override {
+        if (why == pc::Pump::KeyWait) throw pc::ProgramExit{124};
     }
-    void holdStopScreen(platform::Machine& machine) override {
+    void holdStopScreen(pc::Machine& machine) override {
         ++held;
         EXPECT_FALSE(machine.display.blank());
     }
@@ -40,7 +40,7 @@ class ProgramWindow : public ::testing::Test {
         words.insert(words.begin(), {"orbikon", "--dir", dir.path().string()});
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
-        shell::WindowOpener window = [this](std::string&) -> std::unique_ptr<platform::FrontEnd> {
+        shell::WindowOpener window = [this](std::string&) -> std::unique_ptr<pc::FrontEnd> {
             return std::make_unique<CountingWindow>(held);
         };
         ::testing::internal::CaptureStderr();

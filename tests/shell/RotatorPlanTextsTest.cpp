@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
 #include "shell/RotatorPlanTexts.hpp"
 
 namespace {
@@ -29,7 +29,7 @@ TEST_P(PlanTexts, FinnishAndEnglish) {
     EXPECT_EQ(shell::planNotice(plan, finnish), c.finnish);
     EXPECT_EQ(shell::planNotice(plan, english), c.english);
     // The screen takes them in CP437, the degree sign and the umlauts included.
-    const std::string cp437 = platform::utf8ToCp437(shell::planNotice(plan, finnish));
+    const std::string cp437 = base::utf8ToCp437(shell::planNotice(plan, finnish));
     EXPECT_EQ(cp437.find('?'), std::string::npos) << cp437;
 }
 

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "CycleFixture.hpp"
+#include "devices/FakeDaemon.hpp"
 #include "orbit/OrbitFixture.hpp"
-#include "platform/FakeDaemon.hpp"
 #include "shell/RotatorPlans.hpp"
 
 namespace {
@@ -23,9 +23,9 @@ class RotatorPlansTest : public ::testing::Test {
   public:
     RotatorPlansTest() {
         std::string error;
-        unit = platform::hamlib::RotctldUnit::open({"127.0.0.1", std::to_string(daemon.port)},
-                                                   scale, error, {},
-                                                   platform::hamlib::parseRotatorRange("0:450"));
+        unit = devices::hamlib::RotctldUnit::open({"127.0.0.1", std::to_string(daemon.port)}, scale,
+                                                  error, {},
+                                                  devices::hamlib::parseRotatorRange("0:450"));
         EXPECT_TRUE(unit) << error;
         settings.park = true;
         plans.attach(*unit, settings);
@@ -47,13 +47,13 @@ class RotatorPlansTest : public ::testing::Test {
         plans.planNextPass(satellite, time, slot, datafiles::PString<13>("ISS"), 0);
     }
 
-    testing_platform::RotatorReplies replies;
-    testing_platform::FakeDaemon daemon{[this](const std::string& line) {
-        if (line == "+K") return testing_platform::FakeAnswer{"park:\nRPRT 0\n"};
+    testing_devices::RotatorReplies replies;
+    testing_devices::FakeDaemon daemon{[this](const std::string& line) {
+        if (line == "+K") return testing_devices::FakeAnswer{"park:\nRPRT 0\n"};
         return replies(line);
     }};
-    testing_platform::DegreeScale scale;
-    std::unique_ptr<platform::hamlib::RotctldUnit> unit;
+    testing_devices::DegreeScale scale;
+    std::unique_ptr<devices::hamlib::RotctldUnit> unit;
     shell::RotatorPlanSettings settings;
     shell::RotatorPlans plans;
     orbit::Satellite satellite;
@@ -77,7 +77,7 @@ TEST_F(RotatorPlansTest, PrePointedAFullTurnBeforeAosAndParkedAfterLos) {
     plans.follow(slot.aosTime - 61 * second, 0);
     EXPECT_EQ(sent("+P"), 0);
     plans.follow(slot.aosTime - 59 * second, 0);
-    EXPECT_EQ(sent("+P " + platform::hamlib::RotctldUnit::degreesText(plans.plan.start.azimuthDeg) +
+    EXPECT_EQ(sent("+P " + devices::hamlib::RotctldUnit::degreesText(plans.plan.start.azimuthDeg) +
                    " 0.00"),
               1);
     // Through the pass the unit lays north and beyond past 360.

@@ -5,7 +5,7 @@
 namespace {
 
 using testing_shell::CycleTest;
-namespace scan = platform::scan;
+namespace scan = pc::scan;
 
 class SatelliteChoiceTest : public CycleTest {
   protected:
@@ -28,7 +28,7 @@ TEST_F(SatelliteChoiceTest, FirstChoiceOfTwoSatellites) {
     std::vector<std::string> question;
     int receiverColour = 0;
     when([&](shell::Tracker& t) { return t.machine.display.screenContains("k/e ? "); }, "");
-    frontEnd.steps.back().act = [&](platform::Machine& m) {
+    frontEnd.steps.back().act = [&](pc::Machine& m) {
         for (int r = 1; r <= 12; ++r) question.push_back(row(r));
         receiverColour = m.display.cell(1, 10).attr & 0x0F;
         for (char c : std::string("k3\r5\r")) m.keyboard.push(static_cast<std::uint8_t>(c));
@@ -64,7 +64,7 @@ TEST_F(SatelliteChoiceTest, NumberBeyondTheListInTextModeAsksAgainFromSatelliteO
     writeSatellites(6);
     keys("k1\r9\r");
     std::string message;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump) {
         if (message.empty() && t.machine.display.screenContains("ratatiedot puuttuvat")) {
             for (int r = 1; r <= 25; ++r)
                 if (row(r).find("puuttuvat") != std::string::npos) message = row(r);
@@ -90,7 +90,7 @@ TEST_F(SatelliteChoiceTest, MapScreenListPagesEightAtATime) {
         return t.machine.keyboard.empty() && t.machine.display.screenContains("kierratys 0");
     };
     for (int page = 0; page < 4; ++page) {
-        frontEnd.steps.push_back({prompt, [&](platform::Machine& m) {
+        frontEnd.steps.push_back({prompt, [&](pc::Machine& m) {
                                       pages.push_back(row(1) + "|" + row(2));
                                       for (char c : std::string("0\r"))
                                           m.keyboard.push(static_cast<std::uint8_t>(c));
@@ -114,7 +114,7 @@ TEST_F(SatelliteChoiceTest, NumberBeyondTheListOnTheMapScreen) {
     whenKey([&](shell::Tracker& t) { return atPoll2(t); }, scan::F5);
     when([](shell::Tracker& t) { return t.machine.display.screenContains("kierratys 0"); }, "7\r");
     std::string message;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump) {
         if (message.empty() && t.machine.display.screenContains("ratatiedot puuttuvat"))
             message = row(3);
     };

@@ -9,7 +9,7 @@
 namespace {
 
 using testing_shell::CycleTest;
-namespace scan = platform::scan;
+namespace scan = pc::scan;
 
 constexpr double geostationary = 1.00273791;  // revolutions per day
 
@@ -21,7 +21,7 @@ class SearchLimitCycleTest : public CycleTest {
         writeStation({satellite});
         keys("e1\r");
         frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
-                                  [&](platform::Machine&) {
+                                  [&](pc::Machine&) {
                                       searchStart = tracked->passSearch.savedTime;
                                       trackedAt = tracked->timeKeeper.currentTime;
                                       slot = tracked->passSearch.slots[0];

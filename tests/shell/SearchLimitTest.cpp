@@ -31,7 +31,7 @@ struct GeoSearch {
     explicit GeoSearch(bool wantUp) {
         for (double m = 0; m < 360; m += 10) {
             EXPECT_EQ(t.setUp(geostationary(m), orbit_test::helsinki(),
-                              *platform::parseDateTime("2018-01-21 00:00:00")),
+                              *pc::parseDateTime("2018-01-21 00:00:00")),
                       orbit::PassTableStatus::Ready);
             t.satellite.propagate(t.time);
             t.satellite.lookAngles();

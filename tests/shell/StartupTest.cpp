@@ -27,13 +27,13 @@ datafiles::TrackerConfig demoConfig() {
 class StartupTest : public ShellTest {
   protected:
     // Runs the start-up with the given parameters; returns the exit code.
-    int run(std::vector<std::string> words, platform::Adapter adapter = platform::Adapter::Vga) {
+    int run(std::vector<std::string> words, pc::Adapter adapter = pc::Adapter::Vga) {
         auto& m = machine(adapter);
         shell::Tracker tracker(m, shell::takeParameters(words));
         trackerParam1.clear();
         try {
             tracker.runStartup();
-        } catch (const platform::ProgramExit& e) {
+        } catch (const pc::ProgramExit& e) {
             trackerParam1 = tracker.params.param1;
             testStep = tracker.state.testStep;
             return e.code;
@@ -182,13 +182,13 @@ TEST_F(StartupTest, FullStartUpGoesOnToTheSatelliteChoiceAndF10EndsTracking) {
     keys("ke ");   // go on, no test, any key after the tuning lines
     keys("x");     // read and passed over by the rotator check's poll
     keys("e1\r");  // one satellite, number 1
-    machine().keyboard.pushExtended(platform::scan::F10);
+    machine().keyboard.pushExtended(pc::scan::F10);
     EXPECT_EQ(run({}), 0);
     EXPECT_FALSE(machine().display.graphicsOpen());
     EXPECT_EQ(machine().display.whereY(), 24);
 }
 
-class RefusalTest : public StartupTest, public ::testing::WithParamInterface<platform::Adapter> {};
+class RefusalTest : public StartupTest, public ::testing::WithParamInterface<pc::Adapter> {};
 
 TEST_P(RefusalTest, OtherAdaptersAreRefused) {
     writeConfig(demoConfig());
@@ -201,8 +201,8 @@ TEST_P(RefusalTest, OtherAdaptersAreRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, RefusalTest,
-                         ::testing::Values(platform::Adapter::Ega, platform::Adapter::Hercules,
-                                           platform::Adapter::None));
+                         ::testing::Values(pc::Adapter::Ega, pc::Adapter::Hercules,
+                                           pc::Adapter::None));
 
 TEST_F(StartupTest, HelpPagesRepeatUntilE) {
     writeConfig(demoConfig());
@@ -328,10 +328,10 @@ class StartPairTest : public StartupTest {
     int runPair(std::vector<std::string> words) {
         shell::Tracker tracker(machine(), shell::takeParameters(words));
         keys("x");  // read and passed over by the rotator check's poll
-        machine().keyboard.pushExtended(platform::scan::F10);
+        machine().keyboard.pushExtended(pc::scan::F10);
         try {
             tracker.runStartup();
-        } catch (const platform::ProgramExit& e) {
+        } catch (const pc::ProgramExit& e) {
             sat1 = tracker.state.pairSat1;
             sat2 = tracker.state.pairSat2;
             start1 = tracker.state.startPairSat1;
@@ -393,15 +393,15 @@ TEST_F(StartPairTest, ShortFileStopsAndMissingFileIsSilent) {
 namespace {
 
 // The PC clock of a run is kept on the zone TRCFG.DTA names.
-class ZoneRecordingClock final : public platform::Clock {
+class ZoneRecordingClock final : public pc::Clock {
   public:
-    platform::DateTime now() override { return inner.now(); }
+    pc::DateTime now() override { return inner.now(); }
     std::int64_t elapsedMs() const override { return inner.elapsedMs(); }
     void sleep(int ms) override { inner.sleep(ms); }
     bool isVirtual() const override { return true; }
     void setZoneHours(int hours) override { zoneHours = hours; }
 
-    platform::VirtualClock inner{*platform::parseDateTime("2018-01-21 12:00:00")};
+    pc::VirtualClock inner{*pc::parseDateTime("2018-01-21 12:00:00")};
     int zoneHours = -99;
 };
 
@@ -409,10 +409,10 @@ TEST_F(StartupTest, PcClockTakesTheZoneOfTheConfiguration) {
     writeConfig(demoConfig());  // clockOffsetHours 2
     writeStationFiles();
     ZoneRecordingClock pcClock;
-    platform::Machine m(pcClock, frontEnd, platform::FileSystem(dir));
+    pc::Machine m(pcClock, frontEnd, pc::FileSystem(dir));
     lpt1.attachTo(m.ports);
     shell::Tracker tracker(m, shell::takeParameters({"k"}));
-    EXPECT_THROW(tracker.runStartup(), platform::ProgramExit);
+    EXPECT_THROW(tracker.runStartup(), pc::ProgramExit);
     EXPECT_EQ(pcClock.zoneHours, 2);
 }
 

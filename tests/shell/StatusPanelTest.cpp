@@ -5,7 +5,7 @@
 namespace {
 
 using testing_shell::CycleTest;
-namespace scan = platform::scan;
+namespace scan = pc::scan;
 
 class StatusPanelTest : public CycleTest {
   protected:
@@ -17,7 +17,7 @@ class StatusPanelTest : public CycleTest {
         keys(twoSatellites ? "k1\r2\r" : "e1\r");
         std::vector<std::string> rows;
         frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
-                                  [&](platform::Machine& m) {
+                                  [&](pc::Machine& m) {
                                       setUp(*tracked);
                                       tracked->writeStatusPanel();
                                       for (int r = 1; r <= 25; ++r) rows.push_back(row(r));
@@ -43,7 +43,7 @@ TEST_F(StatusPanelTest, FarSatelliteGetsTheSecondFormOfTheDistanceLine) {
     keys("e1\r");
     std::string line;
     frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
-                              [&](platform::Machine& m) {
+                              [&](pc::Machine& m) {
                                   line = row(2);
                                   m.keyboard.pushExtended(scan::F10);
                               }});
@@ -107,7 +107,7 @@ TEST_P(TrendArrowTest, ArrowAndReference) {
     std::uint8_t arrow = 0;
     double after = 0;
     frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
-                              [&](platform::Machine& m) {
+                              [&](pc::Machine& m) {
                                   tracked->state.trendReference = GetParam().reference;
                                   tracked->satellite.look.elevationExact = GetParam().elevation;
                                   tracked->writeTrendArrow();

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Cp437.hpp"
 #include "datafiles/Messages.hpp"
 #include "datafiles/PairRecord.hpp"
 #include "orbit/PassSearch.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Machine.hpp"
 #include "shell/StoredPairs.hpp"
 
 namespace {
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // Answers each wait for a key with the next one, noting the pair shown on message
 // row 2 and the question at row 3 at that moment.
-class Operator final : public platform::FrontEnd {
+class Operator final : public pc::FrontEnd {
   public:
     std::string answers;
     std::size_t next = 0;
@@ -33,16 +33,16 @@ class Operator final : public platform::FrontEnd {
     int titleRow = 5;
     int pairRow = 7;
 
-    void pump(platform::Machine& m, platform::Pump why) override {
-        if (why != platform::Pump::KeyWait) return;
-        if (next == answers.size()) throw platform::ProgramExit{124};
+    void pump(pc::Machine& m, pc::Pump why) override {
+        if (why != pc::Pump::KeyWait) return;
+        if (next == answers.size()) throw pc::ProgramExit{124};
         pairLines.push_back(text(m, pairRow));
         questions.push_back(text(m, 3));
         titles.push_back(text(m, titleRow));
         m.keyboard.push(static_cast<std::uint8_t>(answers[next++]));
     }
-    static std::string text(platform::Machine& m, int r) {
-        std::string s = platform::cp437ToUtf8(m.display.rowText(r));
+    static std::string text(pc::Machine& m, int r) {
+        std::string s = base::cp437ToUtf8(m.display.rowText(r));
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
 };
@@ -63,7 +63,7 @@ class StoredPairsTest : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        pc = std::make_unique<platform::Machine>(clock, op, platform::FileSystem(dir));
+        pc = std::make_unique<pc::Machine>(clock, op, pc::FileSystem(dir));
         messages.setRows(1, 2, 3);  // the map screen's message rows
         op.titleRow = messages.messageRow1;
         op.pairRow = messages.messageRow2;
@@ -98,9 +98,9 @@ class StoredPairsTest : public ::testing::Test {
     std::string row(int r) { return Operator::text(*pc, r); }
 
     fs::path dir;
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00")};
     Operator op;
-    std::unique_ptr<platform::Machine> pc;
+    std::unique_ptr<pc::Machine> pc;
     datafiles::MessageLines messages;
     orbit::PassSearch search;
     datafiles::PString<13> pairSat1, pairSat2;

@@ -11,7 +11,7 @@ namespace {
 
 using shell::KeyCommand;
 using testing_shell::CycleTest;
-namespace scan = platform::scan;
+namespace scan = pc::scan;
 
 struct KeyCase {
     const char* name;
@@ -84,9 +84,8 @@ TEST_F(TrackingCycleTest, SearchShowsQrxThenTheFoundPassIsTracked) {
     singleIss();
     std::string duringSearch;
     int searchPasses = 0;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
-        if (searching(t) && why == platform::Pump::Poll && ++searchPasses == 10)
-            duringSearch = row(1);
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
+        if (searching(t) && why == pc::Pump::Poll && ++searchPasses == 10) duringSearch = row(1);
     };
     whenKey([&](shell::Tracker& t) { return tracking(t); }, scan::F10);
     EXPECT_EQ(run(), 0);
@@ -107,7 +106,7 @@ TEST_F(TrackingCycleTest, TrackingPassWritesPanelBoxAndAnnouncements) {
     int passes = 0;
     // The second tracking pass: the first one's fixed lines cover the arrow.
     frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t) && ++passes == 2; },
-                              [&](platform::Machine& m) {
+                              [&](pc::Machine& m) {
                                   for (int r = 1; r <= 25; ++r) screen.push_back(row(r));
                                   m.keyboard.pushExtended(scan::F10);
                               }});
@@ -136,9 +135,9 @@ TEST_F(TrackingCycleTest, F5DuringASearchIsAnsweredByTheFirstTrackingPass) {
     singleIss();
     int trackingPasses = 0;
     int answeredInPass = -1;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
         if (tracking(t)) ++trackingPasses;
-        if (answeredInPass < 0 && why == platform::Pump::Delay &&
+        if (answeredInPass < 0 && why == pc::Pump::Delay &&
             t.machine.display.screenContains("Ei satelliittien vuorottelua"))
             answeredInPass = trackingPasses;
     };
@@ -159,13 +158,13 @@ TEST_F(TrackingCycleTest, EveryPressAtARandomMomentIsAnsweredWithinOnePass) {
     std::uniform_int_distribution<int> looksUntilPress(0, 40);
     int countdown = looksUntilPress(random);
     int presses = 0, answers = 0, clockReadsWaiting = -1, slowest = 0;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
         auto& m = t.machine;
         const bool inTracking =
             t.worldMap.mapScreenOn && t.passSearch.marksEnabled && t.passSearch.losFound;
         if (clockReadsWaiting >= 0) {
-            if (why == platform::Pump::ClockRead) ++clockReadsWaiting;
-            if (why == platform::Pump::Delay &&
+            if (why == pc::Pump::ClockRead) ++clockReadsWaiting;
+            if (why == pc::Pump::Delay &&
                 (m.display.screenContains("Ei satelliittien vuorottelua") ||
                  m.display.screenContains("Ei Seurantatiedostoja *.LOC"))) {
                 ++answers;
@@ -179,7 +178,7 @@ TEST_F(TrackingCycleTest, EveryPressAtARandomMomentIsAnsweredWithinOnePass) {
             clockReadsWaiting = 0;
         }
         // After F5 the choice: the ISS again.
-        if (why == platform::Pump::KeyWait && m.keyboard.empty() &&
+        if (why == pc::Pump::KeyWait && m.keyboard.empty() &&
             m.display.screenContains("kierratys 0"))
             keys("1\r");
         if (answers == 20 && inTracking && m.keyboard.empty()) m.keyboard.pushExtended(scan::F10);
@@ -194,15 +193,15 @@ TEST_F(TrackingCycleTest, F5AnnouncesSingleModeForTwoSeconds) {
     singleIss();
     std::int64_t pressedAt = -1, promptAt = -1;
     bool announced = false;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
-        if (why == platform::Pump::Delay &&
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
+        if (why == pc::Pump::Delay &&
             t.machine.display.screenContains("Ei satelliittien vuorottelua"))
             announced = true;
         if (promptAt < 0 && t.machine.display.screenContains("kierratys 0"))
             promptAt = clock.elapsedMs();
     };
     frontEnd.steps.push_back({[&](shell::Tracker& t) { return atPoll2(t); },
-                              [&](platform::Machine& m) {
+                              [&](pc::Machine& m) {
                                   pressedAt = clock.elapsedMs();
                                   m.keyboard.pushExtended(scan::F5);
                               }});
@@ -214,7 +213,7 @@ TEST_F(TrackingCycleTest, F5AnnouncesSingleModeForTwoSeconds) {
 TEST_F(TrackingCycleTest, F7WithoutParameterThreeDoesNothing) {
     singleIss();
     int trackingPasses = 0;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump) {
         if (tracking(t)) ++trackingPasses;
     };
     whenKey([&](shell::Tracker& t) { return atPoll2(t); }, scan::F7);
@@ -230,19 +229,18 @@ TEST_F(TrackingCycleTest, F7ReturnsToTheStartPairAndStartsTheTimeFromTheClock) {
     keys("e2\r");  // chosen by hand: "x" set the pair aside
     bool pressed = false;
     frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
-                              [&](platform::Machine& m) {
+                              [&](pc::Machine& m) {
                                   m.keyboard.push('s');  // a typed letter lands in stateLetter
                               }});
     frontEnd.steps.push_back({[&](shell::Tracker& t) { return atPoll2(t); },
-                              [&](platform::Machine& m) {
+                              [&](pc::Machine& m) {
                                   m.keyboard.pushExtended(scan::F7);
                                   pressed = true;
                               }});
     // The set-up after F7 reads the clock (startTrackingTime) with stateLetter 0.
     std::uint8_t letterAtSetUp = 'x';
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
-        if (pressed && why == platform::Pump::ClockRead && t.state.twoSatMode &&
-            letterAtSetUp == 'x')
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
+        if (pressed && why == pc::Pump::ClockRead && t.state.twoSatMode && letterAtSetUp == 'x')
             letterAtSetUp = t.state.stateLetter;
     };
     whenKey([&](shell::Tracker& t) { return pressed && t.state.twoSatMode && tracking(t); },
@@ -262,11 +260,11 @@ TEST_F(TrackingCycleTest, F9ShowsTheViewerAndDrawsTheMapScreenAgain) {
     std::string header;
     int footprint = 0, trackLast = 0;
     frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
-                              [&](platform::Machine& m) {
+                              [&](pc::Machine& m) {
                                   trackLastBefore = tracked->worldMap.trackLast;
                                   m.keyboard.pushExtended(scan::F9);
                               }});
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump) {
         if (t.machine.display.screenContains("Ei Seurantatiedostoja *.LOC")) viewerShown = true;
         if (viewerShown && tracking(t) && ++passesAfter == 3) {
             header = row(3);
@@ -297,8 +295,8 @@ TEST_F(TrackingCycleTest, RealTimePassesReadTheClockEveryPass) {
     singleIss();
     std::int64_t first = -1;
     int reads = 0;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
-        if (why == platform::Pump::ClockRead && tracking(t)) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
+        if (why == pc::Pump::ClockRead && tracking(t)) {
             if (first < 0) first = clock.elapsedMs();
             ++reads;
         }
@@ -325,8 +323,8 @@ TEST_P(ElementAge, IsShownOnlyWhenStale) {
     writeStation({iss});
     keys("e1\r");
     std::string notice;
-    frontEnd.observe = [&](shell::Tracker&, platform::Pump why) {
-        if (why == platform::Pump::Delay && text(45, 1, 34).find("vrk") != std::string::npos)
+    frontEnd.observe = [&](shell::Tracker&, pc::Pump why) {
+        if (why == pc::Pump::Delay && text(45, 1, 34).find("vrk") != std::string::npos)
             notice = text(45, 1, 34);
     };
     whenKey([&](shell::Tracker& t) { return tracking(t); }, scan::F10);
@@ -356,8 +354,8 @@ TEST_F(TrackingCycleTest, F10EndsWithinASecondOfALongCatchUp) {
     testModeStartKeys(30);
     keys("e1\r");
     std::int64_t pressedAt = -1;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
-        if (pressedAt < 0 && why == platform::Pump::Delay && t.tuning.pulseSum < 0) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
+        if (pressedAt < 0 && why == pc::Pump::Delay && t.tuning.pulseSum < 0) {
             pressedAt = clock.elapsedMs();
             machine().keyboard.pushExtended(scan::F10);
         }
@@ -378,13 +376,13 @@ TEST_F(TrackingCycleTest, OverlappingPassesSwitchOnceEachWay) {
     later.meanAnomaly -= 5 * 360 * later.meanMotion / 1440;
     writeStation({later, testing_shell::issElements()});
     // From 20 minutes before the ISS's pass of 19:06 UTC.
-    clock = platform::VirtualClock(*platform::parseDateTime("2018-01-21 20:46:00"));
+    clock = pc::VirtualClock(*pc::parseDateTime("2018-01-21 20:46:00"));
     keys("k1\r2\r");
     std::vector<std::pair<std::string, double>> switches;  // to, at
     std::string current;
     bool issSeenUp = false;
     double laterRose = 0, laterLastUp = 0;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump) {
         if (!tracking(t)) return;
         clock.advanceMicros(19'000);  // a pass at the real-time pace
         const std::string now = t.state.currentSat.str();

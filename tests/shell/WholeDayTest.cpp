@@ -82,10 +82,10 @@ TEST_F(WholeDayTest, TwoSatellitesAlternateForADayInTestMode) {
     bool marksBefore = true;
     double start = 0;
     frontEnd.pumpLimit = 2'000'000'000;
-    frontEnd.observe = [&](shell::Tracker& t, platform::Pump why) {
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
         const bool marks = t.passSearch.marksEnabled;
         // The pass after a search: the next-satellite file has just been written.
-        if (!marksBefore && marks && why == platform::Pump::Poll && t.worldMap.mapScreenOn) {
+        if (!marksBefore && marks && why == pc::Pump::Poll && t.worldMap.mapScreenOn) {
             Followed f;
             f.satellite = t.state.currentSat.str();
             const auto& slot = t.passSearch.slots[t.state.currentSat == t.state.sat1Name ? 0 : 1];
@@ -96,8 +96,7 @@ TEST_F(WholeDayTest, TwoSatellitesAlternateForADayInTestMode) {
             if (start == 0) start = t.timeKeeper.currentTime;
         }
         marksBefore = marks;
-        if (start > 0 && marks && t.timeKeeper.currentTime > start + 1)
-            throw platform::ProgramExit{77};
+        if (start > 0 && marks && t.timeKeeper.currentTime > start + 1) throw pc::ProgramExit{77};
     };
     ASSERT_EQ(run({}), 77);
     ASSERT_GE(followed.size(), 8u);

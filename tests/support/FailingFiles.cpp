@@ -15,9 +15,9 @@ std::string fileKey(const std::filesystem::path& path) {
     return key(std::string_view(path.filename().string()));
 }
 
-class FailingFile final : public platform::ReadableFile {
+class FailingFile final : public pc::ReadableFile {
   public:
-    FailingFile(std::unique_ptr<platform::ReadableFile> file, std::uint64_t failFrom, int failCode)
+    FailingFile(std::unique_ptr<pc::ReadableFile> file, std::uint64_t failFrom, int failCode)
         : inner(std::move(file)), from(failFrom), code(failCode) {}
 
     int read(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& got) override {
@@ -35,7 +35,7 @@ class FailingFile final : public platform::ReadableFile {
     std::uint64_t size() override { return inner->size(); }
 
   private:
-    std::unique_ptr<platform::ReadableFile> inner;
+    std::unique_ptr<pc::ReadableFile> inner;
     std::uint64_t from;
     int code;
 };
@@ -51,17 +51,17 @@ void FailingFiles::refuseDelete(std::string_view name, int code) {
 }
 
 int FailingFiles::openForReading(const std::filesystem::path& path,
-                                 std::unique_ptr<platform::ReadableFile>& out) {
-    std::unique_ptr<platform::ReadableFile> file;
-    if (int code = inner->openForReading(path, file); code != platform::io::ok) return code;
+                                 std::unique_ptr<pc::ReadableFile>& out) {
+    std::unique_ptr<pc::ReadableFile> file;
+    if (int code = inner->openForReading(path, file); code != pc::io::ok) return code;
     if (auto it = readFaults.find(fileKey(path)); it != readFaults.end())
         file = std::make_unique<FailingFile>(std::move(file), it->second.offset, it->second.code);
     out = std::move(file);
-    return platform::io::ok;
+    return pc::io::ok;
 }
 
 int FailingFiles::createEmpty(const std::filesystem::path& path) {
-    if (diskFull) return platform::io::diskWriteError;
+    if (diskFull) return pc::io::diskWriteError;
     return inner->createEmpty(path);
 }
 

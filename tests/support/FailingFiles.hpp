@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Files.hpp"
+#include "pc/Files.hpp"
 
 namespace testsupport {
 
-class FailingFiles final : public platform::FileBackend {
+class FailingFiles final : public pc::FileBackend {
   public:
-    explicit FailingFiles(std::shared_ptr<platform::FileBackend> under = platform::diskFiles())
+    explicit FailingFiles(std::shared_ptr<pc::FileBackend> under = pc::diskFiles())
         : inner(std::move(under)) {}
 
     // Reads of the file (a UTF-8 name, any letter case) that reach byte offset
@@ -25,10 +25,10 @@ class FailingFiles final : public platform::FileBackend {
     // Every create fails with a disk write error, as on a full disk; nothing is created.
     void fillDisk() { diskFull = true; }
     // Deleting the file fails with code.
-    void refuseDelete(std::string_view name, int code = platform::io::accessDenied);
+    void refuseDelete(std::string_view name, int code = pc::io::accessDenied);
 
     int openForReading(const std::filesystem::path& path,
-                       std::unique_ptr<platform::ReadableFile>& out) override;
+                       std::unique_ptr<pc::ReadableFile>& out) override;
     int createEmpty(const std::filesystem::path& path) override;
     int remove(const std::filesystem::path& path) override;
     bool exists(const std::filesystem::path& path) override { return inner->exists(path); }
@@ -38,10 +38,10 @@ class FailingFiles final : public platform::FileBackend {
     bool isRegularFile(const std::filesystem::path& path) override {
         return inner->isRegularFile(path);
     }
-    std::optional<platform::DateTime> modificationTime(const std::filesystem::path& path) override {
+    std::optional<pc::DateTime> modificationTime(const std::filesystem::path& path) override {
         return inner->modificationTime(path);
     }
-    std::vector<platform::DirEntry> list(const std::filesystem::path& directory) override {
+    std::vector<pc::DirEntry> list(const std::filesystem::path& directory) override {
         return inner->list(directory);
     }
 
@@ -50,7 +50,7 @@ class FailingFiles final : public platform::FileBackend {
         std::uint64_t offset = 0;
         int code = 0;
     };
-    std::shared_ptr<platform::FileBackend> inner;
+    std::shared_ptr<pc::FileBackend> inner;
     std::map<std::string, ReadFault> readFaults;  // by upper-case name
     std::map<std::string, int> deleteFaults;
     bool diskFull = false;

@@ -9,18 +9,18 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
+#include "base/Cp437.hpp"
+#include "pc/Machine.hpp"
 
 namespace testsupport {
 
-class ScriptedKeys final : public platform::FrontEnd {
+class ScriptedKeys final : public pc::FrontEnd {
   public:
     static constexpr int noMoreKeys = 124;
 
     // Characters as typed, converted to CP437.
     void type(std::string_view utf8) {
-        for (char c : platform::utf8ToCp437(utf8)) script.push_back(std::string(1, c));
+        for (char c : base::utf8ToCp437(utf8)) script.push_back(std::string(1, c));
     }
     // An extended key: 0 and its scan code.
     void key(std::uint8_t scanCode) {
@@ -29,23 +29,23 @@ class ScriptedKeys final : public platform::FrontEnd {
     bool allRead() const { return script.empty(); }
     bool f10AtWait = false;
 
-    void pump(platform::Machine& machine, platform::Pump why) override {
-        if (why != platform::Pump::KeyWait && why != platform::Pump::Poll) return;
+    void pump(pc::Machine& machine, pc::Pump why) override {
+        if (why != pc::Pump::KeyWait && why != pc::Pump::Poll) return;
         if (machine.keyboard.empty() && !script.empty()) {
             for (char c : script.front()) machine.keyboard.push(static_cast<std::uint8_t>(c));
             script.pop_front();
         }
-        if (why == platform::Pump::KeyWait && machine.keyboard.empty()) {
+        if (why == pc::Pump::KeyWait && machine.keyboard.empty()) {
             // F10 typed only once the program waits, so that no earlier poll takes it.
             if (f10AtWait) {
                 f10AtWait = false;
-                machine.keyboard.pushExtended(platform::scan::F10);
+                machine.keyboard.pushExtended(pc::scan::F10);
                 return;
             }
-            throw platform::ProgramExit{noMoreKeys};
+            throw pc::ProgramExit{noMoreKeys};
         }
     }
-    void holdStopScreen(platform::Machine&) override { ++stopScreensHeld; }
+    void holdStopScreen(pc::Machine&) override { ++stopScreensHeld; }
 
     int stopScreensHeld = 0;
 

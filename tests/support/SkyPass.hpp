@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/RotatorControlUnit.hpp"
+#include "devices/RotatorControlUnit.hpp"
 #include "rotator/PassPlanner.hpp"
 
 namespace testsupport {
@@ -18,7 +18,7 @@ struct Sky {
     bool clockwise = true;
     // The direction at orbit angle theta (radians) from the culmination, with
     // the ground track's closest point beta (radians) from the station.
-    platform::Direction at(double beta, double theta) const {
+    devices::Direction at(double beta, double theta) const {
         constexpr double earth = 6371, orbit = 6371 + 420;
         const double u = culminationAz * degree;
         const double a[3] = {std::sin(beta) * std::cos(u), std::sin(beta) * std::sin(u),
@@ -64,7 +64,7 @@ inline rotator::PassTrack orbitPass(double culminationAz, double maxEl, bool clo
 
 // The direction seconds after AOS, between the track's points (the azimuth the
 // short way round).
-inline platform::Direction directionAt(const rotator::PassTrack& track, double seconds) {
+inline devices::Direction directionAt(const rotator::PassTrack& track, double seconds) {
     std::size_t i = 0;
     while (i + 2 < track.count && track.points[i + 1].seconds <= seconds) ++i;
     const auto& a = track.points[i];

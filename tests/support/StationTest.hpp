@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Cp437.hpp"
 #include "datafiles/AzCalibrationRecord.hpp"
 #include "datafiles/ElCalibrationRecord.hpp"
 #include "datafiles/ElementRecord.hpp"
@@ -17,10 +18,9 @@
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/StationRecord.hpp"
 #include "datafiles/TrackerConfig.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
-#include "platform/ParallelPort.hpp"
-#include "platform/sim/SimStation.hpp"
+#include "devices/sim/SimStation.hpp"
+#include "pc/Machine.hpp"
+#include "pc/ParallelPort.hpp"
 #include "support/ScriptedKeys.hpp"
 #include "support/StationDir.hpp"
 
@@ -29,10 +29,9 @@ namespace testsupport {
 class StationTest : public ::testing::Test {
   protected:
     // The virtual PC, made at the first call; disk may be set before it.
-    platform::Machine& machine(platform::Adapter adapter = platform::Adapter::Vga) {
+    pc::Machine& machine(pc::Adapter adapter = pc::Adapter::Vga) {
         if (!pc) {
-            pc = std::make_unique<platform::Machine>(clock, frontEnd,
-                                                     platform::FileSystem(dir, disk), adapter);
+            pc = std::make_unique<pc::Machine>(clock, frontEnd, pc::FileSystem(dir, disk), adapter);
             // The simulated station answers on either port address, so the
             // start-up's rotator check passes at once.
             lpt1.attachTo(pc->ports);
@@ -92,24 +91,24 @@ class StationTest : public ::testing::Test {
     }
     // Keys straight into the keyboard queue, ahead of the scripted ones.
     void keys(std::string_view utf8) {
-        for (char c : platform::utf8ToCp437(utf8))
+        for (char c : base::utf8ToCp437(utf8))
             machine().keyboard.push(static_cast<std::uint8_t>(c));
     }
     // Screen row as UTF-8, trailing blanks removed.
     std::string row(int r) {
-        std::string s = platform::cp437ToUtf8(machine().display.rowText(r));
+        std::string s = base::cp437ToUtf8(machine().display.rowText(r));
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
     int attrAt(int col, int r) { return machine().display.cell(col, r).attr; }
 
     StationDir dir;
-    std::shared_ptr<platform::FileBackend> disk = platform::diskFiles();
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    std::shared_ptr<pc::FileBackend> disk = pc::diskFiles();
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00")};
     ScriptedKeys frontEnd;
-    platform::sim::SimStation station{clock, platform::sim::SimSettings{}};
-    platform::ParallelPort lpt1{platform::lpt::base1, station};
-    platform::ParallelPort lpt2{platform::lpt::base2, station};
-    std::unique_ptr<platform::Machine> pc;
+    devices::sim::SimStation station{clock, devices::sim::SimSettings{}};
+    pc::ParallelPort lpt1{pc::lpt::base1, station};
+    pc::ParallelPort lpt2{pc::lpt::base2, station};
+    std::unique_ptr<pc::Machine> pc;
 };
 
 }  // namespace testsupport

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Cp437.hpp"
 #include "datafiles/LocSatsRecord.hpp"
-#include "platform/Cp437.hpp"
 #include "tables/TableViewer.hpp"
 
 namespace {
@@ -22,19 +22,19 @@ using tables::PageWindow;
 
 // The operator: at every wait for a key the screen is kept, then the next step's
 // keys are typed (after its action, if any). With no step left the run ends (124).
-class Operator final : public platform::FrontEnd {
+class Operator final : public pc::FrontEnd {
   public:
     struct Step {
         std::string keys;
         std::function<void()> before;
     };
-    void pump(platform::Machine& m, platform::Pump why) override {
-        if (why == platform::Pump::Delay) ++delays;
-        if (why != platform::Pump::KeyWait) return;
+    void pump(pc::Machine& m, pc::Pump why) override {
+        if (why == pc::Pump::Delay) ++delays;
+        if (why != pc::Pump::KeyWait) return;
         std::vector<std::string> rows(1);  // rows from 1
-        for (int r = 1; r <= 25; ++r) rows.push_back(platform::cp437ToUtf8(m.display.rowText(r)));
+        for (int r = 1; r <= 25; ++r) rows.push_back(base::cp437ToUtf8(m.display.rowText(r)));
         screens.push_back(rows);
-        if (steps.empty()) throw platform::ProgramExit{124};
+        if (steps.empty()) throw pc::ProgramExit{124};
         Step s = steps.front();
         steps.pop_front();
         if (s.before) s.before();
@@ -60,7 +60,7 @@ class TableViewerTest : public ::testing::Test {
               ("orbikon-tables-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        machine = std::make_unique<platform::Machine>(clock, keys, platform::FileSystem(dir));
+        machine = std::make_unique<pc::Machine>(clock, keys, pc::FileSystem(dir));
         viewer = std::make_unique<tables::TableViewer>(*machine);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -70,7 +70,7 @@ class TableViewerTest : public ::testing::Test {
                     std::chrono::year_month_day date = std::chrono::year{2018} / 1 / 21) {
         {
             std::ofstream out(dir / name, std::ios::binary);
-            for (const auto& l : lines) out << platform::utf8ToCp437(l) << "\r\n";
+            for (const auto& l : lines) out << base::utf8ToCp437(l) << "\r\n";
         }
         std::chrono::sys_seconds noon = std::chrono::sys_days{date} + std::chrono::hours{12};
         fs::last_write_time(dir / name, std::chrono::file_clock::from_sys(noon));
@@ -92,7 +92,7 @@ class TableViewerTest : public ::testing::Test {
     int run() {
         try {
             viewer->runTableViewer();
-        } catch (const platform::ProgramExit& e) {
+        } catch (const pc::ProgramExit& e) {
             return e.code;
         }
         return 0;
@@ -100,9 +100,7 @@ class TableViewerTest : public ::testing::Test {
     std::string at(std::size_t screen, int row) {
         return trimmed(keys.screens.at(screen).at(static_cast<std::size_t>(row)));
     }
-    std::string now(int row) {
-        return trimmed(platform::cp437ToUtf8(machine->display.rowText(row)));
-    }
+    std::string now(int row) { return trimmed(base::cp437ToUtf8(machine->display.rowText(row))); }
     int colourAt(int col, int row) { return machine->display.cell(col, row).attr & 0x0F; }
 
     // A table of 60 lines: a header on line 1, "line k" on the others and today's
@@ -117,9 +115,9 @@ class TableViewerTest : public ::testing::Test {
     }
 
     fs::path dir;
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00")};
     Operator keys;
-    std::unique_ptr<platform::Machine> machine;
+    std::unique_ptr<pc::Machine> machine;
     std::unique_ptr<tables::TableViewer> viewer;
 };
 
@@ -143,16 +141,16 @@ TEST_P(PageKeyTest, WindowAfterTheKey) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageKeyTest,
     ::testing::Values(
-        PageCase{"Down", platform::scan::Down, {19, 60}, 60, PageWindow{20, 30}},
-        PageCase{"DownToTheLastLine", platform::scan::Down, {49, 59}, 60, PageWindow{50, 60}},
-        PageCase{"DownAtTheEndStays", platform::scan::Down, {50, 60}, 60, PageWindow{50, 60}},
-        PageCase{"DownInAShortTable", platform::scan::Down, {0, 5}, 5, PageWindow{-5, 5}},
-        PageCase{"Up", platform::scan::Up, {19, 60}, 60, PageWindow{18, 28}},
-        PageCase{"UpNotBelowOne", platform::scan::Up, {0, 60}, 60, PageWindow{1, 11}},
-        PageCase{"PgDn", platform::scan::PgDn, {19, 60}, 60, PageWindow{28, 38}},
-        PageCase{"PgDnNearTheEnd", platform::scan::PgDn, {45, 55}, 60, PageWindow{49, 59}},
-        PageCase{"PgUp", platform::scan::PgUp, {19, 60}, 60, PageWindow{10, 20}},
-        PageCase{"PgUpNotBelowOne", platform::scan::PgUp, {5, 15}, 60, PageWindow{1, 11}},
+        PageCase{"Down", pc::scan::Down, {19, 60}, 60, PageWindow{20, 30}},
+        PageCase{"DownToTheLastLine", pc::scan::Down, {49, 59}, 60, PageWindow{50, 60}},
+        PageCase{"DownAtTheEndStays", pc::scan::Down, {50, 60}, 60, PageWindow{50, 60}},
+        PageCase{"DownInAShortTable", pc::scan::Down, {0, 5}, 5, PageWindow{-5, 5}},
+        PageCase{"Up", pc::scan::Up, {19, 60}, 60, PageWindow{18, 28}},
+        PageCase{"UpNotBelowOne", pc::scan::Up, {0, 60}, 60, PageWindow{1, 11}},
+        PageCase{"PgDn", pc::scan::PgDn, {19, 60}, 60, PageWindow{28, 38}},
+        PageCase{"PgDnNearTheEnd", pc::scan::PgDn, {45, 55}, 60, PageWindow{49, 59}},
+        PageCase{"PgUp", pc::scan::PgUp, {19, 60}, 60, PageWindow{10, 20}},
+        PageCase{"PgUpNotBelowOne", pc::scan::PgUp, {5, 15}, 60, PageWindow{1, 11}},
         PageCase{"LetterHIsUp", 'H', {19, 60}, 60, PageWindow{18, 28}},
         PageCase{"OtherKeyLeaves", 'x', {19, 60}, 60, std::nullopt},
         PageCase{"EscAsSecondKeyLeaves", 27, {19, 60}, 60, std::nullopt}),
@@ -287,15 +285,15 @@ TEST_F(TableViewerTest, TodaysTableIsPagedWithEveryKey) {
     writePageLength(7);  // pages of lines topLine..topLine + 10
     writeTable("AO7.LOC", sixtyLines());
     type("1\r");
-    type(ext(platform::scan::Down));                              // 20..30
-    type(ext(platform::scan::PgDn));                              // 29..39
-    type(ext(platform::scan::PgUp));                              // 20..30
-    type(ext(platform::scan::Up));                                // 19..29
-    type("aP");                                                   // a letter and P: Down, 20..30
-    for (int i = 0; i < 3; ++i) type(ext(platform::scan::PgDn));  // 29..39, 38..48, 47..57
-    type(ext(platform::scan::PgDn));                              // near the end: 49..59
-    type(ext(platform::scan::Down));                              // the last line: 50..60
-    type(ext(platform::scan::Down));                              // stays
+    type(ext(pc::scan::Down));                              // 20..30
+    type(ext(pc::scan::PgDn));                              // 29..39
+    type(ext(pc::scan::PgUp));                              // 20..30
+    type(ext(pc::scan::Up));                                // 19..29
+    type("aP");                                             // a letter and P: Down, 20..30
+    for (int i = 0; i < 3; ++i) type(ext(pc::scan::PgDn));  // 29..39, 38..48, 47..57
+    type(ext(pc::scan::PgDn));                              // near the end: 49..59
+    type(ext(pc::scan::Down));                              // the last line: 50..60
+    type(ext(pc::scan::Down));                              // stays
     type("\x1b");
     type("e");
     EXPECT_EQ(run(), 0);
@@ -381,7 +379,7 @@ TEST_F(TableViewerTest, UnreadableTableIsReportedAndTheViewerGoesOn) {
     type(" ");
     type("k");
     type("1\r");  // LATE.LOC is now the first
-    type(ext(platform::scan::Down), [&] { fs::remove(dir / "LATE.LOC"); });
+    type(ext(pc::scan::Down), [&] { fs::remove(dir / "LATE.LOC"); });
     type(" ");
     type("e");
     EXPECT_EQ(run(), 0);

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/Cp437.hpp"
-#include "platform/Display.hpp"
-#include "platform/terminal/GraphicsChoice.hpp"
-#include "platform/terminal/Picture.hpp"
-#include "platform/terminal/TerminalFrontEnd.hpp"
+#include "base/Cp437.hpp"
+#include "frontends/terminal/GraphicsChoice.hpp"
+#include "frontends/terminal/Picture.hpp"
+#include "frontends/terminal/TerminalFrontEnd.hpp"
+#include "pc/Display.hpp"
 
 namespace {
 
-using namespace platform::terminal;
-using platform::Adapter;
-using platform::Display;
-using platform::VideoMode;
-using namespace platform::literals;
+using namespace frontends::terminal;
+using pc::Adapter;
+using pc::Display;
+using pc::VideoMode;
+using namespace base::literals;
 
 TEST(TerminalAnswers, ReadSixelAndKittyFromTheReplies) {
     auto xterm = parseAnswers("\x1b[?63;1;2;4;6;9;15;22c");

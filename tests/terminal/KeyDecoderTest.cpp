@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/terminal/KeyDecoder.hpp"
+#include "frontends/terminal/KeyDecoder.hpp"
 
 namespace {
 
-using platform::terminal::KeyDecoder;
+using frontends::terminal::KeyDecoder;
 
 std::string ext(int scan) {
     return std::string{'\0', static_cast<char>(scan)};

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clock.hpp"
-#include "platform/Machine.hpp"
-#include "platform/terminal/TerminalFrontEnd.hpp"
+#include "frontends/terminal/TerminalFrontEnd.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Machine.hpp"
 #include "support/PseudoTerminals.hpp"
 
 // The front-end on a pseudo-terminal of 80x25: what it sends, how it reads keys
@@ -20,8 +20,8 @@
 
 namespace {
 
-using platform::terminal::TerminalFrontEnd;
-using platform::terminal::TerminalSettings;
+using frontends::terminal::TerminalFrontEnd;
+using frontends::terminal::TerminalSettings;
 
 class OnAPty : public ::testing::Test {
   protected:
@@ -50,12 +50,12 @@ class OnAPty : public ::testing::Test {
 
     void start(bool tonesAsBell = false) {
         TerminalSettings settings;
-        settings.protocol = platform::terminal::GraphicsProtocol::Symbols;
+        settings.protocol = frontends::terminal::GraphicsProtocol::Symbols;
         settings.tonesAsBell = tonesAsBell;
         std::string error;
         fe = TerminalFrontEnd::open(settings, error, slave, slave);
         ASSERT_TRUE(fe) << error;
-        machine = std::make_unique<platform::Machine>(clock, *fe);
+        machine = std::make_unique<pc::Machine>(clock, *fe);
     }
     // What the front-end has sent so far.
     std::string sent() {
@@ -81,9 +81,9 @@ class OnAPty : public ::testing::Test {
     int master = -1;
     int slave = -1;
     termios before{};
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00")};
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00")};
     std::unique_ptr<TerminalFrontEnd> fe;
-    std::unique_ptr<platform::Machine> machine;
+    std::unique_ptr<pc::Machine> machine;
 };
 
 TEST_F(OnAPty, TakesTheTerminalAndGivesItBack) {
@@ -121,8 +121,8 @@ TEST_F(OnAPty, KeysArriveAsDosBytes) {
 // plain delay goes on to its end.
 TEST_F(OnAPty, AKeyEndsTheWaitForItButNotADelay) {
     start();
-    platform::RealClock realClock;
-    platform::Machine real(realClock, *fe);
+    pc::RealClock realClock;
+    pc::Machine real(realClock, *fe);
     typeBytes("\x1bOP");  // F1
     const auto t0 = std::chrono::steady_clock::now();
     real.waitForKey(60'000);
@@ -194,7 +194,7 @@ TEST_F(OnAPty, HangUpEndsTheRun) {
     try {
         for (int i = 0; i < 100; ++i) look();
         FAIL() << "the run went on without its terminal";
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 129);
     }
 }

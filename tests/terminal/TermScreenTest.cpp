@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "platform/Cp437.hpp"
-#include "platform/Display.hpp"
-#include "platform/terminal/TermScreen.hpp"
-#include "platform/terminal/TerminalFrontEnd.hpp"
+#include "base/Cp437.hpp"
+#include "frontends/terminal/TermScreen.hpp"
+#include "frontends/terminal/TerminalFrontEnd.hpp"
+#include "pc/Display.hpp"
 
 namespace {
 
-using namespace platform::terminal;
-using platform::Cell;
-using platform::Display;
+using namespace frontends::terminal;
+using pc::Cell;
+using pc::Display;
 
 struct CellCase {
     std::string name;
@@ -31,7 +31,7 @@ TEST_P(TextCells, ShowCp437AsUnicodeInThePcColours) {
     const CellCase& c = GetParam();
     TermCell t = textCell(c.cell);
     std::string shown;
-    platform::appendUtf8(shown, t.ch);
+    base::appendUtf8(shown, t.ch);
     EXPECT_EQ(shown, c.utf8);
     EXPECT_EQ(t.fg, c.fg);
     EXPECT_EQ(t.bg, c.bg);

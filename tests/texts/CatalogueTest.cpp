@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
 #include "texts/Catalogue.hpp"
 
 namespace {
@@ -31,7 +31,7 @@ std::size_t widestLine(std::string_view s) {
 
 std::string name(const texts::Entry& e) {
     return "entry " + std::to_string(static_cast<int>(e.id)) + " \"" +
-           platform::cp437ToUtf8(texts::lineOf(e.finnish, 0)) + "\"";
+           base::cp437ToUtf8(texts::lineOf(e.finnish, 0)) + "\"";
 }
 
 TEST(Catalogue, EveryEnglishTextFitsTheFieldOfItsFinnishOne) {
@@ -56,8 +56,8 @@ TEST(Catalogue, TheEntriesFollowTheirNamesAndFinnishIsTheDefault) {
     const auto all = texts::entries();
     for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(static_cast<std::size_t>(all[i].id), i);
     const Catalogue fi, en(Language::English);
-    EXPECT_EQ(platform::cp437ToUtf8(fi[TextId::testQuestion]), "Ohjelman testaus k/e ? ");
-    EXPECT_EQ(platform::cp437ToUtf8(en[TextId::testQuestion]), "Program test y/n ? ");
+    EXPECT_EQ(base::cp437ToUtf8(fi[TextId::testQuestion]), "Ohjelman testaus k/e ? ");
+    EXPECT_EQ(base::cp437ToUtf8(en[TextId::testQuestion]), "Program test y/n ? ");
     // UTF-8 in the source, CP437 in the catalogue: ä is 0x84.
     EXPECT_NE(fi[TextId::testStepLimit].find('\x84'), std::string_view::npos);
 }

@@ -10,13 +10,13 @@
 #include "LocCommand.hpp"
 #include "PassesCommand.hpp"
 #include "ToolTestSupport.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/LocSatsRecord.hpp"
 #include "datafiles/StationRecord.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Machine.hpp"
-#include "platform/Numbers.hpp"
+#include "pc/Machine.hpp"
 #include "tables/TableViewer.hpp"
 
 namespace {
@@ -35,16 +35,15 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // The first page the viewer shows on the given PC date, as rows 1..4.
-class FirstPage final : public platform::FrontEnd {
+class FirstPage final : public pc::FrontEnd {
   public:
-    void pump(platform::Machine& m, platform::Pump why) override {
-        if (why != platform::Pump::KeyWait) return;
+    void pump(pc::Machine& m, pc::Pump why) override {
+        if (why != pc::Pump::KeyWait) return;
         ++waits;
         if (waits == 2)
-            for (int r = 1; r <= 4; ++r)
-                rows.push_back(platform::cp437ToUtf8(m.display.rowText(r)));
+            for (int r = 1; r <= 4; ++r) rows.push_back(base::cp437ToUtf8(m.display.rowText(r)));
         const char* answer = waits == 1 ? "1\r" : waits == 2 ? "\x1b" : waits == 3 ? "e" : nullptr;
-        if (!answer) throw platform::ProgramExit{124};
+        if (!answer) throw pc::ProgramExit{124};
         for (const char* c = answer; *c; ++c) m.keyboard.push(static_cast<std::uint8_t>(*c));
     }
     int waits = 0;
@@ -52,9 +51,9 @@ class FirstPage final : public platform::FrontEnd {
 };
 
 std::vector<std::string> viewerPage(const fs::path& dir, const std::string& date) {
-    platform::VirtualClock clock(*platform::parseDateTime(date + " 12:00:00"));
+    pc::VirtualClock clock(*pc::parseDateTime(date + " 12:00:00"));
     FirstPage frontEnd;
-    platform::Machine machine(clock, frontEnd, platform::FileSystem(dir));
+    pc::Machine machine(clock, frontEnd, pc::FileSystem(dir));
     tables::TableViewer(machine).runTableViewer();
     EXPECT_EQ(frontEnd.waits, 3) << date;
     return frontEnd.rows;
@@ -134,8 +133,8 @@ TEST_P(LocTableTest, ViewerFindsEveryDayAndThePassesAreThoseOfThePassTable) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(csvLines[k], m, csvRow)) << csvLines[k];
         expected.push_back("AOS " + m[1].str() + "  Max " + m[2].str() + " El " +
-                           platform::formatReal(std::stod(m[3].str()), 4, 1) + "  LOS " +
-                           m[4].str() + "  QSO " + m[5].str() + " min");
+                           base::formatReal(std::stod(m[3].str()), 4, 1) + "  LOS " + m[4].str() +
+                           "  QSO " + m[5].str() + " min");
     }
     ASSERT_FALSE(expected.empty());
     std::vector<std::string> found;

@@ -19,7 +19,7 @@
 #include "datafiles/FullElementFile.hpp"
 #include "datafiles/StationRecord.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
-#include "platform/Clock.hpp"
+#include "pc/Clock.hpp"
 
 namespace {
 
@@ -135,14 +135,14 @@ TEST_F(PassesCommandTest, StaleElementsAreNamedWithTheirAge) {
 }
 
 TEST_F(PassesCommandTest, StartDefaultsToNow) {
-    const auto now = platform::fromEpochMs(platform::utcEpochMs(std::chrono::system_clock::now()));
+    const auto now = pc::fromEpochMs(pc::utcEpochMs(std::chrono::system_clock::now()));
     ASSERT_EQ(passes({"--station", "60.17,24.94,0", "--csv"}, false), 0) << err.str();
     auto v = lines();
     ASSERT_GT(v.size(), 1u);
     // The first pass starts within the day from now (or is under way now).
-    const auto aos = platform::parseDateTime(v[1].substr(0, 10) + " " + v[1].substr(11, 8));
+    const auto aos = pc::parseDateTime(v[1].substr(0, 10) + " " + v[1].substr(11, 8));
     ASSERT_TRUE(aos) << v[1];
-    const auto seconds = (platform::toEpochMs(*aos) - platform::toEpochMs(now)) / 1000;
+    const auto seconds = (pc::toEpochMs(*aos) - pc::toEpochMs(now)) / 1000;
     EXPECT_GE(seconds, -2);
     EXPECT_LE(seconds, 86400);
 }
@@ -233,9 +233,8 @@ const PassEvents skyfieldEvents[] = {
 double secondsFromStart(std::string iso) {
     iso[10] = ' ';
     iso.pop_back();  // the Z
-    return static_cast<double>(
-               platform::toEpochMs(*platform::parseDateTime(iso)) -
-               platform::toEpochMs(*platform::parseDateTime("2018-01-21 00:00:00"))) /
+    return static_cast<double>(pc::toEpochMs(*pc::parseDateTime(iso)) -
+                               pc::toEpochMs(*pc::parseDateTime("2018-01-21 00:00:00"))) /
            1000;
 }
 

@@ -7,7 +7,7 @@
 #include "StationDescription.hpp"
 #include "ToolError.hpp"
 #include "ToolTestSupport.hpp"
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
 
 namespace {
 
@@ -238,7 +238,7 @@ class RandomDescription {
                 std::snprintf(buf, sizeof buf, "\\u%04X", b);
                 s += buf;
             } else {
-                platform::appendUtf8(s, platform::cp437ToUnicode[b]);
+                base::appendUtf8(s, base::cp437ToUnicode[b]);
             }
         }
         return s + "\"";

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "TuningFixture.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/DialOffsets.hpp"
+#include "devices/RigctldDaemon.hpp"
+#include "devices/hamlib/RigctldCat.hpp"
 #include "orbit/OrbitFixture.hpp"
-#include "platform/Numbers.hpp"
-#include "platform/RigctldDaemon.hpp"
-#include "platform/hamlib/RigctldCat.hpp"
 #include "tuning/CatDoppler.hpp"
 
 namespace {
@@ -56,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr double aos = 70, tca = 525, newRevolution = 698, los = 970;
 
 // What a rig is posted, kept.
-struct RecordingRig final : platform::CatRig {
-    void tune(const platform::CatTarget& t) override { posts.push_back(t); }
+struct RecordingRig final : devices::CatRig {
+    void tune(const devices::CatTarget& t) override { posts.push_back(t); }
     std::int64_t dialOffsetHz(std::uint32_t) const override { return 0; }
-    std::vector<platform::CatTarget> posts;
+    std::vector<devices::CatTarget> posts;
 };
 
 // The tuning in front of FO-29's pass, on the fixture's virtual clock.
@@ -93,7 +93,7 @@ class Fo29Tuning : public TuningTest {
         tuning->tuningCadence(true);
     }
     // The program's own figures for the moment ms past 18:20.
-    platform::CatTarget doppler(double ms) const {
+    devices::CatTarget doppler(double ms) const {
         const auto rate = orbit::rangeRateAt(satellite, time, start + ms / 86400000);
         return tuning::catTarget(435.85, 0, 145.95, rate, tuning->cat.pass);
     }
@@ -140,8 +140,8 @@ class Fo29OnRigctld : public Fo29Tuning {
         Fo29Tuning::SetUp();
         ASSERT_TRUE(daemon.running()) << "rigctld did not start (package libhamlib-utils)";
         std::string error;
-        rig = platform::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(daemon.port)}, {},
-                                                 error);
+        rig = devices::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(daemon.port)}, {},
+                                                error);
         ASSERT_NE(rig, nullptr) << error;
         tuning->cat.rig = rig.get();
     }
@@ -150,8 +150,8 @@ class Fo29OnRigctld : public Fo29Tuning {
         for (double t = s - 3; t <= s; ++t) passAtMs(static_cast<std::int64_t>(t * 1000));
     }
 
-    testing_platform::RigctldDaemon daemon{testsupport::freeLoopbackPort()};
-    std::unique_ptr<platform::hamlib::RigctldCat> rig;
+    testing_devices::RigctldDaemon daemon{testsupport::freeLoopbackPort()};
+    std::unique_ptr<devices::hamlib::RigctldCat> rig;
 };
 
 TEST_F(Fo29OnRigctld, EverySatelliteWithALinkIsTunedAndSaysCatOhjaus) {
@@ -178,13 +178,13 @@ TEST_F(Fo29OnRigctld, ThePassOnTheRigIsWithinTenHertzOfItsOwnDopplerAtAosTcaAndL
         // The clock stands still here: the rig carries the post on by at most
         // maxAheadMs, and the step lets it lag by up to 10 Hz more.
         const auto want = doppler(s * 1000);
-        const double ahead = platform::hamlib::RigctldCat::maxAheadMs / 1000.0;
+        const double ahead = devices::hamlib::RigctldCat::maxAheadMs / 1000.0;
         const double rxSlack = 10 + std::fabs(want.rxHzPerS) * ahead;
         const double txSlack = 10 + std::fabs(want.txHzPerS) * ahead;
         const auto near = [](std::int64_t got, std::int64_t hz, double slack) {
             return std::fabs(static_cast<double>(got - hz)) <= slack;
         };
-        ASSERT_TRUE(testing_platform::eventually([&] {
+        ASSERT_TRUE(testing_devices::eventually([&] {
             return near(rig->acknowledgedRxHz(), want.rxHz, rxSlack) &&
                    near(rig->acknowledgedTxHz(), want.txHz, txSlack);
         })) << "at "
@@ -195,9 +195,8 @@ TEST_F(Fo29OnRigctld, ThePassOnTheRigIsWithinTenHertzOfItsOwnDopplerAtAosTcaAndL
         EXPECT_TRUE(near(std::stoll(f), want.rxHz, rxSlack)) << s << ": " << f;
         EXPECT_TRUE(near(std::stoll(i), want.txHz, txSlack)) << s << ": " << i;
         // The panel shows what the rig gets.
-        EXPECT_EQ(
-            at(54, 21, 18),
-            "Frx = " + platform::formatReal(static_cast<double>(want.rxHz) / 1e6, 8, 4) + " MHz");
+        EXPECT_EQ(at(54, 21, 18),
+                  "Frx = " + base::formatReal(static_cast<double>(want.rxHz) / 1e6, 8, 4) + " MHz");
     }
     EXPECT_TRUE(rig->notices().take().empty());
 }
@@ -206,20 +205,20 @@ TEST_F(Fo29OnRigctld, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
     currentSat.assign("FO-29");
     tuning->setUpFrequencyControl(currentSat);
     passesUpTo(aos + 30);
-    ASSERT_TRUE(testing_platform::eventually([&] { return rig->acknowledgedTxHz() > 0; }));
+    ASSERT_TRUE(testing_devices::eventually([&] { return rig->acknowledgedTxHz() > 0; }));
     const std::int64_t dial = rig->acknowledgedRxHz() + 5000;
     EXPECT_EQ(daemon.ask("F " + std::to_string(dial) + "\n"), "RPRT 0");
     ASSERT_TRUE(
-        testing_platform::eventually([&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
+        testing_devices::eventually([&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
     const std::int64_t turn = rig->dialOffsetHz(tuning->cat.pass);
     passesUpTo(tca);
-    ASSERT_TRUE(testing_platform::eventually(
+    ASSERT_TRUE(testing_devices::eventually(
         [&] { return std::abs(rig->acknowledgedRxHz() - (tuning->cat.last.rxHz + turn)) <= 20; }));
     EXPECT_NEAR(tuning->rxTargetFrequency * 1e6, static_cast<double>(tuning->cat.last.rxHz + turn),
                 1);
     // After LOS the next pass starts from the computed frequency.
     passesUpTo(los + 40);  // the rounded elevation below 0
-    ASSERT_TRUE(testing_platform::eventually(
+    ASSERT_TRUE(testing_devices::eventually(
         [&] { return std::abs(rig->acknowledgedRxHz() - tuning->cat.last.rxHz) <= 20; }));
     EXPECT_EQ(rig->dialOffsetHz(tuning->cat.pass), 0);
 }
@@ -229,12 +228,12 @@ TEST_F(Fo29OnRigctld, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
 namespace {
 
 // A rig whose operator turns the receive dial.
-struct TurnedRig final : platform::CatRig {
-    void tune(const platform::CatTarget& t) override { last = t; }
+struct TurnedRig final : devices::CatRig {
+    void tune(const devices::CatTarget& t) override { last = t; }
     std::int64_t dialOffsetHz(std::uint32_t pass) const override {
         return pass == turnPass ? turnHz : 0;
     }
-    platform::CatTarget last;
+    devices::CatTarget last;
     std::uint32_t turnPass = 0;
     std::int64_t turnHz = 0;
 };

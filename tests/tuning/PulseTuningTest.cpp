@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "TuningFixture.hpp"
-#include "platform/ParallelPort.hpp"
-#include "platform/ProgramExit.hpp"
-#include "platform/RigctldDaemon.hpp"
-#include "platform/hamlib/RigctldReceiver.hpp"
-#include "platform/sim/SimReceiver.hpp"
+#include "devices/RigctldDaemon.hpp"
+#include "devices/hamlib/RigctldReceiver.hpp"
+#include "devices/sim/SimReceiver.hpp"
+#include "pc/ParallelPort.hpp"
+#include "pc/ProgramExit.hpp"
 
 namespace {
 
@@ -106,15 +106,14 @@ TEST_F(TuningTest, MissingListSoundsAndShowsItsMessageAtEverySetUp) {
 
 TEST_F(TuningTest, MissingListMessageTexts) {
     // Stop half way through the 5 s wait to read the rows.
-    struct StopAtLongWait final : platform::FrontEnd {
-        void pump(platform::Machine& m, platform::Pump why) override {
-            if (why == platform::Pump::Delay && m.clock.elapsedMs() >= 5900)
-                throw platform::ProgramExit{1};
+    struct StopAtLongWait final : pc::FrontEnd {
+        void pump(pc::Machine& m, pc::Pump why) override {
+            if (why == pc::Pump::Delay && m.clock.elapsedMs() >= 5900) throw pc::ProgramExit{1};
         }
     } stopper;
-    platform::Machine m(clock, stopper, platform::FileSystem(dir));
+    pc::Machine m(clock, stopper, pc::FileSystem(dir));
     tuning::Tuning t(links(m));
-    EXPECT_THROW(t.setUpFrequencyControl(sat1), platform::ProgramExit);
+    EXPECT_THROW(t.setUpFrequencyControl(sat1), pc::ProgramExit);
     auto starts = [&](int r, std::string_view text) {
         EXPECT_EQ(m.display.rowText(r).substr(0, text.size()), text);
     };
@@ -128,8 +127,8 @@ TEST_F(TuningTest, ShortListEndsWithTheReadError) {
     try {
         tuning->setUpFrequencyControl(sat1);
         FAIL() << "no stop";
-    } catch (const platform::ProgramExit& e) {
-        EXPECT_EQ(e.code, platform::io::readPastEnd);
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.code, pc::io::readPastEnd);
     }
 }
 
@@ -405,12 +404,12 @@ namespace {
 // A pass seen through the tuning cadence: the range falls and rises again, and the
 // simulated receiver on the parallel port follows the pulses.
 TEST_F(TuningTest, SimulatedReceiverFollowsAWholePass) {
-    platform::UnconnectedLines lines;
-    platform::ParallelPort port(0x378, lines);
-    platform::sim::SimReceiver receiver;
+    pc::UnconnectedLines lines;
+    pc::ParallelPort port(0x378, lines);
+    devices::sim::SimReceiver receiver;
     receiver.dial.setStepMHz(config.tuningStepMHz);
     port.attachReceiver(&receiver);
-    machine->ports = platform::PortBus{};
+    machine->ports = pc::PortBus{};
     port.attachTo(machine->ports);
 
     writeList({entry("AO-7", 435.1400, 435.1401)});
@@ -440,17 +439,17 @@ namespace {
 // killed half way and started again.
 TEST_F(TuningTest, RigBehindRigctldEndsOnTheTunedFrequencyToTheHertz) {
     using namespace std::chrono_literals;
-    testing_platform::RigctldDaemon daemon(testsupport::freeLoopbackPort());
+    testing_devices::RigctldDaemon daemon(testsupport::freeLoopbackPort());
     ASSERT_TRUE(daemon.running());
     std::string error;
     auto receiver =
-        platform::hamlib::RigctldReceiver::open({"127.0.0.1", std::to_string(daemon.port)}, error);
+        devices::hamlib::RigctldReceiver::open({"127.0.0.1", std::to_string(daemon.port)}, error);
     ASSERT_NE(receiver, nullptr) << error;
     receiver->setStepMHz(config.tuningStepMHz);
-    platform::UnconnectedLines lines;
-    platform::ParallelPort port(0x378, lines);
+    pc::UnconnectedLines lines;
+    pc::ParallelPort port(0x378, lines);
     port.attachReceiver(receiver.get());
-    machine->ports = platform::PortBus{};
+    machine->ports = pc::PortBus{};
     port.attachTo(machine->ports);
 
     writeList({entry("AO-7", 435.1400, 435.1401)});

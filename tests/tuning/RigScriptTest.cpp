@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TuningFixture.hpp"
-#include "platform/Uart8250.hpp"
+#include "devices/capture/SerialCapture.hpp"
+#include "pc/Uart8250.hpp"
 #include "tuning/RigScript.hpp"
 
 namespace {
@@ -295,9 +296,10 @@ TEST_F(TuningTest, DemoScriptIsCapturedOnceWithItsTimes) {
                                dir / "SO-50com.dta");
     const auto capture = dir / "serial.txt";
     std::string error;
-    auto serial = platform::openSerialPorts("capture", capture.string(), false, clock, error);
-    ASSERT_NE(serial, nullptr) << error;
-    machine->ports = platform::PortBus{};  // the serial ports without the recording device
+    auto line = devices::capture::openSerialCapture(capture.string(), clock, error);
+    ASSERT_NE(line, nullptr) << error;
+    auto serial = pc::serialPortsOn(std::move(line));
+    machine->ports = pc::PortBus{};  // the serial ports without the recording device
     serial->attachTo(machine->ports);
     datafiles::PString<13> so50("SO-50");
     sat1 = so50;

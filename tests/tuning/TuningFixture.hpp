@@ -17,7 +17,7 @@
 #include "orbit/PassSearch.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
-#include "platform/Machine.hpp"
+#include "pc/Machine.hpp"
 #include "tuning/Tuning.hpp"
 
 namespace testing_tuning {
@@ -31,9 +31,9 @@ struct PortWrite {
     }
 };
 
-class RecordingDevice final : public platform::PortDevice {
+class RecordingDevice final : public pc::PortDevice {
   public:
-    explicit RecordingDevice(platform::Clock& c) : clock(c) {}
+    explicit RecordingDevice(pc::Clock& c) : clock(c) {}
     std::uint8_t in8(std::uint16_t port) override {
         ++reads;
         return (port & 7) == 5 ? lineStatus : 0;
@@ -47,7 +47,7 @@ class RecordingDevice final : public platform::PortDevice {
             if (w.port == port) out.push_back(w.value);
         return out;
     }
-    platform::Clock& clock;
+    pc::Clock& clock;
     std::vector<PortWrite> writes;
     std::uint8_t lineStatus = 0x60;  // transmitter empty
     int reads = 0;
@@ -79,7 +79,7 @@ class TuningTest : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        machine = std::make_unique<platform::Machine>(clock, frontEnd, platform::FileSystem(dir));
+        machine = std::make_unique<pc::Machine>(clock, frontEnd, pc::FileSystem(dir));
         datafiles::TrackerConfig c;
         c.lptNumber = 1;
         c.pulseLengthMs = 30;
@@ -113,7 +113,7 @@ class TuningTest : public ::testing::Test {
         }
         writeText("FREQSAT.DTA", bytes);
     }
-    tuning::TuningLinks links(platform::Machine& m) {
+    tuning::TuningLinks links(pc::Machine& m) {
         return tuning::TuningLinks{
             m,        config,         messages,     satellite,    time,       passSearch, doppler,
             testStep, antennaControl, rotatorImage, minElevation, currentSat, sat1,       sat2};
@@ -136,9 +136,9 @@ class TuningTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
-    platform::VirtualClock clock{*platform::parseDateTime("2018-01-21 12:00:00"), 0};
-    platform::NullFrontEnd frontEnd;
-    std::unique_ptr<platform::Machine> machine;
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
+    pc::NullFrontEnd frontEnd;
+    std::unique_ptr<pc::Machine> machine;
     RecordingDevice device{clock};
     datafiles::LoadedConfig config;
     datafiles::MessageLines messages{1, 2, 3};

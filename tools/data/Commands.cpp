@@ -25,12 +25,12 @@
 #include "ToolError.hpp"
 #include "Transmitters.hpp"
 #include "WorldMap.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/LocSatsRecord.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
 #include "tuning/Tuning.hpp"
 
 namespace tool {
@@ -150,21 +150,21 @@ datafiles::ElementRecord checkedRecord(const ElementSet& s, const std::string& i
     if (r.name.size() < 2)
         throw InputError(place, 0, "name '" + s.name + "' is shorter than 2 characters");
     if (lossy)
-        err << where << "name '" << platform::cp437ToUtf8(full)
+        err << where << "name '" << base::cp437ToUtf8(full)
             << "': characters the PC character set lacks are stored as '?'\n";
     orbit::Satellite check;
     if (check.prepareElements(r) != orbit::Preparation::Ready)
-        err << where << "'" << platform::cp437ToUtf8(r.name.view())
+        err << where << "'" << base::cp437ToUtf8(r.name.view())
             << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
                "cannot follow\n";
     if (full.size() > trackedNameLength)
         err << place << ": name '" << s.name << "' is longer than the " << trackedNameLength
             << " characters the tracker finds a satellite by; stored as '"
-            << platform::cp437ToUtf8(r.name.view())
+            << base::cp437ToUtf8(r.name.view())
             << "', the name its pairs, frequencies and modes use\n";
     std::string shown(r.name.view().substr(0, trackedNameLength));
     if (auto it = seen.find(shown); it != seen.end())
-        err << where << "'" << platform::cp437ToUtf8(shown) << "' also starts the name at "
+        err << where << "'" << base::cp437ToUtf8(shown) << "' also starts the name at "
             << it->second << "; the tracker finds only one of them\n";
     seen[shown] = place;
     return r;
@@ -217,7 +217,7 @@ std::string setCount(std::size_t n) {
 
 // A satellite the description names that the element sets lack.
 void warnNotGiven(const std::string& input, const std::string& name, std::ostream& err) {
-    err << input << ": warning: '" << platform::cp437ToUtf8(name)
+    err << input << ": warning: '" << base::cp437ToUtf8(name)
         << "', named in the description, is not in it: RADAT.SAT has no elements for it\n";
 }
 
@@ -317,14 +317,14 @@ void warnOfLongCatchUps(const StationDescription& d, const std::string& input,
     for (const auto& f : d.frequencies) {
         if (!(f.rxStartMHz > 10) || !(std::fabs(f.rxStartMHz - startMHz) > 1)) continue;
         // A rig script sets the radio and the model before the pass.
-        const std::string script = platform::cp437ToUtf8(f.satName.view()) + "com.dta";
+        const std::string script = base::cp437ToUtf8(f.satName.view()) + "com.dta";
         std::error_code ec;
         if (fs::exists(stationDir / script, ec) ||
             fs::exists(fs::path(input).parent_path() / script, ec))
             continue;
-        err << input << ": warning: '" << platform::cp437ToUtf8(f.satName.view())
-            << "' starts pulse tuning at " << platform::formatReal(f.rxStartMHz, 1, 3) << " MHz, "
-            << platform::formatReal(std::fabs(f.rxStartMHz - startMHz), 1, 3)
+        err << input << ": warning: '" << base::cp437ToUtf8(f.satName.view())
+            << "' starts pulse tuning at " << base::formatReal(f.rxStartMHz, 1, 3) << " MHz, "
+            << base::formatReal(std::fabs(f.rxStartMHz - startMHz), 1, 3)
             << " MHz from the receiver's 435.150 MHz";
         const long pulses = std::labs(tuning::pulseCount(startMHz, f.rxStartMHz, stepMHz));
         if (pulses == 0) {
@@ -554,7 +554,7 @@ const ElementSet* bestSet(std::string_view stored, const std::vector<ElementSet>
         }
     }
     if (best && ties > 0)
-        warnings << placeOf(*best, input) << ": warning: '" << platform::cp437ToUtf8(stored)
+        warnings << placeOf(*best, input) << ": warning: '" << base::cp437ToUtf8(stored)
                  << "' is also named by " << ties << (ties == 1 ? " later set" : " later sets")
                  << "; the first, '" << best->name << "', is taken\n";
     return best;
@@ -567,7 +567,7 @@ datafiles::ElementRecord namedRecord(const ElementSet& set, const datafiles::PSt
     r.name = name;
     orbit::Satellite check;
     if (check.prepareElements(r) != orbit::Preparation::Ready)
-        warnings << placeOf(set, input) << ": warning: '" << platform::cp437ToUtf8(name.view())
+        warnings << placeOf(set, input) << ": warning: '" << base::cp437ToUtf8(name.view())
                  << "' has its perigee inside the Earth: the tracker refuses it as an orbit it "
                     "cannot follow\n";
     return r;
@@ -601,7 +601,7 @@ std::size_t addDescribed(std::vector<std::uint8_t>& bytes, datafiles::FullElemen
             continue;
         }
         if (!free) {
-            err << input << ": warning: '" << platform::cp437ToUtf8(name)
+            err << input << ": warning: '" << base::cp437ToUtf8(name)
                 << "', named in the description, has no free record left in RADAT.SAT\n";
             continue;
         }
@@ -641,7 +641,7 @@ std::vector<std::uint8_t> renewedElementFile(const std::vector<std::uint8_t>& ol
             continue;
         }
         ++named;
-        const std::string shown = platform::cp437ToUtf8(r.name.view());
+        const std::string shown = base::cp437ToUtf8(r.name.view());
         const ElementSet* best = bestSet(r.name.view(), sets, input, warnings);
         if (!best) {
             warnings << "RADAT.SAT record " << k << ": warning: '" << shown << "' is not in "
@@ -849,7 +849,7 @@ int transmittersCommand(const Options& o, std::ostream& out, std::ostream& err) 
     for (const auto& s : satellites) {
         if (!s) continue;
         const std::string name = cp437Name(s->name).substr(0, 13);
-        const std::string shown = platform::cp437ToUtf8(name);
+        const std::string shown = base::cp437ToUtf8(name);
         auto has = [&](const datafiles::FrequencyRecord& r) { return r.satName.view() == name; };
         if (std::any_of(list.begin(), list.end(), has)) continue;
         const Transmitter* t = chooseTransmitter(all, s->catalogueNumber, o.selections);

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ToolError.hpp"
-#include "platform/Cp437.hpp"
+#include "base/Cp437.hpp"
 
 namespace tool {
 
@@ -706,8 +706,8 @@ std::string cp437Name(std::string_view utf8, bool* lossy) {
             continue;
         }
         std::size_t at = i;
-        const char32_t c = platform::decodeUtf8(utf8, at);
-        const std::uint8_t cp = platform::unicodeToCp437(c);
+        const char32_t c = base::decodeUtf8(utf8, at);
+        const std::uint8_t cp = base::unicodeToCp437(c);
         if (cp == '?' && c != '?') lost = true;
         out += static_cast<char>(cp);
         i += n;
@@ -770,7 +770,7 @@ datafiles::ElementRecord toElementRecord(const ElementSet& s) {
 datafiles::FullElementSet toFullElementSet(const ElementSet& s,
                                            const datafiles::PString<15>& recordName) {
     datafiles::FullElementSet f;
-    f.name = platform::cp437ToUtf8(recordName.view());
+    f.name = base::cp437ToUtf8(recordName.view());
     f.catalogueNumber = s.catalogueNumber;
     // Two-digit years as the TLE defines them: 57..99 are 1957..1999.
     f.epochYear = s.epochYear < 57 ? 2000 + s.epochYear : 1900 + s.epochYear;

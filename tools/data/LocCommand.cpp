@@ -15,19 +15,19 @@
 #include "OrbitChoice.hpp"
 #include "OutputFile.hpp"
 #include "ToolError.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/ElementFile.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/StationFile.hpp"
 #include "datafiles/StationRecord.hpp"
 #include "orbit/Calendar.hpp"
 #include "orbit/PassTable.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
 
 namespace tool {
 
 namespace fs = std::filesystem;
-using namespace platform::literals;
+using namespace base::literals;
 
 namespace {
 
@@ -62,7 +62,7 @@ datafiles::Station stationFromText(const std::string& text) {
     for (std::size_t k = 0; k < 3 && ok; ++k) {
         std::size_t comma = text.find(',', from);
         ok = (k < 2) == (comma != std::string::npos) &&
-             platform::parseReal(text.substr(from, k < 2 ? comma - from : std::string::npos), v[k]);
+             base::parseReal(text.substr(from, k < 2 ? comma - from : std::string::npos), v[k]);
         from = comma + 1;
     }
     if (!ok || v[0] < -90 || v[0] > 90 || v[1] < -360 || v[1] > 360 || std::fabs(v[2]) >= 1e5)
@@ -76,8 +76,7 @@ datafiles::Station stationFromText(const std::string& text) {
 
 datafiles::Station stationFromFile(const std::string& path, const std::string& numberText) {
     long number = 1;
-    if (!numberText.empty() &&
-        (!platform::parseInt(numberText, number) || number < 1 || number > 6))
+    if (!numberText.empty() && (!base::parseInt(numberText, number) || number < 1 || number > 6))
         throw UsageError("--station-number wants 1 to 6, not \"" + numberText + "\"");
     auto bytes = readBytes(path);
     const auto n = static_cast<std::size_t>(number);
@@ -102,7 +101,7 @@ datafiles::ElementRecord findElements(const std::vector<std::uint8_t>& bytes,
                          "is not an element file (" + std::to_string(bytes.size()) +
                              " bytes, not whole records of " +
                              std::to_string(datafiles::ElementRecord::size) + ")");
-    datafiles::PString<13> name(platform::utf8ToCp437(satellite));
+    datafiles::PString<13> name(base::utf8ToCp437(satellite));
     std::optional<datafiles::ElementRecord> found;
     for (std::size_t at = 0; at < bytes.size(); at += datafiles::ElementRecord::size) {
         auto r = datafiles::ElementRecord::decode(
@@ -117,13 +116,13 @@ datafiles::ElementRecord findElements(const std::vector<std::uint8_t>& bytes,
 struct TablePass {
     orbit::PassTable* table = nullptr;
     orbit::PassPrediction pass;
-    platform::DateTime aos;
+    pc::DateTime aos;
 };
 
 std::string twoDigits(int v) {
     return (v < 10 ? "0" : "") + std::to_string(v);
 }
-std::string clock(const platform::DateTime& t, bool seconds) {
+std::string clock(const pc::DateTime& t, bool seconds) {
     return twoDigits(t.hour) + ":" + twoDigits(t.minute) +
            (seconds ? ":" + twoDigits(t.second) : "");
 }
@@ -134,8 +133,8 @@ std::string padded(std::string_view s, std::size_t width) {
 }
 // Day and month right-aligned in two characters: the viewer finds the table of a
 // day by this form.
-std::string dayMonthYear(const platform::DateTime& t) {
-    return platform::formatInt(t.day, 2) + "." + platform::formatInt(t.month, 2) + "." +
+std::string dayMonthYear(const pc::DateTime& t) {
+    return base::formatInt(t.day, 2) + "." + base::formatInt(t.month, 2) + "." +
            std::to_string(t.year);
 }
 std::string withoutBlanks(std::string_view s) {
@@ -149,7 +148,7 @@ std::string passLine(const TablePass& p) {
     const auto& t = *p.table;
     return padded(t.name.view(), 13) + "  AOS " + clock(p.aos, true) + "  Max " +
            clock(t.toUtc(p.pass.maxTime), true) + " El " +
-           platform::formatReal(p.pass.maxElevation, 4, 1) + "  LOS " +
+           base::formatReal(p.pass.maxElevation, 4, 1) + "  LOS " +
            clock(t.toUtc(p.pass.losTime), true) + "  QSO " +
            withoutBlanks(p.pass.passMinutes.view()) + " min";
 }
@@ -169,14 +168,14 @@ void minuteLines(orbit::PassTable& t, const orbit::PassPrediction& p,
         const auto& look = t.satellite.look;
         lines.push_back(" " + clock(t.toUtc(t.time.currentTime), false) + "  " +
                         padded(t.name.view(), 13) + " " +
-                        platform::formatReal(look.azimuthRad * 57.295779, 6, 1) + " " +
-                        platform::formatReal(look.elevationExact, 6, 1) + " " +
-                        platform::formatReal(look.slantRange, 9, 0));
+                        base::formatReal(look.azimuthRad * 57.295779, 6, 1) + " " +
+                        base::formatReal(look.elevationExact, 6, 1) + " " +
+                        base::formatReal(look.slantRange, 9, 0));
     }
 }
 
 std::string latLon(double deg, char positive, char negative) {
-    return platform::formatReal(std::fabs(deg), 0, 2) + " " + (deg < 0 ? negative : positive);
+    return base::formatReal(std::fabs(deg), 0, 2) + " " + (deg < 0 ? negative : positive);
 }
 
 // A file name of the DOS form from the first satellite's name.
@@ -193,12 +192,12 @@ std::string defaultFileName(const std::string& satellite) {
 int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
     datafiles::Station station =
         o.zoz.empty() ? stationFromText(o.station) : stationFromFile(o.zoz, o.stationNumber);
-    auto start = platform::parseDateTime(o.start + " 00:00:00");
+    auto start = pc::parseDateTime(o.start + " 00:00:00");
     if (!start)
         throw UsageError("--start wants a date YYYY-MM-DD (the table starts at 0 h UTC), not \"" +
                          o.start + "\"");
     long days = 0;
-    if (!platform::parseInt(o.days, days) || days < 1 || days > maxDays)
+    if (!base::parseInt(o.days, days) || days < 1 || days > maxDays)
         throw UsageError("--days wants a whole number of days, 1 to " + std::to_string(maxDays) +
                          ", not \"" + o.days + "\"");
 
@@ -239,8 +238,8 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
     });
 
     const std::int64_t dayMs = 86400000;
-    const std::int64_t firstMs = platform::toEpochMs(*start);
-    const platform::DateTime lastDay = platform::fromEpochMs(firstMs + (days - 1) * dayMs);
+    const std::int64_t firstMs = pc::toEpochMs(*start);
+    const pc::DateTime lastDay = pc::fromEpochMs(firstMs + (days - 1) * dayMs);
     std::string names;
     for (const auto& t : tables) names += (names.empty() ? "" : ", ") + std::string(t->name.view());
     std::vector<std::string> lines;
@@ -250,17 +249,16 @@ int runLoc(const LocOptions& o, std::ostream& out, std::ostream& err) {
                     (station.stationName.empty() ? "" : "  ") +
                     latLon(station.stationLatitude * 57.295779, 'N', 'S') + "  " +
                     latLon(station.stationLongitudeDeg, 'E', 'W') + "  " +
-                    platform::formatReal(station.stationHeightM, 0, 0) + " m");
+                    base::formatReal(station.stationHeightM, 0, 0) + " m");
     lines.push_back(" UTC    " + padded("Satelliitti", 13) + "     Az     El  Etaisyys km");
     std::size_t next = 0;
     for (long d = 0; d < days; ++d) {
         const std::int64_t dayStart = firstMs + d * dayMs;
         lines.emplace_back();
-        lines.push_back(std::string(24, '-') + " *" +
-                        dayMonthYear(platform::fromEpochMs(dayStart)) + " " + std::string(24, '-'));
+        lines.push_back(std::string(24, '-') + " *" + dayMonthYear(pc::fromEpochMs(dayStart)) +
+                        " " + std::string(24, '-'));
         std::size_t before = lines.size();
-        for (; next < passes.size() && platform::toEpochMs(passes[next].aos) < dayStart + dayMs;
-             ++next) {
+        for (; next < passes.size() && pc::toEpochMs(passes[next].aos) < dayStart + dayMs; ++next) {
             lines.push_back(passLine(passes[next]));
             minuteLines(*passes[next].table, passes[next].pass, lines);
         }

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <ostream>
 
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/DialOffsets.hpp"
 #include "datafiles/PString.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Numbers.hpp"
-#include "platform/ProgramExit.hpp"
+#include "pc/ProgramExit.hpp"
 #include "tuning/FrequencyList.hpp"
 
 namespace tool {
@@ -16,7 +16,7 @@ namespace tool {
 namespace {
 
 std::string mhzText(std::int64_t hz) {
-    return platform::formatReal(static_cast<double>(hz) / 1e6, 0, 6) + " MHz";
+    return base::formatReal(static_cast<double>(hz) / 1e6, 0, 6) + " MHz";
 }
 
 // The down-link the tracker keys the offset by: the first FREQSAT.DTA entry of
@@ -25,18 +25,18 @@ std::optional<std::int64_t> listedDownlink(const std::string& dir, const std::st
                                            std::string& error) {
     tuning::FrequencyList list;
     try {
-        if (!list.read(platform::FileSystem(dir))) {
+        if (!list.read(pc::FileSystem(dir))) {
             error = "FREQSAT.DTA in " + dir + " cannot be read: give --downlink MHZ";
             return std::nullopt;
         }
-    } catch (const platform::ProgramExit& e) {
+    } catch (const pc::ProgramExit& e) {
         error = e.reason;
         return std::nullopt;
     }
     const auto* e = list.firstMatch(datafiles::PString<13>(cp437Name));
     if (!e || !(e->downlinkMHz > 0)) {
-        error = platform::cp437ToUtf8(cp437Name) +
-                " has no down-link in FREQSAT.DTA: give --downlink MHZ";
+        error =
+            base::cp437ToUtf8(cp437Name) + " has no down-link in FREQSAT.DTA: give --downlink MHZ";
         return std::nullopt;
     }
     return std::llround(e->downlinkMHz * 1e6);
@@ -75,11 +75,11 @@ int runOffsets(const OffsetsOptions& o, std::ostream& out, std::ostream& err) {
     if (o.action == "list") {
         if (offsets->entries.empty()) out << "no offsets\n";
         for (const auto& e : offsets->entries)
-            out << platform::cp437ToUtf8(e.name) << "  " << mhzText(e.downlinkHz) << "  "
+            out << base::cp437ToUtf8(e.name) << "  " << mhzText(e.downlinkHz) << "  "
                 << (e.offsetHz > 0 ? "+" : "") << e.offsetHz << " Hz\n";
         return 0;
     }
-    const std::string name = platform::utf8ToCp437(o.name);
+    const std::string name = base::utf8ToCp437(o.name);
     if (name.empty() || name.size() > 13 || name.find_first_of("\t\r\n") != std::string::npos) {
         err << command << ": \"" << o.name << "\" is no satellite name of RADAT.SAT\n";
         return 1;

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "ToolError.hpp"
+#include "base/Cp437.hpp"
 #include "orbit/Satellite.hpp"
-#include "platform/Cp437.hpp"
 
 namespace tool {
 
@@ -20,7 +20,7 @@ void addOrbitOption(CLI::App& app, std::string& orbit) {
 
 datafiles::FullElementSet wholeSet(const std::string& elementsPath,
                                    const datafiles::ElementRecord& record) {
-    const std::string name = platform::cp437ToUtf8(record.name.view());
+    const std::string name = base::cp437ToUtf8(record.name.view());
     const std::string path = datafiles::fullElementPath(elementsPath).string();
     const std::string remedy =
         ": --orbit sgp4 needs its whole element set, which orbikon-data fetch (or elements) "

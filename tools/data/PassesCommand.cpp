@@ -13,6 +13,8 @@
 #include "Commands.hpp"
 #include "OrbitChoice.hpp"
 #include "ToolError.hpp"
+#include "base/Cp437.hpp"
+#include "base/Numbers.hpp"
 #include "datafiles/ElementFile.hpp"
 #include "datafiles/ElementRecord.hpp"
 #include "datafiles/RecordBytes.hpp"
@@ -20,10 +22,8 @@
 #include "datafiles/StationRecord.hpp"
 #include "orbit/Calendar.hpp"
 #include "orbit/PassTable.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Files.hpp"
-#include "platform/Numbers.hpp"
+#include "pc/Clock.hpp"
+#include "pc/Files.hpp"
 
 namespace tool {
 
@@ -36,7 +36,7 @@ bool parseStation(const std::string& text, double& lat, double& lon, double& hei
         std::size_t comma = text.find(',', from);
         if ((k < 2) != (comma != std::string::npos)) return false;
         std::string part = text.substr(from, k < 2 ? comma - from : std::string::npos);
-        if (!platform::parseReal(part, v[k])) return false;
+        if (!base::parseReal(part, v[k])) return false;
         from = comma + 1;
     }
     lat = v[0];
@@ -61,7 +61,7 @@ std::optional<std::vector<std::uint8_t>> readBytes(const std::filesystem::path& 
 
 datafiles::PString<13> upperCase(const datafiles::PString<13>& name) {
     std::string s(name.view());
-    for (char& c : s) c = static_cast<char>(platform::upCaseKey(static_cast<std::uint8_t>(c)));
+    for (char& c : s) c = static_cast<char>(base::upCaseKey(static_cast<std::uint8_t>(c)));
     return datafiles::PString<13>(s);
 }
 
@@ -90,7 +90,7 @@ std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
             found = record;
     }
     if (!found)
-        err << "orbikon-data passes: no satellite " << platform::cp437ToUtf8(name.view()) << " in "
+        err << "orbikon-data passes: no satellite " << base::cp437ToUtf8(name.view()) << " in "
             << path << "\n";
     return found;
 }
@@ -99,8 +99,7 @@ std::optional<datafiles::ElementRecord> findRecord(const std::string& path,
 std::optional<datafiles::StationRecord> zozStation(const std::string& elementsPath, int n,
                                                    std::ostream& err) {
     auto dir = std::filesystem::path(elementsPath).parent_path();
-    auto path =
-        platform::FileSystem(dir.empty() ? "." : dir).resolve(datafiles::StationRecord::fileName);
+    auto path = pc::FileSystem(dir.empty() ? "." : dir).resolve(datafiles::StationRecord::fileName);
     auto bytes = readBytes(*path, err,
                            datafiles::StationRecord::fileRecords * datafiles::StationRecord::size);
     if (!bytes) return std::nullopt;
@@ -133,7 +132,7 @@ void addPassesOptions(CLI::App& app, PassesOptions& o) {
                        [&o](const std::vector<std::string>& v) {
                            long n = 1;
                            if (!v.empty() && !v[0].empty() &&
-                               (!platform::parseInt(v[0], n) || n < 1 ||
+                               (!base::parseInt(v[0], n) || n < 1 ||
                                 n > static_cast<long>(datafiles::Station::listedRecords)))
                                throw CLI::ValidationError(
                                    "--zoz", "wants a station number 1.." +
@@ -176,21 +175,22 @@ int runPasses(const PassesOptions& o, std::ostream& out, std::ostream& err) {
             << o.station << "\"\n";
         return 2;
     }
-    auto start = o.start.empty() ? std::optional(platform::fromEpochMs(
-                                       platform::utcEpochMs(std::chrono::system_clock::now())))
-                                 : platform::parseDateTime(o.start);
+    auto start =
+        o.start.empty()
+            ? std::optional(pc::fromEpochMs(pc::utcEpochMs(std::chrono::system_clock::now())))
+            : pc::parseDateTime(o.start);
     if (!start) {
         err << "orbikon-data passes: --start wants \"YYYY-MM-DD hh:mm:ss\" (UTC), not \"" << o.start
             << "\"\n";
         return 2;
     }
     double days = 0;
-    if (!platform::parseReal(o.days, days) || !(days > 0) || days > 3660) {
+    if (!base::parseReal(o.days, days) || !(days > 0) || days > 3660) {
         err << "orbikon-data passes: --days wants a number of days above 0 (at most 3660), not \""
             << o.days << "\"\n";
         return 2;
     }
-    datafiles::PString<13> name(platform::utf8ToCp437(o.satellite));
+    datafiles::PString<13> name(base::utf8ToCp437(o.satellite));
     auto record = findRecord(o.elements, name, err);
     if (!record) return 1;
 

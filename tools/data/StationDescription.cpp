@@ -10,8 +10,8 @@
 #include <set>
 
 #include "ToolError.hpp"
+#include "base/Cp437.hpp"
 #include "datafiles/Real48.hpp"
-#include "platform/Cp437.hpp"
 #include "tables/TableViewer.hpp"
 
 namespace tool {
@@ -82,8 +82,8 @@ class Section {
         }
         if (!n->is_string()) fail(n, std::string("'") + key + "' must be a text in quotes");
         const std::string& utf8 = n->as_string()->get();
-        std::string cp = platform::utf8ToCp437(utf8);
-        if (platform::cp437ToUtf8(cp) != utf8)
+        std::string cp = base::utf8ToCp437(utf8);
+        if (base::cp437ToUtf8(cp) != utf8)
             fail(n, std::string("'") + key + "' = \"" + utf8 +
                         "\" has characters the PC character set lacks");
         if (cp.size() > maxLength)
@@ -509,7 +509,7 @@ std::string quoted(std::string_view cp437) {
             std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(b));
             out += buf;
         } else {
-            platform::appendUtf8(out, platform::cp437ToUnicode[b]);
+            base::appendUtf8(out, base::cp437ToUnicode[b]);
         }
     }
     return out + "\"";
