@@ -75,6 +75,7 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
         }
         if (e > aosThreshold && riseMarker < -9) {
             riseMarker = e;
+            bringShownTime(time);
             slot.aosTime = time.currentTime;
             slot.aosHhmm = time.hhmm;
             aosText.assign((PassText{} << "AOS: UTC " << time.hhmmString().view() << " "
@@ -87,6 +88,7 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
             return SearchStep::Continue;
         }
         maxTime = time.currentTime;
+        bringShownTime(time);
         maxText.assign((PassText{} << "El--> " << base::formatReal(maxElevation, 2, 0) << " UTC "
                                    << time.hhmmString().view() << " " << time.dateString().view())
                            .view());
@@ -108,6 +110,7 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
 SearchStep PassSearch::finishAtLos(TimeKeeper& time, const datafiles::PString<13>& currentSat,
                                    const datafiles::PString<13>& sat1Name) {
     PassSlot& slot = slots[currentSat == sat1Name ? 0 : 1];
+    bringShownTime(time);
     losText.assign(
         (PassText{} << "LOS: UTC " << time.hhmmString().view() << " " << time.dateString().view())
             .view());
