@@ -73,30 +73,13 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
             slot.aosHhmm = savedAosHhmm[slotIndex];
             aosText = savedAosText;
         }
-        if (e > aosThreshold && riseMarker < -9) {
-            riseMarker = e;
-            bringShownTime(time);
-            slot.aosTime = time.currentTime;
-            slot.aosHhmm = time.hhmm;
-            aosText.assign((PassText{} << "AOS: UTC " << time.hhmmString().view() << " "
-                                       << time.dateString().view())
-                               .view());
-        }
+        if (e > aosThreshold && riseMarker < -9) recordAos(e, time, slot);
         if (e >= maxElevation || e < 0) {
             maxElevation = e;
             time.currentTime += (e > -3 ? 0.002 : 0.01) / n;
             return SearchStep::Continue;
         }
-        maxTime = time.currentTime;
-        bringShownTime(time);
-        maxText.assign((PassText{} << "El--> " << base::formatReal(maxElevation, 2, 0) << " UTC "
-                                   << time.hhmmString().view() << " " << time.dateString().view())
-                           .view());
-        if (currentSat == sat1Name)
-            slots[0].maxElevation = maxElevation;
-        else if (currentSat == sat2Name)
-            slots[1].maxElevation = maxElevation;
-        aosFound = true;
+        recordMaximum(time, currentSat, sat1Name, sat2Name);
         return SearchStep::Continue;
     }
 
@@ -105,6 +88,32 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
         return SearchStep::Continue;
     }
     return finishAtLos(time, currentSat, sat1Name);
+}
+
+// Apart from the step, which runs a few thousand times for each time these do.
+void PassSearch::recordAos(double elevation, TimeKeeper& time, PassSlot& slot) {
+    riseMarker = elevation;
+    bringShownTime(time);
+    slot.aosTime = time.currentTime;
+    slot.aosHhmm = time.hhmm;
+    aosText.assign(
+        (PassText{} << "AOS: UTC " << time.hhmmString().view() << " " << time.dateString().view())
+            .view());
+}
+
+void PassSearch::recordMaximum(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                               const datafiles::PString<13>& sat1Name,
+                               const datafiles::PString<13>& sat2Name) {
+    maxTime = time.currentTime;
+    bringShownTime(time);
+    maxText.assign((PassText{} << "El--> " << base::formatReal(maxElevation, 2, 0) << " UTC "
+                               << time.hhmmString().view() << " " << time.dateString().view())
+                       .view());
+    if (currentSat == sat1Name)
+        slots[0].maxElevation = maxElevation;
+    else if (currentSat == sat2Name)
+        slots[1].maxElevation = maxElevation;
+    aosFound = true;
 }
 
 SearchStep PassSearch::finishAtLos(TimeKeeper& time, const datafiles::PString<13>& currentSat,

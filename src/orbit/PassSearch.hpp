@@ -87,6 +87,10 @@ struct PassSearch {
     void restoreTime(TimeKeeper& time) const;
 
   private:
+    void recordAos(double elevation, TimeKeeper& time, PassSlot& slot);
+    void recordMaximum(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                       const datafiles::PString<13>& sat1Name,
+                       const datafiles::PString<13>& sat2Name);
     void bringShownTime(TimeKeeper& time) const {
         if (shownTimeOnDemand) time.updateShownTime();
     }

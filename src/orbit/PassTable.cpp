@@ -54,7 +54,8 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
             // The shown time turns the day, and with it the time floor, only from
             // 23:30 of the shown day on; before that its text is read by nobody
             // but the search, which brings it up where it records a time.
-            if ((time.currentTime - time.displayStartDay) * 24 >= shownDayTurnHours)
+            if (!search.shownTimeOnDemand ||
+                (time.currentTime - time.displayStartDay) * 24 >= shownDayTurnHours)
                 time.updateShownTime();
             const bool aosRecorded = search.riseMarker > -9 || search.aosFound;
             if (!aosRecorded && time.currentTime >= end) {
