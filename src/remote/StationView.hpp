@@ -9,13 +9,10 @@
 #include <string>
 
 #include "pc/DeviceNotices.hpp"
+#include "pc/Display.hpp"
 #include "remote/Picture.hpp"
 #include "remote/Snapshot.hpp"
 #include "remote/UpcomingPasses.hpp"
-
-namespace pc {
-class Display;
-}
 
 namespace remote {
 
