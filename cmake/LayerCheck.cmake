@@ -2,6 +2,7 @@
 # Fails, naming each file and include, when a file of a layer includes a folder
 # that its layer does not link.
 cmake_minimum_required(VERSION 3.20)
+get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 include(${RULES})
 
 # The layer of a path: a program's own file, else the longest folder it lies in.
