@@ -1,6 +1,7 @@
 #pragma once
 // orbikon-data calibration: ANTACTRL.DTA and ANTECTRL.DTA from the calibration
 // tables of a station description.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

@@ -1,5 +1,6 @@
 #pragma once
 // orbikon-data config: TRCFG.DTA from the [config] table of a station description.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

@@ -1,6 +1,7 @@
 #pragma once
 // orbikon-data dump: a data file printed as text, read only when it is a plain
 // file of a size some data file can have.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

@@ -1,6 +1,7 @@
 #pragma once
 // orbikon-data frequencies: FREQSAT.DTA from the [[frequency]] tables of a station
 // description, with a warning for each entry whose pulse tuning starts far away.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

@@ -1,6 +1,7 @@
 #pragma once
 // orbikon-data locsats: LOCSATS.DTA, the viewer's page length, from the [tables]
 // table of a station description.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

@@ -1,6 +1,7 @@
 #pragma once
 // orbikon-data map: KARPISTE.DTA, and a picture of it when asked, from land
 // polygons in TopoJSON.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

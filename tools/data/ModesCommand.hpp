@@ -1,5 +1,6 @@
 #pragma once
 // orbikon-data modes: MODESAT.DTA from the [modes] table of a station description.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

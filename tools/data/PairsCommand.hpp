@@ -1,5 +1,6 @@
 #pragma once
 // orbikon-data pairs: SATSEL.DTA from the [[pair]] tables of a station description.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

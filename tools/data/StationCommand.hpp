@@ -1,6 +1,7 @@
 #pragma once
 // orbikon-data station: every file a station description gives, and RADAT.SAT
 // from --tle or --fetch, in one transaction.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

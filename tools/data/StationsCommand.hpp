@@ -1,6 +1,7 @@
 #pragma once
 // orbikon-data stations: ZOZ.DTA from the [[station]] tables of a station
 // description.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"

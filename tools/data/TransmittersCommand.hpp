@@ -1,6 +1,7 @@
 #pragma once
 // The transmitter list (fetch satnogs-transmitters, station --transmitters):
 // FREQSAT.DTA entries for the station's satellites that have none.
+
 #include <ostream>
 
 #include "CommandSupport.hpp"
