@@ -60,8 +60,8 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
                                       const datafiles::PString<13>& sat2Name) {
     const double e = satellite.look.elevationExact;
     const double n = satellite.elements.meanMotion;
-    const std::size_t slotIndex = currentSat == sat1Name ? 0 : 1;
-    PassSlot& slot = slots[slotIndex];
+    // The names are compared only by the steps that touch a slot, a few a pass.
+    const auto slotIndex = [&] { return currentSat == sat1Name ? std::size_t{0} : 1; };
 
     if (!aosFound) {
         // A rise that falls back without reaching the horizon belongs to no pass:
@@ -69,11 +69,12 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
         // show and check the AOS values of before the search.
         if (riseMarker > -9 && e <= aosThreshold) {
             riseMarker = -10;
-            slot.aosTime = savedAosTime[slotIndex];
-            slot.aosHhmm = savedAosHhmm[slotIndex];
+            const std::size_t i = slotIndex();
+            slots[i].aosTime = savedAosTime[i];
+            slots[i].aosHhmm = savedAosHhmm[i];
             aosText = savedAosText;
         }
-        if (e > aosThreshold && riseMarker < -9) recordAos(e, time, slot);
+        if (e > aosThreshold && riseMarker < -9) recordAos(e, time, slots[slotIndex()]);
         if (e >= maxElevation || e < 0) {
             maxElevation = e;
             time.currentTime += (e > -3 ? 0.002 : 0.01) / n;
