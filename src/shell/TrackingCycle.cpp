@@ -16,6 +16,7 @@
 #include "shell/StatusPanel.hpp"
 #include "shell/StoredPairs.hpp"
 #include "shell/Tracker.hpp"
+#include "shell/ViewSnapshot.hpp"
 
 namespace shell {
 
@@ -323,7 +324,7 @@ PassEnd Tracker::runPass() {
             if (catalogue.english() && noticeShown.empty() && !staleNotice.empty())
                 writeStaleNotice();
         }
-        if (remoteView) remoteView->publish(*this);
+        if (remoteView) publishToView(*this, *remoteView);
     }
     // 20. Fixed map items.
     worldMap.drawFixedMapItems(rotator.antennaControl);
