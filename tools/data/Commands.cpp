@@ -1,7 +1,9 @@
 #include "Commands.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "CalibrationCommand.hpp"
 #include "CommandSupport.hpp"
@@ -53,87 +55,99 @@ constexpr std::array<Subcommand, 12> subcommands{{
     {"dump", "prints a data file as text", "FILE", dumpCommand},
 }};
 
-// The subcommands over o and passes; each writes the fields of its options.
-void addCommands(CLI::App& app, Options& o, PassesOptions& passes, LocOptions& loc,
-                 OffsetsOptions& offsets) {
+// The options of subcommand c, written to o.
+void addOptions(CLI::App* sub, const Subcommand& c, Options& o) {
+    const bool fetches = c.run == fetchCommand;
+    const bool takesSets = c.run == elementsCommand || fetches || c.run == stationCommand;
+    auto* input = sub->add_option_function<std::string>(
+        c.input, [&o](const std::string& v) { o.inputs = {v}; },
+        fetches ? "celestrak:GROUP, celestrak-catnr:NUMBER, satnogs or satnogs-transmitters"
+                : "the input file");
+    if (!fetches) input->required();
+    if (c.run == stationCommand) {
+        sub->add_option_function<std::string>(
+               "--tle", [&o](const std::string& v) { o.tle = v; },
+               "also RADAT.SAT from this TLE or OMM file")
+            ->type_name("FILE");
+        sub->add_option_function<std::string>(
+               "--fetch", [&o](const std::string& v) { o.fetch = v; },
+               "also RADAT.SAT from this source, as fetch does")
+            ->type_name("SOURCE");
+        sub->add_flag("--transmitters", o.transmitters,
+                      "also frequency entries from SatNOGS for the satellites without one");
+        sub->add_option_function<std::string>(
+               "--transmitters-url", [&o](const std::string& v) { o.transmittersUrl = v; },
+               "those from this https URL instead")
+            ->type_name("URL");
+    }
+    if (fetches || c.run == stationCommand) {
+        sub->add_option_function<std::string>(
+               "--url", [&o](const std::string& v) { o.url = v; },
+               "download from this https URL instead of a named source")
+            ->type_name("URL");
+        sub->add_option_function<long>(
+               "--timeout", [&o](long v) { o.timeoutSeconds = v; },
+               "give the download up after this long (default " +
+                   std::to_string(defaultDownloadTimeout) + ")")
+            ->type_name("SECONDS")
+            ->check(CLI::Range(1L, 86400L));
+    }
+    if (fetches)
+        sub->add_option_function<double>(
+               "--max-age", [&o](double v) { o.maxAgeHours = v; },
+               "download nothing while the last download is younger than this")
+            ->type_name("HOURS")
+            ->check(CLI::PositiveNumber);
+    if (takesSets) {
+        sub->add_option("--select", o.selections,
+                        std::string("catalogue number or name of a set to take (repeatable)") +
+                            (fetches ? "; satnogs-transmitters: a mode or uuid" : ""))
+            ->type_name("NAME_OR_NUMBER")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->allow_extra_args(false);
+        sub->add_flag("--skip-bad", o.skipBad,
+                      "leave out a set that cannot be read, with a warning, and take the rest");
+    }
+    if (c.run == mapCommand)
+        sub->add_option_function<std::string>(
+               "--png", [&o](const std::string& v) { o.png = v; },
+               "also draw the runs of land into this picture")
+            ->type_name("PICTURE");
+    if (c.run == dumpCommand) return;
+    sub->add_option_function<std::string>(
+           "--dir", [&o](const std::string& v) { o.dir = v; },
+           "where the file is written (default .)")
+        ->type_name("DIRECTORY");
+    if (c.run == stationCommand) return;
+    sub->add_option_function<std::string>(
+           "-o,--output", [&o](const std::string& v) { o.output = v; }, "the file itself")
+        ->type_name("FILE");
+}
+
+// The subcommands over o and passes; each writes the fields of its options. Only
+// a subcommand the words name gets its options: the list of them in the help needs
+// no more than names and summaries, and building every option of every one is
+// most of what the tool allocates before it starts.
+void addCommands(CLI::App& app, const std::vector<std::string>& words, Options& o,
+                 PassesOptions& passes, LocOptions& loc, OffsetsOptions& offsets) {
     app.set_version_flag("--version", "orbikon-data " ORBIKON_VERSION);
     app.require_subcommand(1);
     // An option given twice counts by its last value, as before.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    const auto named = [&words](std::string_view name) {
+        return std::find(words.begin(), words.end(), name) != words.end();
+    };
     for (const Subcommand& c : subcommands) {
         CLI::App* sub = app.add_subcommand(c.name, c.summary);
-        const bool fetches = c.run == fetchCommand;
-        const bool takesSets = c.run == elementsCommand || fetches || c.run == stationCommand;
-        auto* input = sub->add_option_function<std::string>(
-            c.input, [&o](const std::string& v) { o.inputs = {v}; },
-            fetches ? "celestrak:GROUP, celestrak-catnr:NUMBER, satnogs or satnogs-transmitters"
-                    : "the input file");
-        if (!fetches) input->required();
-        if (c.run == stationCommand) {
-            sub->add_option_function<std::string>(
-                   "--tle", [&o](const std::string& v) { o.tle = v; },
-                   "also RADAT.SAT from this TLE or OMM file")
-                ->type_name("FILE");
-            sub->add_option_function<std::string>(
-                   "--fetch", [&o](const std::string& v) { o.fetch = v; },
-                   "also RADAT.SAT from this source, as fetch does")
-                ->type_name("SOURCE");
-            sub->add_flag("--transmitters", o.transmitters,
-                          "also frequency entries from SatNOGS for the satellites without one");
-            sub->add_option_function<std::string>(
-                   "--transmitters-url", [&o](const std::string& v) { o.transmittersUrl = v; },
-                   "those from this https URL instead")
-                ->type_name("URL");
-        }
-        if (fetches || c.run == stationCommand) {
-            sub->add_option_function<std::string>(
-                   "--url", [&o](const std::string& v) { o.url = v; },
-                   "download from this https URL instead of a named source")
-                ->type_name("URL");
-            sub->add_option_function<long>(
-                   "--timeout", [&o](long v) { o.timeoutSeconds = v; },
-                   "give the download up after this long (default " +
-                       std::to_string(defaultDownloadTimeout) + ")")
-                ->type_name("SECONDS")
-                ->check(CLI::Range(1L, 86400L));
-        }
-        if (fetches)
-            sub->add_option_function<double>(
-                   "--max-age", [&o](double v) { o.maxAgeHours = v; },
-                   "download nothing while the last download is younger than this")
-                ->type_name("HOURS")
-                ->check(CLI::PositiveNumber);
-        if (takesSets) {
-            sub->add_option("--select", o.selections,
-                            std::string("catalogue number or name of a set to take (repeatable)") +
-                                (fetches ? "; satnogs-transmitters: a mode or uuid" : ""))
-                ->type_name("NAME_OR_NUMBER")
-                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                ->allow_extra_args(false);
-            sub->add_flag("--skip-bad", o.skipBad,
-                          "leave out a set that cannot be read, with a warning, and take the rest");
-        }
-        if (c.run == mapCommand)
-            sub->add_option_function<std::string>(
-                   "--png", [&o](const std::string& v) { o.png = v; },
-                   "also draw the runs of land into this picture")
-                ->type_name("PICTURE");
-        if (c.run == dumpCommand) continue;
-        sub->add_option_function<std::string>(
-               "--dir", [&o](const std::string& v) { o.dir = v; },
-               "where the file is written (default .)")
-            ->type_name("DIRECTORY");
-        if (c.run == stationCommand) continue;
-        sub->add_option_function<std::string>(
-               "-o,--output", [&o](const std::string& v) { o.output = v; }, "the file itself")
-            ->type_name("FILE");
+        if (named(c.name)) addOptions(sub, c, o);
     }
-    addPassesOptions(*app.add_subcommand("passes", "prints a pass table; writes no file"), passes);
-    addLocOptions(*app.add_subcommand("loc", "writes a tracking table (.LOC) for the viewer"), loc);
-    addOffsetsOptions(*app.add_subcommand("offsets",
-                                          "lists, sets or clears the CAT rig's dial "
-                                          "offsets kept per satellite"),
-                      offsets);
+    CLI::App* sub = app.add_subcommand("passes", "prints a pass table; writes no file");
+    if (named("passes")) addPassesOptions(*sub, passes);
+    sub = app.add_subcommand("loc", "writes a tracking table (.LOC) for the viewer");
+    if (named("loc")) addLocOptions(*sub, loc);
+    sub = app.add_subcommand("offsets",
+                             "lists, sets or clears the CAT rig's dial offsets kept per satellite");
+    if (named("offsets")) addOffsetsOptions(*sub, offsets);
 }
 
 }  // namespace
@@ -147,7 +161,13 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     PassesOptions passes;
     LocOptions loc;
     OffsetsOptions offsets;
-    addCommands(app, o, passes, loc, offsets);
+    addCommands(app, args, o, passes, loc, offsets);
+    // The tool's own help alone is answered without the parse and the exception
+    // it ends in, whose unwinding reads tables no other start touches.
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << app.help();
+        return 0;
+    }
     // CLI11 takes the words last first.
     std::vector<std::string> words(args.rbegin(), args.rend());
     try {
