@@ -96,10 +96,28 @@ pc::DateTime PassTable::toUtc(double dayNumber) const {
 }
 
 std::string formatUtc(const pc::DateTime& t, bool isoForm) {
-    char text[32];
-    std::snprintf(text, sizeof text,
-                  isoForm ? "%04d-%02d-%02dT%02d:%02d:%02dZ" : "%04d-%02d-%02d %02d:%02d:%02d",
-                  t.year, t.month, t.day, t.hour, t.minute, t.second);
+    const auto within = [](int v, int top) { return v >= 0 && v <= top; };
+    if (!within(t.year, 9999) || !within(t.month, 99) || !within(t.day, 99) ||
+        !within(t.hour, 99) || !within(t.minute, 99) || !within(t.second, 99)) {
+        char text[48];
+        std::snprintf(text, sizeof text,
+                      isoForm ? "%04d-%02d-%02dT%02d:%02d:%02dZ" : "%04d-%02d-%02d %02d:%02d:%02d",
+                      t.year, t.month, t.day, t.hour, t.minute, t.second);
+        return text;
+    }
+    // The digits put in place: a table's lines are mostly times, and printf's
+    // parsing of the format would be most of their cost.
+    std::string text(isoForm ? "0000-00-00T00:00:00Z" : "0000-00-00 00:00:00");
+    const auto put = [&text](std::size_t at, int v, int digits) {
+        for (int k = digits - 1; k >= 0; --k, v /= 10)
+            text[at + static_cast<std::size_t>(k)] = static_cast<char>('0' + v % 10);
+    };
+    put(0, t.year, 4);
+    put(5, t.month, 2);
+    put(8, t.day, 2);
+    put(11, t.hour, 2);
+    put(14, t.minute, 2);
+    put(17, t.second, 2);
     return text;
 }
 
