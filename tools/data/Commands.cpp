@@ -55,6 +55,48 @@ constexpr std::array<Subcommand, 12> subcommands{{
     {"dump", "prints a data file as text", "FILE", dumpCommand},
 }};
 
+// The commands with option sets of their own, apart from the table above.
+struct TableCommand {
+    const char* name;
+    const char* summary;
+};
+constexpr std::array<TableCommand, 3> tableCommands{{
+    {"passes", "prints a pass table; writes no file"},
+    {"loc", "writes a tracking table (.LOC) for the viewer"},
+    {"offsets", "lists, sets or clears the CAT rig's dial offsets kept per satellite"},
+}};
+
+constexpr const char* toolSummary =
+    "Writes every data file of a station directory from readable text, and prints any of them "
+    "as text.";
+
+// One entry of a help list as CLI11 sets it: the name from column 2, the text from
+// column 30 (or on a line of its own after a longer name).
+void helpEntry(std::string& out, std::string_view name, std::string_view text) {
+    constexpr std::size_t column = 30;
+    const std::size_t width = 2 + name.size();
+    out.append("  ").append(name);
+    if (width >= column)
+        out.append("\n").append(column, ' ');
+    else
+        out.append(column - width, ' ');
+    out.append(text).append("\n");
+}
+
+// The program's own help, made from the two tables without the parser: it is
+// the help a start asks for most, and building every subcommand's parser would
+// be most of its cost. Byte for byte what CLI11 writes (the tests compare).
+std::string programHelp() {
+    std::string out;
+    out.append(toolSummary).append("\nUsage: orbikon-data [OPTIONS] SUBCOMMAND\n\nOptions:\n");
+    helpEntry(out, "-h,--help", "Print this help message and exit");
+    helpEntry(out, "--version", "Display program version information and exit");
+    out.append("\nSubcommands:\n");
+    for (const Subcommand& c : subcommands) helpEntry(out, c.name, c.summary);
+    for (const TableCommand& c : tableCommands) helpEntry(out, c.name, c.summary);
+    return out.append("\n");
+}
+
 // The options of subcommand c, written to o.
 void addOptions(CLI::App* sub, const Subcommand& c, Options& o) {
     const bool fetches = c.run == fetchCommand;
@@ -141,33 +183,38 @@ void addCommands(CLI::App& app, const std::vector<std::string>& words, Options& 
         CLI::App* sub = app.add_subcommand(c.name, c.summary);
         if (named(c.name)) addOptions(sub, c, o);
     }
-    CLI::App* sub = app.add_subcommand("passes", "prints a pass table; writes no file");
-    if (named("passes")) addPassesOptions(*sub, passes);
-    sub = app.add_subcommand("loc", "writes a tracking table (.LOC) for the viewer");
-    if (named("loc")) addLocOptions(*sub, loc);
-    sub = app.add_subcommand("offsets",
-                             "lists, sets or clears the CAT rig's dial offsets kept per satellite");
-    if (named("offsets")) addOffsetsOptions(*sub, offsets);
+    const auto table = [&](std::size_t k) {
+        CLI::App* sub = app.add_subcommand(tableCommands[k].name, tableCommands[k].summary);
+        return named(tableCommands[k].name) ? sub : nullptr;
+    };
+    if (CLI::App* sub = table(0)) addPassesOptions(*sub, passes);
+    if (CLI::App* sub = table(1)) addLocOptions(*sub, loc);
+    if (CLI::App* sub = table(2)) addOffsetsOptions(*sub, offsets);
 }
 
 }  // namespace
 
+std::string parserHelp() {
+    CLI::App app(toolSummary, "orbikon-data");
+    Options o;
+    PassesOptions passes;
+    LocOptions loc;
+    OffsetsOptions offsets;
+    addCommands(app, {}, o, passes, loc, offsets);
+    return app.help();
+}
+
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CLI::App app(
-        "Writes every data file of a station directory from readable text, and prints "
-        "any of them as text.",
-        "orbikon-data");
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << programHelp();
+        return 0;
+    }
+    CLI::App app(toolSummary, "orbikon-data");
     Options o;
     PassesOptions passes;
     LocOptions loc;
     OffsetsOptions offsets;
     addCommands(app, args, o, passes, loc, offsets);
-    // The tool's own help alone is answered without the parse and the exception
-    // it ends in, whose unwinding reads tables no other start touches.
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << app.help();
-        return 0;
-    }
     // CLI11 takes the words last first.
     std::vector<std::string> words(args.rbegin(), args.rend());
     try {
