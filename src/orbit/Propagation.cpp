@@ -36,8 +36,11 @@ namespace {
 // The position in the held plane at elapsed days and revs revolutions. Worked in
 // locals and stored once: the stores into o could otherwise alias the elements
 // and the constants, and each would reload them.
-inline void positionAt(const ElementSet& e, const SatelliteConstants& c, double elapsed,
-                       double revs, double siderealAngle, OrbitState& o) {
+// Inlined into each caller: a step of the tracking or of a pass table is this and
+// little more, and each call level costs it its saves and reloads.
+[[gnu::always_inline]] inline void positionAt(const ElementSet& e, const SatelliteConstants& c,
+                                              double elapsed, double revs, double siderealAngle,
+                                              OrbitState& o) {
     o.elapsedDays = elapsed;
     o.revolutionCount = revs;
     const double m = (revs - o.orbitNumber) * twoPi;
@@ -74,10 +77,10 @@ inline void positionAt(const ElementSet& e, const SatelliteConstants& c, double 
     earthFixed(std::cos(siderealAngle), std::sin(siderealAngle),
                {c.stationEcefX, c.stationEcefY, c.stationEcefZ}, o);
 }
-}  // namespace
 
-void propagate(const ElementSet& e, const SatelliteConstants& c, double currentTime,
-               double siderealAngle, OrbitState& o) {
+[[gnu::always_inline]] inline void propagateStep(const ElementSet& e, const SatelliteConstants& c,
+                                                 double currentTime, double siderealAngle,
+                                                 OrbitState& o) {
     const double elapsed = currentTime - e.epochDay;
     const double revs = elapsed * c.meanMotionNow + c.epochRevs;
     if (Int(revs) != o.orbitNumber) {
@@ -86,6 +89,12 @@ void propagate(const ElementSet& e, const SatelliteConstants& c, double currentT
         newOrbit(e, c, o);
     }
     positionAt(e, c, elapsed, revs, siderealAngle, o);
+}
+}  // namespace
+
+void propagate(const ElementSet& e, const SatelliteConstants& c, double currentTime,
+               double siderealAngle, OrbitState& o) {
+    propagateStep(e, c, currentTime, siderealAngle, o);
 }
 
 void propagateHeld(const ElementSet& e, const SatelliteConstants& c, double currentTime,
@@ -140,7 +149,7 @@ void Satellite::propagate(const TimeKeeper& time) {
     if (sgp4)
         propagateSgp4(time.currentTime);
     else
-        orbit::propagate(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
+        propagateStep(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
     if (attitude.attitudeKnown) {
         // newOrbit ran exactly when the orbit number moved (or is no number).
         if (orbit.orbitNumber != heldOrbit) attitude.newOrbit(orbit);
