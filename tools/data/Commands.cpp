@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include "CalibrationCommand.hpp"
@@ -170,7 +171,7 @@ void addOptions(CLI::App* sub, const Subcommand& c, Options& o) {
 // a subcommand the words name gets its options: the list of them in the help needs
 // no more than names and summaries, and building every option of every one is
 // most of what the tool allocates before it starts.
-void addCommands(CLI::App& app, const std::vector<std::string>& words, Options& o,
+void addCommands(CLI::App& app, const std::vector<std::string>& words, bool every, Options& o,
                  PassesOptions& passes, LocOptions& loc, OffsetsOptions& offsets) {
     app.set_version_flag("--version", "orbikon-data " ORBIKON_VERSION);
     app.require_subcommand(1);
@@ -180,10 +181,12 @@ void addCommands(CLI::App& app, const std::vector<std::string>& words, Options& 
         return std::find(words.begin(), words.end(), name) != words.end();
     };
     for (const Subcommand& c : subcommands) {
+        if (!every && !named(c.name)) continue;
         CLI::App* sub = app.add_subcommand(c.name, c.summary);
         if (named(c.name)) addOptions(sub, c, o);
     }
-    const auto table = [&](std::size_t k) {
+    const auto table = [&](std::size_t k) -> CLI::App* {
+        if (!every && !named(tableCommands[k].name)) return nullptr;
         CLI::App* sub = app.add_subcommand(tableCommands[k].name, tableCommands[k].summary);
         return named(tableCommands[k].name) ? sub : nullptr;
     };
@@ -192,16 +195,25 @@ void addCommands(CLI::App& app, const std::vector<std::string>& words, Options& 
     if (CLI::App* sub = table(2)) addOffsetsOptions(*sub, offsets);
 }
 
-}  // namespace
-
-std::string parserHelp() {
-    CLI::App app(toolSummary, "orbikon-data");
+// The parser over the words with every subcommand, or with only those the words
+// name. Which subcommand a word chooses depends on no other, so a parse that
+// succeeds comes out the same either way; the help and the parser's refusals,
+// which may list or weigh the others, come from the whole one.
+struct Parser {
+    Parser(const std::vector<std::string>& args, bool every) {
+        addCommands(app, args, every, o, passes, loc, offsets);
+    }
+    CLI::App app{toolSummary, "orbikon-data"};
     Options o;
     PassesOptions passes;
     LocOptions loc;
     OffsetsOptions offsets;
-    addCommands(app, {}, o, passes, loc, offsets);
-    return app.help();
+};
+
+}  // namespace
+
+std::string parserHelp() {
+    return Parser({}, true).app.help();
 }
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -209,16 +221,19 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << programHelp();
         return 0;
     }
-    CLI::App app(toolSummary, "orbikon-data");
-    Options o;
-    PassesOptions passes;
-    LocOptions loc;
-    OffsetsOptions offsets;
-    addCommands(app, args, o, passes, loc, offsets);
     // CLI11 takes the words last first.
-    std::vector<std::string> words(args.rbegin(), args.rend());
+    const std::vector<std::string> words(args.rbegin(), args.rend());
+    auto parser = std::make_unique<Parser>(args, false);
+    bool parsed = true;
     try {
-        app.parse(words);
+        parser->app.parse(std::vector<std::string>(words));
+    } catch (const CLI::Error&) {
+        parsed = false;  // the whole parser answers
+        parser = std::make_unique<Parser>(args, true);
+    }
+    CLI::App& app = parser->app;
+    try {
+        if (!parsed) app.parse(std::vector<std::string>(words));
     } catch (const CLI::CallForHelp&) {
         out << app.help();  // the chosen subcommand's, when there is one
         return 0;
@@ -233,13 +248,13 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
     const std::string command = app.get_subcommands().at(0)->get_name();
-    if (command == "passes") return runPasses(passes, out, err);
-    if (command == "loc") return runLocParsed(loc, out, err);
-    if (command == "offsets") return runOffsets(offsets, out, err);
+    if (command == "passes") return runPasses(parser->passes, out, err);
+    if (command == "loc") return runLocParsed(parser->loc, out, err);
+    if (command == "offsets") return runOffsets(parser->offsets, out, err);
     for (const Subcommand& c : subcommands) {
         if (command != c.name) continue;
         try {
-            return c.run(o, out, err);
+            return c.run(parser->o, out, err);
         } catch (const UsageError& e) {
             err << "orbikon-data " << command << ": " << e.what() << "\n(see orbikon-data "
                 << command << " --help)\n";
