@@ -387,6 +387,26 @@ TEST(PassTable, UtcToTheNearestSecond) {
     EXPECT_EQ(orbit::formatUtc(table.toUtc(32.0), false), "2018-02-01 00:00:00");
 }
 
+// The digits are set in place within the fields' widths; wider values are
+// written as printf writes them, widened rather than cut.
+TEST(PassTable, UtcFieldsPastTheirWidths) {
+    const auto at = [](int year, int second) {
+        pc::DateTime t;
+        t.year = year;
+        t.month = 12;
+        t.day = 31;
+        t.hour = 23;
+        t.minute = 59;
+        t.second = second;
+        return t;
+    };
+    EXPECT_EQ(orbit::formatUtc(at(999, 7), true), "0999-12-31T23:59:07Z");
+    EXPECT_EQ(orbit::formatUtc(at(9999, 59), false), "9999-12-31 23:59:59");
+    EXPECT_EQ(orbit::formatUtc(at(10000, 0), true), "10000-12-31T23:59:00Z");
+    EXPECT_EQ(orbit::formatUtc(at(-1, 0), false), "-001-12-31 23:59:00");
+    EXPECT_EQ(orbit::formatUtc(at(2018, 100), false), "2018-12-31 23:59:100");
+}
+
 TEST(PassTable, RefusesAStartBeforeTheEpochAndSetsWithoutOrbit) {
     orbit::PassTable table;
     EXPECT_EQ(table.setUp(referenceRecord("ISS"), helsinki(), utc("2018-01-20 00:00:00")),

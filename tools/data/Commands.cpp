@@ -167,10 +167,11 @@ void addOptions(CLI::App* sub, const Subcommand& c, Options& o) {
         ->type_name("FILE");
 }
 
-// The subcommands over o and passes; each writes the fields of its options. Only
-// a subcommand the words name gets its options: the list of them in the help needs
-// no more than names and summaries, and building every option of every one is
-// most of what the tool allocates before it starts.
+// The subcommands over o and passes (all of them with every, else those the
+// words name); each writes the fields of its options. Only a subcommand the words
+// name gets its options: the list of them in the help needs no more than names
+// and summaries, and building every option of every one is most of what the tool
+// allocates before it starts.
 void addCommands(CLI::App& app, const std::vector<std::string>& words, bool every, Options& o,
                  PassesOptions& passes, LocOptions& loc, OffsetsOptions& offsets) {
     app.set_version_flag("--version", "orbikon-data " ORBIKON_VERSION);
