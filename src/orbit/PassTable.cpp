@@ -49,7 +49,7 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
         for (;;) {
             time.applyTimeFloor();  // each step is a search pass of the cycle
             // The cycle's search step without its map track: a table has none.
-            satellite.propagate(time);
+            satellite.propagateForSearch(time);
             satellite.lookAngles();
             // The shown time turns the day, and with it the time floor, only from
             // 23:30 of the shown day on; before that its text is read by nobody
@@ -82,7 +82,7 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
         do {
             time.currentTime += fineStep;
             time.applyTimeFloor();
-            satellite.propagate(time);
+            satellite.propagateForSearch(time);
             satellite.lookAngles();
         } while (satellite.look.elevation >= 0 && time.currentTime <= limit);
     }

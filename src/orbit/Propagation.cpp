@@ -37,7 +37,10 @@ namespace {
 // locals and stored once: the stores into o could otherwise alias the elements
 // and the constants, and each would reload them.
 // Inlined into each caller: a step of the tracking or of a pass table is this and
-// little more, and each call level costs it its saves and reloads.
+// little more, and each call level costs it its saves and reloads. Without shown,
+// the height and the orbit phase, which only the screens read, are left as they
+// were: a pass table's search steps need neither.
+template <bool shown>
 [[gnu::always_inline]] inline void positionAt(const ElementSet& e, const SatelliteConstants& c,
                                               double elapsed, double revs, double siderealAngle,
                                               OrbitState& o) {
@@ -65,19 +68,22 @@ namespace {
     const double z = planeX * p.z + planeY * q.z;
     o.eccentricAnomaly = ea;
     o.radiusFactor = 1 - ecc * cosE;
-    o.orbitPhase = Int(40.743665 * m + 0.5);
     o.planeX = planeX;
     o.planeY = planeY;
     o.satInertialX = x;
     o.satInertialY = y;
     o.satInertialZ = z;
-    o.height = std::sqrt(x * x + y * y + z * z) - earthRadius;
+    if constexpr (shown) {
+        o.orbitPhase = Int(40.743665 * m + 0.5);
+        o.height = std::sqrt(x * x + y * y + z * z) - earthRadius;
+    }
 
     o.siderealAngle = siderealAngle;
     earthFixed(std::cos(siderealAngle), std::sin(siderealAngle),
                {c.stationEcefX, c.stationEcefY, c.stationEcefZ}, o);
 }
 
+template <bool shown>
 [[gnu::always_inline]] inline void propagateStep(const ElementSet& e, const SatelliteConstants& c,
                                                  double currentTime, double siderealAngle,
                                                  OrbitState& o) {
@@ -88,19 +94,19 @@ namespace {
         o.revolutionCount = revs;
         newOrbit(e, c, o);
     }
-    positionAt(e, c, elapsed, revs, siderealAngle, o);
+    positionAt<shown>(e, c, elapsed, revs, siderealAngle, o);
 }
 }  // namespace
 
 void propagate(const ElementSet& e, const SatelliteConstants& c, double currentTime,
                double siderealAngle, OrbitState& o) {
-    propagateStep(e, c, currentTime, siderealAngle, o);
+    propagateStep<true>(e, c, currentTime, siderealAngle, o);
 }
 
 void propagateHeld(const ElementSet& e, const SatelliteConstants& c, double currentTime,
                    double siderealAngle, OrbitState& o) {
     const double elapsed = currentTime - e.epochDay;
-    positionAt(e, c, elapsed, elapsed * c.meanMotionNow + c.epochRevs, siderealAngle, o);
+    positionAt<true>(e, c, elapsed, elapsed * c.meanMotionNow + c.epochRevs, siderealAngle, o);
 }
 
 void earthFixed(double cosT, double sinT, const Vector3& station, OrbitState& o) {
@@ -144,17 +150,29 @@ RangeRate rangeRateAt(const Satellite& satellite, const TimeKeeper& time, double
                      -(after - 2 * r0 + before) / (hHours * hHours)};
 }
 
-void Satellite::propagate(const TimeKeeper& time) {
-    const double heldOrbit = orbit.orbitNumber;
-    if (sgp4)
-        propagateSgp4(time.currentTime);
+namespace {
+template <bool shown>
+[[gnu::always_inline]] inline void propagateSatellite(Satellite& s, const TimeKeeper& time) {
+    const double heldOrbit = s.orbit.orbitNumber;
+    if (s.sgp4)
+        s.propagateSgp4(time.currentTime);
     else
-        propagateStep(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
-    if (attitude.attitudeKnown) {
+        propagateStep<shown>(s.elements, s.constants, time.currentTime, time.siderealAngleNow(),
+                             s.orbit);
+    if (s.attitude.attitudeKnown) {
         // newOrbit ran exactly when the orbit number moved (or is no number).
-        if (orbit.orbitNumber != heldOrbit) attitude.newOrbit(orbit);
-        attitude.earthFixedAxis(orbit.siderealAngle);
+        if (s.orbit.orbitNumber != heldOrbit) s.attitude.newOrbit(s.orbit);
+        s.attitude.earthFixedAxis(s.orbit.siderealAngle);
     }
+}
+}  // namespace
+
+void Satellite::propagate(const TimeKeeper& time) {
+    propagateSatellite<true>(*this, time);
+}
+
+void Satellite::propagateForSearch(const TimeKeeper& time) {
+    propagateSatellite<false>(*this, time);
 }
 
 void Satellite::subSatellitePoint() {

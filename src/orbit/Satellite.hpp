@@ -307,6 +307,9 @@ struct Satellite {
     // orbit (and the antenna axis while attitudeKnown) at time.currentTime, as it
     // stands: the tracking cycle raises it to the shown start day before.
     void propagate(const TimeKeeper& time);
+    // propagate for a pass table's search: the same orbit, range and antenna axis,
+    // without the height and the orbit phase that only the screens show.
+    void propagateForSearch(const TimeKeeper& time);
     void subSatellitePoint();
     void lookAngles();
 };

@@ -378,6 +378,37 @@ TEST(PassTable, AzimuthsAreThoseAtAosAndLos) {
     }
 }
 
+// A table's search steps leave out only what the screens show: the range, the
+// look angles and the held orientation are the tracker's own, to the bit, over
+// revolutions of round and very elliptic orbits and through the new ones.
+TEST(PassTable, SearchStepsComputeWhatTheTrackerDoes) {
+    for (const char* name : {"ISS", "AO-7", "AO-91", "MOLNIYA 1-53"}) {
+        orbit::PassTable tracker;
+        ASSERT_EQ(tracker.setUp(referenceRecord(name), helsinki(), utc("2018-01-21 00:00:00")),
+                  orbit::PassTableStatus::Ready);
+        orbit::PassTable table = tracker;
+        for (int k = 0; k < 3000; ++k) {
+            const double t = tracker.startTime + k * 0.00137;
+            tracker.time.currentTime = table.time.currentTime = t;
+            tracker.satellite.propagate(tracker.time);
+            tracker.satellite.lookAngles();
+            table.satellite.propagateForSearch(table.time);
+            table.satellite.lookAngles();
+            const orbit::OrbitState& a = tracker.satellite.orbit;
+            const orbit::OrbitState& b = table.satellite.orbit;
+            ASSERT_EQ(a.orbitNumber, b.orbitNumber) << name << " " << t;
+            ASSERT_EQ(a.axisP.x, b.axisP.x) << name << " " << t;
+            ASSERT_EQ(a.rangeX, b.rangeX) << name << " " << t;
+            ASSERT_EQ(a.rangeY, b.rangeY) << name << " " << t;
+            ASSERT_EQ(a.rangeZ, b.rangeZ) << name << " " << t;
+            ASSERT_EQ(tracker.satellite.look.elevationExact, table.satellite.look.elevationExact)
+                << name << " " << t;
+            ASSERT_EQ(tracker.satellite.look.azimuth, table.satellite.look.azimuth)
+                << name << " " << t;
+        }
+    }
+}
+
 TEST(PassTable, UtcToTheNearestSecond) {
     orbit::PassTable table;
     ASSERT_EQ(table.setUp(referenceRecord("ISS"), helsinki(), utc("2018-01-21 00:00:00")),
