@@ -11,6 +11,7 @@
 #include "map/WorldMap.hpp"
 #include "pc/Clock.hpp"
 #include "pc/Machine.hpp"
+#include "support/NullFrontEnd.hpp"
 
 namespace {
 
@@ -30,7 +31,7 @@ void markAndFootprintVga(benchmark::State& state) {
         }
     }
     pc::VirtualClock clock(*pc::parseDateTime("2018-01-21 12:00:00"));
-    pc::NullFrontEnd fe;
+    testsupport::NullFrontEnd fe;
     pc::Machine m(clock, fe, pc::FileSystem(dir));
     const bool marksEnabled = true;
     map::WorldMap world(m, marksEnabled);

@@ -3,8 +3,9 @@
 // changes of the status panel. The figures after the runs model a minute of
 // tracking one satellite in real time at 20 frames a second: the distance line
 // every second, elevation and azimuth every 3 s, the sub-satellite point every
-// 10 s, mark and footprint every 26 s (Parts of the tracking cycle's pass), and
-// give the bytes a second and the share of one core the painting takes.
+// 10 s, mark and footprint every 26 s (what the tracking cycle's passes redraw,
+// each at its own interval), and give the bytes a second and the share of one
+// core the painting takes.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -27,6 +28,7 @@
 #include "map/WorldMap.hpp"
 #include "pc/Clock.hpp"
 #include "pc/Machine.hpp"
+#include "support/NullFrontEnd.hpp"
 
 namespace {
 
@@ -113,7 +115,7 @@ class MapScreen {
 
     std::filesystem::path dir;
     pc::VirtualClock clock;
-    pc::NullFrontEnd fe;
+    testsupport::NullFrontEnd fe;
     std::unique_ptr<pc::Machine> machine;
     bool marksEnabled = true;  // the pass search's flag
     std::unique_ptr<map::WorldMap> world;

@@ -36,7 +36,6 @@
 #include "datafiles/MapRecord.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/StationRecord.hpp"
-#include "datafiles/TrackerConfig.hpp"
 #include "devices/hamlib/RigctldCat.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
 #include "pc/Machine.hpp"
@@ -44,6 +43,7 @@
 #include "remote/HttpView.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
+#include "support/TrackerConfigs.hpp"
 
 namespace {
 
@@ -60,15 +60,7 @@ std::filesystem::path writeStation() {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("orbikon-bench-pass-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    datafiles::TrackerConfig c;
-    c.mapColour = 2;
-    c.lptNumber = 1;
-    c.pulseLengthMs = 20;
-    c.pulsePauseMs = 30;
-    c.clockOffsetHours = 2;
-    c.antennaThreshold = 3;
-    c.tuningStepKHz = 0.5;
-    writeRecords(dir / "TRCFG.DTA", std::vector<datafiles::TrackerConfig>{c});
+    writeRecords(dir / "TRCFG.DTA", std::vector{testsupport::stationConfig()});
     std::vector<datafiles::ElementRecord> sats{orbit_test::referenceRecord("ISS"),
                                                orbit_test::referenceRecord("AO-91")};
     sats.resize(datafiles::ElementFile::recordCount);

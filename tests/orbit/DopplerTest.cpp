@@ -8,6 +8,7 @@
 
 #include "orbit/Doppler.hpp"
 #include "pc/Machine.hpp"
+#include "support/NullFrontEnd.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ class DopplerTest : public ::testing::Test {
             machine.display.rowText(row).substr(static_cast<std::size_t>(col - 1), n));
     }
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     pc::Machine machine{clock, frontEnd};
     orbit::Doppler doppler;
 };
@@ -68,7 +69,7 @@ class RangeRate : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(RangeRate, ShownInWholeTens) {
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     pc::Machine machine{clock, frontEnd};
     machine.display.gotoXY(54, 20);
     machine.display.write("xxxxxxxxxxxxxxxxxxxxxx");

@@ -13,6 +13,7 @@
 #include "base/Cp437.hpp"
 #include "orbit/Calendar.hpp"
 #include "pc/Machine.hpp"
+#include "support/NullFrontEnd.hpp"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(TestMode, ClockBehindUtcCarriesEveryWholeDay) {
 class TrackingTime : public ::testing::Test {
   protected:
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 23:59:58"), 0};
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     pc::Machine machine{clock, frontEnd};
     orbit::TimeKeeper k;
 };
@@ -275,7 +276,7 @@ class RealClockInZone : public ::testing::TestWithParam<MachineZone> {
             std::chrono::milliseconds(pc::toEpochMs(*pc::parseDateTime(utc))));
         pc::RealClock clock(std::nullopt, &machineUtcNow);
         clock.setZoneHours(2);
-        pc::NullFrontEnd frontEnd;
+        testsupport::NullFrontEnd frontEnd;
         pc::Machine machine(clock, frontEnd);
         orbit::TimeKeeper k;
         k.clockOffsetHours = 2;
@@ -328,7 +329,7 @@ class LateStart : public ::testing::TestWithParam<LateStartCase> {};
 TEST_P(LateStart, ShowsTheDateOfTheDayItCountsFrom) {
     const LateStartCase& c = GetParam();
     pc::VirtualClock clock{*pc::parseDateTime(c.pcClock), 0};
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     pc::Machine machine{clock, frontEnd};
     orbit::TimeKeeper k;
     k.clockOffsetHours = c.clockOffsetHours;

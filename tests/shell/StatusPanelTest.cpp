@@ -13,7 +13,7 @@ class StatusPanelTest : public CycleTest {
     // values, writes the panel as the pass does, and returns the screen rows.
     std::vector<std::string> panel(const std::function<void(shell::Tracker&)>& setUp,
                                    bool twoSatellites = false) {
-        writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+        writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
         keys(twoSatellites ? "k1\r2\r" : "e1\r");
         std::vector<std::string> rows;
         frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
@@ -102,7 +102,7 @@ struct TrendCase {
 class TrendArrowTest : public StatusPanelTest, public ::testing::WithParamInterface<TrendCase> {};
 
 TEST_P(TrendArrowTest, ArrowAndReference) {
-    writeStation({testing_shell::issElements()});
+    writeStation({orbit_test::referenceRecord("ISS")});
     keys("e1\r");
     std::uint8_t arrow = 0;
     double after = 0;

@@ -19,6 +19,8 @@
 #include "orbit/TimeKeeper.hpp"
 #include "pc/Machine.hpp"
 #include "tuning/Tuning.hpp"
+#include "support/NullFrontEnd.hpp"
+#include "support/TrackerConfigs.hpp"
 
 namespace testing_tuning {
 
@@ -80,11 +82,7 @@ class TuningTest : public ::testing::Test {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         machine = std::make_unique<pc::Machine>(clock, frontEnd, pc::FileSystem(dir));
-        datafiles::TrackerConfig c;
-        c.lptNumber = 1;
-        c.pulseLengthMs = 30;
-        c.pulsePauseMs = 20;
-        c.tuningStepKHz = 1;
+        datafiles::TrackerConfig c = testsupport::pulseTuningConfig();
         c.mapColour = 2;
         config = datafiles::LoadedConfig::from(c);
         machine->ports.attach(0x378, 0x37A, device);
@@ -137,7 +135,7 @@ class TuningTest : public ::testing::Test {
 
     std::filesystem::path dir;
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     std::unique_ptr<pc::Machine> machine;
     RecordingDevice device{clock};
     datafiles::LoadedConfig config;
