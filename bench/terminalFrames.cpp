@@ -29,6 +29,8 @@
 #include "pc/Clock.hpp"
 #include "pc/Machine.hpp"
 #include "support/NullFrontEnd.hpp"
+#include "support/RecordFiles.hpp"
+#include "MadeUpMap.hpp"
 
 namespace {
 
@@ -49,16 +51,7 @@ class MapScreen {
             std::filesystem::copy_file(demoMap, dir / "KARPISTE.DTA",
                                        std::filesystem::copy_options::overwrite_existing, ec);
         } else {
-            std::ofstream out(dir / "KARPISTE.DTA", std::ios::binary);
-            for (int row = 30; row < 170; ++row) {
-                datafiles::MapRun r;
-                r.row = static_cast<std::int16_t>(row);
-                r.xStart = static_cast<std::int16_t>(100 + row);
-                r.xEnd = static_cast<std::int16_t>(300 + row);
-                auto b = r.encode();
-                out.write(reinterpret_cast<const char*>(b.data()),
-                          static_cast<std::streamsize>(b.size()));
-            }
+            testsupport::writeRecords(dir / "KARPISTE.DTA", bench::madeUpContinent());
         }
         machine = std::make_unique<pc::Machine>(clock, fe, pc::FileSystem(dir));
         world = std::make_unique<map::WorldMap>(*machine, marksEnabled);

@@ -44,17 +44,12 @@
 #include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
 #include "support/TrackerConfigs.hpp"
+#include "support/RecordFiles.hpp"
+#include "MadeUpMap.hpp"
 
 namespace {
 
-template <typename Record>
-void writeRecords(const std::filesystem::path& file, const std::vector<Record>& records) {
-    std::ofstream out(file, std::ios::binary);
-    for (const auto& r : records) {
-        auto b = r.encode();
-        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    }
-}
+using testsupport::writeRecords;
 
 std::filesystem::path writeStation() {
     const auto dir = std::filesystem::temp_directory_path() /
@@ -74,15 +69,7 @@ std::filesystem::path writeStation() {
     std::vector<datafiles::ModeScheduleRecord> modes(7);
     modes[0].autoStation = 1;
     writeRecords(dir / "MODESAT.DTA", modes);
-    std::vector<datafiles::MapRun> runs;
-    for (int row = 30; row < 170; ++row) {
-        datafiles::MapRun r;
-        r.row = static_cast<std::int16_t>(row);
-        r.xStart = static_cast<std::int16_t>(100 + row);
-        r.xEnd = static_cast<std::int16_t>(300 + row);
-        runs.push_back(r);
-    }
-    writeRecords(dir / "KARPISTE.DTA", runs);
+    writeRecords(dir / "KARPISTE.DTA", bench::madeUpContinent());
     return dir;
 }
 

@@ -151,10 +151,10 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
     // The notice waits for the tracking cycle, once per outage.
     std::vector<std::string> shown;
     ASSERT_TRUE(within(8s, [&] {
-            for (auto& n : rx->notices().take())
-                if (n.wording == pc::NoticeWording::NoAnswer) shown.push_back(n.subject);
-            return !shown.empty();
-        }));
+        for (auto& n : rx->notices().take())
+            if (n.wording == pc::NoticeWording::NoAnswer) shown.push_back(n.subject);
+        return !shown.empty();
+    }));
     EXPECT_EQ(shown, (std::vector<std::string>{address()}));
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(rx->notices().take().empty());

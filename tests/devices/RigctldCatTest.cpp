@@ -103,18 +103,16 @@ TEST_F(RigctldCatTest, ADaemonThatStopsIsToldOnceAndSetAgainWhenBack) {
 // A daemon whose rig refuses split: "S" is answered with an error.
 struct NoSplitDaemon {
     std::atomic<long> frequency{145000000};
-    testsupport::FakeDaemon daemon{
-        [this](const std::string& line) -> testsupport::FakeAnswer {
-            if (line.rfind("+S ", 0) == 0)
-                return {"set_split_vfo: " + line.substr(3) + "\nRPRT -11\n"};
-            if (line.rfind("+F ", 0) == 0) {
-                frequency = std::stol(line.substr(3));
-                return {"set_freq: " + line.substr(3) + "\nRPRT 0\n"};
-            }
-            if (line == "+f")
-                return {"get_freq:\nFrequency: " + std::to_string(frequency.load()) + "\nRPRT 0\n"};
-            return {"RPRT 0\n"};
-        }};
+    testsupport::FakeDaemon daemon{[this](const std::string& line) -> testsupport::FakeAnswer {
+        if (line.rfind("+S ", 0) == 0) return {"set_split_vfo: " + line.substr(3) + "\nRPRT -11\n"};
+        if (line.rfind("+F ", 0) == 0) {
+            frequency = std::stol(line.substr(3));
+            return {"set_freq: " + line.substr(3) + "\nRPRT 0\n"};
+        }
+        if (line == "+f")
+            return {"get_freq:\nFrequency: " + std::to_string(frequency.load()) + "\nRPRT 0\n"};
+        return {"RPRT 0\n"};
+    }};
 };
 
 TEST(RigctldCatNoSplit, IsToldOnceAndTheReceiveSideStillFollows) {
@@ -192,8 +190,7 @@ struct SplitRig {
     std::mutex mutex;
     std::vector<std::chrono::steady_clock::time_point> received;
     int delayMs = 0;
-    testsupport::FakeDaemon daemon{[this](
-                                           const std::string& line) -> testsupport::FakeAnswer {
+    testsupport::FakeDaemon daemon{[this](const std::string& line) -> testsupport::FakeAnswer {
         {
             std::lock_guard lock(mutex);
             received.push_back(std::chrono::steady_clock::now());
@@ -252,9 +249,9 @@ TEST_P(GarbageThenWell, IsNoRefusalAndTheRigIsSetUpWholeAgain) {
     post(*rig, 435850000, 145950000, 1);
     // Garbage for the split and more: a few replies, or a few links lost to it.
     ASSERT_TRUE(within(20s, [&] {
-            return fake.daemon.count("+S 1 VFOB") >= 3 ||
-                   (GetParam() == Garbage::NoEnd && fake.daemon.connections >= 3);
-        }));
+        return fake.daemon.count("+S 1 VFOB") >= 3 ||
+               (GetParam() == Garbage::NoEnd && fake.daemon.connections >= 3);
+    }));
     std::vector<pc::DeviceNotice> shown = rig->notices().take();
     ASSERT_FALSE(shown.empty());
     fake.garbage = Garbage::None;

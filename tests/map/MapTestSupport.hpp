@@ -15,8 +15,8 @@
 #include "map/WorldMap.hpp"
 #include "pc/Clock.hpp"
 #include "pc/Machine.hpp"
-#include "support/StationDir.hpp"
 #include "support/NullFrontEnd.hpp"
+#include "support/StationDir.hpp"
 
 namespace maptest {
 

@@ -62,7 +62,7 @@ TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
         std::string select;
         for (std::size_t i = first; i < last; ++i) select += " --select " + satellites[i].number;
         commandOutput(tool + " elements --dir " + dir.string() + select + " " + elements +
-                " 2>/dev/null");
+                      " 2>/dev/null");
         // The tracker lists each by the name the tool stored for it.
         std::ifstream radat(dir / "RADAT.SAT", std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(radat)),
@@ -100,8 +100,8 @@ TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
             const double start = t.passSearch.savedTime;
             std::string csv =
                 commandOutput(tool + " passes --elements " + (dir / "RADAT.SAT").string() +
-                        " --satellite \"" + name + "\" --station 60.17,24.94,20" + " --start \"" +
-                        startText(start) + "\" --days 10 --csv 2>/dev/null");
+                              " --satellite \"" + name + "\" --station 60.17,24.94,20" +
+                              " --start \"" + startText(start) + "\" --days 10 --csv 2>/dev/null");
             std::istringstream lines(csv);
             std::string line;
             std::getline(lines, line);  // header

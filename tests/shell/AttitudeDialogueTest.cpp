@@ -8,8 +8,8 @@
 #include "base/Cp437.hpp"
 #include "pc/Machine.hpp"
 #include "shell/AttitudeDialogue.hpp"
-#include "support/ScriptedKeys.hpp"
 #include "support/NullFrontEnd.hpp"
+#include "support/ScriptedKeys.hpp"
 
 namespace {
 

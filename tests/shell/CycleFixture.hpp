@@ -27,6 +27,7 @@
 #include "pc/ParallelPort.hpp"
 #include "shell/Tracker.hpp"
 #include "support/TrackerConfigs.hpp"
+#include "support/RecordFiles.hpp"
 
 namespace testing_shell {
 
@@ -113,12 +114,7 @@ class CycleTest : public ::testing::Test {
 
     template <typename Record>
     void writeRecords(const std::string& name, const std::vector<Record>& records) {
-        std::ofstream out(dir / name, std::ios::binary);
-        for (const auto& r : records) {
-            auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()),
-                      static_cast<std::streamsize>(b.size()));
-        }
+        testsupport::writeRecords(dir / name, records);
     }
     // The station's files: configuration, the element sets given, Helsinki taken
     // without asking, a small map.

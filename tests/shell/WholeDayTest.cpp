@@ -32,10 +32,10 @@ struct Followed {
 class WholeDayTest : public CycleTest {
   protected:
     std::vector<Pass> passes(const std::string& satellite) {
-        std::string csv = commandOutput(std::string(ORBIKON_DATA_TOOL) + " passes --elements " +
-                                  (dir / "RADAT.SAT").string() + " --satellite " + satellite +
-                                  " --station 60.17,24.94,20 --start \"2018-01-21 10:00:00\"" +
-                                  " --days 2 --csv");
+        std::string csv = commandOutput(
+            std::string(ORBIKON_DATA_TOOL) + " passes --elements " + (dir / "RADAT.SAT").string() +
+            " --satellite " + satellite +
+            " --station 60.17,24.94,20 --start \"2018-01-21 10:00:00\"" + " --days 2 --csv");
         std::vector<Pass> out;
         std::istringstream lines(csv);
         std::string line;
@@ -55,7 +55,7 @@ TEST_F(WholeDayTest, TwoSatellitesAlternateForADayInTestMode) {
     const std::string elements =
         std::string(ORBIKON_SOURCE_DIR) + "/tests/tools/data/amateur-2018-01.tle";
     commandOutput(std::string(ORBIKON_DATA_TOOL) + " elements --dir " + dir.string() +
-            " --select ISS --select AO-91 " + elements + " 2>/dev/null");
+                  " --select ISS --select AO-91 " + elements + " 2>/dev/null");
     const auto iss = passes("ISS");
     const auto ao91 = passes("AO-91");
     ASSERT_GE(iss.size(), 4u);

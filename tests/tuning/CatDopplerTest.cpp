@@ -178,11 +178,13 @@ TEST_F(Fo29OnRigctld, ThePassOnTheRigIsWithinTenHertzOfItsOwnDopplerAtAosTcaAndL
         const auto near = [](std::int64_t got, std::int64_t hz, double slack) {
             return std::fabs(static_cast<double>(got - hz)) <= slack;
         };
-        ASSERT_TRUE(testsupport::within(5s, [&] {
-            return near(rig->acknowledgedRxHz(), want.rxHz, rxSlack) &&
-                   near(rig->acknowledgedTxHz(), want.txHz, txSlack);
-        })) << "at "
-            << s << " s";
+        ASSERT_TRUE(
+            testsupport::within(5s,
+                                [&] {
+                                    return near(rig->acknowledgedRxHz(), want.rxHz, rxSlack) &&
+                                           near(rig->acknowledgedTxHz(), want.txHz, txSlack);
+                                }))
+            << "at " << s << " s";
         const std::string f = daemon.ask("f\n");
         const std::string i = daemon.ask("i\n");
         ASSERT_FALSE(f.empty() || i.empty()) << s;
@@ -206,14 +208,15 @@ TEST_F(Fo29OnRigctld, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
         testsupport::within(5s, [&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
     const std::int64_t turn = rig->dialOffsetHz(tuning->cat.pass);
     passesUpTo(tca);
-    ASSERT_TRUE(testsupport::within(5s, 
-        [&] { return std::abs(rig->acknowledgedRxHz() - (tuning->cat.last.rxHz + turn)) <= 20; }));
+    ASSERT_TRUE(testsupport::within(5s, [&] {
+        return std::abs(rig->acknowledgedRxHz() - (tuning->cat.last.rxHz + turn)) <= 20;
+    }));
     EXPECT_NEAR(tuning->rxTargetFrequency * 1e6, static_cast<double>(tuning->cat.last.rxHz + turn),
                 1);
     // After LOS the next pass starts from the computed frequency.
     passesUpTo(los + 40);  // the rounded elevation below 0
-    ASSERT_TRUE(testsupport::within(5s, 
-        [&] { return std::abs(rig->acknowledgedRxHz() - tuning->cat.last.rxHz) <= 20; }));
+    ASSERT_TRUE(testsupport::within(
+        5s, [&] { return std::abs(rig->acknowledgedRxHz() - tuning->cat.last.rxHz) <= 20; }));
     EXPECT_EQ(rig->dialOffsetHz(tuning->cat.pass), 0);
 }
 

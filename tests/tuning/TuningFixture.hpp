@@ -18,9 +18,10 @@
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "pc/Machine.hpp"
-#include "tuning/Tuning.hpp"
 #include "support/NullFrontEnd.hpp"
 #include "support/TrackerConfigs.hpp"
+#include "tuning/Tuning.hpp"
+#include "support/RecordFiles.hpp"
 
 namespace testing_tuning {
 
@@ -104,12 +105,7 @@ class TuningTest : public ::testing::Test {
     // A FREQSAT.DTA of the given entries, the rest of the 21 empty.
     void writeList(std::vector<datafiles::FrequencyRecord> records, std::size_t count = 21) {
         records.resize(count);
-        std::string bytes;
-        for (const auto& r : records) {
-            auto b = r.encode();
-            bytes.append(b.begin(), b.end());
-        }
-        writeText("FREQSAT.DTA", bytes);
+        writeText("FREQSAT.DTA", testsupport::recordBytes(records));
     }
     tuning::TuningLinks links(pc::Machine& m) {
         return tuning::TuningLinks{
