@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "MadeUpMap.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "map/WorldMap.hpp"
 #include "pc/Clock.hpp"
 #include "pc/Machine.hpp"
 #include "support/NullFrontEnd.hpp"
 #include "support/RecordFiles.hpp"
-#include "MadeUpMap.hpp"
 
 namespace {
 

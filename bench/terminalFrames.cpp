@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "BenchSupport.hpp"
+#include "MadeUpMap.hpp"
 #include "base/Cp437.hpp"
 #include "base/Numbers.hpp"
 #include "datafiles/MapRecord.hpp"
@@ -30,7 +31,6 @@
 #include "pc/Machine.hpp"
 #include "support/NullFrontEnd.hpp"
 #include "support/RecordFiles.hpp"
-#include "MadeUpMap.hpp"
 
 namespace {
 

@@ -31,6 +31,7 @@
 
 #include "BenchSupport.hpp"
 #include "HamlibDaemon.hpp"
+#include "MadeUpMap.hpp"
 #include "datafiles/ElementFile.hpp"
 #include "datafiles/FrequencyRecord.hpp"
 #include "datafiles/MapRecord.hpp"
@@ -43,9 +44,8 @@
 #include "remote/HttpView.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
-#include "support/TrackerConfigs.hpp"
 #include "support/RecordFiles.hpp"
-#include "MadeUpMap.hpp"
+#include "support/TrackerConfigs.hpp"
 
 namespace {
 

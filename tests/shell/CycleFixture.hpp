@@ -26,8 +26,8 @@
 #include "pc/Machine.hpp"
 #include "pc/ParallelPort.hpp"
 #include "shell/Tracker.hpp"
-#include "support/TrackerConfigs.hpp"
 #include "support/RecordFiles.hpp"
+#include "support/TrackerConfigs.hpp"
 
 namespace testing_shell {
 

@@ -23,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_tuning::TuningTest;
+using testsupport::within;
 
 struct FrequencyCase {
     const char* name;
@@ -178,13 +179,11 @@ TEST_F(Fo29OnRigctld, ThePassOnTheRigIsWithinTenHertzOfItsOwnDopplerAtAosTcaAndL
         const auto near = [](std::int64_t got, std::int64_t hz, double slack) {
             return std::fabs(static_cast<double>(got - hz)) <= slack;
         };
-        ASSERT_TRUE(
-            testsupport::within(5s,
-                                [&] {
-                                    return near(rig->acknowledgedRxHz(), want.rxHz, rxSlack) &&
-                                           near(rig->acknowledgedTxHz(), want.txHz, txSlack);
-                                }))
-            << "at " << s << " s";
+        const auto followed = [&] {
+            return near(rig->acknowledgedRxHz(), want.rxHz, rxSlack) &&
+                   near(rig->acknowledgedTxHz(), want.txHz, txSlack);
+        };
+        ASSERT_TRUE(within(5s, followed)) << "at " << s << " s";
         const std::string f = daemon.ask("f\n");
         const std::string i = daemon.ask("i\n");
         ASSERT_FALSE(f.empty() || i.empty()) << s;
@@ -201,21 +200,20 @@ TEST_F(Fo29OnRigctld, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
     currentSat.assign("FO-29");
     tuning->setUpFrequencyControl(currentSat);
     passesUpTo(aos + 30);
-    ASSERT_TRUE(testsupport::within(5s, [&] { return rig->acknowledgedTxHz() > 0; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->acknowledgedTxHz() > 0; }));
     const std::int64_t dial = rig->acknowledgedRxHz() + 5000;
     EXPECT_EQ(daemon.ask("F " + std::to_string(dial) + "\n"), "RPRT 0");
-    ASSERT_TRUE(
-        testsupport::within(5s, [&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
     const std::int64_t turn = rig->dialOffsetHz(tuning->cat.pass);
     passesUpTo(tca);
-    ASSERT_TRUE(testsupport::within(5s, [&] {
+    ASSERT_TRUE(within(5s, [&] {
         return std::abs(rig->acknowledgedRxHz() - (tuning->cat.last.rxHz + turn)) <= 20;
     }));
     EXPECT_NEAR(tuning->rxTargetFrequency * 1e6, static_cast<double>(tuning->cat.last.rxHz + turn),
                 1);
     // After LOS the next pass starts from the computed frequency.
     passesUpTo(los + 40);  // the rounded elevation below 0
-    ASSERT_TRUE(testsupport::within(
+    ASSERT_TRUE(within(
         5s, [&] { return std::abs(rig->acknowledgedRxHz() - tuning->cat.last.rxHz) <= 20; }));
     EXPECT_EQ(rig->dialOffsetHz(tuning->cat.pass), 0);
 }

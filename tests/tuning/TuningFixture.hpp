@@ -19,9 +19,9 @@
 #include "orbit/TimeKeeper.hpp"
 #include "pc/Machine.hpp"
 #include "support/NullFrontEnd.hpp"
+#include "support/RecordFiles.hpp"
 #include "support/TrackerConfigs.hpp"
 #include "tuning/Tuning.hpp"
-#include "support/RecordFiles.hpp"
 
 namespace testing_tuning {
 
