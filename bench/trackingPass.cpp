@@ -44,6 +44,7 @@
 #include "remote/HttpView.hpp"
 #include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
+#include "shell/ViewSnapshot.hpp"
 #include "support/RecordFiles.hpp"
 #include "support/TrackerConfigs.hpp"
 
@@ -261,7 +262,7 @@ void BM_SnapshotPublish(benchmark::State& state) {
         return;
     }
     remote::StationView view;
-    for (auto _ : state) view.publish(*st.tracker);
+    for (auto _ : state) shell::publishToView(*st.tracker, view);
 }
 BENCHMARK(BM_SnapshotPublish)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_TrackingPassRealTime)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 // The fetch cache file on any bytes: a cache read is written back as a file that
 // reads the same, URL, validators and body, so a download kept is never changed
 // by being kept.
+#include "FetchCache.hpp"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "Commands.hpp"
 
 namespace {
 

@@ -86,7 +86,7 @@ struct Snapshot {
     double azimuth = 0;          // degrees, 0..360 from north through east
     double elevation = 0;        // degrees
     double rangeKm = 0;          // slant range
-    double rangeRateKmS = 0;     // positive while the satellite recedes
+    double rangeRateKmS = 0;     // at the computation time, positive while receding
     double approachKmh = 0;      // the tuning step's approach speed, positive while nearing
     double rxTargetMHz = 0;      // Doppler-corrected receive frequency
     double dopplerHzPerMHz = 0;  // shift per megahertz of carrier

@@ -1,20 +1,18 @@
 #pragma once
-// The station seen from elsewhere: the web view and the tracking feed, fed by one
-// call per tracking pass. The pass fills a snapshot and, when the web view wants
-// one, a picture; it never waits for a reader and allocates nothing.
+// The station seen from elsewhere: the web view and the tracking feed, fed once
+// per tracking pass. The pass fills a snapshot and hands over the display, which
+// becomes a picture when the web view wants one; it never waits for a reader and
+// allocates nothing.
 
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "pc/DeviceNotices.hpp"
+#include "pc/Display.hpp"
 #include "remote/Picture.hpp"
 #include "remote/Snapshot.hpp"
 #include "remote/UpcomingPasses.hpp"
-
-namespace shell {
-class Tracker;
-}
 
 namespace remote {
 
@@ -31,16 +29,6 @@ std::optional<Endpoint> parseHttpEndpoint(const std::string& text);
 // "udp:HOST:PORT" or "udp:[V6]:PORT"; empty when malformed.
 std::optional<Endpoint> parseFeedEndpoint(const std::string& text);
 
-// Fills s from the tracker after a tracking pass. rangeRate keeps the last range
-// and time the range rate was taken from.
-struct RangeRate {
-    SatelliteName satellite;  // a new one starts afresh
-    double range = 0;
-    double time = 0;  // days
-    double kmPerS = 0;
-};
-void takeSnapshot(const shell::Tracker& t, RangeRate& rate, Snapshot& s);
-
 class StationView {
   public:
     StationView();
@@ -55,8 +43,9 @@ class StationView {
     int httpPort() const;
     bool running() const { return http || feed; }
 
-    // The tracking pass's one call.
-    void publish(const shell::Tracker& tracker);
+    // The tracking pass fills next() whole, then publishes it with the display.
+    Snapshot& next() { return snapshots.back(); }
+    void publish(const pc::Display& display);
     // At a satellite set-up: the web view's pass list wants the element sets.
     bool wantsSky() const { return http != nullptr; }
     void setSky(const datafiles::Station& station, std::vector<datafiles::ElementRecord> records) {
@@ -73,7 +62,6 @@ class StationView {
   private:
     std::unique_ptr<HttpView> http;
     std::unique_ptr<Feed> feed;
-    RangeRate rate;
     std::uint64_t passes = 0;
     Snapshot published;  // the last one published
 };

@@ -14,6 +14,7 @@
 #include "shell/NextSatelliteFile.hpp"
 #include "shell/StoredPairs.hpp"
 #include "shell/Tracker.hpp"
+#include "shell/ViewSnapshot.hpp"
 
 namespace shell {
 
@@ -320,7 +321,7 @@ PassEnd Tracker::runPass() {
             if (catalogue.english() && noticeShown.empty() && !staleNotice.empty())
                 writeStaleNotice();
         }
-        if (remoteView) remoteView->publish(*this);
+        if (remoteView) publishToView(*this, *remoteView);
     }
     // 20. Fixed map items.
     worldMap.drawFixedMapItems(rotator.antennaControl);

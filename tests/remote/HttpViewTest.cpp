@@ -52,12 +52,11 @@ TEST_F(RemoteViewTest, TunedFrequencyIsTheCatRigsWhenOneTunes) {
     } rig;
     atPass(2, [&](shell::Tracker& t) {
         t.doppler.rxTargetFrequency = 145.8021;
-        remote::RangeRate rate;
         remote::Snapshot s;
-        remote::takeSnapshot(t, rate, s);
+        shell::takeSnapshot(t, s);
         EXPECT_EQ(s.tunedMHz, t.tuning.rxTunedFrequency);
         t.tuning.cat.rig = &rig;
-        remote::takeSnapshot(t, rate, s);
+        shell::takeSnapshot(t, s);
         EXPECT_EQ(s.tunedMHz, 145.8021);
         t.tuning.cat.rig = nullptr;
     });
@@ -69,12 +68,12 @@ TEST_F(RemoteViewTest, OnlyAChangedSnapshotIsPublished) {
     atPass(2, [&](shell::Tracker& t) {
         const auto before = view.snapshots.publishedCount();
         const auto pass = view.snapshots.read().pass;
-        view.publish(t);
-        view.publish(t);
+        shell::publishToView(t, view);
+        shell::publishToView(t, view);
         EXPECT_EQ(view.snapshots.publishedCount(), before);
         EXPECT_EQ(view.snapshots.read().pass, pass);
         t.tuning.rxTunedFrequency += 0.001;
-        view.publish(t);
+        shell::publishToView(t, view);
         EXPECT_EQ(view.snapshots.publishedCount(), before + 1);
         EXPECT_GT(view.snapshots.read().pass, pass);
         const auto status = nlohmann::json::parse(client().Get("/status.json")->body);

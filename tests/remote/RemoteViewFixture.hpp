@@ -12,6 +12,7 @@
 
 #include "remote/StationView.hpp"
 #include "shell/CycleFixture.hpp"
+#include "shell/ViewSnapshot.hpp"
 
 namespace testing_remote {
 
