@@ -1,8 +1,5 @@
 #include "orbit/Doppler.hpp"
 
-#include <cmath>
-#include <string>
-
 #include "base/Numbers.hpp"
 
 namespace orbit {
@@ -29,35 +26,15 @@ void Doppler::dopplerFigures(double slantRange, double utHours, double prevRange
     dopplerHzPerMHz = approachSpeed / 1080;
 }
 
-void Doppler::showDopplerLines(pc::Display& d, double downlinkFrequency) const {
-    if (downlinkFrequency > 0) {
-        d.gotoXY(54, 21);
-        d.write("Frx = ");
-        d.write(base::formatReal(rxTargetFrequency, 8, 4));
-        d.write(" MHz   ");
-        d.gotoXY(54, 20);
-    } else {
-        d.gotoXY(54, 21);
-    }
-    d.write("Doppler ");
-    if (dopplerHzPerMHz >= 0) {
-        d.write("+");
-        d.write(base::formatReal(dopplerHzPerMHz, 3, 0));
-    } else {
-        d.write(base::formatReal(dopplerHzPerMHz, 4, 0));
-    }
-    d.write(" Hz/MHz  ");
+DopplerLines Doppler::dopplerLines(double downlinkFrequency) const {
+    return DopplerLines{DopplerLines::Kind::doppler, 0, dopplerHzPerMHz, rxTargetFrequency,
+                        downlinkFrequency > 0};
 }
 
-void Doppler::showRangeRateLine(pc::Display& d, double slantRange, double utHours, double prevRange,
-                                double prevRangeTime, const texts::Catalogue& text) {
-    d.gotoXY(54, 20);
-    d.write("                    ");  // 20 blanks
+DopplerLines Doppler::rangeRateLines(double slantRange, double utHours, double prevRange,
+                                     double prevRangeTime) {
     approachTens = base::Int((slantRange - prevRange) / hoursBack(prevRangeTime, utHours) / 10);
-    d.gotoXY(54, 21);
-    d.write(text[approachTens >= 0 ? texts::TextId::rangeClosing : texts::TextId::rangeReceding]);
-    d.write(base::formatReal(std::fabs(approachTens * 10), 6, 0));
-    d.write(" km/h ");
+    return DopplerLines{DopplerLines::Kind::rangeRate, approachTens, 0, 0, false};
 }
 
 }  // namespace orbit

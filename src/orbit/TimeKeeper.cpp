@@ -3,14 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/Cp437.hpp"
 #include "base/Numbers.hpp"
-#include "datafiles/Messages.hpp"
 #include "orbit/Calendar.hpp"
 
 namespace orbit {
 
-using namespace base::literals;
 using base::Frac;
 using base::Int;
 
@@ -90,14 +87,10 @@ void TimeKeeper::setClockDate(const pc::DateTime& date) {
     clockLeap = 0;
 }
 
-void TimeKeeper::readClockDate(pc::Machine& machine) {
-    setClockDate(machine.now());
-}
-
-void TimeKeeper::readClockTime(pc::Machine& machine, const ElementSet& elements, double elevation,
-                               bool fixDayCount) {
-    pc::DateTime t = machine.now();
-    clockReadMs = machine.clock.elapsedMs();
+void TimeKeeper::readClockTime(const ClockReading& reading, const ElementSet& elements,
+                               double elevation, bool fixDayCount) {
+    const pc::DateTime& t = reading.time;
+    clockReadMs = reading.elapsedMs;
     clockFractionS = t.hundredths / 100.0;
     setClockTime(t.hour, t.minute, t.second, elements, elevation, fixDayCount);
 }
@@ -196,16 +189,13 @@ void TimeKeeper::computeSiderealRef(int year) {
     siderealYear = year;
 }
 
-void TimeKeeper::startTrackingTime(pc::Machine& machine, const ElementSet& elements,
-                                   double elevation, const texts::Catalogue& text) {
-    readClockDate(machine);
-    readClockTime(machine, elements, elevation, true);
-    if (currentTime < elements.epochDay)
-        datafiles::stopScreen(machine, text[texts::TextId::clockBeforeEpoch],
-                              text[texts::TextId::clockBeforeEpochHint],
-                              "the PC clock is before the epoch of the element set: check the "
-                              "clock or load newer element sets");
+bool TimeKeeper::startTrackingTime(const pc::DateTime& date, const ClockReading& reading,
+                                   const ElementSet& elements, double elevation) {
+    setClockDate(date);
+    readClockTime(reading, elements, elevation, true);
+    if (currentTime < elements.epochDay) return false;
     startShownDate();
+    return true;
 }
 
 void TimeKeeper::startShownDate() {
@@ -220,12 +210,7 @@ void TimeKeeper::startShownDate() {
     displayLeap = leapYear2(displayYear2) ? 1 : 0;
 }
 
-void TimeKeeper::advanceTime(pc::Machine& machine, const ElementSet& elements, double elevation) {
-    readClockTime(machine, elements, elevation, false);
-    finishAdvance(machine.display);
-}
-
-void TimeKeeper::finishAdvance(pc::Display& display) {
+void TimeKeeper::finishAdvance() {
     if (utHours < lastUtHours) {
         dayCount += 1;
         lastUtHours = 0;
@@ -234,8 +219,6 @@ void TimeKeeper::finishAdvance(pc::Display& display) {
     }
     currentTime = dayCount + utHours / 24;
     clockDayNumber = currentTime;
-    display.gotoXY(36, 23);
-    display.write(clockString.view());
 }
 
 bool TimeKeeper::updateShownTime() {

@@ -1,9 +1,10 @@
 #pragma once
 // The one computation time of all orbit work and the clock state behind it:
-// reading the PC clock into UTC with the configured and simulated offsets, the
-// day count, the sidereal reference, the shown date and time, and the time floor.
-// The start-up, the satellite set-up and the end of every tracking cycle call it;
-// the cycle and the pass tables apply the floor before each propagation.
+// a reading of the PC clock into UTC with the configured and simulated offsets,
+// the day count, the sidereal reference, the shown date and time, and the time
+// floor. The start-up, the satellite set-up and the end of every tracking cycle
+// call it with the readings they take; the cycle and the pass tables apply the
+// floor before each propagation.
 
 #include <cmath>
 #include <cstdint>
@@ -13,10 +14,15 @@
 #include "datafiles/PString.hpp"
 #include "orbit/Satellite.hpp"
 #include "pc/Clock.hpp"
-#include "pc/Machine.hpp"
-#include "texts/Catalogue.hpp"
 
 namespace orbit {
+
+// One reading of the PC clock: its date and time, and the clock's program time
+// taken just after.
+struct ClockReading {
+    pc::DateTime time;
+    std::int64_t elapsedMs = 0;
+};
 
 struct TimeKeeper {
     int clockOffsetHours = 0;  // PC clock ahead of UTC (configuration)
@@ -49,7 +55,7 @@ struct TimeKeeper {
     int displayMonth = 1;
     int displayLeap = 0;
     double hhmm = 0;      // shown time as hours * 100 + minutes; negative = not shown
-    pc::DateTime pcDate;  // the date of the last readClockDate
+    pc::DateTime pcDate;  // the date of the last setClockDate
     // The last clock reading: its whole second as a day number, its hundredths
     // and the clock's program time then (exactTime).
     double clockDayNumber = 1;
@@ -80,29 +86,28 @@ struct TimeKeeper {
     void setTestStep(int seconds) { testStep = seconds; }
 
     // The PC date into clockYear, clockMonth, clockDay, clockYear2, clockDayOfYear.
-    void readClockDate(pc::Machine& machine);
     void setClockDate(const pc::DateTime& date);
     // The PC time into utHours and clockString, the date corrected to UTC; with
     // fixDayCount also dayCount, currentTime and lastUtHours. elevation is the
     // current satellite's rounded elevation (it speeds up simulated time).
-    void readClockTime(pc::Machine& machine, const ElementSet& elements, double elevation,
+    void readClockTime(const ClockReading& reading, const ElementSet& elements, double elevation,
                        bool fixDayCount);
     void setClockTime(int hour, int minute, int second, const ElementSet& elements,
                       double elevation, bool fixDayCount);
     // siderealRef of clockYear.
     void computeSiderealRef();
     void computeSiderealRef(int year);
-    // Fixes the day count from the clock; a time before the element epoch ends the
-    // program after its message screen.
-    void startTrackingTime(pc::Machine& machine, const ElementSet& elements, double elevation,
-                           const texts::Catalogue& text = {});
+    // Fixes the day count from the PC date and a clock reading taken after it, and
+    // starts the shown date; false, with the shown date untouched, when that time
+    // is before the element epoch (the program cannot track then).
+    [[nodiscard]] bool startTrackingTime(const pc::DateTime& date, const ClockReading& reading,
+                                         const ElementSet& elements, double elevation);
     // The shown date starts at the day of currentTime (step 3 of the start).
     void startShownDate();
-    // End of a tracking cycle: the clock, midnight, the clock text at (36,23).
-    void advanceTime(pc::Machine& machine, const ElementSet& elements, double elevation);
-    // The part of advanceTime after the clock reading (the cycle checks the rotator
-    // supervision in between): the day roll-over, currentTime and the clock text.
-    void finishAdvance(pc::Display& display);
+    // End of a tracking cycle, after readClockTime without fixDayCount (the cycle
+    // checks the rotator supervision in between): the day roll-over and
+    // currentTime. The cycle then shows clockString.
+    void finishAdvance();
     // hhmmString, dateString and yearString of currentTime; false when hhmm < 0.
     bool updateShownTime();
     // Hours and minutes until eventTime as "hh.mm" text, or the 20-character dashes.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "datafiles/Messages.hpp"
 #include "datafiles/TrackerConfig.hpp"
 
 namespace shell {
@@ -39,6 +40,22 @@ std::optional<int> configuredClockOffset(const pc::FileSystem& files) {
     if (f.open(files, "TRCFG.DTA", bytes.size()) != pc::io::ok || f.read(0, bytes) != pc::io::ok)
         return std::nullopt;
     return datafiles::TrackerConfig::decode(bytes).clockOffsetHours;
+}
+
+orbit::ClockReading readClock(pc::Machine& machine) {
+    // A braced list reads in order: the program time is that after the reading.
+    return orbit::ClockReading{machine.now(), machine.clock.elapsedMs()};
+}
+
+void startTrackingTime(pc::Machine& machine, orbit::TimeKeeper& time,
+                       const orbit::ElementSet& elements, double elevation,
+                       const texts::Catalogue& text) {
+    const pc::DateTime date = machine.now();
+    if (!time.startTrackingTime(date, readClock(machine), elements, elevation))
+        datafiles::stopScreen(machine, text[texts::TextId::clockBeforeEpoch],
+                              text[texts::TextId::clockBeforeEpochHint],
+                              "the PC clock is before the epoch of the element set: check the "
+                              "clock or load newer element sets");
 }
 
 }  // namespace shell

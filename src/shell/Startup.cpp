@@ -264,7 +264,7 @@ void Tracker::runStartup() {
     // Main start-up.
     worldMap.readMapFile();
     tuning.rxTunedFrequency = 435.150;
-    timeKeeper.readClockDate(machine);
+    timeKeeper.setClockDate(machine.now());
     timeKeeper.computeSiderealRef();
     state.testStep = 0;
     keepStartPair();

@@ -1,7 +1,9 @@
 // The status panel over the map screen: the fixed lines, the distance line, look
 // angles, date, phase and orbit, the other satellite's next pass, the pass boxes,
-// the sub-satellite point and the trend arrow. Written in every tracking pass,
-// piece by piece, so that nothing is allocated.
+// the sub-satellite point, the trend arrow, the Doppler lines and the clock.
+// Written in every tracking pass, piece by piece, so that nothing is allocated.
+
+#include "shell/StatusPanel.hpp"
 
 #include <cmath>
 #include <string_view>
@@ -39,6 +41,37 @@ void writeAt(pc::Display& d, int col, int row, std::string_view text) {
 }
 
 }  // namespace
+
+void writeDopplerLines(pc::Display& d, const orbit::DopplerLines& lines,
+                       const texts::Catalogue& text) {
+    if (lines.kind == orbit::DopplerLines::Kind::rangeRate) {
+        writeAt(d, 54, 20, "                    ");  // 20 blanks
+        writeAt(d, 54, 21, text[lines.approachTens >= 0 ? T::rangeClosing : T::rangeReceding]);
+        d.write(base::formatReal(std::fabs(lines.approachTens * 10), 6, 0));
+        d.write(" km/h ");
+        return;
+    }
+    if (lines.downlink) {
+        writeAt(d, 54, 21, "Frx = ");
+        d.write(base::formatReal(lines.rxTargetFrequency, 8, 4));
+        d.write(" MHz   ");
+        d.gotoXY(54, 20);
+    } else {
+        d.gotoXY(54, 21);
+    }
+    d.write("Doppler ");
+    if (lines.dopplerHzPerMHz >= 0) {
+        d.write("+");
+        d.write(base::formatReal(lines.dopplerHzPerMHz, 3, 0));
+    } else {
+        d.write(base::formatReal(lines.dopplerHzPerMHz, 4, 0));
+    }
+    d.write(" Hz/MHz  ");
+}
+
+void writeClockLine(pc::Display& d, const orbit::TimeKeeper& time) {
+    writeAt(d, 36, 23, time.clockString.view());
+}
 
 void Tracker::writeTrendArrow() {
     const double e = satellite.look.elevationExact;

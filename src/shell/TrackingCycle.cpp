@@ -10,8 +10,10 @@
 #include "remote/StationView.hpp"
 #include "shell/Alternation.hpp"
 #include "shell/AttitudeDialogue.hpp"
+#include "shell/ClockStart.hpp"
 #include "shell/KeyTable.hpp"
 #include "shell/NextSatelliteFile.hpp"
+#include "shell/StatusPanel.hpp"
 #include "shell/StoredPairs.hpp"
 #include "shell/Tracker.hpp"
 #include "shell/ViewSnapshot.hpp"
@@ -134,8 +136,8 @@ void Tracker::satelliteSetup() {
         state.trendReference = 0;
         clearMessageLine(2);
         clearMessageLine(3);
-        timeKeeper.startTrackingTime(machine, satellite.elements, satellite.look.elevation,
-                                     catalogue);
+        startTrackingTime(machine, timeKeeper, satellite.elements, satellite.look.elevation,
+                          catalogue);
         if (!worldMap.stationMarkerDone) worldMap.drawStationMarker();
     }
 
@@ -286,7 +288,8 @@ PassEnd Tracker::runPass() {
         if (keyPoll2()) return PassEnd::ChooseSatellites;
         keyPoll3();
         // 14, 15. Tuning and rig script.
-        tuning.tuningCadence(currentIsSat1());
+        if (const auto lines = tuning.tuningCadence(currentIsSat1()))
+            writeDopplerLines(d, *lines, catalogue);
         tuning.rigScriptTriggers();
         events.observe(state.currentSat, look.elevationExact, [this] { return passEventFacts(); });
         // 16. Alternation decisions.
@@ -328,9 +331,10 @@ PassEnd Tracker::runPass() {
     // 21. Clock; after a wait before key poll 2 the time is already up.
     paceTrackingPass();
     lastPassClockMs = machine.clock.elapsedMs();
-    time.readClockTime(machine, satellite.elements, look.elevation, false);
+    time.readClockTime(readClock(machine), satellite.elements, look.elevation, false);
     rotator.supervisionCheck();
-    time.finishAdvance(d);
+    time.finishAdvance();
+    writeClockLine(d, time);
     // 22. The next pass.
     return PassEnd::Next;
 }

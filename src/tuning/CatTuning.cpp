@@ -33,10 +33,11 @@ void CatTuning::setUp(const std::filesystem::path& stationDir, const datafiles::
     ++pass;
 }
 
-void CatTuning::step(pc::Display& display, orbit::Doppler& doppler,
-                     const orbit::Satellite& satellite, const orbit::TimeKeeper& time,
-                     std::int64_t nowMs) {
-    if (!rig) return;
+std::optional<orbit::DopplerLines> CatTuning::step(pc::Display& display, orbit::Doppler& doppler,
+                                                   const orbit::Satellite& satellite,
+                                                   const orbit::TimeKeeper& time,
+                                                   std::int64_t nowMs) {
+    if (!rig) return std::nullopt;
     const bool up = satellite.look.elevation >= 0;
     if (wasUp && !up) {
         // The pass's turn is the offset of the next ones.
@@ -45,7 +46,7 @@ void CatTuning::step(pc::Display& display, orbit::Doppler& doppler,
         ++pass;
     }
     wasUp = up;
-    if (!tuningOn()) return;
+    if (!tuningOn()) return std::nullopt;
     const orbit::RangeRate rate = orbit::rangeRateAt(satellite, time, time.exactTime(nowMs));
     last = catTarget(downlink, offset, uplink, rate, pass);
     last.txPerRxTurn = follow;
@@ -74,12 +75,12 @@ void CatTuning::step(pc::Display& display, orbit::Doppler& doppler,
     }
     showCalibration(display);
     // The panel: the figures the rig gets, dial turn included, once a clock second.
-    if (time.currentTime == shownTime) return;
+    if (time.currentTime == shownTime) return std::nullopt;
     shownTime = time.currentTime;
     doppler.approachSpeed = rate.approachSpeed;
     doppler.dopplerHzPerMHz = rate.approachSpeed / 1080;
     doppler.rxTargetFrequency = last.rxHz > 0 ? static_cast<double>(last.rxHz + turn) / 1e6 : 0;
-    doppler.showDopplerLines(display, downlink);
+    return doppler.dopplerLines(downlink);
 }
 
 void CatTuning::clearCalibration() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "datafiles/PString.hpp"
@@ -42,9 +43,10 @@ class CatTuning {
     // One tracking pass, on the satellite's state as the pass computed it; nowMs
     // is the clock's program time, which puts the range rate at the exact moment
     // rather than at the clock's whole second. The rig's notices are the tracking
-    // cycle's to show.
-    void step(pc::Display& display, orbit::Doppler& doppler, const orbit::Satellite& satellite,
-              const orbit::TimeKeeper& time, std::int64_t nowMs);
+    // cycle's to show, and so are the Doppler lines it returns once a clock second.
+    std::optional<orbit::DopplerLines> step(pc::Display& display, orbit::Doppler& doppler,
+                                            const orbit::Satellite& satellite,
+                                            const orbit::TimeKeeper& time, std::int64_t nowMs);
     // The key in tracking: the current satellite's offset forgotten, stored and
     // on the dial.
     void clearCalibration();

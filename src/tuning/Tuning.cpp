@@ -226,52 +226,49 @@ void Tuning::testModeLabel(const datafiles::PString<13>& currentSat) {
     d.write("      ");
 }
 
-void Tuning::tuningCadence(bool currentIsSat1) {
+std::optional<orbit::DopplerLines> Tuning::tuningCadence(bool currentIsSat1) {
     if (cat.active()) {
-        cat.step(machine.display, doppler, satellite, time, machine.clock.elapsedMs());
+        auto lines = cat.step(machine.display, doppler, satellite, time, machine.clock.elapsedMs());
         if (cat.tuningOn()) {
             rxTargetFrequency = doppler.rxTargetFrequency;
-            return;
+            return lines;
         }
     }
-    tuningCadence(satellite.look.slantRange, passSearch.slots[currentIsSat1 ? 0 : 1].aosTime,
-                  trackedSat);
+    return tuningCadence(satellite.look.slantRange, passSearch.slots[currentIsSat1 ? 0 : 1].aosTime,
+                         trackedSat);
 }
 
-void Tuning::tuningCadence(double slantRange, double aosTime,
-                           const datafiles::PString<13>& currentSat) {
+std::optional<orbit::DopplerLines> Tuning::tuningCadence(double slantRange, double aosTime,
+                                                         const datafiles::PString<13>& currentSat) {
+    std::optional<orbit::DopplerLines> lines;
     if (prevRange == 0 || prevRangeTime == 0) {
         prevRange = slantRange;
         prevRangeTime = time.utHours;
-        return;
+        return lines;
     }
     if (std::fabs(time.utHours - prevRangeTime) > 0.0015) {
-        tuningStep(slantRange, aosTime, currentSat);
+        lines = tuningStep(slantRange, aosTime, currentSat);
         prevRange = slantRange;
         prevRangeTime = time.utHours;
     }
+    return lines;
 }
 
-void Tuning::tuningStep(double slantRange, double aosTime,
-                        const datafiles::PString<13>& currentSat) {
+std::optional<orbit::DopplerLines> Tuning::tuningStep(double slantRange, double aosTime,
+                                                      const datafiles::PString<13>& currentSat) {
     // Compared as the files' reals, whoever set the tuned frequency.
     const bool gateOpen =
         real48(startFrequency) != real48(rxTunedFrequency) && time.currentTime > aosTime - 0.007;
     if (!gateOpen) {
-        if (pulseTuningOn)
-            writeFrxLine();
-        else
-            doppler.showRangeRateLine(machine.display, slantRange, time.utHours, prevRange,
-                                      prevRangeTime, catalogue);
-        return;
+        if (!pulseTuningOn)
+            return doppler.rangeRateLines(slantRange, time.utHours, prevRange, prevRangeTime);
+        writeFrxLine();
+        return std::nullopt;
     }
     doppler.dopplerFigures(slantRange, time.utHours, prevRange, prevRangeTime, downlinkFrequency,
                            frequencyOffset);
     rxTargetFrequency = doppler.rxTargetFrequency;
-    if (!pulseTuningOn) {
-        doppler.showDopplerLines(machine.display, downlinkFrequency);
-        return;
-    }
+    if (!pulseTuningOn) return doppler.dopplerLines(downlinkFrequency);
     const double step = config.tuningStepMHz;
     const long n = pulseCount(rxTunedFrequency, rxTargetFrequency, step);
     if (n != 0) {
@@ -286,6 +283,7 @@ void Tuning::tuningStep(double slantRange, double aosTime,
         if (antennaControl) writeTuningControl(rotatorControlImage);
     }
     writeFrxLine();
+    return std::nullopt;
 }
 
 long Tuning::pulseMs() const {

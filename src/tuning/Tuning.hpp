@@ -9,12 +9,14 @@
 //   resetOnSatelliteChange   resetSatelliteState, steps 4 and 9
 //   clearTuningPanel         satellite set-up, step 8
 //   testModeLabel            tracking pass, step 8 (when marksEnabled is 0)
-//   tuningCadence            tracking pass, step 14 (with currentIsSat1)
+//   tuningCadence            tracking pass, step 14 (with currentIsSat1); the shell
+//                            writes the Doppler lines it returns
 //   rigScriptTriggers        tracking pass, step 15
 //   beepsFaster, beepsSlower F2 and F3 in key poll 1
 // Everything it drives goes through the port bus.
 
 #include <cstdint>
+#include <optional>
 
 #include "datafiles/Messages.hpp"
 #include "datafiles/PString.hpp"
@@ -106,10 +108,13 @@ class Tuning {
     void testModeLabel(const datafiles::PString<13>& currentSat);
     // At most one tuning step per 0.0015 h of utHours, at the satellite's slant
     // range; the gate uses satellite 1's AOS when currentIsSat1, else satellite 2's.
-    void tuningCadence(bool currentIsSat1);
+    // Returns the panel's Doppler lines when the step has new ones.
+    std::optional<orbit::DopplerLines> tuningCadence(bool currentIsSat1);
     // The same with the range and the AOS time given.
-    void tuningCadence(double slantRange, double aosTime, const datafiles::PString<13>& currentSat);
-    void tuningStep(double slantRange, double aosTime, const datafiles::PString<13>& currentSat);
+    std::optional<orbit::DopplerLines> tuningCadence(double slantRange, double aosTime,
+                                                     const datafiles::PString<13>& currentSat);
+    std::optional<orbit::DopplerLines> tuningStep(double slantRange, double aosTime,
+                                                  const datafiles::PString<13>& currentSat);
     // Sends the armed rig script when the satellite is up, or early when the
     // alternation leaves no later chance.
     void rigScriptTriggers();

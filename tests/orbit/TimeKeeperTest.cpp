@@ -10,10 +10,8 @@
 #include <string>
 
 #include "OrbitFixture.hpp"
-#include "base/Cp437.hpp"
 #include "orbit/Calendar.hpp"
-#include "pc/Machine.hpp"
-#include "support/NullFrontEnd.hpp"
+#include "pc/Clock.hpp"
 
 namespace {
 
@@ -204,43 +202,46 @@ TEST(TestMode, ClockBehindUtcCarriesEveryWholeDay) {
 
 // --- the tracking time on the virtual PC ---
 
+orbit::ClockReading readingOf(pc::Clock& clock) {
+    return orbit::ClockReading{clock.now(), clock.elapsedMs()};
+}
+
+// The set-up's start: the PC date, then a reading of its time.
+bool startOn(orbit::TimeKeeper& k, pc::Clock& clock, const orbit::ElementSet& elements) {
+    const pc::DateTime date = clock.now();
+    return k.startTrackingTime(date, readingOf(clock), elements, 0);
+}
+
+// The end of a tracking cycle.
+void advanceOn(orbit::TimeKeeper& k, pc::Clock& clock, const orbit::ElementSet& elements) {
+    k.readClockTime(readingOf(clock), elements, 0, false);
+    k.finishAdvance();
+}
+
 class TrackingTime : public ::testing::Test {
   protected:
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 23:59:58"), 0};
-    testsupport::NullFrontEnd frontEnd;
-    pc::Machine machine{clock, frontEnd};
     orbit::TimeKeeper k;
 };
 
 TEST_F(TrackingTime, MidnightKeepsTheTimeRising) {
-    k.startTrackingTime(machine, epochOf(18, 20.5), 0);
+    ASSERT_TRUE(startOn(k, clock, epochOf(18, 20.5)));
     const double before = k.currentTime;
     EXPECT_DOUBLE_EQ(k.dayCount, 21);
     clock.advanceMicros(3'000'000);  // 00:00:01 on the 22nd
-    k.advanceTime(machine, epochOf(18, 20.5), 0);
+    advanceOn(k, clock, epochOf(18, 20.5));
     EXPECT_DOUBLE_EQ(k.dayCount, 22);
     EXPECT_GT(k.currentTime, before);
     EXPECT_NEAR(k.currentTime, 22 + 1 / 86400.0, 1e-9);
-    EXPECT_EQ(machine.display.rowText(23).substr(35, 10), " 00.00.01 ");
+    EXPECT_EQ(k.clockString.str(), " 00.00.01 ");
 }
 
-TEST_F(TrackingTime, StartBeforeTheEpochEndsWithItsScreen) {
-    try {
-        k.startTrackingTime(machine, epochOf(18, 25.0), 0);
-        FAIL() << "no stop";
-    } catch (const pc::ProgramExit& e) {
-        EXPECT_EQ(e.code, 0);
-    }
-    using namespace base::literals;
-    EXPECT_TRUE(machine.display.screenContains(
-        "Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp));
-    EXPECT_EQ(machine.speaker.log().size(), 1u);  // the bell
-    EXPECT_EQ(machine.display.cell(10, 12).ch, 'A');
-    EXPECT_EQ(machine.display.cell(10, 12).attr & 0x0F, 12);
-    EXPECT_TRUE(machine.display.screenContains(
-        "         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp));
-    EXPECT_EQ(machine.display.whereX(), 79);
-    EXPECT_EQ(machine.display.whereY(), 24);
+TEST_F(TrackingTime, AStartBeforeTheEpochIsRefusedAndStartsNoShownDate) {
+    k.displayStartDay = 7;
+    EXPECT_FALSE(startOn(k, clock, epochOf(18, 25.0)));
+    EXPECT_DOUBLE_EQ(k.displayStartDay, 7);
+    // The epoch's own second is no earlier than itself.
+    EXPECT_TRUE(startOn(k, clock, epochOf(18, k.currentTime)));
 }
 
 // --- the real PC clock: kept on the station's zone whatever the machine's zone ---
@@ -276,11 +277,9 @@ class RealClockInZone : public ::testing::TestWithParam<MachineZone> {
             std::chrono::milliseconds(pc::toEpochMs(*pc::parseDateTime(utc))));
         pc::RealClock clock(std::nullopt, &machineUtcNow);
         clock.setZoneHours(2);
-        testsupport::NullFrontEnd frontEnd;
-        pc::Machine machine(clock, frontEnd);
         orbit::TimeKeeper k;
         k.clockOffsetHours = 2;
-        k.startTrackingTime(machine, epochOf(epochYear, 1), 0);
+        EXPECT_TRUE(startOn(k, clock, epochOf(epochYear, 1)));
         return k;
     }
     std::optional<std::string> saved;
@@ -329,18 +328,16 @@ class LateStart : public ::testing::TestWithParam<LateStartCase> {};
 TEST_P(LateStart, ShowsTheDateOfTheDayItCountsFrom) {
     const LateStartCase& c = GetParam();
     pc::VirtualClock clock{*pc::parseDateTime(c.pcClock), 0};
-    testsupport::NullFrontEnd frontEnd;
-    pc::Machine machine{clock, frontEnd};
     orbit::TimeKeeper k;
     k.clockOffsetHours = c.clockOffsetHours;
     const orbit::ElementSet elements = epochOf(c.epochYear, 1.0);
-    k.startTrackingTime(machine, elements, 0);
+    ASSERT_TRUE(startOn(k, clock, elements));
     ASSERT_TRUE(k.updateShownTime());
     EXPECT_EQ(k.hhmmString().str(), "0000");
     EXPECT_EQ(k.dateString().str(), c.date);
     EXPECT_EQ(k.yearString().str(), c.year);
     clock.advanceMicros(600'000'000);  // ten minutes on
-    k.advanceTime(machine, elements, 0);
+    advanceOn(k, clock, elements);
     ASSERT_TRUE(k.updateShownTime());
     EXPECT_EQ(k.hhmmString().str(), "0010");
     EXPECT_EQ(k.dateString().str(), c.date);

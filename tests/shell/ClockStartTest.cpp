@@ -1,6 +1,6 @@
 // The PC clock started by UTC (--clock-utc) or in the station's zone (--clock):
 // the line printed at start, the clocks in several time zones of the machine,
-// and the UTC the tracking runs on.
+// the UTC the tracking runs on, and the stop of a clock before the epoch.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,11 @@
 #include <ctime>
 #include <fstream>
 
+#include "base/Cp437.hpp"
 #include "shell/ClockStart.hpp"
 #include "shell/CycleFixture.hpp"
 #include "support/Command.hpp"
+#include "support/NullFrontEnd.hpp"
 #include "support/StationDir.hpp"
 
 namespace {
@@ -112,6 +114,40 @@ TEST_F(ClockUtcTracking, TheTrackingRunsOnTheGivenUtc) {
     EXPECT_EQ(run(), 0);
     EXPECT_GE(utHours, 12.0);
     EXPECT_LT(utHours, 12.1);
+}
+
+TEST(TrackingTimeStart, AClockBeforeTheEpochEndsOnItsScreen) {
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 23:59:58"), 0};
+    testsupport::NullFrontEnd frontEnd;
+    pc::Machine machine{clock, frontEnd};
+    orbit::TimeKeeper time;
+    orbit::ElementSet elements;
+    elements.epochYear = 18;
+    elements.daysInEpochYear = 365;
+    elements.epochDay = 25.0;
+    try {
+        shell::startTrackingTime(machine, time, elements, 0, texts::Catalogue{});
+        FAIL() << "no stop";
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+        EXPECT_NE(e.reason.find("before the epoch"), std::string::npos);
+    }
+    using namespace base::literals;
+    EXPECT_TRUE(machine.display.screenContains(
+        "Aloitusaika on aikaisempi kuin ratatietojen Epoch time !"_cp));
+    EXPECT_EQ(machine.speaker.log().size(), 1u);  // the bell
+    EXPECT_EQ(machine.display.cell(10, 12).ch, 'A');
+    EXPECT_EQ(machine.display.cell(10, 12).attr & 0x0F, 12);
+    EXPECT_TRUE(machine.display.screenContains(
+        "         Virhe joko mikron ajassa (DD.MM.YY ?) tai ratatiedoissa"_cp));
+    EXPECT_EQ(machine.display.whereX(), 79);
+    EXPECT_EQ(machine.display.whereY(), 24);
+
+    // From the epoch's own day on the tracking time starts.
+    elements.epochDay = 21.5;
+    shell::startTrackingTime(machine, time, elements, 0, texts::Catalogue{});
+    EXPECT_DOUBLE_EQ(time.dayCount, 21);
+    EXPECT_DOUBLE_EQ(time.displayStartDay, 22);  // the last 26 s of a day count from tomorrow
 }
 
 }  // namespace

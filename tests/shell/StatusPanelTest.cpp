@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
 #include "shell/CycleFixture.hpp"
+#include "shell/StatusPanel.hpp"
+#include "support/NullFrontEnd.hpp"
 
 namespace {
 
@@ -90,6 +96,93 @@ TEST_F(StatusPanelTest, PassBoxOfACutOffSatelliteReadsElBelowZero) {
     }
     EXPECT_EQ(rows[20], "");  // pair line 2 of a cut-off satellite: one blank
 }
+
+// In tracking the clock text of the pass's reading stands at 36,23, and a tuning
+// step without pulses leaves its range-rate line at 54,21.
+TEST_F(StatusPanelTest, TrackingShowsTheClockAndTheRangeRateLine) {
+    writeStation({orbit_test::referenceRecord("ISS")});
+    keys("e1\r");
+    std::string rateLine, clockLine, clockText;
+    frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
+        if (!rateLine.empty() || why != pc::Pump::Poll || !t.passSearch.marksEnabled) return;
+        if (text(54, 21, 21).find("km/h") == std::string::npos) return;
+        rateLine = text(54, 21, 21);
+        clockLine = text(36, 23, 10);
+        clockText = base::cp437ToUtf8(t.timeKeeper.clockString.view());
+    };
+    // A tuning step comes every 5.4 s; three minutes are more than enough.
+    frontEnd.steps.push_back(
+        {[&](shell::Tracker& t) { return !rateLine.empty() || t.timeKeeper.utHours > 10.05; },
+         [](pc::Machine& m) { m.keyboard.pushExtended(scan::F10); }});
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(rateLine.size(), 21u) << "no range-rate line";
+    const double tens = tracked->doppler.approachTens;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%s%6.0f km/h ", tens >= 0 ? "Lahestyi " : "Loittoni ",
+                  std::fabs(tens * 10));
+    EXPECT_EQ(rateLine, expected);
+    EXPECT_EQ(clockText.size(), 10u);
+    EXPECT_EQ(clockLine, clockText);
+}
+
+struct DopplerLinesCase {
+    const char* name;
+    orbit::DopplerLines lines;
+    const char* row20;  // from column 54
+    const char* row21;
+};
+
+class DopplerLinesTest : public ::testing::TestWithParam<DopplerLinesCase> {
+  protected:
+    pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
+    testsupport::NullFrontEnd frontEnd;
+    pc::Machine machine{clock, frontEnd};
+};
+
+TEST_P(DopplerLinesTest, WrittenAtColumn54) {
+    auto& d = machine.display;
+    for (int r : {20, 21}) {
+        d.gotoXY(54, r);
+        d.write("xxxxxxxxxxxxxxxxxxxxxxxxx");
+    }
+    shell::writeDopplerLines(d, GetParam().lines, texts::Catalogue{});
+    const auto at = [&](int r, std::string_view want) {
+        return std::string(d.rowText(r).substr(53, want.size()));
+    };
+    EXPECT_EQ(at(20, GetParam().row20), GetParam().row20);
+    EXPECT_EQ(at(21, GetParam().row21), GetParam().row21);
+}
+
+using Kind = orbit::DopplerLines::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DopplerLinesTest,
+    ::testing::Values(DopplerLinesCase{"Nearing",
+                                       {Kind::rangeRate, 256, 0, 0, false},
+                                       "                    x",
+                                       "Lahestyi   2560 km/h x"},
+                      DopplerLinesCase{"Receding",
+                                       {Kind::rangeRate, -256, 0, 0, false},
+                                       "                    x",
+                                       "Loittoni   2560 km/h x"},
+                      // A receding speed under ten km/h is cut to minus nothing: still nearing.
+                      DopplerLinesCase{"RecedingUnderTen",
+                                       {Kind::rangeRate, -0.0, 0, 0, false},
+                                       "                    x",
+                                       "Lahestyi      0 km/h x"},
+                      DopplerLinesCase{
+                          "DopplerWithDownlink",
+                          {Kind::doppler, 0, 2560 / 1080.0, 435.0 + 435.0 * 2560 / 1.08e9, true},
+                          "Doppler +  2 Hz/MHz  x",
+                          "Frx = 435.0010 MHz   x"},
+                      DopplerLinesCase{"NegativeDoppler",
+                                       {Kind::doppler, 0, -2560 / 1080.0, 145.79, true},
+                                       "Doppler   -2 Hz/MHz  x",
+                                       "Frx = 145.7900 MHz   x"},
+                      DopplerLinesCase{"DopplerWithoutDownlink",
+                                       {Kind::doppler, 0, 2560 / 1080.0, 0, false},
+                                       "xxxxxxxxxx",
+                                       "Doppler +  2 Hz/MHz  x"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 struct TrendCase {
     const char* name;

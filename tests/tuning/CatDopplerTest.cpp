@@ -92,8 +92,9 @@ class Fo29Tuning : public TuningTest {
         clock.sleep(static_cast<int>(tuningDelayMs));
         satellite.propagate(time);
         satellite.lookAngles();
-        tuning->tuningCadence(true);
+        if (const auto lines = tuning->tuningCadence(true)) panel = *lines;
     }
+    orbit::DopplerLines panel;  // the Doppler lines of the last step that had new ones
     // The program's own figures for the moment ms past 18:20.
     devices::CatTarget doppler(double ms) const {
         const auto rate = orbit::rangeRateAt(satellite, time, start + ms / 86400000);
@@ -190,8 +191,9 @@ TEST_F(Fo29OnRigctld, ThePassOnTheRigIsWithinTenHertzOfItsOwnDopplerAtAosTcaAndL
         EXPECT_TRUE(near(std::stoll(f), want.rxHz, rxSlack)) << s << ": " << f;
         EXPECT_TRUE(near(std::stoll(i), want.txHz, txSlack)) << s << ": " << i;
         // The panel shows what the rig gets.
-        EXPECT_EQ(at(54, 21, 18),
-                  "Frx = " + base::formatReal(static_cast<double>(want.rxHz) / 1e6, 8, 4) + " MHz");
+        EXPECT_TRUE(panel.downlink);
+        EXPECT_EQ(base::formatReal(panel.rxTargetFrequency, 8, 4),
+                  base::formatReal(static_cast<double>(want.rxHz) / 1e6, 8, 4));
     }
     EXPECT_TRUE(rig->notices().take().empty());
 }

@@ -285,13 +285,32 @@ TEST_F(TuningTest, WithoutPulseTuningTheDopplerOrRangeRateLinesAreShown) {
     tuning->prevRange = 2000;
     tuning->prevRangeTime = 12.0;
     time.utHours = 12.0 + 1.0 / 256;
-    tuning->tuningStep(1990, 1.0, sat1);  // gate open
-    EXPECT_EQ(at(54, 21, 23), "Frx = 435.0010 MHz     ");
-    EXPECT_EQ(at(54, 20, 20), "Doppler +  2 Hz/MHz ");
-    tuning->tuningStep(1990, time.currentTime + 1, sat1);  // gate closed
+    using Kind = orbit::DopplerLines::Kind;
+    const auto open = tuning->tuningStep(1990, 1.0, sat1);  // gate open
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->kind, Kind::doppler);
+    EXPECT_TRUE(open->downlink);
+    EXPECT_DOUBLE_EQ(open->rxTargetFrequency, 435.0 + 435.0 * 2560 / 1.08e9);
+    EXPECT_DOUBLE_EQ(open->dopplerHzPerMHz, 2560 / 1080.0);
+    const auto closed = tuning->tuningStep(1990, time.currentTime + 1, sat1);  // gate closed
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->kind, Kind::rangeRate);
+    EXPECT_EQ(closed->approachTens, 256);
+    // The panel's lines are the shell's to write; the tuning writes nothing.
     EXPECT_EQ(at(54, 20, 20), std::string(20, ' '));
-    EXPECT_EQ(at(54, 21, 21), "Lahestyi   2560 km/h ");
+    EXPECT_EQ(at(54, 21, 21), std::string(21, ' '));
     EXPECT_TRUE(device.writes.empty());
+}
+
+TEST_F(TuningTest, PulseTuningAndTheCadencesFirstReadingReturnNoDopplerLines) {
+    tuning->downlinkFrequency = 435.0;
+    EXPECT_FALSE(tuning->tuningCadence(1990, 1.0, sat1));  // only records
+    time.utHours = 12.0016;
+    EXPECT_TRUE(tuning->tuningCadence(1990, 1.0, sat1));
+    tuning->pulseTuningOn = true;
+    time.utHours = 12.0032;
+    EXPECT_FALSE(tuning->tuningCadence(1990, 1.0, sat1));
+    EXPECT_EQ(at(54, 21, 7), " Frx = ");
 }
 
 TEST_F(TuningTest, CadenceRecordsFirstThenStepsAfterMoreThan0_0015Hours) {
