@@ -6,8 +6,8 @@
 
 namespace testsupport {
 
-// Polls done, as a tracking loop would, until it holds or the real-time limit
-// has passed; it is asked once more at the end, so a slow machine's last poll counts.
+// Polls done every 5 ms until it holds or the real-time limit has passed, and
+// once more at the limit, so that a change in the last sleep still counts.
 template <typename Condition>
 bool within(std::chrono::milliseconds limit, Condition done) {
     const auto end = std::chrono::steady_clock::now() + limit;
