@@ -60,8 +60,8 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
                                       const datafiles::PString<13>& sat2Name) {
     const double e = satellite.look.elevationExact;
     const double n = satellite.elements.meanMotion;
-    const std::size_t slotIndex = currentSat == sat1Name ? 0 : 1;
-    PassSlot& slot = slots[slotIndex];
+    // The names are compared only by the steps that touch a slot, a few a pass.
+    const auto slotIndex = [&] { return currentSat == sat1Name ? std::size_t{0} : 1; };
 
     if (!aosFound) {
         // A rise that falls back without reaching the horizon belongs to no pass:
@@ -69,32 +69,18 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
         // show and check the AOS values of before the search.
         if (riseMarker > -9 && e <= aosThreshold) {
             riseMarker = -10;
-            slot.aosTime = savedAosTime[slotIndex];
-            slot.aosHhmm = savedAosHhmm[slotIndex];
+            const std::size_t i = slotIndex();
+            slots[i].aosTime = savedAosTime[i];
+            slots[i].aosHhmm = savedAosHhmm[i];
             aosText = savedAosText;
         }
-        if (e > aosThreshold && riseMarker < -9) {
-            riseMarker = e;
-            slot.aosTime = time.currentTime;
-            slot.aosHhmm = time.hhmm;
-            aosText.assign((PassText{} << "AOS: UTC " << time.hhmmString().view() << " "
-                                       << time.dateString().view())
-                               .view());
-        }
+        if (e > aosThreshold && riseMarker < -9) recordAos(e, time, slots[slotIndex()]);
         if (e >= maxElevation || e < 0) {
             maxElevation = e;
             time.currentTime += (e > -3 ? 0.002 : 0.01) / n;
             return SearchStep::Continue;
         }
-        maxTime = time.currentTime;
-        maxText.assign((PassText{} << "El--> " << base::formatReal(maxElevation, 2, 0) << " UTC "
-                                   << time.hhmmString().view() << " " << time.dateString().view())
-                           .view());
-        if (currentSat == sat1Name)
-            slots[0].maxElevation = maxElevation;
-        else if (currentSat == sat2Name)
-            slots[1].maxElevation = maxElevation;
-        aosFound = true;
+        recordMaximum(time, currentSat, sat1Name, sat2Name);
         return SearchStep::Continue;
     }
 
@@ -105,9 +91,36 @@ SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& ti
     return finishAtLos(time, currentSat, sat1Name);
 }
 
+// Apart from the step, which runs a few thousand times for each time these do.
+void PassSearch::recordAos(double elevation, TimeKeeper& time, PassSlot& slot) {
+    riseMarker = elevation;
+    bringShownTime(time);
+    slot.aosTime = time.currentTime;
+    slot.aosHhmm = time.hhmm;
+    aosText.assign(
+        (PassText{} << "AOS: UTC " << time.hhmmString().view() << " " << time.dateString().view())
+            .view());
+}
+
+void PassSearch::recordMaximum(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                               const datafiles::PString<13>& sat1Name,
+                               const datafiles::PString<13>& sat2Name) {
+    maxTime = time.currentTime;
+    bringShownTime(time);
+    maxText.assign((PassText{} << "El--> " << base::formatReal(maxElevation, 2, 0) << " UTC "
+                               << time.hhmmString().view() << " " << time.dateString().view())
+                       .view());
+    if (currentSat == sat1Name)
+        slots[0].maxElevation = maxElevation;
+    else if (currentSat == sat2Name)
+        slots[1].maxElevation = maxElevation;
+    aosFound = true;
+}
+
 SearchStep PassSearch::finishAtLos(TimeKeeper& time, const datafiles::PString<13>& currentSat,
                                    const datafiles::PString<13>& sat1Name) {
     PassSlot& slot = slots[currentSat == sat1Name ? 0 : 1];
+    bringShownTime(time);
     losText.assign(
         (PassText{} << "LOS: UTC " << time.hhmmString().view() << " " << time.dateString().view())
             .view());

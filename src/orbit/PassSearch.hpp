@@ -50,6 +50,10 @@ struct PassSearch {
     datafiles::PString<45> maxText;
     datafiles::PString<45> losText;
     double maxTime = 0;  // currentTime at which the maximum was recognised
+    // A pass table leaves the shown time as it stood between its steps (it keeps
+    // only the day's turn, which moves the time floor): the search brings it up to
+    // the step's time where it records it.
+    bool shownTimeOnDemand = false;
 
     // Start-up: no AOS computed or shown for either satellite, no search result.
     void resetForStartup() {
@@ -81,6 +85,15 @@ struct PassSearch {
                            const datafiles::PString<13>& sat1Name);
     // Puts back the time values saved at the start.
     void restoreTime(TimeKeeper& time) const;
+
+  private:
+    void recordAos(double elevation, TimeKeeper& time, PassSlot& slot);
+    void recordMaximum(TimeKeeper& time, const datafiles::PString<13>& currentSat,
+                       const datafiles::PString<13>& sat1Name,
+                       const datafiles::PString<13>& sat2Name);
+    void bringShownTime(TimeKeeper& time) const {
+        if (shownTimeOnDemand) time.updateShownTime();
+    }
 };
 
 }  // namespace orbit

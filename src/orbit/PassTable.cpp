@@ -8,6 +8,12 @@
 
 namespace orbit {
 
+namespace {
+// Below this many hours past the shown day's start, the rounding to the minute
+// cannot carry the shown time into the next day.
+constexpr double shownDayTurnHours = 23.5;
+}  // namespace
+
 PassTableStatus PassTable::setUp(const datafiles::ElementRecord& record,
                                  const datafiles::Station& station, const pc::DateTime& startUtc,
                                  const datafiles::FullElementSet* full) {
@@ -26,6 +32,7 @@ PassTableStatus PassTable::setUp(const datafiles::ElementRecord& record,
     satellite.resetOrbit();
     search = PassSearch{};
     search.maxElevation = -100;
+    search.shownTimeOnDemand = true;
     startTime = time.currentTime;
     return PassTableStatus::Ready;
 }
@@ -44,7 +51,12 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
             // The cycle's search step without its map track: a table has none.
             satellite.propagate(time);
             satellite.lookAngles();
-            time.updateShownTime();
+            // The shown time turns the day, and with it the time floor, only from
+            // 23:30 of the shown day on; before that its text is read by nobody
+            // but the search, which brings it up where it records a time.
+            if (!search.shownTimeOnDemand ||
+                (time.currentTime - time.displayStartDay) * 24 >= shownDayTurnHours)
+                time.updateShownTime();
             const bool aosRecorded = search.riseMarker > -9 || search.aosFound;
             if (!aosRecorded && time.currentTime >= end) {
                 search.restoreTime(time);

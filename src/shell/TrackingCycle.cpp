@@ -27,11 +27,13 @@ namespace {
 
 // A tracking pass on the real clock reads it at most once in this period while
 // something of the station keeps a rhythm of its own (an antenna turning, tuning,
-// a rig, device notices, a tone, the web view): 25 passes a second serve it as they
+// a rig, device notices, a tone): 25 passes a second serve it as they
 // always did, the wait coming whole before the second key poll in one pass and
 // before the clock in the next. With none of them the clock's whole seconds are
 // all that changes, and the pass sleeps in one wait to the next second, woken
 // early by a key: waking costs the machine more than the pass's own work does.
+// The web view is no such rhythm: its server answers on threads of its own from
+// the snapshot of the last pass, which changes only with the second.
 // Test mode keeps 50 a second, as below -5 degrees its time runs on by the pass.
 constexpr int passPeriodMs = 40;
 constexpr int testModePassPeriodMs = 20;
@@ -387,8 +389,7 @@ bool Tracker::keepsPassRhythm() const {
     const bool antennaTurning =
         rotator.antennaControl && (turning(rotator.azimuth) || turning(rotator.elevation));
     return state.testStep > 0 || antennaTurning || tuning.pulseTuningOn || tuning.rigScriptMode ||
-           tuning.cat.active() || !deviceNotices.empty() || remoteView != nullptr ||
-           machine.speaker.currentHz() != 0;
+           tuning.cat.active() || !deviceNotices.empty() || machine.speaker.currentHz() != 0;
 }
 
 void Tracker::paceTrackingPass() {

@@ -307,6 +307,42 @@ TEST(PassTable, StartsAtTheShownStartDayInTheLastSecondsOfADay) {
     EXPECT_EQ(table.search.slots[0].aosTime, startDay);
 }
 
+TEST(PassTable, ShownTimeOnDemandRecordsWhatEveryStepWould) {
+    // The table brings the shown time up only where the search records a time; what
+    // it records is what a search updating it at every step (as the cycle does)
+    // records, across midnights and at starts in a day's last half hour too.
+    for (const char* start :
+         {"2018-01-21 00:00:00", "2018-01-22 23:35:00", "2018-01-24 23:59:50"}) {
+        for (double days = 0.1; days < 3; days += 0.1) {
+            orbit::PassTable lazy;
+            orbit::PassTable stepped;
+            ASSERT_EQ(lazy.setUp(referenceRecord("ISS"), helsinki(), utc(start)),
+                      orbit::PassTableStatus::Ready);
+            ASSERT_EQ(stepped.setUp(referenceRecord("ISS"), helsinki(), utc(start)),
+                      orbit::PassTableStatus::Ready);
+            stepped.search.shownTimeOnDemand = false;
+            std::vector<orbit::PassPrediction> a;
+            std::vector<orbit::PassPrediction> b;
+            ASSERT_EQ(lazy.predict(days, a), stepped.predict(days, b));
+            ASSERT_EQ(a.size(), b.size()) << start << " " << days;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].aosTime, b[i].aosTime);
+                EXPECT_EQ(a[i].maxTime, b[i].maxTime);
+                EXPECT_EQ(a[i].losTime, b[i].losTime);
+                EXPECT_EQ(a[i].passMinutes.view(), b[i].passMinutes.view());
+            }
+            const std::string at = std::string(start) + " + " + std::to_string(days) + " days";
+            EXPECT_EQ(lazy.search.aosText.view(), stepped.search.aosText.view()) << at;
+            EXPECT_EQ(lazy.search.maxText.view(), stepped.search.maxText.view()) << at;
+            EXPECT_EQ(lazy.search.losText.view(), stepped.search.losText.view()) << at;
+            EXPECT_EQ(lazy.search.slots[0].aosHhmm, stepped.search.slots[0].aosHhmm) << at;
+            EXPECT_EQ(lazy.time.displayStartDay, stepped.time.displayStartDay) << at;
+            EXPECT_EQ(lazy.time.displayDay, stepped.time.displayDay) << at;
+            EXPECT_EQ(lazy.time.displayMonth, stepped.time.displayMonth) << at;
+        }
+    }
+}
+
 TEST(PassTable, CsvLines) {
     orbit::PassTable table;
     ASSERT_EQ(table.setUp(referenceRecord("AO-7"), helsinki(), utc("2018-01-21 00:00:00")),

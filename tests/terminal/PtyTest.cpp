@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "frontends/terminal/TerminalFrontEnd.hpp"
 #include "pc/Clock.hpp"
@@ -133,6 +135,29 @@ TEST_F(OnAPty, AKeyEndsTheWaitForItButNotADelay) {
     real.delay(300);
     EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(300));
     EXPECT_EQ(real.keyboard.size(), 4u);
+}
+
+// The wait sleeps up to a second at a time: a signal that lands on another
+// thread, where it interrupts no wait of this one, still ends the wait at once.
+TEST_F(OnAPty, ASignalOnAnotherThreadEndsTheWaitAtOnce) {
+    start();
+    pc::RealClock realClock;
+    pc::Machine real(realClock, *fe);
+    std::thread other([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        raise(SIGTERM);
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    int code = 0;
+    try {
+        real.waitForKey(10'000);
+    } catch (const pc::ProgramExit& e) {
+        code = e.code;
+    }
+    const auto took = std::chrono::steady_clock::now() - t0;
+    other.join();
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_LT(took, std::chrono::milliseconds(500));
 }
 
 TEST_F(OnAPty, LoneEscIsEscAfterTheWait) {

@@ -16,7 +16,7 @@ fail() {
 ! ldd "$tool" | grep -q libcurl || fail "orbikon-data is linked with libcurl: $(ldd "$tool")"
 loaded="$(LD_DEBUG=libs "$tool" passes --elements "$station/RADAT.SAT" --satellite ISS \
   --station 60.17,24.94,0 --start "2018-01-21 00:00:00" --days 1 --csv 2>&1 >/dev/null)"
-grep -q "calling init: .*libstdc++" <<<"$loaded" || fail "LD_DEBUG shows no library: $loaded"
+grep -q "calling init: .*libc\.so" <<<"$loaded" || fail "LD_DEBUG shows no library: $loaded"
 ! grep -q "libcurl" <<<"$loaded" || fail "passes loads libcurl: $(grep libcurl <<<"$loaded")"
 set +e
 loaded="$(LD_DEBUG=libs "$tool" fetch --url https://127.0.0.1:9/sets.tle --timeout 5 \

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 
 #include "Commands.hpp"
 #include "OrbitChoice.hpp"
@@ -231,10 +230,9 @@ int runPasses(const PassesOptions& o, std::ostream& out, std::ostream& err) {
     passes.reserve(static_cast<std::size_t>(days * 20) + 8);
     orbit::PassTableStatus status = table.predict(days, passes);
 
-    std::ostringstream text;
-    text << (o.csv ? orbit::PassTable::csvHeader : orbit::PassTable::textHeader) << "\n";
-    for (const auto& p : passes) text << (o.csv ? table.csvLine(p) : table.textLine(p)) << "\n";
-    out << text.str();
+    // Line by line: a year's table held whole as text would double the memory.
+    out << (o.csv ? orbit::PassTable::csvHeader : orbit::PassTable::textHeader) << '\n';
+    for (const auto& p : passes) out << (o.csv ? table.csvLine(p) : table.textLine(p)) << '\n';
     if (status == orbit::PassTableStatus::StillInView)
         err << "orbikon-data passes: " << o.satellite
             << " stays above the horizon past the end of the span; its last pass is left out\n";

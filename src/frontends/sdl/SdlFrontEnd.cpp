@@ -24,9 +24,13 @@ constexpr auto eventInterval = std::chrono::milliseconds(8);
 // picture is shown at most this often: its panel changes by the second, and
 // every frame more is CPU time for nobody.
 constexpr auto runningFrameInterval = std::chrono::milliseconds(250);
-// Between inputs, SDL's event pump still runs this often: an input method talks to
-// it over D-Bus, and SDL keeps the screen saver off from there.
+// For a while after input from the display server, SDL's event pump runs this
+// often even with nothing more on the connection: an input method answers a key
+// over D-Bus, which the wait does not watch. Otherwise the pump runs when input
+// comes or the program itself wakes (a tracking pass: every second), which also
+// keeps the screen saver off (SDL asks for that at most every 30 s).
 constexpr auto housekeepingInterval = std::chrono::milliseconds(50);
+constexpr auto inputMethodSpan = std::chrono::seconds(1);
 }  // namespace
 
 std::unique_ptr<SdlFrontEnd> SdlFrontEnd::open(std::string& error) {
@@ -306,10 +310,7 @@ void SdlFrontEnd::present(pc::Machine& machine, bool running) {
     const pc::Display& display = machine.display;
     if (shownAny && display.changes() == shownChanges && !windowDirty) return;
     const auto now = Clock::now();
-    const Clock::duration interval =
-        running && !windowDirty ? std::max<Clock::duration>(frameInterval, runningFrameInterval)
-                                : Clock::duration(frameInterval);
-    if (now - lastPresent < interval) return;  // shown on a later pump
+    if (now - lastPresent < presentInterval(running)) return;  // shown on a later pump
     // A tracking pass rewrites the panel with the same text most of the time: only
     // the character rows whose pixels changed are converted and sent, and a
     // picture with none is not shown again.
@@ -365,6 +366,11 @@ void SdlFrontEnd::present(pc::Machine& machine, bool running) {
     // Xlib reads the server's events with its replies to the picture; queued in
     // the process, they are past what a look at the connection sees.
     inputWaiting = true;
+}
+
+SdlFrontEnd::Clock::duration SdlFrontEnd::presentInterval(bool running) const {
+    return running && !windowDirty ? std::max<Clock::duration>(frameInterval, runningFrameInterval)
+                                   : Clock::duration(frameInterval);
 }
 
 SDL_Rect SdlFrontEnd::placement(int outWidth, int outHeight) const {
@@ -473,7 +479,7 @@ void SdlFrontEnd::pump(pc::Machine& machine, pc::Pump why) {
             if (now - lastLook < eventInterval) return;
             lastLook = now;
             // Without a connection to look at, SDL's own queue is the place to look.
-            if (connection < 0 || awaitInput(connection, 0)) inputWaiting = true;
+            if (connection < 0 || awaitInput(connection, 0)) inputArrived();
             lookAtWindow(machine);
             return;
         }
@@ -491,6 +497,11 @@ bool SdlFrontEnd::waitForInput(pc::Machine& machine, int ms) {
     if (!SDL_WaitEventTimeout(&event, ms)) return false;
     handleEvent(machine, event);
     return true;
+}
+
+void SdlFrontEnd::inputArrived() {
+    inputWaiting = true;
+    lastInput = Clock::now();
 }
 
 void SdlFrontEnd::holdStopScreen(pc::Machine& machine) {
@@ -541,17 +552,22 @@ void SdlFrontEnd::wait(pc::Machine& machine, int ms, bool endedByKey) {
     followSpeaker(machine.speaker);
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
     // Asleep until the delay's end, woken only by input from the display server
-    // (or SDL's event wait where there is no connection to sleep on), and for the
-    // housekeeping pump.
+    // (or SDL's event wait where there is no connection to sleep on), for a
+    // picture held back by the frame interval, and for the housekeeping pump
+    // shortly after input.
     for (;;) {
         lookAtWindow(machine);
         const auto now = Clock::now();
         if (now >= end || (endedByKey && !machine.keyboard.empty())) break;
+        auto until = end;
+        if (now - lastInput < inputMethodSpan)
+            until = std::min(until, lastEvents + housekeepingInterval);
+        if (windowDirty || machine.display.changes() != shownChanges)
+            until = std::min(until, lastPresent + presentInterval(true));
         // Rounded up: a wait of 0 for the last fraction of a millisecond would spin.
-        const auto until = std::min(end, lastEvents + housekeepingInterval);
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         if (waitForInput(machine, static_cast<int>(std::max<decltype(wait)>(wait, 0))))
-            inputWaiting = true;
+            inputArrived();
     }
     followSpeaker(machine.speaker);
 }

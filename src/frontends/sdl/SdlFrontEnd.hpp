@@ -76,6 +76,10 @@ class SdlFrontEnd final : public pc::FrontEnd {
     void lookAtWindow(pc::Machine& machine);
     // Sleeps up to ms or until input; true when input may be waiting.
     bool waitForInput(pc::Machine& machine, int ms);
+    // Input from the display server may be waiting: the next look pumps SDL's events.
+    void inputArrived();
+    // The least time between two pictures shown.
+    Clock::duration presentInterval(bool running) const;
     void present(pc::Machine& machine, bool running = false);
     bool openOutput(std::string& error);
     // Pixel rows [first, last) of the picture in frame, changed since the last show;
@@ -116,7 +120,8 @@ class SdlFrontEnd final : public pc::FrontEnd {
     Clock::time_point lastPresent{};
     Clock::time_point lastEvents{};
     Clock::time_point lastLook{};
-    int connection = -1;  // the display server's, where it has one to sleep on
+    Clock::time_point lastInput{};  // the display server's, last seen on its connection
+    int connection = -1;            // the display server's, where it has one to sleep on
     bool inputWaiting = true;
     std::chrono::milliseconds frameInterval{16};
     int closeRequests = 0;

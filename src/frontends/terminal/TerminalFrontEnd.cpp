@@ -19,9 +19,11 @@ namespace {
 // Poll and clock-read pumps look at the terminal at most this often, so that a
 // tracking loop spends its time tracking.
 constexpr auto serviceInterval = std::chrono::milliseconds(4);
-// The longest wait on the terminal: a signal that lands just before a wait began
-// is seen within this.
-constexpr int idleWaitMs = 100;
+// The longest wait on the terminal. A signal ends any wait at once, through the
+// session's wake pipe; without that pipe, one landing just before a wait began
+// is seen within the shorter one.
+constexpr int idleWaitMs = 1000;
+constexpr int idleWaitWithoutWakesMs = 100;
 constexpr int answerWaitMs = 300;
 constexpr const char* clearScreen = "\x1b[0m\x1b[H\x1b[2J";
 constexpr const char* kittyDeleteAll = "\x1b_Ga=d,d=A\x1b\\";
@@ -435,8 +437,10 @@ void TerminalFrontEnd::present(pc::Machine& machine) {
 }
 
 void TerminalFrontEnd::readInput(pc::Machine& machine, int waitMs) {
-    pollfd p{session->in(), POLLIN, 0};
-    const int r = poll(&p, 1, std::max(waitMs, 0));
+    pollfd fds[2] = {{session->in(), POLLIN, 0}, {TerminalSession::wakeFd(), POLLIN, 0}};
+    const pollfd& p = fds[0];
+    const int r = poll(fds, fds[1].fd >= 0 ? 2 : 1, std::max(waitMs, 0));
+    if (r > 0 && (fds[1].revents & POLLIN)) TerminalSession::clearWakes();
     const auto now = Clock::now();
     if (r > 0 && (p.revents & POLLIN)) {
         char buffer[4096];
@@ -449,7 +453,7 @@ void TerminalFrontEnd::readInput(pc::Machine& machine, int waitMs) {
                 machine.keyboard.push(static_cast<std::uint8_t>(c));
             if (keys->pending() && !wasPending) pendingSince = now;
         }
-    } else if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
         endBy(128 + SIGHUP);
     }
     if (keys->pending() && now - pendingSince >= std::chrono::milliseconds(keys->waitMs()))
@@ -466,7 +470,8 @@ void TerminalFrontEnd::service(pc::Machine& machine, int maxWaitMs) {
     if (TerminalSession::takeResize()) sizeChanged = true;
     followSpeaker(machine.speaker);
     present(machine);
-    const int waitMs = std::min(maxWaitMs, idleWaitMs);
+    const int waitMs =
+        std::min(maxWaitMs, TerminalSession::wakeFd() >= 0 ? idleWaitMs : idleWaitWithoutWakesMs);
     readInput(machine, std::clamp(msToNextDeadline(machine, Clock::now(), waitMs), 0, waitMs));
     if (waitMs > 0) present(machine);
     if (const int sig = TerminalSession::endRequest()) endBy(128 + sig);

@@ -1,5 +1,6 @@
 #include "frontends/terminal/TerminalSession.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -31,6 +32,16 @@ struct Restore {
 Restore restore;
 std::atomic<int> endSignal{0};
 std::atomic<bool> resized{false};
+// Written by the handlers, so that a signal ends a wait on the terminal even when
+// it lands just before the wait begins.
+int wakePipe[2] = {-1, -1};
+
+void wake() {
+    if (wakePipe[1] < 0) return;
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], "", 1);
+    errno = saved;
+}
 
 constexpr const char* enterSequence = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[H\x1b[2J";
 constexpr const char* leaveTail = "\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h";
@@ -84,6 +95,7 @@ void holdStderr() {
 struct sigaction previous[NSIG];
 
 void onEndSignal(int sig) {
+    wake();
     if (endSignal.exchange(sig) != 0) {
         // Asked twice: the program did not get round to ending; end it now.
         giveBack();
@@ -100,6 +112,7 @@ void onCrash(int sig) {
 
 void onResize(int) {
     resized.store(true);
+    wake();
 }
 
 void install(int sig, void (*handler)(int), int flags) {
@@ -150,6 +163,8 @@ std::unique_ptr<TerminalSession> TerminalSession::open(int inFd, int outFd, bool
     setLeave(linuxConsole, {});
     endSignal.store(0);
     resized.store(false);
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
 
     for (int sig : endSignals) install(sig, onEndSignal, 0);
     for (int sig : crashSignals) install(sig, onCrash, SA_RESETHAND);
@@ -233,6 +248,17 @@ bool TerminalSession::takeResize() {
 
 int TerminalSession::endRequest() {
     return endSignal.load();
+}
+
+int TerminalSession::wakeFd() {
+    return wakePipe[0];
+}
+
+void TerminalSession::clearWakes() {
+    char buffer[64];
+    if (wakePipe[0] >= 0)
+        while (::read(wakePipe[0], buffer, sizeof buffer) > 0) {
+        }
 }
 
 }  // namespace frontends::terminal

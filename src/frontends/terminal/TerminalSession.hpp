@@ -34,6 +34,9 @@ class TerminalSession {
     static bool takeResize();
     // The signal that asked the run to end, or 0.
     static int endRequest();
+    // Readable once a signal has come since the last clearWakes (-1: none to watch).
+    static int wakeFd();
+    static void clearWakes();
     // Extra output to send before the give-back (kitty: drop the images).
     void setLeaveExtra(const std::string& bytes);
     // Output for the shell's screen once it is back, before the held messages.
