@@ -12,9 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "FakeDaemon.hpp"
 #include "devices/hamlib/LineClient.hpp"
 #include "devices/hamlib/RotctldUnit.hpp"
+#include "support/CountScales.hpp"
+#include "support/FakeDaemon.hpp"
 
 namespace {
 
@@ -22,8 +23,8 @@ using namespace std::chrono_literals;
 using devices::hamlib::DaemonAddress;
 using devices::hamlib::LineClient;
 using devices::hamlib::LinkOpening;
-using testing_devices::FakeAnswer;
-using testing_devices::FakeDaemon;
+using testsupport::FakeAnswer;
+using testsupport::FakeDaemon;
 
 devices::hamlib::LineTiming quick() {
     devices::hamlib::LineTiming t;
@@ -63,7 +64,7 @@ TEST(LinkOpening, FailedProbeIsTheOperatorsLineAndStartsNoWorker) {
 
 TEST(LinkOpening, RotatorWithoutAPositionIsOneClearLine) {
     FakeDaemon daemon([](const std::string&) { return FakeAnswer{"RPRT -1\n"}; });
-    testing_devices::DegreeScale scale;
+    testsupport::DegreeScale scale;
     std::string error;
     const DaemonAddress where{"127.0.0.1", std::to_string(daemon.port)};
     EXPECT_EQ(devices::hamlib::RotctldUnit::open(where, scale, error), nullptr);
