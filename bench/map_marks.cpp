@@ -7,30 +7,22 @@
 #include <filesystem>
 #include <fstream>
 
+#include "MadeUpMap.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "map/WorldMap.hpp"
 #include "pc/Clock.hpp"
 #include "pc/Machine.hpp"
+#include "support/NullFrontEnd.hpp"
+#include "support/RecordFiles.hpp"
 
 namespace {
 
 void markAndFootprintVga(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "orbikon-bench-map";
     std::filesystem::create_directories(dir);
-    {
-        std::ofstream out(dir / "KARPISTE.DTA", std::ios::binary);
-        for (int row = 30; row < 170; ++row) {
-            datafiles::MapRun r;
-            r.row = static_cast<std::int16_t>(row);
-            r.xStart = static_cast<std::int16_t>(100 + row);
-            r.xEnd = static_cast<std::int16_t>(300 + row);
-            auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()),
-                      static_cast<std::streamsize>(b.size()));
-        }
-    }
+    testsupport::writeRecords(dir / "KARPISTE.DTA", bench::madeUpContinent());
     pc::VirtualClock clock(*pc::parseDateTime("2018-01-21 12:00:00"));
-    pc::NullFrontEnd fe;
+    testsupport::NullFrontEnd fe;
     pc::Machine m(clock, fe, pc::FileSystem(dir));
     const bool marksEnabled = true;
     map::WorldMap world(m, marksEnabled);

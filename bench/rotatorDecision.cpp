@@ -28,6 +28,7 @@
 #include "pc/ParallelPort.hpp"
 #include "rotator/Rotator.hpp"
 #include "support/Loopback.hpp"
+#include "support/NullFrontEnd.hpp"
 
 namespace {
 
@@ -71,7 +72,7 @@ struct Rig {
         rot.controlMinElevation = rot.controlMinElevationBase = 3;
         rot.antennaControl = true;
     }
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     pc::Machine machine;
     pc::ParallelPort port;
     datafiles::LoadedConfig config = benchConfig();

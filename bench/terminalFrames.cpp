@@ -3,8 +3,9 @@
 // changes of the status panel. The figures after the runs model a minute of
 // tracking one satellite in real time at 20 frames a second: the distance line
 // every second, elevation and azimuth every 3 s, the sub-satellite point every
-// 10 s, mark and footprint every 26 s (Parts of the tracking cycle's pass), and
-// give the bytes a second and the share of one core the painting takes.
+// 10 s, mark and footprint every 26 s (what the tracking cycle's passes redraw,
+// each at its own interval), and give the bytes a second and the share of one
+// core the painting takes.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "BenchSupport.hpp"
+#include "MadeUpMap.hpp"
 #include "base/Cp437.hpp"
 #include "base/Numbers.hpp"
 #include "datafiles/MapRecord.hpp"
@@ -27,6 +29,8 @@
 #include "map/WorldMap.hpp"
 #include "pc/Clock.hpp"
 #include "pc/Machine.hpp"
+#include "support/NullFrontEnd.hpp"
+#include "support/RecordFiles.hpp"
 
 namespace {
 
@@ -47,16 +51,7 @@ class MapScreen {
             std::filesystem::copy_file(demoMap, dir / "KARPISTE.DTA",
                                        std::filesystem::copy_options::overwrite_existing, ec);
         } else {
-            std::ofstream out(dir / "KARPISTE.DTA", std::ios::binary);
-            for (int row = 30; row < 170; ++row) {
-                datafiles::MapRun r;
-                r.row = static_cast<std::int16_t>(row);
-                r.xStart = static_cast<std::int16_t>(100 + row);
-                r.xEnd = static_cast<std::int16_t>(300 + row);
-                auto b = r.encode();
-                out.write(reinterpret_cast<const char*>(b.data()),
-                          static_cast<std::streamsize>(b.size()));
-            }
+            testsupport::writeRecords(dir / "KARPISTE.DTA", bench::madeUpContinent());
         }
         machine = std::make_unique<pc::Machine>(clock, fe, pc::FileSystem(dir));
         world = std::make_unique<map::WorldMap>(*machine, marksEnabled);
@@ -113,7 +108,7 @@ class MapScreen {
 
     std::filesystem::path dir;
     pc::VirtualClock clock;
-    pc::NullFrontEnd fe;
+    testsupport::NullFrontEnd fe;
     std::unique_ptr<pc::Machine> machine;
     bool marksEnabled = true;  // the pass search's flag
     std::unique_ptr<map::WorldMap> world;

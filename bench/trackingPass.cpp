@@ -31,12 +31,12 @@
 
 #include "BenchSupport.hpp"
 #include "HamlibDaemon.hpp"
+#include "MadeUpMap.hpp"
 #include "datafiles/ElementFile.hpp"
 #include "datafiles/FrequencyRecord.hpp"
 #include "datafiles/MapRecord.hpp"
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/StationRecord.hpp"
-#include "datafiles/TrackerConfig.hpp"
 #include "devices/hamlib/RigctldCat.hpp"
 #include "orbit/reference/ReferenceElements.hpp"
 #include "pc/Machine.hpp"
@@ -45,31 +45,18 @@
 #include "remote/StationView.hpp"
 #include "shell/Tracker.hpp"
 #include "shell/ViewSnapshot.hpp"
+#include "support/RecordFiles.hpp"
+#include "support/TrackerConfigs.hpp"
 
 namespace {
 
-template <typename Record>
-void writeRecords(const std::filesystem::path& file, const std::vector<Record>& records) {
-    std::ofstream out(file, std::ios::binary);
-    for (const auto& r : records) {
-        auto b = r.encode();
-        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    }
-}
+using testsupport::writeRecords;
 
 std::filesystem::path writeStation() {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("orbikon-bench-pass-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    datafiles::TrackerConfig c;
-    c.mapColour = 2;
-    c.lptNumber = 1;
-    c.pulseLengthMs = 20;
-    c.pulsePauseMs = 30;
-    c.clockOffsetHours = 2;
-    c.antennaThreshold = 3;
-    c.tuningStepKHz = 0.5;
-    writeRecords(dir / "TRCFG.DTA", std::vector<datafiles::TrackerConfig>{c});
+    writeRecords(dir / "TRCFG.DTA", std::vector{testsupport::stationConfig()});
     std::vector<datafiles::ElementRecord> sats{orbit_test::referenceRecord("ISS"),
                                                orbit_test::referenceRecord("AO-91")};
     sats.resize(datafiles::ElementFile::recordCount);
@@ -83,15 +70,7 @@ std::filesystem::path writeStation() {
     std::vector<datafiles::ModeScheduleRecord> modes(7);
     modes[0].autoStation = 1;
     writeRecords(dir / "MODESAT.DTA", modes);
-    std::vector<datafiles::MapRun> runs;
-    for (int row = 30; row < 170; ++row) {
-        datafiles::MapRun r;
-        r.row = static_cast<std::int16_t>(row);
-        r.xStart = static_cast<std::int16_t>(100 + row);
-        r.xEnd = static_cast<std::int16_t>(300 + row);
-        runs.push_back(r);
-    }
-    writeRecords(dir / "KARPISTE.DTA", runs);
+    writeRecords(dir / "KARPISTE.DTA", bench::madeUpContinent());
     return dir;
 }
 

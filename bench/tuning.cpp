@@ -12,12 +12,13 @@
 
 #include "BenchSupport.hpp"
 #include "datafiles/Messages.hpp"
-#include "datafiles/TrackerConfig.hpp"
 #include "orbit/Doppler.hpp"
 #include "orbit/PassSearch.hpp"
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "pc/Machine.hpp"
+#include "support/NullFrontEnd.hpp"
+#include "support/TrackerConfigs.hpp"
 
 namespace {
 
@@ -25,12 +26,8 @@ namespace {
 struct Station {
     explicit Station(pc::Clock& c, int pulseLengthMs = 30, int pulsePauseMs = 20)
         : clock(c), machine(clock, frontEnd) {
-        datafiles::TrackerConfig file;
-        file.lptNumber = 1;
-        file.pulseLengthMs = static_cast<std::int16_t>(pulseLengthMs);
-        file.pulsePauseMs = static_cast<std::int16_t>(pulsePauseMs);
-        file.tuningStepKHz = 1;
-        config = datafiles::LoadedConfig::from(file);
+        config = datafiles::LoadedConfig::from(
+            testsupport::pulseTuningConfig(pulseLengthMs, pulsePauseMs));
         sat1.assign("AO-7");
         time.utHours = 12;
         time.currentTime = 21.5;
@@ -40,7 +37,7 @@ struct Station {
         tuning.prevRangeTime = 11.998;
     }
     pc::Clock& clock;
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     pc::Machine machine;
     datafiles::LoadedConfig config;
     datafiles::MessageLines messages{1, 2, 3};

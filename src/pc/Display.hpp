@@ -5,7 +5,9 @@
 // character and attribute written to each cell is kept in every mode. A write
 // that would leave every pixel, cell and text mark as it is changes nothing, not
 // even the change count: the tracking cycle writes its panel, key bar and fixed
-// map items again in every pass, mostly with what is already there.
+// map items again in every pass, mostly with what is already there. The console
+// is in Display.cpp, the graphics in DisplayGraphics.cpp and the text marks the
+// front-ends read in DisplayMarks.cpp.
 
 #include <algorithm>
 #include <array>

@@ -31,10 +31,4 @@ class FrontEnd {
     virtual void ended(Machine&) {}
 };
 
-// A front-end that shows nothing and feeds nothing (unit tests push keys directly).
-class NullFrontEnd final : public FrontEnd {
-  public:
-    void pump(Machine&, Pump) override {}
-};
-
 }  // namespace pc

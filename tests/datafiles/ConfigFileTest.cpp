@@ -51,7 +51,7 @@ TEST_P(ConfigConversion, GivesPortsAndUnitsOfTheHardware) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PartEdgeCases, ConfigConversion,
+    PortsAndUnits, ConfigConversion,
     ::testing::Values(ConversionCase{"Lpt1", 1, 1, 0, 0, 0x378, 0.001, 0, 0},
                       ConversionCase{"Lpt0", 0, 1, 0, 0, 0x278, 0.001, 0, 0},
                       ConversionCase{"Lpt2", 2, 1, 0, 0, 0x278, 0.001, 0, 0},

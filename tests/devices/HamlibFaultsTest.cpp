@@ -10,31 +10,23 @@
 #include <thread>
 #include <vector>
 
-#include "FakeDaemon.hpp"
-#include "RigctldDaemon.hpp"
 #include "devices/hamlib/RigctldReceiver.hpp"
 #include "devices/hamlib/RotctldUnit.hpp"
 #include "pc/ParallelPort.hpp"
+#include "support/CountScales.hpp"
+#include "support/FakeDaemon.hpp"
+#include "support/Poll.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using devices::hamlib::RotctldUnit;
-using testing_devices::DegreeScale;
-using testing_devices::FakeAnswer;
-using testing_devices::FakeDaemon;
-using testing_devices::RotatorReplies;
-using testing_devices::stationScale;
-
-template <typename Pred>
-bool within(std::chrono::milliseconds limit, Pred pred) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return pred();
-}
+using testsupport::DegreeScale;
+using testsupport::FakeAnswer;
+using testsupport::FakeDaemon;
+using testsupport::RotatorReplies;
+using testsupport::stationScale;
+using testsupport::within;
 
 // A unit on the parallel port in front of the fake daemon, which answers well
 // until a test gives it a fault.
@@ -57,7 +49,7 @@ class RotatorFixture : public ::testing::Test {
         port = std::make_unique<pc::ParallelPort>(0x378, *unit);
         port->attachTo(bus);
     }
-    void fault(testing_devices::FakeBehaviour b) { daemon->setBehaviour(std::move(b)); }
+    void fault(testsupport::FakeBehaviour b) { daemon->setBehaviour(std::move(b)); }
     void healthy() {
         daemon->setBehaviour([r = replies](const std::string& l) { return (*r)(l); });
     }

@@ -9,16 +9,17 @@
 #include <sstream>
 #include <thread>
 
-#include "RigctldDaemon.hpp"
 #include "devices/hamlib/RigctldReceiver.hpp"
 #include "devices/sim/SimReceiver.hpp"
 #include "pc/ParallelPort.hpp"
+#include "support/Poll.hpp"
+#include "support/RigctldDaemon.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using testing_devices::eventually;
-using testing_devices::RigctldDaemon;
+using testsupport::RigctldDaemon;
+using testsupport::within;
 
 // Control writes as a pulse burst gives them: n pulses of value, each back to 4.
 void burst(pc::PortBus& bus, std::uint8_t value, int n) {
@@ -119,13 +120,13 @@ TEST_F(Rigctld, StartsAt435_150AndFollowsThePulsesToTheHertz) {
     ASSERT_NE(rx, nullptr) << error;
     rx->setStepMHz(0.0012);
     port.attachReceiver(rx.get());
-    ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == 435150000; }, 5s));
+    ASSERT_TRUE(within(5s, [&] { return rx->acknowledgedHz() == 435150000; }));
     EXPECT_EQ(daemon.ask("f\n"), "435150000");
     burst(bus, 6, 7);  // a burst faster than the send spacing
     burst(bus, 0, 2);
     const std::int64_t want = 435150000 - 5 * 1200;
     EXPECT_EQ(rx->dialHz(), want);
-    ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == want; }, 5s));
+    ASSERT_TRUE(within(5s, [&] { return rx->acknowledgedHz() == want; }));
     EXPECT_EQ(daemon.ask("f\n"), std::to_string(want));
     EXPECT_TRUE(rx->notices().take().empty());
     port.attachReceiver(nullptr);
@@ -136,7 +137,7 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
     auto rx = devices::hamlib::RigctldReceiver::open(where(), error);
     ASSERT_NE(rx, nullptr) << error;
     port.attachReceiver(rx.get());
-    ASSERT_TRUE(eventually([&] { return rx->acknowledgedHz() == 435150000; }, 5s));
+    ASSERT_TRUE(within(5s, [&] { return rx->acknowledgedHz() == 435150000; }));
 
     // The pulses go on without waiting for the network: a burst ends while the
     // daemon answers nothing.
@@ -149,21 +150,19 @@ TEST_F(Rigctld, ADaemonThatStopsIsShownOnceAndCaughtUpWhenBack) {
 
     // The notice waits for the tracking cycle, once per outage.
     std::vector<std::string> shown;
-    ASSERT_TRUE(eventually(
-        [&] {
-            for (auto& n : rx->notices().take())
-                if (n.wording == pc::NoticeWording::NoAnswer) shown.push_back(n.subject);
-            return !shown.empty();
-        },
-        8s));
+    ASSERT_TRUE(within(8s, [&] {
+        for (auto& n : rx->notices().take())
+            if (n.wording == pc::NoticeWording::NoAnswer) shown.push_back(n.subject);
+        return !shown.empty();
+    }));
     EXPECT_EQ(shown, (std::vector<std::string>{address()}));
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(rx->notices().take().empty());
 
     ASSERT_TRUE(daemon.start());
-    ASSERT_TRUE(eventually([&] { return daemon.ask("f\n") == std::to_string(want); }, 8s));
+    ASSERT_TRUE(within(8s, [&] { return daemon.ask("f\n") == std::to_string(want); }));
     // The daemon's reply reaches the worker a moment after the daemon took it.
-    EXPECT_TRUE(eventually([&] { return rx->acknowledgedHz() == want; }, 2s));
+    EXPECT_TRUE(within(2s, [&] { return rx->acknowledgedHz() == want; }));
     port.attachReceiver(nullptr);
 }
 

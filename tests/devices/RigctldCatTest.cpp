@@ -12,16 +12,17 @@
 #include <thread>
 #include <vector>
 
-#include "FakeDaemon.hpp"
-#include "RigctldDaemon.hpp"
 #include "devices/hamlib/RigctldCat.hpp"
+#include "support/FakeDaemon.hpp"
+#include "support/Poll.hpp"
+#include "support/RigctldCatFixture.hpp"
+#include "support/RigctldDaemon.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using testing_devices::RigctldDaemon;
-
-using testing_devices::eventually;
+using testsupport::RigctldDaemon;
+using testsupport::within;
 
 void post(devices::hamlib::RigctldCat& rig, std::int64_t rxHz, std::int64_t txHz,
           std::uint32_t pass, double rxHzPerS = 0, double txHzPerS = 0) {
@@ -34,24 +35,14 @@ std::optional<pc::DeviceNotice> takeNotice(devices::hamlib::RigctldCat& rig) {
     return notices.front();
 }
 
-class RigctldCatTest : public ::testing::Test {
+class RigctldCatTest : public testsupport::RigctldCatFixture<> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(daemon.running()) << "rigctld did not start (package libhamlib-utils)";
-        std::string error;
-        rig = devices::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(daemon.port)}, {},
-                                                error);
-        ASSERT_NE(rig, nullptr) << error;
-    }
     std::string vfo(const char* command) { return daemon.ask(command); }
-
-    RigctldDaemon daemon{testsupport::freeLoopbackPort()};
-    std::unique_ptr<devices::hamlib::RigctldCat> rig;
 };
 
 TEST_F(RigctldCatTest, SetsBothVfosInSplitAndSendsOnlyMovesAboveTheStep) {
     post(*rig, 145800000, 437800000, 1);
-    ASSERT_TRUE(eventually([&] { return rig->acknowledgedTxHz() == 437800000; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->acknowledgedTxHz() == 437800000; }));
     EXPECT_EQ(vfo("f\n"), "145800000");
     EXPECT_EQ(vfo("i\n"), "437800000");
     EXPECT_EQ(vfo("s\n"), "1");
@@ -61,38 +52,38 @@ TEST_F(RigctldCatTest, SetsBothVfosInSplitAndSendsOnlyMovesAboveTheStep) {
     std::this_thread::sleep_for(600ms);
     EXPECT_EQ(vfo("f\n"), "145800000");
     for (int i = 1; i <= 50; ++i) post(*rig, 145800000 + i * 100, 437800000 - i * 300, 1);
-    ASSERT_TRUE(eventually([&] { return rig->acknowledgedRxHz() == 145805000; }));
-    ASSERT_TRUE(eventually([&] { return rig->acknowledgedTxHz() == 437785000; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->acknowledgedRxHz() == 145805000; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->acknowledgedTxHz() == 437785000; }));
     EXPECT_EQ(vfo("f\n"), "145805000");
     EXPECT_EQ(vfo("i\n"), "437785000");
 
     // A satellite without an up-link takes the rig out of split.
     post(*rig, 436795000, 0, 2);
-    ASSERT_TRUE(eventually([&] { return vfo("s\n") == "0" && vfo("f\n") == "436795000"; }));
+    ASSERT_TRUE(within(5s, [&] { return vfo("s\n") == "0" && vfo("f\n") == "436795000"; }));
     EXPECT_FALSE(takeNotice(*rig));
 }
 
 TEST_F(RigctldCatTest, ATurnedDialIsKeptAsAnOffsetUntilTheNextPass) {
     post(*rig, 145950000, 432125000, 1);
-    ASSERT_TRUE(eventually([&] { return rig->acknowledgedTxHz() == 432125000; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->acknowledgedTxHz() == 432125000; }));
     // The operator tunes across the transponder: both dials.
     EXPECT_EQ(vfo("F 145951500\n"), "RPRT 0");
     EXPECT_EQ(vfo("I 432123500\n"), "RPRT 0");
-    ASSERT_TRUE(eventually([&] { return rig->dialOffsetHz(1) == 1500; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->dialOffsetHz(1) == 1500; }));
     // The Doppler moves on; the turn moves with it.
     post(*rig, 145949000, 432127000, 1);
-    ASSERT_TRUE(eventually([&] { return vfo("f\n") == "145950500"; }));
-    ASSERT_TRUE(eventually([&] { return vfo("i\n") == "432125500"; }));
+    ASSERT_TRUE(within(5s, [&] { return vfo("f\n") == "145950500"; }));
+    ASSERT_TRUE(within(5s, [&] { return vfo("i\n") == "432125500"; }));
     // A new pass starts from the computed figures again.
     post(*rig, 145949000, 432127000, 2);
-    ASSERT_TRUE(eventually([&] { return vfo("f\n") == "145949000"; }));
-    ASSERT_TRUE(eventually([&] { return vfo("i\n") == "432127000"; }));
+    ASSERT_TRUE(within(5s, [&] { return vfo("f\n") == "145949000"; }));
+    ASSERT_TRUE(within(5s, [&] { return vfo("i\n") == "432127000"; }));
     EXPECT_EQ(rig->dialOffsetHz(2), 0);
 }
 
 TEST_F(RigctldCatTest, ADaemonThatStopsIsToldOnceAndSetAgainWhenBack) {
     post(*rig, 145800000, 0, 1);
-    ASSERT_TRUE(eventually([&] { return rig->acknowledgedRxHz() == 145800000; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->acknowledgedRxHz() == 145800000; }));
     // Tuning never waits for the network: a run of values ends while the daemon
     // answers nothing.
     daemon.freeze();
@@ -102,28 +93,26 @@ TEST_F(RigctldCatTest, ADaemonThatStopsIsToldOnceAndSetAgainWhenBack) {
     ASSERT_EQ(values.wait_for(60s), std::future_status::ready);
     daemon.stop();
     post(*rig, 145801234, 0, 1);
-    ASSERT_TRUE(eventually([&] { return takeNotice(*rig).has_value(); }, 8s));
+    ASSERT_TRUE(within(8s, [&] { return takeNotice(*rig).has_value(); }));
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(takeNotice(*rig));  // once per outage
     ASSERT_TRUE(daemon.start());
-    ASSERT_TRUE(eventually([&] { return vfo("f\n") == "145801234"; }, 8s));
+    ASSERT_TRUE(within(8s, [&] { return vfo("f\n") == "145801234"; }));
 }
 
 // A daemon whose rig refuses split: "S" is answered with an error.
 struct NoSplitDaemon {
     std::atomic<long> frequency{145000000};
-    testing_devices::FakeDaemon daemon{
-        [this](const std::string& line) -> testing_devices::FakeAnswer {
-            if (line.rfind("+S ", 0) == 0)
-                return {"set_split_vfo: " + line.substr(3) + "\nRPRT -11\n"};
-            if (line.rfind("+F ", 0) == 0) {
-                frequency = std::stol(line.substr(3));
-                return {"set_freq: " + line.substr(3) + "\nRPRT 0\n"};
-            }
-            if (line == "+f")
-                return {"get_freq:\nFrequency: " + std::to_string(frequency.load()) + "\nRPRT 0\n"};
-            return {"RPRT 0\n"};
-        }};
+    testsupport::FakeDaemon daemon{[this](const std::string& line) -> testsupport::FakeAnswer {
+        if (line.rfind("+S ", 0) == 0) return {"set_split_vfo: " + line.substr(3) + "\nRPRT -11\n"};
+        if (line.rfind("+F ", 0) == 0) {
+            frequency = std::stol(line.substr(3));
+            return {"set_freq: " + line.substr(3) + "\nRPRT 0\n"};
+        }
+        if (line == "+f")
+            return {"get_freq:\nFrequency: " + std::to_string(frequency.load()) + "\nRPRT 0\n"};
+        return {"RPRT 0\n"};
+    }};
 };
 
 TEST(RigctldCatNoSplit, IsToldOnceAndTheReceiveSideStillFollows) {
@@ -134,12 +123,12 @@ TEST(RigctldCatNoSplit, IsToldOnceAndTheReceiveSideStillFollows) {
     ASSERT_NE(rig, nullptr) << error;
     post(*rig, 145950000, 432125000, 1);
     std::optional<pc::DeviceNotice> notice;
-    ASSERT_TRUE(eventually([&] { return (notice = takeNotice(*rig)).has_value(); }));
+    ASSERT_TRUE(within(5s, [&] { return (notice = takeNotice(*rig)).has_value(); }));
     EXPECT_EQ(notice->wording, pc::NoticeWording::NoSplit);
     EXPECT_EQ(notice->subject, "127.0.0.1:" + std::to_string(fake.daemon.port));
     for (int i = 1; i <= 5; ++i) {
         post(*rig, 145950000 + i * 1000, 432125000 - i * 1000, i < 3 ? 1 : 2);
-        ASSERT_TRUE(eventually([&] { return fake.frequency == 145950000 + i * 1000; }));
+        ASSERT_TRUE(within(5s, [&] { return fake.frequency == 145950000 + i * 1000; }));
     }
     EXPECT_FALSE(takeNotice(*rig));
     long splits = 0, transmits = 0;
@@ -175,7 +164,7 @@ TEST_P(RigLead, TheRigGetsThePostCarriedToItsOwnMoment) {
     ASSERT_NE(rig, nullptr) << error;
     // 1 kHz a second either way: each millisecond ahead is a hertz.
     post(*rig, 145900000, 435850000, 1, 1000, -1000);
-    ASSERT_TRUE(eventually([&] { return rig->acknowledgedTxHz() > 0; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->acknowledgedTxHz() > 0; }));
     const std::int64_t lead = GetParam().leadMs;
     const std::int64_t most = lead + devices::hamlib::RigctldCat::maxAheadMs + 1;
     const std::int64_t rx = rig->acknowledgedRxHz() - 145900000;
@@ -201,8 +190,7 @@ struct SplitRig {
     std::mutex mutex;
     std::vector<std::chrono::steady_clock::time_point> received;
     int delayMs = 0;
-    testing_devices::FakeDaemon daemon{[this](
-                                           const std::string& line) -> testing_devices::FakeAnswer {
+    testsupport::FakeDaemon daemon{[this](const std::string& line) -> testsupport::FakeAnswer {
         {
             std::lock_guard lock(mutex);
             received.push_back(std::chrono::steady_clock::now());
@@ -260,22 +248,20 @@ TEST_P(GarbageThenWell, IsNoRefusalAndTheRigIsSetUpWholeAgain) {
     ASSERT_NE(rig, nullptr) << error;
     post(*rig, 435850000, 145950000, 1);
     // Garbage for the split and more: a few replies, or a few links lost to it.
-    ASSERT_TRUE(eventually(
-        [&] {
-            return fake.daemon.count("+S 1 VFOB") >= 3 ||
-                   (GetParam() == Garbage::NoEnd && fake.daemon.connections >= 3);
-        },
-        20s));
+    ASSERT_TRUE(within(20s, [&] {
+        return fake.daemon.count("+S 1 VFOB") >= 3 ||
+               (GetParam() == Garbage::NoEnd && fake.daemon.connections >= 3);
+    }));
     std::vector<pc::DeviceNotice> shown = rig->notices().take();
     ASSERT_FALSE(shown.empty());
     fake.garbage = Garbage::None;
     // Split set again and the up-link tuned within a few seconds.
-    ASSERT_TRUE(eventually([&] { return fake.split == 1 && fake.tx == 145950000; }));
+    ASSERT_TRUE(within(5s, [&] { return fake.split == 1 && fake.tx == 145950000; }));
     EXPECT_EQ(fake.rx, 435850000);
     // Every notice of the fault gone once the daemon answers well; none said
     // the rig refuses split.
     std::vector<std::string> gone;
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(within(5s, [&] {
         for (auto& kind : rig->notices().takeGone()) gone.push_back(kind);
         for (auto& n : rig->notices().take()) shown.push_back(n);
         return gone.size() == shown.size();
@@ -311,7 +297,7 @@ TEST_P(RigPacing, CommandsComeOneAtATimeAndTheIntervalApart) {
     ASSERT_NE(rig, nullptr) << error;
     // Always moving: every tick has a command to send.
     post(*rig, 435850000, 145950000, 1, 5000, -5000);
-    ASSERT_TRUE(eventually([&] { return fake.times().size() >= 10; }, 10s));
+    ASSERT_TRUE(within(10s, [&] { return fake.times().size() >= 10; }));
     const auto t = fake.times();
     for (std::size_t i = 1; i < t.size(); ++i)
         EXPECT_GE(t[i] - t[i - 1], std::chrono::milliseconds(c.leastGapMs) - 1ms) << i;
@@ -340,13 +326,13 @@ TEST_P(PassbandFollowed, TheTransmitSideMovesWithTheReceiveDialWithinAFewCommand
     ASSERT_NE(rig, nullptr) << error;
     devices::CatTarget t{145950000, 432125000, 0, 0, 1, GetParam().txPerRxTurn};
     rig->tune(t);
-    ASSERT_TRUE(eventually([&] { return rig->acknowledgedTxHz() == 432125000; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->acknowledgedTxHz() == 432125000; }));
     const int before = static_cast<int>(fake.daemon.seen().size());
     fake.rx = 145951000;  // the operator's dial: +1 kHz
     const long long want = 432125000 + 1000LL * GetParam().txPerRxTurn;
-    ASSERT_TRUE(eventually([&] { return rig->dialOffsetHz(1) == 1000; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->dialOffsetHz(1) == 1000; }));
     if (GetParam().txPerRxTurn != 0) {
-        ASSERT_TRUE(eventually([&] { return fake.tx == want; }));
+        ASSERT_TRUE(within(5s, [&] { return fake.tx == want; }));
         // The dial read at every few commands, the up-link sent right after it.
         const auto seen = fake.daemon.seen();
         std::size_t sentAt = seen.size();
@@ -355,14 +341,14 @@ TEST_P(PassbandFollowed, TheTransmitSideMovesWithTheReceiveDialWithinAFewCommand
         EXPECT_LE(sentAt - static_cast<std::size_t>(before),
                   static_cast<std::size_t>(devices::hamlib::RigctldCat::followReadCommands + 2));
     } else {
-        ASSERT_TRUE(eventually([&] { return fake.daemon.count("+i") >= 2; }));
+        ASSERT_TRUE(within(5s, [&] { return fake.daemon.count("+i") >= 2; }));
         EXPECT_EQ(fake.tx, 432125000);
     }
     // The Doppler moves on, the turn rides on both sides.
     t.rxHz -= 500;
     t.txHz += 500;
     rig->tune(t);
-    ASSERT_TRUE(eventually([&] { return fake.rx == 145950500 && fake.tx == want + 500; }));
+    ASSERT_TRUE(within(5s, [&] { return fake.rx == 145950500 && fake.tx == want + 500; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Passbands, PassbandFollowed,

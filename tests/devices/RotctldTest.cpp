@@ -15,11 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "FakeDaemon.hpp"
 #include "devices/hamlib/RotctldUnit.hpp"
 #include "pc/ParallelPort.hpp"
 #include "rotator/PassPlanner.hpp"
+#include "support/CountScales.hpp"
 #include "support/Loopback.hpp"
+#include "support/Poll.hpp"
 #include "support/SkyPass.hpp"
 
 extern char** environ;
@@ -28,8 +29,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using devices::hamlib::RotctldUnit;
-using testing_devices::DegreeScale;
-using testing_devices::stationScale;
+using testsupport::DegreeScale;
+using testsupport::stationScale;
+using testsupport::within;
 
 class Daemon {
   public:
@@ -99,17 +101,6 @@ class Rotctld : public ::testing::Test {
         bus.out8(0x37A, static_cast<std::uint8_t>(channel == 0 ? (c | 0x08) : (c & ~0x08)));
         return bus.in8(0x379);
     }
-    // Polls the status as a tracking loop would, until pred or the time is up.
-    template <typename Pred>
-    bool within(std::chrono::milliseconds limit, Pred pred) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (pred()) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
-
     DegreeScale scale;
     const devices::CountScale* useScale = &scale;
     std::string conf = "max_el=45";

@@ -8,6 +8,7 @@
 #include "devices/sim/SimStation.hpp"
 #include "frontends/headless/ScriptRunner.hpp"
 #include "pc/ParallelPort.hpp"
+#include "support/CountScales.hpp"
 
 namespace {
 
@@ -20,17 +21,6 @@ class Receiver final : public pc::PulseReceiver {
   public:
     void controlWritten(std::uint8_t c) override { seen.push_back(c); }
     std::vector<std::uint8_t> seen;
-};
-
-// Degrees are counts here: one count per degree, 0 at count 0.
-class UnitScale final : public devices::CountScale {
-  public:
-    double countToAzimuth(double c) const override { return c; }
-    double countToElevation(double c) const override { return c / 2; }
-    double azimuthToPosition(double a, double) const override { return a; }
-    double elevationToPosition(double e) const override { return 2 * e; }
-    double azimuthTurnCounts() const override { return 240; }
-    double elevationTravelCounts() const override { return 180; }
 };
 
 class Station : public ::testing::Test {
@@ -61,7 +51,7 @@ class Station : public ::testing::Test {
     void ms(int n) { clock.advanceMicros(std::int64_t{n} * 1000); }
 
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 1};
-    UnitScale scale;
+    testsupport::DegreeScale scale{240};  // a turn of 240 counts
     SimSettings settings;
     PortBus bus;
     std::unique_ptr<SimStation> station;

@@ -15,6 +15,7 @@
 #include "map/WorldMap.hpp"
 #include "pc/Clock.hpp"
 #include "pc/Machine.hpp"
+#include "support/NullFrontEnd.hpp"
 #include "support/StationDir.hpp"
 
 namespace maptest {
@@ -63,7 +64,7 @@ struct MapRig {
     testsupport::StationDir station;
     std::filesystem::path dir;
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00")};
-    pc::NullFrontEnd fe;
+    testsupport::NullFrontEnd fe;
     pc::Machine m;
     bool marksEnabled = true;  // the pass search's flag
     map::WorldMap world;

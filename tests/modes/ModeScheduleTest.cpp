@@ -9,6 +9,7 @@
 
 #include "base/Cp437.hpp"
 #include "modes/ModeSchedule.hpp"
+#include "support/RecordFiles.hpp"
 
 namespace {
 
@@ -79,12 +80,7 @@ class ModeScheduleTest : public ::testing::Test {
     // MODESAT.DTA of seven records, the given ones first.
     void writeModeFile(std::vector<ModeScheduleRecord> records, std::size_t count = 7) {
         records.resize(count);
-        std::ofstream out(dir / "MODESAT.DTA", std::ios::binary);
-        for (const auto& r : records) {
-            auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()),
-                      static_cast<std::streamsize>(b.size()));
-        }
+        testsupport::writeRecords(dir / "MODESAT.DTA", records);
     }
     // Rows 1-3 while the summary was on view.
     std::vector<std::string> summary() {

@@ -115,7 +115,7 @@ TEST_F(RemoteViewTest, DashboardShowsThePassOnADesktopAndAPhone) {
     const std::string chromium = findChromium();
     if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
     const auto url = "http://127.0.0.1:" + std::to_string(port) + "/";
-    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
     testModeStartKeys(30);
     keys("e1\r");
     tracker({}).remoteView = &view;

@@ -191,7 +191,7 @@ TEST_F(RemoteViewTest, TwentyClientsAtOnceAreServedWhileThePassesGoOn) {
     std::vector<std::thread> clients;
     std::uint64_t firstPass = 0;
     std::uint64_t lastPass = 0;
-    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
     keys("e1\r");
     tracker().remoteView = &view;
     frontEnd.steps.push_back(

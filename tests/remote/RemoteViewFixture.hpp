@@ -30,7 +30,7 @@ class RemoteViewTest : public testing_shell::CycleTest {
     // Runs until the given number of tracking passes has been published, then
     // calls check and ends the program.
     void atPass(std::uint64_t passes, const std::function<void(shell::Tracker&)>& check) {
-        writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+        writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
         keys("e1\r");
         tracker().remoteView = &view;
         bool checked = false;

@@ -9,6 +9,7 @@
 #include "remote/StatusJson.hpp"
 #include "remote/UpcomingPasses.hpp"
 #include "shell/CycleFixture.hpp"
+#include "support/Command.hpp"
 
 namespace {
 
@@ -22,13 +23,7 @@ datafiles::Station helsinki() {
 }
 
 std::string runTool(const std::string& args) {
-    std::string out;
-    FILE* p = popen((std::string(ORBIKON_DATA_TOOL) + " " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-    return out;
+    return testsupport::commandOutput(std::string(ORBIKON_DATA_TOOL) + " " + args + " 2>/dev/null");
 }
 
 class UpcomingPassesTest : public testing_shell::CycleTest {};
@@ -38,8 +33,8 @@ class UpcomingPassesTest : public testing_shell::CycleTest {};
 // list's three hours earlier, so each AOS and LOS may lie a fine search step
 // apart.
 TEST_F(UpcomingPassesTest, PassesAreTheDataToolsForTheSameDay) {
-    const std::vector<datafiles::ElementRecord> records = {testing_shell::issElements(),
-                                                           testing_shell::ao91Elements()};
+    const std::vector<datafiles::ElementRecord> records = {orbit_test::referenceRecord("ISS"),
+                                                           orbit_test::referenceRecord("AO-91")};
     writeStation(records);
     const auto list = remote::computePassList(records, helsinki(), noon, {"ISS"}, "ISS");
     const auto j = nlohmann::json::parse(remote::passListJson(list));
@@ -93,7 +88,7 @@ TEST_F(UpcomingPassesTest, PassesAreTheDataToolsForTheSameDay) {
 
 // A pass under way at the list's time is in it, from its AOS; one over is not.
 TEST(UpcomingPasses, APassUnderWayIsListedFromItsAos) {
-    const std::vector<datafiles::ElementRecord> records = {testing_shell::issElements()};
+    const std::vector<datafiles::ElementRecord> records = {orbit_test::referenceRecord("ISS")};
     const auto day = remote::computePassList(records, helsinki(), noon, {}, "");
     ASSERT_FALSE(day.passes.empty());
     const auto& p = day.passes.front();
@@ -109,14 +104,14 @@ TEST(UpcomingPasses, APassUnderWayIsListedFromItsAos) {
 
 // A name twice counts once, by its last record; a set with no orbit is told.
 TEST(UpcomingPasses, DuplicatesAndUnusableSetsAreNamed) {
-    auto broken = testing_shell::ao91Elements();
+    auto broken = orbit_test::referenceRecord("AO-91");
     broken.eccentricity = 1.5;
-    auto older = testing_shell::issElements();
+    auto older = orbit_test::referenceRecord("ISS");
     older.meanAnomaly += 90;
-    const auto list = remote::computePassList({older, broken, testing_shell::issElements()},
+    const auto list = remote::computePassList({older, broken, orbit_test::referenceRecord("ISS")},
                                               helsinki(), noon, {}, "");
     const auto again =
-        remote::computePassList({testing_shell::issElements()}, helsinki(), noon, {}, "");
+        remote::computePassList({orbit_test::referenceRecord("ISS")}, helsinki(), noon, {}, "");
     ASSERT_EQ(list.passes.size(), again.passes.size());
     for (std::size_t i = 0; i < list.passes.size(); ++i)
         EXPECT_EQ(list.passes[i].aos, again.passes[i].aos);

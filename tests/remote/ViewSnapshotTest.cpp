@@ -13,7 +13,7 @@ using testing_remote::RemoteViewTest;
 // first snapshot on, it tells how the snapshots' ranges move, in km/s and
 // positive while the satellite recedes.
 TEST_F(RemoteViewTest, RangeRateFollowsTheRangeFromTheFirstSnapshot) {
-    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
     keys("e1\r");
     tracker().remoteView = &view;
     struct Seen {

@@ -13,28 +13,13 @@
 
 #include "datafiles/ElementRecord.hpp"
 #include "shell/CycleFixture.hpp"
+#include "support/Command.hpp"
 
 namespace {
 
 using testing_shell::CycleTest;
-
-std::string command(const std::string& line) {
-    std::string out;
-    if (FILE* p = ::popen(line.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        ::pclose(p);
-    }
-    return out;
-}
-
-// "2018-01-21T19:06:01Z" as a day number of 2018.
-double dayNumber(const std::string& iso) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%dZ", &y, &mo, &d, &h, &mi, &s);
-    static constexpr int before[] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    return before[mo] + d + (h + (mi + s / 60.0) / 60.0) / 24.0;
-}
+using testing_shell::dayNumber;
+using testsupport::commandOutput;
 
 // The day number of 2018 as the tool's start text, to the second.
 std::string startText(double day) {
@@ -76,8 +61,8 @@ TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
         const std::size_t last = std::min(first + 40, satellites.size());
         std::string select;
         for (std::size_t i = first; i < last; ++i) select += " --select " + satellites[i].number;
-        command(tool + " elements --dir " + dir.string() + select + " " + elements +
-                " 2>/dev/null");
+        commandOutput(tool + " elements --dir " + dir.string() + select + " " + elements +
+                      " 2>/dev/null");
         // The tracker lists each by the name the tool stored for it.
         std::ifstream radat(dir / "RADAT.SAT", std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(radat)),
@@ -114,9 +99,9 @@ TEST_F(AllSatellitesSearchTest, FirstSearchFindsTheToolsFirstPass) {
             const auto& slot = t.passSearch.slots[0];
             const double start = t.passSearch.savedTime;
             std::string csv =
-                command(tool + " passes --elements " + (dir / "RADAT.SAT").string() +
-                        " --satellite \"" + name + "\" --station 60.17,24.94,20" + " --start \"" +
-                        startText(start) + "\" --days 10 --csv 2>/dev/null");
+                commandOutput(tool + " passes --elements " + (dir / "RADAT.SAT").string() +
+                              " --satellite \"" + name + "\" --station 60.17,24.94,20" +
+                              " --start \"" + startText(start) + "\" --days 10 --csv 2>/dev/null");
             std::istringstream lines(csv);
             std::string line;
             std::getline(lines, line);  // header

@@ -8,6 +8,7 @@
 #include "base/Cp437.hpp"
 #include "pc/Machine.hpp"
 #include "shell/AttitudeDialogue.hpp"
+#include "support/NullFrontEnd.hpp"
 #include "support/ScriptedKeys.hpp"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(AttitudeDialogueTest, QuestionShowsTheName) {
 
 TEST(Squint, ShownAtColumn66) {
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
-    pc::NullFrontEnd fe;
+    testsupport::NullFrontEnd fe;
     pc::Machine m(clock, fe);
     orbit::Attitude a;
     shell::showSquintAngle(m.display, a);

@@ -12,6 +12,8 @@
 #include "base/Cp437.hpp"
 #include "shell/ClockStart.hpp"
 #include "shell/CycleFixture.hpp"
+#include "support/Command.hpp"
+#include "support/NullFrontEnd.hpp"
 #include "support/StationDir.hpp"
 
 namespace {
@@ -67,13 +69,7 @@ TEST_P(ClockUtc, ThePcClockReadsUtcPlusTheOffsetInEveryZone) {
                             " --headless --script " + (dir.path() / "quit.script").string() +
                             " --dir " + dir.path().string() +
                             " --clock-utc \"2018-01-21 12:00:00\" 2>&1 >/dev/null";
-    std::string err;
-    if (FILE* p = ::popen(run.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) err += buffer;
-        ::pclose(p);
-    }
-    EXPECT_EQ(err, std::string(c.line) + "\n");
+    EXPECT_EQ(testsupport::commandOutput(run), std::string(c.line) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +101,7 @@ class ClockUtcTracking : public testing_shell::CycleTest {};
 TEST_F(ClockUtcTracking, TheTrackingRunsOnTheGivenUtc) {
     // The station's PC clock runs two hours ahead of UTC.
     clock = pc::VirtualClock(*pc::parseDateTime("2018-01-21 12:00:00"), 1000, true);
-    writeStation({testing_shell::issElements()});
+    writeStation({orbit_test::referenceRecord("ISS")});
     keys("e1\r");
     double utHours = 0;
     whenKey(
@@ -122,7 +118,7 @@ TEST_F(ClockUtcTracking, TheTrackingRunsOnTheGivenUtc) {
 
 TEST(TrackingTimeStart, AClockBeforeTheEpochEndsOnItsScreen) {
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 23:59:58"), 0};
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     pc::Machine machine{clock, frontEnd};
     orbit::TimeKeeper time;
     orbit::ElementSet elements;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -21,44 +22,21 @@
 #include "datafiles/ModeScheduleRecord.hpp"
 #include "datafiles/PairRecord.hpp"
 #include "datafiles/StationRecord.hpp"
-#include "datafiles/TrackerConfig.hpp"
+#include "orbit/reference/ReferenceElements.hpp"
 #include "pc/Machine.hpp"
 #include "pc/ParallelPort.hpp"
 #include "shell/Tracker.hpp"
+#include "support/RecordFiles.hpp"
+#include "support/TrackerConfigs.hpp"
 
 namespace testing_shell {
 
-// Element sets of January 2018.
-inline datafiles::ElementRecord issElements() {
-    datafiles::ElementRecord r;
-    r.name.assign("ISS");
-    r.epochYear = 18;
-    r.epochDay = 20.89808844;
-    r.inclination = 51.6424;
-    r.raan = 32.9776;
-    r.eccentricity = 0.0003646;
-    r.argPerigee = 28.7227;
-    r.meanAnomaly = 39.5332;
-    r.meanMotion = 15.54190080;
-    r.decayRate = 0.00002078;
-    r.epochOrbit = 9561;
-    return r;
-}
-
-inline datafiles::ElementRecord ao91Elements() {
-    datafiles::ElementRecord r;
-    r.name.assign("AO-91");
-    r.epochYear = 18;
-    r.epochDay = 20.28504858;
-    r.inclination = 97.6978;
-    r.raan = 317.6896;
-    r.eccentricity = 0.0261398;
-    r.argPerigee = 33.3164;
-    r.meanAnomaly = 328.4197;
-    r.meanMotion = 14.77849542;
-    r.decayRate = 0.00001036;
-    r.epochOrbit = 926;
-    return r;
+// "2018-01-21T19:06:01Z" as a day number of 2018.
+inline double dayNumber(const std::string& iso) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%dZ", &y, &mo, &d, &h, &mi, &s);
+    static constexpr int before[] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    return before[mo] + d + (h + (mi + s / 60.0) / 60.0) / 24.0;
 }
 
 // A satellite in a circular equatorial orbit of the given mean motion, named and
@@ -136,25 +114,12 @@ class CycleTest : public ::testing::Test {
 
     template <typename Record>
     void writeRecords(const std::string& name, const std::vector<Record>& records) {
-        std::ofstream out(dir / name, std::ios::binary);
-        for (const auto& r : records) {
-            auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()),
-                      static_cast<std::streamsize>(b.size()));
-        }
+        testsupport::writeRecords(dir / name, records);
     }
     // The station's files: configuration, the element sets given, Helsinki taken
     // without asking, a small map.
     void writeStation(std::vector<datafiles::ElementRecord> elements) {
-        datafiles::TrackerConfig c;
-        c.mapColour = 2;
-        c.lptNumber = 1;
-        c.pulseLengthMs = 20;
-        c.pulsePauseMs = 30;
-        c.clockOffsetHours = 2;
-        c.antennaThreshold = 3;
-        c.tuningStepKHz = 0.5;
-        writeRecords("TRCFG.DTA", std::vector<datafiles::TrackerConfig>{c});
+        writeRecords("TRCFG.DTA", std::vector{testsupport::stationConfig()});
         elements.resize(datafiles::ElementFile::recordCount);
         writeRecords("RADAT.SAT", elements);
         std::vector<datafiles::StationRecord> stations(6);

@@ -17,7 +17,7 @@ using testing_shell::CycleTest;
 namespace scan = pc::scan;
 
 TEST_F(CycleTest, ADeviceNoticeIsShownOnceBelowThePanelAndTheHeaderStaysWhole) {
-    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
     keys("e1\r");
     pc::DeviceNotices board;
     tracker().deviceNotices.push_back(&board);
@@ -78,7 +78,7 @@ TEST_F(CycleTest, WordedNoticesFollowTheLanguage) {
 }
 
 TEST_F(CycleTest, ANoticeWhoseFaultHasGoneLeavesItsRowAndOnlyItsOwn) {
-    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
     keys("e1\r");
     pc::DeviceNotices rig, rotator;
     tracker().deviceNotices.push_back(&rig);

@@ -51,8 +51,8 @@ void writeBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>&
 std::function<void(const std::filesystem::path&)> secondSet(
     std::function<void(std::vector<std::uint8_t>&)> change) {
     return [change](const std::filesystem::path& dir) {
-        std::vector<std::uint8_t> file = bytesOf(testing_shell::issElements());
-        std::vector<std::uint8_t> second = bytesOf(testing_shell::ao91Elements());
+        std::vector<std::uint8_t> file = bytesOf(orbit_test::referenceRecord("ISS"));
+        std::vector<std::uint8_t> second = bytesOf(orbit_test::referenceRecord("AO-91"));
         change(second);
         file.insert(file.end(), second.begin(), second.end());
         file.resize(datafiles::ElementFile::recordCount * datafiles::ElementRecord::size);
@@ -78,7 +78,7 @@ class ImpossibleNumbers : public CycleTest, public ::testing::WithParamInterface
 
 TEST_P(ImpossibleNumbers, AreRefusedAndNeverShown) {
     const PoisonCase& c = GetParam();
-    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
     c.poison(dir);
     keys(c.exitCode == 0 ? "e1\r" : "e2\r");
     bool refused = false;

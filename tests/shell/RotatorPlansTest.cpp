@@ -9,9 +9,10 @@
 #include <thread>
 
 #include "CycleFixture.hpp"
-#include "devices/FakeDaemon.hpp"
 #include "orbit/OrbitFixture.hpp"
 #include "shell/RotatorPlans.hpp"
+#include "support/CountScales.hpp"
+#include "support/FakeDaemon.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ class RotatorPlansTest : public ::testing::Test {
         EXPECT_TRUE(unit) << error;
         settings.park = true;
         plans.attach(*unit, settings);
-        satellite.prepareElements(testing_shell::issElements());
+        satellite.prepareElements(orbit_test::referenceRecord("ISS"));
         time = orbit_test::timeAt("2018-01-21 23:45:00", satellite.elements);
         orbit_test::computeAt(satellite, time, orbit_test::station(35, 24.94, 20));
         // The pass of 23:54:37 to 00:03:31 UTC, rising at 329 degrees.
@@ -47,12 +48,12 @@ class RotatorPlansTest : public ::testing::Test {
         plans.planNextPass(satellite, time, slot, datafiles::PString<13>("ISS"), 0);
     }
 
-    testing_devices::RotatorReplies replies;
-    testing_devices::FakeDaemon daemon{[this](const std::string& line) {
-        if (line == "+K") return testing_devices::FakeAnswer{"park:\nRPRT 0\n"};
+    testsupport::RotatorReplies replies;
+    testsupport::FakeDaemon daemon{[this](const std::string& line) {
+        if (line == "+K") return testsupport::FakeAnswer{"park:\nRPRT 0\n"};
         return replies(line);
     }};
-    testing_devices::DegreeScale scale;
+    testsupport::DegreeScale scale;
     std::unique_ptr<devices::hamlib::RotctldUnit> unit;
     shell::RotatorPlanSettings settings;
     shell::RotatorPlans plans;

@@ -4,20 +4,16 @@
 #include "shell/Startup.hpp"
 #include "shell/Tracker.hpp"
 #include "support/StationTest.hpp"
+#include "support/TrackerConfigs.hpp"
 
 namespace {
 
 using ShellTest = testsupport::StationTest;
 
 datafiles::TrackerConfig demoConfig() {
-    datafiles::TrackerConfig c;
-    c.mapColour = 2;
-    c.lptNumber = 1;
+    datafiles::TrackerConfig c = testsupport::stationConfig();
     c.pulseLengthMs = 40;
     c.pulsePauseMs = 60;
-    c.clockOffsetHours = 2;
-    c.antennaThreshold = 3;
-    c.tuningStepKHz = 0.5;
     c.pulseBeep = true;
     c.azTurnSeconds = 90;
     c.elTurnSeconds = 45;

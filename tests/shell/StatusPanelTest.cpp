@@ -6,6 +6,7 @@
 
 #include "shell/CycleFixture.hpp"
 #include "shell/StatusPanel.hpp"
+#include "support/NullFrontEnd.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ class StatusPanelTest : public CycleTest {
     // values, writes the panel as the pass does, and returns the screen rows.
     std::vector<std::string> panel(const std::function<void(shell::Tracker&)>& setUp,
                                    bool twoSatellites = false) {
-        writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+        writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
         keys(twoSatellites ? "k1\r2\r" : "e1\r");
         std::vector<std::string> rows;
         frontEnd.steps.push_back({[&](shell::Tracker& t) { return tracking(t); },
@@ -99,7 +100,7 @@ TEST_F(StatusPanelTest, PassBoxOfACutOffSatelliteReadsElBelowZero) {
 // In tracking the clock text of the pass's reading stands at 36,23, and a tuning
 // step without pulses leaves its range-rate line at 54,21.
 TEST_F(StatusPanelTest, TrackingShowsTheClockAndTheRangeRateLine) {
-    writeStation({testing_shell::issElements()});
+    writeStation({orbit_test::referenceRecord("ISS")});
     keys("e1\r");
     std::string rateLine, clockLine, clockText;
     frontEnd.observe = [&](shell::Tracker& t, pc::Pump why) {
@@ -134,7 +135,7 @@ struct DopplerLinesCase {
 class DopplerLinesTest : public ::testing::TestWithParam<DopplerLinesCase> {
   protected:
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     pc::Machine machine{clock, frontEnd};
 };
 
@@ -194,7 +195,7 @@ struct TrendCase {
 class TrendArrowTest : public StatusPanelTest, public ::testing::WithParamInterface<TrendCase> {};
 
 TEST_P(TrendArrowTest, ArrowAndReference) {
-    writeStation({testing_shell::issElements()});
+    writeStation({orbit_test::referenceRecord("ISS")});
     keys("e1\r");
     std::uint8_t arrow = 0;
     double after = 0;

@@ -16,6 +16,7 @@
 #include "pc/Clock.hpp"
 #include "pc/Machine.hpp"
 #include "shell/StoredPairs.hpp"
+#include "support/RecordFiles.hpp"
 
 namespace {
 
@@ -77,12 +78,7 @@ class StoredPairsTest : public ::testing::Test {
                     const std::vector<std::pair<int, datafiles::PairRecord>>& set) {
         std::vector<datafiles::PairRecord> records(count);
         for (const auto& [n, r] : set) records[static_cast<std::size_t>(n)] = r;
-        std::ofstream out(dir / "SATSEL.DTA", std::ios::binary);
-        for (const auto& r : records) {
-            auto b = r.encode();
-            out.write(reinterpret_cast<const char*>(b.data()),
-                      static_cast<std::streamsize>(b.size()));
-        }
+        testsupport::writeRecords(dir / "SATSEL.DTA", records);
     }
     // Pairs 2 and 7 complete, pair 4 with a satellite 1 only; the file ends after
     // record 7, so records 8-25 lie past its end.

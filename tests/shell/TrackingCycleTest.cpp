@@ -75,7 +75,7 @@ class TrackingCycleTest : public CycleTest {
   protected:
     // ISS alone, chosen as the single satellite of a quick start.
     void singleIss() {
-        writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+        writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
         keys("e1\r");
     }
 };
@@ -224,7 +224,7 @@ TEST_F(TrackingCycleTest, F7WithoutParameterThreeDoesNothing) {
 }
 
 TEST_F(TrackingCycleTest, F7ReturnsToTheStartPairAndStartsTheTimeFromTheClock) {
-    writeStation({testing_shell::issElements(), testing_shell::ao91Elements()});
+    writeStation({orbit_test::referenceRecord("ISS"), orbit_test::referenceRecord("AO-91")});
     writePairs({{"", ""}, {"ISS", "AO-91"}});
     keys("e2\r");  // chosen by hand: "x" set the pair aside
     bool pressed = false;
@@ -282,7 +282,7 @@ TEST_F(TrackingCycleTest, F9ShowsTheViewerAndDrawsTheMapScreenAgain) {
 }
 
 TEST_F(TrackingCycleTest, SameSatelliteTwiceIsNumbered) {
-    writeStation({testing_shell::issElements()});
+    writeStation({orbit_test::referenceRecord("ISS")});
     keys("k1\r1\r");
     whenKey([&](shell::Tracker& t) { return t.worldMap.mapScreenOn && t.passSearch.losFound; },
             scan::F10);
@@ -318,7 +318,7 @@ struct AgeCase {
 class ElementAge : public CycleTest, public ::testing::WithParamInterface<AgeCase> {};
 
 TEST_P(ElementAge, IsShownOnlyWhenStale) {
-    datafiles::ElementRecord iss = testing_shell::issElements();
+    datafiles::ElementRecord iss = orbit_test::referenceRecord("ISS");
     iss.epochDay = GetParam().epochDay;
     writeStation({iss});
     keys("e1\r");
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Epochs, ElementAge,
 // 145.800 MHz down-link: 578 700 pulses to give. F10 still ends the program
 // within about a second, pressed during the first burst.
 TEST_F(TrackingCycleTest, F10EndsWithinASecondOfALongCatchUp) {
-    writeStation({testing_shell::issElements()});
+    writeStation({orbit_test::referenceRecord("ISS")});
     datafiles::FrequencyRecord iss;
     iss.satName.assign("ISS");
     iss.downlinkMHz = 145.8;
@@ -371,10 +371,10 @@ TEST_F(TrackingCycleTest, F10EndsWithinASecondOfALongCatchUp) {
 // window the tracker switches once to satellite 1 and once back, after satellite
 // 1 has set, however the new searches place its AOS.
 TEST_F(TrackingCycleTest, OverlappingPassesSwitchOnceEachWay) {
-    datafiles::ElementRecord later = testing_shell::issElements();
+    datafiles::ElementRecord later = orbit_test::referenceRecord("ISS");
     later.name.assign("LATER");
     later.meanAnomaly -= 5 * 360 * later.meanMotion / 1440;
-    writeStation({later, testing_shell::issElements()});
+    writeStation({later, orbit_test::referenceRecord("ISS")});
     // From 20 minutes before the ISS's pass of 19:06 UTC.
     clock = pc::VirtualClock(*pc::parseDateTime("2018-01-21 20:46:00"));
     keys("k1\r2\r");

@@ -8,34 +8,19 @@
 #include <sstream>
 
 #include "shell/CycleFixture.hpp"
+#include "support/Command.hpp"
 
 namespace {
 
 using testing_shell::CycleTest;
+using testing_shell::dayNumber;
+using testsupport::commandOutput;
 
 struct Pass {
     std::string satellite;
     double aos = 0;  // day number of 2018, 1.0 = 1 January 0 h UTC
     double los = 0;
 };
-
-// "2018-01-21T19:06:01Z" as a day number of 2018.
-double dayNumber(const std::string& iso) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%dZ", &y, &mo, &d, &h, &mi, &s);
-    static constexpr int before[] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    return before[mo] + d + (h + (mi + s / 60.0) / 60.0) / 24.0;
-}
-
-std::string command(const std::string& line) {
-    std::string out;
-    if (FILE* p = ::popen(line.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        ::pclose(p);
-    }
-    return out;
-}
 
 struct Followed {
     std::string satellite;
@@ -47,10 +32,10 @@ struct Followed {
 class WholeDayTest : public CycleTest {
   protected:
     std::vector<Pass> passes(const std::string& satellite) {
-        std::string csv = command(std::string(ORBIKON_DATA_TOOL) + " passes --elements " +
-                                  (dir / "RADAT.SAT").string() + " --satellite " + satellite +
-                                  " --station 60.17,24.94,20 --start \"2018-01-21 10:00:00\"" +
-                                  " --days 2 --csv");
+        std::string csv = commandOutput(
+            std::string(ORBIKON_DATA_TOOL) + " passes --elements " + (dir / "RADAT.SAT").string() +
+            " --satellite " + satellite +
+            " --station 60.17,24.94,20 --start \"2018-01-21 10:00:00\"" + " --days 2 --csv");
         std::vector<Pass> out;
         std::istringstream lines(csv);
         std::string line;
@@ -69,8 +54,8 @@ TEST_F(WholeDayTest, TwoSatellitesAlternateForADayInTestMode) {
     writeStation({});
     const std::string elements =
         std::string(ORBIKON_SOURCE_DIR) + "/tests/tools/data/amateur-2018-01.tle";
-    command(std::string(ORBIKON_DATA_TOOL) + " elements --dir " + dir.string() +
-            " --select ISS --select AO-91 " + elements + " 2>/dev/null");
+    commandOutput(std::string(ORBIKON_DATA_TOOL) + " elements --dir " + dir.string() +
+                  " --select ISS --select AO-91 " + elements + " 2>/dev/null");
     const auto iss = passes("ISS");
     const auto ao91 = passes("AO-91");
     ASSERT_GE(iss.size(), 4u);

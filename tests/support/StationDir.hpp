@@ -1,7 +1,6 @@
 #pragma once
 // A fresh temporary station directory for one test, named after the running
-// test and removed with it, and the small file functions tests write fixtures
-// with (from the record encoders, never as committed binaries).
+// test and removed with it, written with the file functions of RecordFiles.hpp.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,30 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/RecordFiles.hpp"
+
 namespace testsupport {
-
-inline std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const std::filesystem::path& p, std::string_view bytes) {
-    std::ofstream(p, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The bytes of records written one after the other, as the data files hold them.
-template <typename Record>
-std::string recordBytes(const std::vector<Record>& records) {
-    std::string bytes;
-    for (const auto& r : records) {
-        auto b = r.encode();
-        bytes.append(b.begin(), b.end());
-    }
-    return bytes;
-}
 
 inline std::filesystem::path sourcePath(const std::string& relative) {
     return std::filesystem::path(ORBIKON_SOURCE_DIR) / relative;

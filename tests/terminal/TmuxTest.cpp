@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Command.hpp"
 #include "support/PseudoTerminals.hpp"
 
 // The program on a real terminal: tmux runs it in a pane of 80x25, send-keys
@@ -21,16 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
 
 std::string quoted(const std::string& s) {
     std::string q = "'";
@@ -96,7 +87,7 @@ class TmuxPane : public ::testing::TestWithParam<Param> {
     }
 
     std::string tmux(const std::string& args) {
-        return run("tmux -L " + socket + " " + args + " 2>&1");
+        return testsupport::commandOutput("tmux -L " + socket + " " + args + " 2>&1");
     }
     void type(const std::string& text) { tmux("send-keys -t t -l " + quoted(text)); }
     void key(const std::string& name) { tmux("send-keys -t t " + name); }

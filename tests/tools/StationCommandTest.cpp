@@ -118,7 +118,7 @@ TEST_P(StationFailure, WritesNothingAndNamesThePart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Parts, StationFailure,
+    BadDescriptions, StationFailure,
     ::testing::Values(BadPart{"Language", "[config]", "language = \"sv\"\n[config]",
                               "'language' must be \"fi\" or \"en\""},
                       BadPart{"Orbit", "[config]", "orbit = \"kepler\"\n[config]",

@@ -13,15 +13,17 @@
 #include "TuningFixture.hpp"
 #include "base/Numbers.hpp"
 #include "datafiles/DialOffsets.hpp"
-#include "devices/RigctldDaemon.hpp"
 #include "devices/hamlib/RigctldCat.hpp"
 #include "orbit/OrbitFixture.hpp"
+#include "support/Poll.hpp"
+#include "support/RigctldCatFixture.hpp"
 #include "tuning/CatDoppler.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testing_tuning::TuningTest;
+using testsupport::within;
 
 struct FrequencyCase {
     const char* name;
@@ -135,24 +137,17 @@ TEST_F(Fo29Tuning, EveryPostIsTheDopplerOfItsExactMomentAndNoneStepsBeyondTheRat
     EXPECT_NEAR(atTca.txHzPerS, -atTca.rxHzPerS * 145.95 / 435.85, 0.01);
 }
 
-class Fo29OnRigctld : public Fo29Tuning {
+class Fo29OnRigctld : public testsupport::RigctldCatFixture<Fo29Tuning> {
   protected:
     void SetUp() override {
-        Fo29Tuning::SetUp();
-        ASSERT_TRUE(daemon.running()) << "rigctld did not start (package libhamlib-utils)";
-        std::string error;
-        rig = devices::hamlib::RigctldCat::open({"127.0.0.1", std::to_string(daemon.port)}, {},
-                                                error);
-        ASSERT_NE(rig, nullptr) << error;
+        RigctldCatFixture::SetUp();
+        if (HasFatalFailure()) return;
         tuning->cat.rig = rig.get();
     }
     // Whole-second passes up to s past 18:20.
     void passesUpTo(double s) {
         for (double t = s - 3; t <= s; ++t) passAtMs(static_cast<std::int64_t>(t * 1000));
     }
-
-    testing_devices::RigctldDaemon daemon{testsupport::freeLoopbackPort()};
-    std::unique_ptr<devices::hamlib::RigctldCat> rig;
 };
 
 TEST_F(Fo29OnRigctld, EverySatelliteWithALinkIsTunedAndSaysCatOhjaus) {
@@ -185,11 +180,11 @@ TEST_F(Fo29OnRigctld, ThePassOnTheRigIsWithinTenHertzOfItsOwnDopplerAtAosTcaAndL
         const auto near = [](std::int64_t got, std::int64_t hz, double slack) {
             return std::fabs(static_cast<double>(got - hz)) <= slack;
         };
-        ASSERT_TRUE(testing_devices::eventually([&] {
+        const auto followed = [&] {
             return near(rig->acknowledgedRxHz(), want.rxHz, rxSlack) &&
                    near(rig->acknowledgedTxHz(), want.txHz, txSlack);
-        })) << "at "
-            << s << " s";
+        };
+        ASSERT_TRUE(within(5s, followed)) << "at " << s << " s";
         const std::string f = daemon.ask("f\n");
         const std::string i = daemon.ask("i\n");
         ASSERT_FALSE(f.empty() || i.empty()) << s;
@@ -207,21 +202,21 @@ TEST_F(Fo29OnRigctld, ADialTurnedDuringThePassIsShownAndKeptUntilLos) {
     currentSat.assign("FO-29");
     tuning->setUpFrequencyControl(currentSat);
     passesUpTo(aos + 30);
-    ASSERT_TRUE(testing_devices::eventually([&] { return rig->acknowledgedTxHz() > 0; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->acknowledgedTxHz() > 0; }));
     const std::int64_t dial = rig->acknowledgedRxHz() + 5000;
     EXPECT_EQ(daemon.ask("F " + std::to_string(dial) + "\n"), "RPRT 0");
-    ASSERT_TRUE(
-        testing_devices::eventually([&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
+    ASSERT_TRUE(within(5s, [&] { return rig->dialOffsetHz(tuning->cat.pass) > 4900; }));
     const std::int64_t turn = rig->dialOffsetHz(tuning->cat.pass);
     passesUpTo(tca);
-    ASSERT_TRUE(testing_devices::eventually(
-        [&] { return std::abs(rig->acknowledgedRxHz() - (tuning->cat.last.rxHz + turn)) <= 20; }));
+    ASSERT_TRUE(within(5s, [&] {
+        return std::abs(rig->acknowledgedRxHz() - (tuning->cat.last.rxHz + turn)) <= 20;
+    }));
     EXPECT_NEAR(tuning->rxTargetFrequency * 1e6, static_cast<double>(tuning->cat.last.rxHz + turn),
                 1);
     // After LOS the next pass starts from the computed frequency.
     passesUpTo(los + 40);  // the rounded elevation below 0
-    ASSERT_TRUE(testing_devices::eventually(
-        [&] { return std::abs(rig->acknowledgedRxHz() - tuning->cat.last.rxHz) <= 20; }));
+    ASSERT_TRUE(within(
+        5s, [&] { return std::abs(rig->acknowledgedRxHz() - tuning->cat.last.rxHz) <= 20; }));
     EXPECT_EQ(rig->dialOffsetHz(tuning->cat.pass), 0);
 }
 

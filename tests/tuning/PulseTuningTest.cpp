@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "TuningFixture.hpp"
-#include "devices/RigctldDaemon.hpp"
 #include "devices/hamlib/RigctldReceiver.hpp"
 #include "devices/sim/SimReceiver.hpp"
 #include "pc/ParallelPort.hpp"
 #include "pc/ProgramExit.hpp"
+#include "support/RigctldDaemon.hpp"
 
 namespace {
 
@@ -458,7 +458,7 @@ namespace {
 // killed half way and started again.
 TEST_F(TuningTest, RigBehindRigctldEndsOnTheTunedFrequencyToTheHertz) {
     using namespace std::chrono_literals;
-    testing_devices::RigctldDaemon daemon(testsupport::freeLoopbackPort());
+    testsupport::RigctldDaemon daemon(testsupport::freeLoopbackPort());
     ASSERT_TRUE(daemon.running());
     std::string error;
     auto receiver =

@@ -18,6 +18,9 @@
 #include "orbit/Satellite.hpp"
 #include "orbit/TimeKeeper.hpp"
 #include "pc/Machine.hpp"
+#include "support/NullFrontEnd.hpp"
+#include "support/RecordFiles.hpp"
+#include "support/TrackerConfigs.hpp"
 #include "tuning/Tuning.hpp"
 
 namespace testing_tuning {
@@ -80,11 +83,7 @@ class TuningTest : public ::testing::Test {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         machine = std::make_unique<pc::Machine>(clock, frontEnd, pc::FileSystem(dir));
-        datafiles::TrackerConfig c;
-        c.lptNumber = 1;
-        c.pulseLengthMs = 30;
-        c.pulsePauseMs = 20;
-        c.tuningStepKHz = 1;
+        datafiles::TrackerConfig c = testsupport::pulseTuningConfig();
         c.mapColour = 2;
         config = datafiles::LoadedConfig::from(c);
         machine->ports.attach(0x378, 0x37A, device);
@@ -106,12 +105,7 @@ class TuningTest : public ::testing::Test {
     // A FREQSAT.DTA of the given entries, the rest of the 21 empty.
     void writeList(std::vector<datafiles::FrequencyRecord> records, std::size_t count = 21) {
         records.resize(count);
-        std::string bytes;
-        for (const auto& r : records) {
-            auto b = r.encode();
-            bytes.append(b.begin(), b.end());
-        }
-        writeText("FREQSAT.DTA", bytes);
+        writeText("FREQSAT.DTA", testsupport::recordBytes(records));
     }
     tuning::TuningLinks links(pc::Machine& m) {
         return tuning::TuningLinks{
@@ -137,7 +131,7 @@ class TuningTest : public ::testing::Test {
 
     std::filesystem::path dir;
     pc::VirtualClock clock{*pc::parseDateTime("2018-01-21 12:00:00"), 0};
-    pc::NullFrontEnd frontEnd;
+    testsupport::NullFrontEnd frontEnd;
     std::unique_ptr<pc::Machine> machine;
     RecordingDevice device{clock};
     datafiles::LoadedConfig config;

@@ -100,6 +100,17 @@ bool ReplyReader::line(std::string_view text) {
     return false;
 }
 
+LinkOpening LinkOpening::toldOn(const std::string& daemon, const DaemonAddress& address,
+                                pc::DeviceNotices& board) {
+    LinkOpening how;
+    how.unreachable = [prefix = daemon + " at " + address.text() + ": "](const std::string& why) {
+        return prefix + why;
+    };
+    how.notices = &board;
+    how.linkKind = daemon + " link";
+    return how;
+}
+
 LineClient::LineClient(DaemonAddress a, LineTiming t) : where(std::move(a)), timing(t) {
     event = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
@@ -114,6 +125,31 @@ bool LineClient::connect(std::string& error) {
     const bool ok = connectNow(error);
     up = ok;
     return ok;
+}
+
+bool LineClient::open(const LinkOpening& how, Work w, LinkChange change, std::string& error) {
+    std::string why;
+    if (!connect(why)) {
+        error = how.unreachable ? how.unreachable(why) : where.text() + ": " + why;
+        return false;
+    }
+    if (how.probe) {
+        if (std::string failed = how.probe(); !failed.empty()) {
+            error = std::move(failed);
+            return false;
+        }
+    }
+    start(std::move(w), [board = how.notices, kind = how.linkKind, subject = where.text(),
+                         told = std::move(change)](bool isUp) {
+        if (board) {
+            if (isUp)
+                board->clear(kind);
+            else
+                board->raise(kind, pc::NoticeWording::NoAnswer, subject);
+        }
+        if (told) told(isUp);
+    });
+    return true;
 }
 
 void LineClient::start(Work w, LinkChange change) {

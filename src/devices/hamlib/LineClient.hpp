@@ -7,7 +7,9 @@
 // link or a reply that no daemon writes count as lost. Whatever waits before a
 // command is thrown away, and lines before the reply's own header are skipped,
 // so a stray line never shifts the replies that follow. The owner's work runs
-// on the worker; nothing here blocks the thread that owns the client.
+// on the worker; nothing here blocks the thread that owns the client. Each
+// daemon's client opens through open(): the first connection and probe on the
+// caller's thread, the link's notice told the same way for every daemon.
 
 #include <atomic>
 #include <functional>
@@ -17,6 +19,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "pc/DeviceNotices.hpp"
 
 namespace devices::hamlib {
 
@@ -63,6 +67,24 @@ struct LineTiming {
     std::size_t maxReply = 64 * 1024;  // a longer reply is no daemon's
 };
 
+// How a daemon's client is opened and its link told.
+struct LinkOpening {
+    // The operator's line for a first connection that fails, from its reason.
+    std::function<std::string(const std::string& why)> unreachable;
+    // Run on the caller's thread once connected, before the worker starts:
+    // empty when it passes, else the operator's line.
+    std::function<std::string()> probe;
+    // Where "no answer" from HOST:PORT is raised under linkKind while the link
+    // is down, and cleared once it is up again; none when null.
+    pc::DeviceNotices* notices = nullptr;
+    std::string linkKind;
+
+    // "DAEMON at HOST:PORT: reason" when it does not connect, and the link on
+    // board under "DAEMON link".
+    static LinkOpening toldOn(const std::string& daemon, const DaemonAddress& address,
+                              pc::DeviceNotices& board);
+};
+
 class LineClient {
   public:
     struct Answer {
@@ -82,9 +104,10 @@ class LineClient {
     LineClient(const LineClient&) = delete;
     LineClient& operator=(const LineClient&) = delete;
 
-    // The first connection, on the caller's thread; false with the reason.
-    bool connect(std::string& error);
-    void start(Work work, LinkChange linkChange);
+    // The first connection and probe on the caller's thread, then the worker
+    // with the owner's work; linkChange is told after the link's notice. False
+    // with the operator's line in error, and no worker.
+    bool open(const LinkOpening& how, Work work, LinkChange linkChange, std::string& error);
     // Stops the worker at once, whatever it waits for.
     void stop();
     // Runs the work soon.
@@ -97,6 +120,8 @@ class LineClient {
     std::optional<Answer> ask(const std::string& command, const std::string& header);
 
   private:
+    bool connect(std::string& error);
+    void start(Work work, LinkChange linkChange);
     void run();
     bool connectNow(std::string& error);
     void close();

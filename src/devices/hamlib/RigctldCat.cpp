@@ -33,21 +33,14 @@ constexpr const char* splitKind = "rigctld split";
 std::unique_ptr<RigctldCat> RigctldCat::open(const DaemonAddress& address, const CatPacing& pacing,
                                              std::string& error, LineTiming timing) {
     std::unique_ptr<RigctldCat> rig(new RigctldCat(address, pacing, timing));
-    std::string why;
-    if (!rig->client.connect(why)) {
-        error = "rigctld at " + address.text() + ": " + why;
+    if (!rig->client.open(
+            LinkOpening::toldOn("rigctld", address, rig->board),
+            [r = rig.get()](LineClient&) { return r->work(); },
+            [r = rig.get()](bool up) {
+                if (!up) r->linkLost();
+            },
+            error))
         return nullptr;
-    }
-    const std::string lost = address.text();
-    rig->client.start([r = rig.get()](LineClient&) { return r->work(); },
-                      [r = rig.get(), lost](bool up) {
-                          if (up) {
-                              r->board.clear("rigctld link");
-                          } else {
-                              r->board.raise("rigctld link", pc::NoticeWording::NoAnswer, lost);
-                              r->linkLost();
-                          }
-                      });
     return rig;
 }
 

@@ -5,21 +5,14 @@ namespace devices::hamlib {
 std::unique_ptr<RigctldReceiver> RigctldReceiver::open(const DaemonAddress& address,
                                                        std::string& error, LineTiming timing) {
     std::unique_ptr<RigctldReceiver> rx(new RigctldReceiver(address, timing));
-    std::string why;
-    if (!rx->client.connect(why)) {
-        error = "rigctld at " + address.text() + ": " + why;
+    if (!rx->client.open(
+            LinkOpening::toldOn("rigctld", address, rx->board),
+            [r = rx.get()](LineClient&) { return r->work(); },
+            [r = rx.get()](bool up) {
+                if (!up) r->sentHz = -1;  // a daemon that comes back gets the latest dial
+            },
+            error))
         return nullptr;
-    }
-    const std::string lost = address.text();
-    rx->client.start([r = rx.get()](LineClient&) { return r->work(); },
-                     [r = rx.get(), lost](bool up) {
-                         if (up) {
-                             r->board.clear("rigctld link");
-                         } else {
-                             r->board.raise("rigctld link", pc::NoticeWording::NoAnswer, lost);
-                             r->sentHz = -1;  // a daemon that comes back gets the latest dial
-                         }
-                     });
     return rx;
 }
 

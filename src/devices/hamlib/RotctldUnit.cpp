@@ -33,28 +33,31 @@ std::unique_ptr<RotctldUnit> RotctldUnit::open(const DaemonAddress& address,
                                                std::optional<RotatorRange> range) {
     std::unique_ptr<RotctldUnit> unit(
         new RotctldUnit(address, scale, timing, range.value_or(RotatorRange{})));
-    std::string why;
-    if (!unit->client.connect(why)) {
-        error = "no rotctld answers at " + address.text() + " (" + why +
-                "; start it first, for example rotctld -m MODEL -r DEVICE)";
+    LinkOpening how;
+    how.unreachable = [&address](const std::string& why) {
+        return "no rotctld answers at " + address.text() + " (" + why +
+               "; start it first, for example rotctld -m MODEL -r DEVICE)";
+    };
+    how.probe = [u = unit.get(), &address, range]() -> std::string {
+        if (!range) u->physical = u->reportedRange().value_or(RotatorRange{});
+        u->layout = PassLayout::whole(u->physical);
+        // The position is known before the first register read, so the start-up
+        // check finds the rotators at once.
+        if (!u->pollPosition())
+            return "rotctld at " + address.text() + " does not report a position";
+        u->lastPoll = Clock::now();
+        return {};
+    };
+    if (!unit->client.open(
+            how, [u = unit.get()](LineClient&) { return u->work(); },
+            [u = unit.get()](bool up) {
+                if (up) return;
+                std::lock_guard lock(u->mutex);
+                u->positionKnown = false;  // asked again once the daemon is back
+                u->sentOnce = false;       // and the target sent again
+            },
+            error))
         return nullptr;
-    }
-    if (!range) unit->physical = unit->reportedRange().value_or(RotatorRange{});
-    unit->layout = PassLayout::whole(unit->physical);
-    // The position is known before the first register read, so the start-up
-    // check finds the rotators at once.
-    if (!unit->pollPosition()) {
-        error = "rotctld at " + address.text() + " does not report a position";
-        return nullptr;
-    }
-    unit->lastPoll = Clock::now();
-    unit->client.start([u = unit.get()](LineClient&) { return u->work(); },
-                       [u = unit.get()](bool up) {
-                           if (up) return;
-                           std::lock_guard lock(u->mutex);
-                           u->positionKnown = false;  // asked again once the daemon is back
-                           u->sentOnce = false;       // and the target sent again
-                       });
     return unit;
 }
 

@@ -22,18 +22,7 @@
 
 extern char** environ;
 
-namespace testing_devices {
-
-// Polls done until it holds or the real-time limit has passed.
-template <typename Condition>
-bool eventually(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
+namespace testsupport {
 
 class RigctldDaemon {
   public:
@@ -127,4 +116,4 @@ class RigctldDaemon {
     std::string inbox;
 };
 
-}  // namespace testing_devices
+}  // namespace testsupport

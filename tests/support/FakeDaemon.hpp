@@ -2,7 +2,6 @@
 // A daemon of the tests' own on 127.0.0.1 at a free port: each command line is
 // answered as the behaviour says (late, never, with garbage, by closing), and
 // every line it saw is kept. One connection at a time, as the units use it.
-// With the count scales the rotator tests put in front of a daemon.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,38 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "devices/RotatorControlUnit.hpp"
-#include "rotator/Calibration.hpp"
 #include "support/Loopback.hpp"
 
-namespace testing_devices {
-
-// Degrees are counts: azimuth one degree a count, elevation half a degree.
-class DegreeScale final : public devices::CountScale {
-  public:
-    double countToAzimuth(double c) const override { return c; }
-    double countToElevation(double c) const override { return c / 2; }
-    double azimuthToPosition(double a, double) const override { return a; }
-    double elevationToPosition(double e) const override { return 2 * e; }
-    double azimuthTurnCounts() const override { return 360; }
-    double elevationTravelCounts() const override { return 180; }
-};
-
-// A station's calibration: azimuth 180 at count 10 round to 180 at 250 (so 0
-// degrees is count 130 and reads back as 360), elevation 2 counts a degree from 20.
-inline rotator::CalibrationScale stationScale() {
-    rotator::Calibration c;
-    c.azCountLow = 10;
-    c.azCountHigh = 250;
-    c.azCountsPerDeg = 240.0 / 360;
-    c.azRefDeg = 180;
-    c.azEndMargin = 2;
-    c.azCountSpan = 240;
-    c.elMaxDeg = 90;
-    c.elCountZero = 20;
-    c.elCountsPerDeg = 2;
-    return rotator::CalibrationScale(c);
-}
+namespace testsupport {
 
 struct FakeAnswer {
     std::string text;
@@ -173,4 +143,4 @@ class FakeDaemon {
     std::thread server;
 };
 
-}  // namespace testing_devices
+}  // namespace testsupport
