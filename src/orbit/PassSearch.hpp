@@ -29,6 +29,11 @@ enum class SearchStep {
 };
 
 struct PassSearch {
+    // AOS when the exact elevation first exceeds this, degrees.
+    static constexpr double aosThreshold = -0.3;
+    // End of the pass at this elevation or lower, degrees.
+    static constexpr double losThreshold = -0.1;
+
     // The one flag of the marks: false from the start of a search until the cycle
     // enables them again after it; the map reads it, never keeps its own.
     bool marksEnabled = true;
@@ -95,5 +100,43 @@ struct PassSearch {
         if (shownTimeOnDemand) time.updateShownTime();
     }
 };
+
+// In the header, so that a pass table's loop inlines it.
+inline SearchStep PassSearch::passSearchStep(const Satellite& satellite, TimeKeeper& time,
+                                             const datafiles::PString<13>& currentSat,
+                                             const datafiles::PString<13>& sat1Name,
+                                             const datafiles::PString<13>& sat2Name) {
+    const double e = satellite.look.elevationExact;
+    const double n = satellite.elements.meanMotion;
+    // The names are compared only by the steps that touch a slot, a few a pass.
+    const auto slotIndex = [&] { return currentSat == sat1Name ? std::size_t{0} : 1; };
+
+    if (!aosFound) {
+        // A rise that falls back without reaching the horizon belongs to no pass:
+        // forget its AOS so that the next rise records its own, and until then
+        // show and check the AOS values of before the search.
+        if (riseMarker > -9 && e <= aosThreshold) {
+            riseMarker = -10;
+            const std::size_t i = slotIndex();
+            slots[i].aosTime = savedAosTime[i];
+            slots[i].aosHhmm = savedAosHhmm[i];
+            aosText = savedAosText;
+        }
+        if (e > aosThreshold && riseMarker < -9) recordAos(e, time, slots[slotIndex()]);
+        if (e >= maxElevation || e < 0) {
+            maxElevation = e;
+            time.currentTime += (e > -3 ? 0.002 : 0.01) / n;
+            return SearchStep::Continue;
+        }
+        recordMaximum(time, currentSat, sat1Name, sat2Name);
+        return SearchStep::Continue;
+    }
+
+    if (e > losThreshold) {
+        time.currentTime += 0.002 / n;
+        return SearchStep::Continue;
+    }
+    return finishAtLos(time, currentSat, sat1Name);
+}
 
 }  // namespace orbit

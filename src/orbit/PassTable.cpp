@@ -49,7 +49,7 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
         for (;;) {
             time.applyTimeFloor();  // each step is a search pass of the cycle
             // The cycle's search step without its map track: a table has none.
-            satellite.propagate(time);
+            satellite.propagateForSearch(time);
             satellite.lookAngles();
             // The shown time turns the day, and with it the time floor, only from
             // 23:30 of the shown day on; before that its text is read by nobody
@@ -82,7 +82,7 @@ PassTableStatus PassTable::predict(double days, std::vector<PassPrediction>& out
         do {
             time.currentTime += fineStep;
             time.applyTimeFloor();
-            satellite.propagate(time);
+            satellite.propagateForSearch(time);
             satellite.lookAngles();
         } while (satellite.look.elevation >= 0 && time.currentTime <= limit);
     }
@@ -96,10 +96,28 @@ pc::DateTime PassTable::toUtc(double dayNumber) const {
 }
 
 std::string formatUtc(const pc::DateTime& t, bool isoForm) {
-    char text[32];
-    std::snprintf(text, sizeof text,
-                  isoForm ? "%04d-%02d-%02dT%02d:%02d:%02dZ" : "%04d-%02d-%02d %02d:%02d:%02d",
-                  t.year, t.month, t.day, t.hour, t.minute, t.second);
+    const auto within = [](int v, int top) { return v >= 0 && v <= top; };
+    if (!within(t.year, 9999) || !within(t.month, 99) || !within(t.day, 99) ||
+        !within(t.hour, 99) || !within(t.minute, 99) || !within(t.second, 99)) {
+        char text[48];
+        std::snprintf(text, sizeof text,
+                      isoForm ? "%04d-%02d-%02dT%02d:%02d:%02dZ" : "%04d-%02d-%02d %02d:%02d:%02d",
+                      t.year, t.month, t.day, t.hour, t.minute, t.second);
+        return text;
+    }
+    // The digits put in place: a table's lines are mostly times, and printf's
+    // parsing of the format would be most of their cost.
+    std::string text(isoForm ? "0000-00-00T00:00:00Z" : "0000-00-00 00:00:00");
+    const auto put = [&text](std::size_t at, int v, int digits) {
+        for (int k = digits - 1; k >= 0; --k, v /= 10)
+            text[at + static_cast<std::size_t>(k)] = static_cast<char>('0' + v % 10);
+    };
+    put(0, t.year, 4);
+    put(5, t.month, 2);
+    put(8, t.day, 2);
+    put(11, t.hour, 2);
+    put(14, t.minute, 2);
+    put(17, t.second, 2);
     return text;
 }
 

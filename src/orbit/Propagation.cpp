@@ -32,22 +32,26 @@ PlaneAxes planeAxes(double argPerigee, double raan, double ci, double si) {
             {-(sw * cn + cw * sn * ci), cw * cn * ci - sw * sn, cw * si}};
 }
 
-void propagate(const ElementSet& e, const SatelliteConstants& c, double currentTime,
-               double siderealAngle, OrbitState& o) {
-    o.elapsedDays = currentTime - e.epochDay;
-    o.revolutionCount = o.elapsedDays * c.meanMotionNow + c.epochRevs;
-    if (Int(o.revolutionCount) != o.orbitNumber) newOrbit(e, c, o);
-    propagateHeld(e, c, currentTime, siderealAngle, o);
-}
-
-void propagateHeld(const ElementSet& e, const SatelliteConstants& c, double currentTime,
-                   double siderealAngle, OrbitState& o) {
-    o.elapsedDays = currentTime - e.epochDay;
-    o.revolutionCount = o.elapsedDays * c.meanMotionNow + c.epochRevs;
-    o.meanAnomalyNow = (o.revolutionCount - o.orbitNumber) * twoPi;
+namespace {
+// The position in the held plane at elapsed days and revs revolutions. Worked in
+// locals and stored once: the stores into o could otherwise alias the elements
+// and the constants, and each would reload them.
+// Inlined into each caller: a step of the tracking or of a pass table is this and
+// little more, and each call level costs it its saves and reloads. Without shown,
+// the height and the orbit phase, which only the screens read, are left as they
+// were: a pass table's search steps need neither.
+template <bool shown>
+[[gnu::always_inline]] inline void positionAt(const ElementSet& e, const SatelliteConstants& c,
+                                              double elapsed, double revs, double siderealAngle,
+                                              OrbitState& o) {
+    o.elapsedDays = elapsed;
+    o.revolutionCount = revs;
+    const double m = (revs - o.orbitNumber) * twoPi;
+    o.meanAnomalyNow = m;
 
     const double ecc = e.eccentricity;
-    const double m = o.meanAnomalyNow;
+    const double a = e.semiMajorAxis;
+    const double sqrtOneMinusE2 = c.sqrtOneMinusE2;
     double ea = m + ecc * std::sin(m) + 0.5 * ecc * ecc * std::sin(2 * m);
     for (int pass = 0; pass < keplerPassLimit; ++pass) {
         const double d = ea - ecc * std::sin(ea) - m;
@@ -56,22 +60,53 @@ void propagateHeld(const ElementSet& e, const SatelliteConstants& c, double curr
     }
     const double sinE = std::sin(ea);
     const double cosE = std::cos(ea);
+    const double planeX = (cosE - ecc) * a;
+    const double planeY = a * sqrtOneMinusE2 * sinE;
+    const Vector3 p = o.axisP, q = o.axisQ;
+    const double x = planeX * p.x + planeY * q.x;
+    const double y = planeX * p.y + planeY * q.y;
+    const double z = planeX * p.z + planeY * q.z;
     o.eccentricAnomaly = ea;
     o.radiusFactor = 1 - ecc * cosE;
-    o.orbitPhase = Int(40.743665 * m + 0.5);
-
-    o.planeX = (cosE - ecc) * e.semiMajorAxis;
-    o.planeY = e.semiMajorAxis * c.sqrtOneMinusE2 * sinE;
-    o.satInertialX = o.planeX * o.axisP.x + o.planeY * o.axisQ.x;
-    o.satInertialY = o.planeX * o.axisP.y + o.planeY * o.axisQ.y;
-    o.satInertialZ = o.planeX * o.axisP.z + o.planeY * o.axisQ.z;
-    o.height = std::sqrt(o.satInertialX * o.satInertialX + o.satInertialY * o.satInertialY +
-                         o.satInertialZ * o.satInertialZ) -
-               earthRadius;
+    o.planeX = planeX;
+    o.planeY = planeY;
+    o.satInertialX = x;
+    o.satInertialY = y;
+    o.satInertialZ = z;
+    if constexpr (shown) {
+        o.orbitPhase = Int(40.743665 * m + 0.5);
+        o.height = std::sqrt(x * x + y * y + z * z) - earthRadius;
+    }
 
     o.siderealAngle = siderealAngle;
     earthFixed(std::cos(siderealAngle), std::sin(siderealAngle),
                {c.stationEcefX, c.stationEcefY, c.stationEcefZ}, o);
+}
+
+template <bool shown>
+[[gnu::always_inline]] inline void propagateStep(const ElementSet& e, const SatelliteConstants& c,
+                                                 double currentTime, double siderealAngle,
+                                                 OrbitState& o) {
+    const double elapsed = currentTime - e.epochDay;
+    const double revs = elapsed * c.meanMotionNow + c.epochRevs;
+    if (Int(revs) != o.orbitNumber) {
+        o.elapsedDays = elapsed;
+        o.revolutionCount = revs;
+        newOrbit(e, c, o);
+    }
+    positionAt<shown>(e, c, elapsed, revs, siderealAngle, o);
+}
+}  // namespace
+
+void propagate(const ElementSet& e, const SatelliteConstants& c, double currentTime,
+               double siderealAngle, OrbitState& o) {
+    propagateStep<true>(e, c, currentTime, siderealAngle, o);
+}
+
+void propagateHeld(const ElementSet& e, const SatelliteConstants& c, double currentTime,
+                   double siderealAngle, OrbitState& o) {
+    const double elapsed = currentTime - e.epochDay;
+    positionAt<true>(e, c, elapsed, elapsed * c.meanMotionNow + c.epochRevs, siderealAngle, o);
 }
 
 void earthFixed(double cosT, double sinT, const Vector3& station, OrbitState& o) {
@@ -115,17 +150,29 @@ RangeRate rangeRateAt(const Satellite& satellite, const TimeKeeper& time, double
                      -(after - 2 * r0 + before) / (hHours * hHours)};
 }
 
-void Satellite::propagate(const TimeKeeper& time) {
-    const double heldOrbit = orbit.orbitNumber;
-    if (sgp4)
-        propagateSgp4(time.currentTime);
+namespace {
+template <bool shown>
+[[gnu::always_inline]] inline void propagateSatellite(Satellite& s, const TimeKeeper& time) {
+    const double heldOrbit = s.orbit.orbitNumber;
+    if (s.sgp4)
+        s.propagateSgp4(time.currentTime);
     else
-        orbit::propagate(elements, constants, time.currentTime, time.siderealAngleNow(), orbit);
-    if (attitude.attitudeKnown) {
+        propagateStep<shown>(s.elements, s.constants, time.currentTime, time.siderealAngleNow(),
+                             s.orbit);
+    if (s.attitude.attitudeKnown) {
         // newOrbit ran exactly when the orbit number moved (or is no number).
-        if (orbit.orbitNumber != heldOrbit) attitude.newOrbit(orbit);
-        attitude.earthFixedAxis(orbit.siderealAngle);
+        if (s.orbit.orbitNumber != heldOrbit) s.attitude.newOrbit(s.orbit);
+        s.attitude.earthFixedAxis(s.orbit.siderealAngle);
     }
+}
+}  // namespace
+
+void Satellite::propagate(const TimeKeeper& time) {
+    propagateSatellite<true>(*this, time);
+}
+
+void Satellite::propagateForSearch(const TimeKeeper& time) {
+    propagateSatellite<false>(*this, time);
 }
 
 void Satellite::subSatellitePoint() {

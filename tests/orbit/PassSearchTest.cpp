@@ -378,6 +378,37 @@ TEST(PassTable, AzimuthsAreThoseAtAosAndLos) {
     }
 }
 
+// A table's search steps leave out only what the screens show: the range, the
+// look angles and the held orientation are the tracker's own, to the bit, over
+// revolutions of round and very elliptic orbits and through the new ones.
+TEST(PassTable, SearchStepsComputeWhatTheTrackerDoes) {
+    for (const char* name : {"ISS", "AO-7", "AO-91", "MOLNIYA 1-53"}) {
+        orbit::PassTable tracker;
+        ASSERT_EQ(tracker.setUp(referenceRecord(name), helsinki(), utc("2018-01-21 00:00:00")),
+                  orbit::PassTableStatus::Ready);
+        orbit::PassTable table = tracker;
+        for (int k = 0; k < 3000; ++k) {
+            const double t = tracker.startTime + k * 0.00137;
+            tracker.time.currentTime = table.time.currentTime = t;
+            tracker.satellite.propagate(tracker.time);
+            tracker.satellite.lookAngles();
+            table.satellite.propagateForSearch(table.time);
+            table.satellite.lookAngles();
+            const orbit::OrbitState& a = tracker.satellite.orbit;
+            const orbit::OrbitState& b = table.satellite.orbit;
+            ASSERT_EQ(a.orbitNumber, b.orbitNumber) << name << " " << t;
+            ASSERT_EQ(a.axisP.x, b.axisP.x) << name << " " << t;
+            ASSERT_EQ(a.rangeX, b.rangeX) << name << " " << t;
+            ASSERT_EQ(a.rangeY, b.rangeY) << name << " " << t;
+            ASSERT_EQ(a.rangeZ, b.rangeZ) << name << " " << t;
+            ASSERT_EQ(tracker.satellite.look.elevationExact, table.satellite.look.elevationExact)
+                << name << " " << t;
+            ASSERT_EQ(tracker.satellite.look.azimuth, table.satellite.look.azimuth)
+                << name << " " << t;
+        }
+    }
+}
+
 TEST(PassTable, UtcToTheNearestSecond) {
     orbit::PassTable table;
     ASSERT_EQ(table.setUp(referenceRecord("ISS"), helsinki(), utc("2018-01-21 00:00:00")),
@@ -385,6 +416,26 @@ TEST(PassTable, UtcToTheNearestSecond) {
     EXPECT_EQ(orbit::formatUtc(table.toUtc(21.5 + 0.4 / 86400), true), "2018-01-21T12:00:00Z");
     EXPECT_EQ(orbit::formatUtc(table.toUtc(21.5 + 0.6 / 86400), true), "2018-01-21T12:00:01Z");
     EXPECT_EQ(orbit::formatUtc(table.toUtc(32.0), false), "2018-02-01 00:00:00");
+}
+
+// The digits are set in place within the fields' widths; wider values are
+// written as printf writes them, widened rather than cut.
+TEST(PassTable, UtcFieldsPastTheirWidths) {
+    const auto at = [](int year, int second) {
+        pc::DateTime t;
+        t.year = year;
+        t.month = 12;
+        t.day = 31;
+        t.hour = 23;
+        t.minute = 59;
+        t.second = second;
+        return t;
+    };
+    EXPECT_EQ(orbit::formatUtc(at(999, 7), true), "0999-12-31T23:59:07Z");
+    EXPECT_EQ(orbit::formatUtc(at(9999, 59), false), "9999-12-31 23:59:59");
+    EXPECT_EQ(orbit::formatUtc(at(10000, 0), true), "10000-12-31T23:59:00Z");
+    EXPECT_EQ(orbit::formatUtc(at(-1, 0), false), "-001-12-31 23:59:00");
+    EXPECT_EQ(orbit::formatUtc(at(2018, 100), false), "2018-12-31 23:59:100");
 }
 
 TEST(PassTable, RefusesAStartBeforeTheEpochAndSetsWithoutOrbit) {

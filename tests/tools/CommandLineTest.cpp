@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "Commands.hpp"
 #include "ToolTestSupport.hpp"
 
 namespace {
@@ -46,6 +47,11 @@ TEST_F(ToolCommandLine, ProgramHelpAndVersion) {
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_THAT(out.str(), HasSubstr("passes"));
     EXPECT_THAT(out.str(), HasSubstr("calibration"));
+    // The lone help is written without the parser: it must be the parser's own.
+    for (const char* word : {"--help", "-h"}) {
+        EXPECT_EQ(run({word}), 0);
+        EXPECT_EQ(out.str(), tool::parserHelp()) << word;
+    }
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_THAT(out.str(), ::testing::StartsWith("orbikon-data "));
 }

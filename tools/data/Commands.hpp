@@ -13,4 +13,8 @@ namespace tool {
 // Reports go to out, warnings and errors to err.
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The program's help as the parser itself writes it; runCommand answers a lone
+// --help without building the parser, with these very bytes.
+std::string parserHelp();
+
 }  // namespace tool
