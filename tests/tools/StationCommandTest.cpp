@@ -77,6 +77,21 @@ TEST_F(StationCommand, WritesOnlyWhatTheDescriptionGives) {
     EXPECT_EQ(files.begin()->first, "ZOZ.DTA");
 }
 
+TEST_F(StationCommand, LettersBeyondAsciiInStringsAndComments) {
+    writeText(dir / "small.toml",
+              "# H\u00e4meenlinna, '\"\n"
+              "[[station]] # \u00e4\n"
+              "name = \"H\u00e4 \\\" #\u00e4\"\n"
+              "latitude = 1\n"
+              "longitude = 2 # \"\u00e4\n"
+              "[[station]]\n"
+              "name = '''H\u00e4'''\n"
+              "latitude = 3\n"
+              "longitude = 4\n");
+    ASSERT_EQ(run({"station", "--dir", out2.path().string(), (dir / "small.toml").string()}), 0)
+        << err.str();
+}
+
 TEST_F(StationCommand, WritesTheTrackersOwnChoicesBesideTheOldFiles) {
     writeText(dir / "small.toml",
               "language = \"en\"\norbit = \"sgp4\"\n[[station]]\nname = "
@@ -119,21 +134,24 @@ TEST_P(StationFailure, WritesNothingAndNamesThePart) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadDescriptions, StationFailure,
-    ::testing::Values(BadPart{"Language", "[config]", "language = \"sv\"\n[config]",
-                              "'language' must be \"fi\" or \"en\""},
-                      BadPart{"Orbit", "[config]", "orbit = \"kepler\"\n[config]",
-                              "'orbit' must be \"spec\" or \"sgp4\""},
-                      BadPart{"Station", "longitude = 24.94", "longitude = 240.0",
-                              "station.toml:25: station 1: 'longitude' = 240.0 outside"},
-                      BadPart{"Frequency", "uplinkMHz = 432.125", "uplinkMHz = \"high\"",
-                              "station.toml:52: frequency 1: 'uplinkMHz' must be a number"},
-                      BadPart{"UnknownKeyOfTheMap", "[map]\n", "[map]\nlands = 1\n",
-                              "[map]: unknown key 'lands'"},
-                      // Found only after the other files are written to their temporaries.
-                      BadPart{"MissingLandFile", "land-110m.json", "land-missing.json",
-                              "land-missing.json: cannot be read"},
-                      BadPart{"ElementFile", "", "",
-                              "bad.tle:2: line 1 of the element set is too short", true}),
+    ::testing::Values(
+        BadPart{"Language", "[config]", "language = \"sv\"\n[config]",
+                "'language' must be \"fi\" or \"en\""},
+        BadPart{"Orbit", "[config]", "orbit = \"kepler\"\n[config]",
+                "'orbit' must be \"spec\" or \"sgp4\""},
+        BadPart{"Station", "longitude = 24.94", "longitude = 240.0",
+                "station.toml:25: station 1: 'longitude' = 240.0 outside"},
+        BadPart{"Frequency", "uplinkMHz = 432.125", "uplinkMHz = \"high\"",
+                "station.toml:52: frequency 1: 'uplinkMHz' must be a number"},
+        // Beyond ASCII, a letter belongs in a string or a comment only.
+        BadPart{"LetterOutsideAString", "longitude = 24.94", "longitude = 24.94 \u042A",
+                "station.toml:25: '\u042A' outside a string or a comment"},
+        BadPart{"UnknownKeyOfTheMap", "[map]\n", "[map]\nlands = 1\n",
+                "[map]: unknown key 'lands'"},
+        // Found only after the other files are written to their temporaries.
+        BadPart{"MissingLandFile", "land-110m.json", "land-missing.json",
+                "land-missing.json: cannot be read"},
+        BadPart{"ElementFile", "", "", "bad.tle:2: line 1 of the element set is too short", true}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(StationCommand, FetchesTheElementSetsToo) {

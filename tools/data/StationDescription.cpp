@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "ToolError.hpp"
 #include "base/Cp437.hpp"
@@ -353,7 +356,81 @@ std::optional<std::pair<double, double>> maidenheadToDegrees(std::string_view lo
     return std::pair{lat + latSize / 2, lon + lonSize / 2};
 }
 
+namespace {
+
+// The first letter beyond ASCII that stands outside a string and a comment, with
+// its line. TOML allows none there, and the parser, meeting one where it looks
+// for white space, reaches a state it takes for impossible: such a letter is
+// refused here, before it gets that far.
+std::optional<std::pair<long, std::string>> letterOutsideText(std::string_view text) {
+    enum class In { Code, Comment, Basic, MultiBasic, Literal, MultiLiteral } in = In::Code;
+    long line = 1;
+    const auto at = [&text](std::size_t i, std::string_view s) {
+        return text.compare(i, s.size(), s) == 0;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            if (in != In::MultiBasic && in != In::MultiLiteral) in = In::Code;
+            continue;
+        }
+        switch (in) {
+            case In::Code:
+                if (c == '#') {
+                    in = In::Comment;
+                } else if (c == '"') {
+                    in = at(i, "\"\"\"") ? In::MultiBasic : In::Basic;
+                    if (in == In::MultiBasic) i += 2;
+                } else if (c == '\'') {
+                    in = at(i, "'''") ? In::MultiLiteral : In::Literal;
+                    if (in == In::MultiLiteral) i += 2;
+                } else if (static_cast<unsigned char>(c) >= 0x80) {
+                    std::size_t end = i + 1;
+                    while (end < text.size() && end < i + 4 &&
+                           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                        ++end;
+                    return std::pair{line, std::string(text.substr(i, end - i))};
+                }
+                break;
+            case In::Comment:
+                break;
+            case In::Basic:
+            case In::MultiBasic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
+                    ++i;  // an escaped character, a quote among them
+                else if (in == In::Basic && c == '"')
+                    in = In::Code;
+                else if (in == In::MultiBasic && at(i, "\"\"\"")) {
+                    // Up to two quotes of the string itself may come before the closing three.
+                    std::size_t last = i + 2;
+                    while (last + 1 < text.size() && text[last + 1] == '"' && last < i + 4) ++last;
+                    i = last;
+                    in = In::Code;
+                }
+                break;
+            case In::Literal:
+                if (c == '\'') in = In::Code;
+                break;
+            case In::MultiLiteral:
+                if (at(i, "'''")) {
+                    std::size_t last = i + 2;
+                    while (last + 1 < text.size() && text[last + 1] == '\'' && last < i + 4) ++last;
+                    i = last;
+                    in = In::Code;
+                }
+                break;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 StationDescription readStationDescription(const std::string& text, const std::string& fileName) {
+    if (const auto letter = letterOutsideText(text))
+        throw InputError(fileName, letter->first,
+                         "'" + letter->second + "' outside a string or a comment");
     toml::table root;
     try {
         root = toml::parse(text, fileName);
