@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -358,86 +359,68 @@ std::optional<std::pair<double, double>> maidenheadToDegrees(std::string_view lo
 
 namespace {
 
-// The first letter beyond ASCII that stands outside a string and a comment, with
-// its line. TOML allows none there, and the parser, meeting one where it looks
-// for white space, reaches a state it takes for impossible: such a letter is
-// refused here, before it gets that far.
-std::optional<std::pair<long, std::string>> letterOutsideText(std::string_view text) {
-    enum class In { Code, Comment, Basic, MultiBasic, Literal, MultiLiteral } in = In::Code;
-    long line = 1;
-    const auto at = [&text](std::size_t i, std::string_view s) {
-        return text.compare(i, s.size(), s) == 0;
-    };
+// The text with each letter beyond ASCII as a '~': valid, as those letters are,
+// only in strings and comments. The parser, meeting such a letter where it looks
+// for white space, reaches a state it takes for impossible; it reads this copy
+// first, and the text itself only when the copy holds no such place.
+std::string asciiStandIn(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            ++line;
-            if (in != In::MultiBasic && in != In::MultiLiteral) in = In::Code;
-            continue;
-        }
-        switch (in) {
-            case In::Code:
-                if (c == '#') {
-                    in = In::Comment;
-                } else if (c == '"') {
-                    in = at(i, "\"\"\"") ? In::MultiBasic : In::Basic;
-                    if (in == In::MultiBasic) i += 2;
-                } else if (c == '\'') {
-                    in = at(i, "'''") ? In::MultiLiteral : In::Literal;
-                    if (in == In::MultiLiteral) i += 2;
-                } else if (static_cast<unsigned char>(c) >= 0x80) {
-                    std::size_t end = i + 1;
-                    while (end < text.size() && end < i + 4 &&
-                           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-                        ++end;
-                    return std::pair{line, std::string(text.substr(i, end - i))};
-                }
-                break;
-            case In::Comment:
-                break;
-            case In::Basic:
-            case In::MultiBasic:
-                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
-                    ++i;  // an escaped character, a quote among them
-                else if (in == In::Basic && c == '"')
-                    in = In::Code;
-                else if (in == In::MultiBasic && at(i, "\"\"\"")) {
-                    // Up to two quotes of the string itself may come before the closing three.
-                    std::size_t last = i + 2;
-                    while (last + 1 < text.size() && text[last + 1] == '"' && last < i + 4) ++last;
-                    i = last;
-                    in = In::Code;
-                }
-                break;
-            case In::Literal:
-                if (c == '\'') in = In::Code;
-                break;
-            case In::MultiLiteral:
-                if (at(i, "'''")) {
-                    std::size_t last = i + 2;
-                    while (last + 1 < text.size() && text[last + 1] == '\'' && last < i + 4) ++last;
-                    i = last;
-                    in = In::Code;
-                }
-                break;
-        }
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80)
+            out += text[i];
+        else if ((b & 0xC0) != 0x80)
+            out += '~';  // a letter's first byte; its continuation bytes go
     }
-    return std::nullopt;
+    return out;
+}
+
+// Line (1 on) of the text, without its end.
+std::string_view lineOf(std::string_view text, long line) {
+    std::size_t start = 0;
+    for (long l = 1; l < line && start != std::string_view::npos; ++l) {
+        start = text.find('\n', start);
+        if (start != std::string_view::npos) ++start;
+    }
+    if (start == std::string_view::npos) return {};
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+// The first letter beyond ASCII of a row, whole in its UTF-8 bytes.
+std::string firstLetterBeyondAscii(std::string_view row) {
+    for (std::size_t i = 0; i < row.size(); ++i)
+        if (static_cast<unsigned char>(row[i]) >= 0x80) {
+            std::size_t end = i + 1;
+            while (end < row.size() && (static_cast<unsigned char>(row[end]) & 0xC0) == 0x80) ++end;
+            return std::string(row.substr(i, end - i));
+        }
+    return {};
+}
+
+toml::table parseToml(const std::string& text, const std::string& fileName) {
+    try {
+        if (std::any_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            (void)toml::parse(asciiStandIn(text), fileName);
+        return toml::parse(text, fileName);
+    } catch (const toml::parse_error& e) {
+        const long line = static_cast<long>(e.source().begin.line);
+        std::string what(e.description());
+        // A refused stand-in is the letter it stands for.
+        const std::string_view row = lineOf(text, line);
+        const std::string letter = firstLetterBeyondAscii(row);
+        if (!letter.empty() && what.find("'~'") != std::string::npos &&
+            row.find('~') == std::string_view::npos)
+            what = "'" + letter + "' outside a string or a comment";
+        throw InputError(fileName, line, what);
+    }
 }
 
 }  // namespace
 
 StationDescription readStationDescription(const std::string& text, const std::string& fileName) {
-    if (const auto letter = letterOutsideText(text))
-        throw InputError(fileName, letter->first,
-                         "'" + letter->second + "' outside a string or a comment");
-    toml::table root;
-    try {
-        root = toml::parse(text, fileName);
-    } catch (const toml::parse_error& e) {
-        throw InputError(fileName, static_cast<long>(e.source().begin.line),
-                         std::string(e.description()));
-    }
+    const toml::table root = parseToml(text, fileName);
     StationDescription d;
     static const std::set<std::string> known{
         "config",        "station", "pair", "frequency", "modes", "azCalibration",
